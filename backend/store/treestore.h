@@ -1,0 +1,83 @@
+#pragma once
+// TreeStore keeps the realtime JSON tree in one SQLite file (WAL) and answers reads, ordered
+// queries and writes with the REST dialect's semantics: key and value ordering, multi-path
+// updates all or nothing, null and {} removing, empty parents disappearing, server values
+// resolved atomically inside the write, and .indexOn indexes that make ordered queries
+// O(log n + k). A write is durable once it has returned ok.
+//
+// Thread-safe: any number of threads may call any method at once; writes are serialised,
+// reads run concurrently with them on their own connections and see committed data only.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/database.h"
+#include "data/path.h"
+#include "data/status.h"
+#include "data/value.h"
+
+namespace quorin {
+
+// An index declared by the rules: for every node whose path matches `pattern` (keys or
+// "$wildcards"), its children are indexed by `child` (a relative path), or by their own value
+// when `child` is ".value".
+struct IndexRule {
+    Path pattern;
+    std::string child;
+};
+
+// Read access to the tree inside a write, before the write is applied: what the access rules
+// see as `data` and `root`. Only valid during the callback it is passed to.
+class TreeView {
+public:
+    virtual ~TreeView() = default;
+    virtual Value get(const Path& path) const = 0;
+    virtual bool exists(const Path& path) const = 0;
+};
+
+// The writes of one request after server values are resolved, as (path, value) with every
+// path absolute; handed to the check so that the rules can judge `newData`.
+struct ResolvedWrite {
+    std::vector<std::pair<Path, Value>> writes;
+};
+
+class TreeStore {
+public:
+    struct Options {
+        std::vector<IndexRule> indexes;
+        bool synchronousFull = true;  // fsync at every commit: nothing acknowledged is lost
+        std::function<std::int64_t()> clock;  // ms since the epoch for timestamps; default: system
+    };
+
+    // Opens or creates the file; a file left by a killed process opens again with every
+    // committed write. Fails with a clear Status when the file is no SQLite database.
+    static Result<std::unique_ptr<TreeStore>> open(const std::string& file, Options options);
+    ~TreeStore();
+
+    Result<Value> get(const Path& path) const;
+    // The children of `path` that match the query, as an object (the caller orders them
+    // again with a Snapshot). Fails with the dialect's index error when ordering by a child
+    // that no IndexRule covers.
+    Result<Value> query(const Path& path, const Query& query) const;
+
+    // Multi-path update. `check`, when given, runs inside the write transaction before
+    // anything is written, with the tree as it stands and the resolved writes; a non-ok
+    // Status from it aborts the write and is returned. The same for set and remove.
+    using Check = std::function<Status(const TreeView& before, const ResolvedWrite& write)>;
+    Status update(const UpdateMap& updates, const Check& check = {});
+    Status set(const Path& path, const Value& value, const Check& check = {});
+    Status remove(const Path& path, const Check& check = {});
+
+    // A direct handle for code that keeps its own tables in the same file (the accounts).
+    const std::string& fileName() const;
+
+private:
+    struct Impl;
+    explicit TreeStore(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace quorin

@@ -1,0 +1,13 @@
+// main() for tests that load QML screens: one QGuiApplication on the offscreen platform for
+// the whole test binary, then GoogleTest on the GUI thread.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QUICK_BACKEND", "software");
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
