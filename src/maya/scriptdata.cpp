@@ -1,0 +1,152 @@
+#include "maya/scriptdata.h"
+
+#include <array>
+#include <exception>
+#include <nlohmann/json.hpp>
+
+#include "maya/framing.h"
+
+namespace quorin {
+namespace {
+
+using nlohmann::json;
+
+// Collects the six string members of a top-level object without building a tree, so a
+// message of tens of MB is read in one pass with one copy of each field.
+class ScriptDataSax : public nlohmann::json_sax<json> {
+public:
+    explicit ScriptDataSax(ScriptData& out) : m_out(out) {}
+
+    bool null() override { return scalar(nullptr); }
+    bool boolean(bool) override { return scalar("a boolean"); }
+    bool number_integer(number_integer_t) override { return scalar("a number"); }
+    bool number_unsigned(number_unsigned_t) override { return scalar("a number"); }
+    bool number_float(number_float_t, const string_t&) override { return scalar("a number"); }
+    bool binary(binary_t&) override { return scalar("binary data"); }
+
+    bool string(string_t& val) override {
+        if (m_depth == 0) return fail("a script from Maya must be a JSON object, not a string");
+        if (m_depth == 1 && m_field) *m_field = std::move(val);
+        m_field = nullptr;
+        return true;
+    }
+
+    bool start_object(std::size_t) override {
+        if (m_depth == 1 && !checkContainer("an object")) return false;
+        ++m_depth;
+        return true;
+    }
+    bool key(string_t& val) override {
+        if (m_depth == 1) {
+            m_field = fieldNamed(val);
+            m_key = val;
+        }
+        return true;
+    }
+    bool end_object() override {
+        --m_depth;
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        if (m_depth == 0) return fail("a script from Maya must be a JSON object, not an array");
+        if (m_depth == 1 && !checkContainer("an array")) return false;
+        ++m_depth;
+        return true;
+    }
+    bool end_array() override {
+        --m_depth;
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&,
+                     const nlohmann::detail::exception& ex) override {
+        if (m_error.empty()) m_error = ex.what();  // names the line and column
+        return false;
+    }
+
+    const std::string& error() const { return m_error; }
+
+private:
+    // A value of another kind in place of one of the six strings is refused rather than
+    // silently dropped, so the user learns that the sender is wrong.
+    bool scalar(const char* what) {
+        if (m_depth == 0) {
+            return fail(std::string("a script from Maya must be a JSON object, not ") +
+                        (what ? what : "null"));
+        }
+        if (m_depth == 1 && m_field && what)
+            return fail("member \"" + m_key + "\" must be a string, not " + what);
+        m_field = nullptr;
+        return true;
+    }
+    bool checkContainer(const char* what) {
+        if (m_field) return fail("member \"" + m_key + "\" must be a string, not " + what);
+        return true;
+    }
+    bool fail(std::string message) {
+        m_error = std::move(message);
+        return false;
+    }
+    std::string* fieldNamed(const std::string& k) {
+        if (k == "name") return &m_out.name;
+        if (k == "icon") return &m_out.icon;
+        if (k == "language") return &m_out.language;
+        if (k == "command") return &m_out.command;
+        if (k == "software") return &m_out.software;
+        if (k == "description") return &m_out.description;
+        return nullptr;
+    }
+
+    ScriptData& m_out;
+    std::string* m_field = nullptr;  // the field the next top-level value fills
+    std::string m_key;
+    int m_depth = 0;
+    std::string m_error;
+};
+
+}  // namespace
+
+Result<ScriptData> ScriptData::CreateFromJSON(std::string_view text) {
+    ScriptData out;
+    ScriptDataSax sax(out);
+    bool ok = false;
+    try {
+        // Not strict: the reader stops after the first complete value.
+        ok = json::sax_parse(text.begin(), text.end(), &sax, json::input_format_t::json, false);
+    } catch (const std::exception& e) {
+        return Status::InvalidArgument(std::string("unreadable script from Maya: ") + e.what());
+    }
+    if (!ok) {
+        return Status::InvalidArgument(
+            "unreadable script from Maya: " +
+            (sax.error().empty() ? std::string("not JSON") : sax.error()));
+    }
+    return out;
+}
+
+std::string ScriptData::toJSON() const {
+    nlohmann::ordered_json j;
+    j["name"] = name;
+    j["icon"] = icon;
+    j["language"] = language;
+    j["command"] = command;
+    j["software"] = software;
+    j["description"] = description;
+    return j.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::string ScriptData::frame() const {
+    const std::string body = toJSON();
+    std::string out;
+    out.reserve(body.size() + kEndOfScript.size());
+    std::size_t from = 0;
+    for (std::size_t at; (at = body.find(kEndOfScript, from)) != std::string::npos; from = at + 1) {
+        out.append(body, from, at - from);
+        out.append("\\u005f");
+    }
+    out.append(body, from, std::string::npos);
+    out.append(kEndOfScript);
+    return out;
+}
+
+}  // namespace quorin
