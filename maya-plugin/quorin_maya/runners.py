@@ -1,0 +1,255 @@
+"""What a received message does: the runner inside Maya and the one outside it.
+
+A runner executes one message of a known kind (python, mel, short), asks the artist about
+unknown devices and writes every outcome. MayaRunner does all of that on Maya's main
+thread, so output lands in the Script Editor and scripts may touch the scene; connection
+threads call it and wait for the result. StandaloneRunner runs python in this interpreter
+(one script at a time) and prints what mel and short commands would do.
+"""
+
+import itertools
+import linecache
+import sys
+import threading
+import traceback
+
+from . import trust
+
+PREFIX = "quorin_maya: "
+
+# The window each short command opens, as MEL commands to try in order: the first one that
+# exists in this Maya version is run.
+WINDOWS = {
+    "Outliner": ("OutlinerWindow",),
+    "GraphEditor": ("GraphEditor",),
+    "Hypershade": ("HypershadeWindow",),
+    "NodeEditor": ("NodeEditorWindow",),
+    "DopeSheet": ("DopeSheetEditor",),
+    "TraxEditor": ("CharacterAnimationEditor",),
+    "ModelingToolkit": ("showModelingToolkit", "ModelingToolkit", "ToggleModelingToolkit"),
+    "ScriptEditor": ("ScriptEditor",),
+    "RenderSettings": ("unifiedRenderGlobalsWindow",),
+}
+
+PROMPT_BUTTONS = ("Allow once", "Always", "Deny")
+
+
+def window_word(word):
+    """The WINDOWS key a short command names (case and blanks do not matter), or None."""
+    word = word.strip()
+    if word in WINDOWS:
+        return word
+    for key in WINDOWS:
+        if key.lower() == word.lower():
+            return key
+    return None
+
+
+def script_traceback(error):
+    """The traceback of an error raised by a script, without this package's own frames."""
+    tb = error.__traceback__
+    # The innermost frames of this module (the exec call) come first; skip them.
+    while tb is not None and tb.tb_frame.f_globals.get("__name__") == __name__:
+        tb = tb.tb_next
+    return "".join(traceback.format_exception(type(error), error, tb)).rstrip()
+
+
+_script_numbers = itertools.count(1)
+
+
+def run_python_source(command, origin, namespace):
+    """Runs a python script; a traceback of its failure shows the lines of the script."""
+    filename = "<quorin script %d from %s>" % (next(_script_numbers), origin)
+    linecache.cache[filename] = (len(command), None, command.splitlines(True), filename)
+    try:
+        exec(compile(command, filename, "exec"), namespace)
+    except BaseException as e:  # the script's own failure, SystemExit included
+        return script_traceback(e)
+    finally:
+        linecache.cache.pop(filename, None)
+    return None
+
+
+def describe(command, limit=60):
+    first = command.strip().splitlines()[0] if command.strip() else ""
+    if len(first) > limit:
+        first = first[:limit - 3] + "..."
+    return "%d characters: %s" % (len(command), first)
+
+
+class Runner(object):
+    """Shared routing of a message by its kind."""
+
+    def execute(self, kind, command, origin):
+        name = kind.strip().lower()
+        if name == "python":
+            self.run_python(command, origin)
+        elif name == "mel":
+            self.run_mel(command, origin)
+        elif name == "short":
+            self.open_window(command, origin)
+        else:
+            self.report("a message of unknown kind %r from %s was not run (%s)"
+                        % (kind, origin, describe(command)), error=True)
+
+    def unknown_window(self, word, origin):
+        self.report("unknown short command %r from %s; known: %s"
+                    % (word, origin, ", ".join(sorted(WINDOWS))), error=True)
+
+
+class MayaRunner(Runner):
+    """Runs messages inside Maya, always on its main thread."""
+
+    def __init__(self, namespace=None, out=None, err=None):
+        import maya.cmds
+        import maya.mel
+        import maya.utils
+        self._cmds = maya.cmds
+        self._mel = maya.mel
+        self._utils = maya.utils
+        if namespace is None:
+            # Scripts share the Script Editor's namespace, as if typed there.
+            import __main__
+            namespace = __main__.__dict__
+        self.namespace = namespace
+        self._out = out
+        self._err = err
+
+    def on_main(self, fn):
+        return self._utils.executeInMainThreadWithResult(fn)
+
+    def _print(self, text, error):
+        stream = (self._err or sys.stderr) if error else (self._out or sys.stdout)
+        stream.write(text + "\n")
+
+    def report(self, line, error=False):
+        text = PREFIX + line
+        self.on_main(lambda: self._print(text, error))
+
+    def run_python(self, command, origin):
+        def job():
+            failure = run_python_source(command, origin, self.namespace)
+            if failure is not None:
+                self._print(PREFIX + "python script from %s failed:\n%s" % (origin, failure),
+                            True)
+                return
+            self._print(PREFIX + "ran python script from %s (%s)" % (origin, describe(command)),
+                        False)
+        self.on_main(job)
+
+    def run_mel(self, command, origin):
+        def job():
+            try:
+                result = self._mel.eval(command)
+            except BaseException as e:
+                self._print(PREFIX + "mel script from %s failed:\n%s"
+                            % (origin, script_traceback(e)), True)
+                return
+            shown = "" if result in (None, "") else ", result: %r" % (result,)
+            self._print(PREFIX + "ran mel script from %s (%s)%s"
+                        % (origin, describe(command), shown), False)
+        self.on_main(job)
+
+    def open_window(self, word, origin):
+        key = window_word(word)
+        if key is None:
+            self.unknown_window(word, origin)
+            return
+
+        def job():
+            try:
+                for candidate in WINDOWS[key]:
+                    if self._mel.eval('exists "%s"' % candidate):
+                        self._mel.eval(candidate)
+                        self._print(PREFIX + "opened %s (%s) for %s" % (key, candidate, origin),
+                                    False)
+                        return
+                self._print(PREFIX + "cannot open %s for %s: this Maya has none of %s"
+                            % (key, origin, ", ".join(WINDOWS[key])), True)
+            except BaseException as e:
+                self._print(PREFIX + "opening %s for %s failed:\n%s"
+                            % (key, origin, script_traceback(e)), True)
+        self.on_main(job)
+
+    def ask(self, address):
+        """Asks the artist in a dialog whether `address` may run scripts."""
+        def job():
+            if self._cmds.about(batch=True):
+                self._print(PREFIX + "%s wants to run scripts, but Maya runs without a window "
+                            "and cannot ask; denied. Trust it with "
+                            "quorin_maya.trust_device(%r)." % (address, address), True)
+                return PROMPT_BUTTONS[2]
+            return self._cmds.confirmDialog(
+                title="Quorin",
+                message=("The device at %s wants to run scripts in this Maya.\n\n"
+                         "Allow it only if it is your phone or tablet running Quorin." % address),
+                button=list(PROMPT_BUTTONS),
+                defaultButton=PROMPT_BUTTONS[2],
+                cancelButton=PROMPT_BUTTONS[2],
+                dismissString=PROMPT_BUTTONS[2])
+        return answer_of(self.on_main(job))
+
+
+def answer_of(button):
+    return {PROMPT_BUTTONS[0]: trust.ALLOW_ONCE, PROMPT_BUTTONS[1]: trust.ALWAYS}.get(
+        button, trust.DENY)
+
+
+class StandaloneRunner(Runner):
+    """Runs python messages in this interpreter and prints the rest."""
+
+    def __init__(self, out=None, err=None, stdin=None, allow_all=False):
+        self.namespace = {"__name__": "__quorin__"}
+        self._out = out
+        self._err = err
+        self._stdin = stdin
+        self.allow_all = allow_all
+        self._lock = threading.RLock()  # one script or prompt at a time, as on a main thread
+
+    def _print(self, text, error):
+        stream = (self._err or sys.stderr) if error else (self._out or sys.stdout)
+        with self._lock:
+            stream.write(text + "\n")
+            stream.flush()
+
+    def report(self, line, error=False):
+        self._print(PREFIX + line, error)
+
+    def run_python(self, command, origin):
+        with self._lock:
+            failure = run_python_source(command, origin, self.namespace)
+            (self._out or sys.stdout).flush()
+            if failure is not None:
+                self.report("python script from %s failed:\n%s" % (origin, failure), error=True)
+                return
+            self.report("ran python script from %s (%s)" % (origin, describe(command)))
+
+    def run_mel(self, command, origin):
+        self.report("mel script from %s, not run outside Maya:\n%s" % (origin, command))
+
+    def open_window(self, word, origin):
+        key = window_word(word)
+        if key is None:
+            self.unknown_window(word, origin)
+            return
+        self.report("short command from %s: would open %s (%s)" % (origin, key, WINDOWS[key][0]))
+
+    def ask(self, address):
+        """Asks on the terminal; without one the device is denied."""
+        stdin = self._stdin or sys.stdin
+        with self._lock:
+            if stdin is None or not stdin.isatty():
+                self.report("%s wants to run scripts; no terminal to ask, so it is denied "
+                            "(start with --allow-all to accept every device)" % address, error=True)
+                return trust.DENY
+            out = self._out or sys.stdout
+            while True:
+                out.write(PREFIX + "the device at %s wants to run scripts here. "
+                          "Allow [o]nce, [a]lways or [d]eny? " % address)
+                out.flush()
+                line = stdin.readline()
+                if not line:
+                    return trust.DENY
+                choice = line.strip().lower()[:1]
+                if choice in ("o", "a", "d"):
+                    return {"o": trust.ALLOW_ONCE, "a": trust.ALWAYS, "d": trust.DENY}[choice]
