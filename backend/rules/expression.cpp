@@ -1,0 +1,791 @@
+// Lexer, parser and evaluator of rule expressions. The grammar is the usual one of
+// JavaScript expressions, restricted to what rules need:
+//
+//   expr    := or ('?' expr ':' expr)?
+//   or      := and ('||' and)*          and := eq ('&&' eq)*
+//   eq      := rel (('=='|'!='|'==='|'!==') rel)*
+//   rel     := add (('<'|'<='|'>'|'>=') add)*
+//   add     := mul (('+'|'-') mul)*     mul := unary (('*'|'/'|'%') unary)*
+//   unary   := ('!'|'-') unary | postfix
+//   postfix := primary ('.' name | '.' name '(' args ')' | '[' expr ']')*
+//   primary := number | string | regex | true | false | null | name | '(' expr ')' | '[' args ']'
+
+#include "rules/expression_internal.h"
+
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+#include <variant>
+
+namespace quorin::rules {
+namespace {
+
+constexpr int kMaxNesting = 64;
+
+// ---- runtime values ---------------------------------------------------------------------
+
+struct Snap {
+    const DataSource* source = nullptr;
+    Path path;
+};
+
+struct RegexValue {
+    std::shared_ptr<const std::regex> re;
+};
+
+struct RV;
+using RVList = std::vector<RV>;
+
+struct RV {
+    // Null, bool, number, string, a snapshot, a plain object (auth, or val() of a node with
+    // children), an array literal, a regular expression.
+    std::variant<std::monostate, bool, double, std::string, Snap, Value, RVList, RegexValue> v;
+
+    bool isNull() const { return v.index() == 0; }
+    bool isBool() const { return v.index() == 1; }
+    bool isNum() const { return v.index() == 2; }
+    bool isStr() const { return v.index() == 3; }
+    bool isSnap() const { return v.index() == 4; }
+    bool isObj() const { return v.index() == 5; }
+    bool isArr() const { return v.index() == 6; }
+    bool isRegex() const { return v.index() == 7; }
+};
+
+struct EvalError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+const char* kindName(const RV& r) {
+    static constexpr const char* names[] = {"null",   "boolean", "number", "string",
+                                            "snapshot", "object", "array",  "regex"};
+    return names[r.v.index()];
+}
+
+RV fromValue(const Value& v) {
+    if (v.is_null()) return {};
+    if (v.is_boolean()) return {v.get<bool>()};
+    if (v.is_number()) return {v.get<double>()};
+    if (v.is_string()) return {v.get<std::string>()};
+    return {v};
+}
+
+std::string numberText(double n) {
+    if (std::isfinite(n) && n == std::floor(n) && std::fabs(n) < 9.0e15) {
+        return std::to_string(static_cast<long long>(n));
+    }
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, n);
+    return std::string(buf, r.ptr);
+}
+
+// ---- syntax tree ------------------------------------------------------------------------
+
+enum class Op {
+    Not, Neg,
+    Mul, Div, Mod, Add, Sub,
+    Lt, Le, Gt, Ge, Eq, Ne,
+    And, Or,
+};
+
+}  // namespace
+
+class Expr {
+public:
+    virtual ~Expr() = default;
+    virtual RV eval(const Scope& scope) const = 0;
+};
+
+namespace {
+
+using ExprPtr = std::shared_ptr<const Expr>;
+
+class Literal : public Expr {
+public:
+    explicit Literal(RV v) : m_v(std::move(v)) {}
+    RV eval(const Scope&) const override { return m_v; }
+
+private:
+    RV m_v;
+};
+
+class Variable : public Expr {
+public:
+    explicit Variable(std::string name) : m_name(std::move(name)) {}
+    RV eval(const Scope& s) const override {
+        if (m_name == "auth") return s.auth ? fromValue(*s.auth) : RV{};
+        if (m_name == "now") return {static_cast<double>(s.now)};
+        if (m_name == "root") return {Snap{s.current, Path{}}};
+        if (m_name == "data") return {Snap{s.current, s.path}};
+        if (m_name == "newData") {
+            if (!s.next) throw EvalError("newData is not available here");
+            return {Snap{s.next, s.path}};
+        }
+        auto it = s.vars.find(m_name);
+        if (it == s.vars.end()) throw EvalError("unbound variable " + m_name);
+        return {it->second};
+    }
+
+private:
+    std::string m_name;
+};
+
+class ArrayLiteral : public Expr {
+public:
+    explicit ArrayLiteral(std::vector<ExprPtr> items) : m_items(std::move(items)) {}
+    RV eval(const Scope& s) const override {
+        RVList out;
+        for (const auto& e : m_items) out.push_back(e->eval(s));
+        return {std::move(out)};
+    }
+
+private:
+    std::vector<ExprPtr> m_items;
+};
+
+RV member(const RV& obj, const std::string& name) {
+    if (obj.isStr() && name == "length") {
+        // Length in code points, as the dialect's strings count.
+        const auto& s = std::get<std::string>(obj.v);
+        double n = 0;
+        for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+        return {n};
+    }
+    if (obj.isObj()) {
+        const auto& v = std::get<Value>(obj.v);
+        if (!v.is_object()) throw EvalError("no member " + name + " on a " + kindName(obj));
+        auto it = v.find(name);
+        return it == v.end() ? RV{} : fromValue(*it);
+    }
+    throw EvalError(std::string("no member '") + name + "' on " + kindName(obj));
+}
+
+class Member : public Expr {
+public:
+    Member(ExprPtr obj, std::string name) : m_obj(std::move(obj)), m_name(std::move(name)) {}
+    RV eval(const Scope& s) const override { return member(m_obj->eval(s), m_name); }
+
+private:
+    ExprPtr m_obj;
+    std::string m_name;
+};
+
+class IndexAccess : public Expr {
+public:
+    IndexAccess(ExprPtr obj, ExprPtr index) : m_obj(std::move(obj)), m_index(std::move(index)) {}
+    RV eval(const Scope& s) const override {
+        RV key = m_index->eval(s);
+        if (!key.isStr()) throw EvalError("an index must be a string");
+        return member(m_obj->eval(s), std::get<std::string>(key.v));
+    }
+
+private:
+    ExprPtr m_obj;
+    ExprPtr m_index;
+};
+
+const std::string& asString(const RV& r, const char* what) {
+    if (!r.isStr()) throw EvalError(std::string(what) + " needs a string, not a " + kindName(r));
+    return std::get<std::string>(r.v);
+}
+
+Path childPath(const Snap& snap, const std::string& rel) {
+    Path p = snap.path;
+    Path relative = Path::parse(rel);
+    if (relative.isRoot()) throw EvalError("child() needs a non-empty path");
+    for (const auto& k : relative.keys()) p = p.child(k);
+    return p;
+}
+
+RV callSnapshot(const Snap& snap, const std::string& name, const RVList& args) {
+    auto arity = [&](std::size_t n) {
+        if (args.size() != n) throw EvalError(name + "() takes " + std::to_string(n) + " arguments");
+    };
+    if (name == "val") {
+        arity(0);
+        return fromValue(snap.source->get(snap.path));
+    }
+    if (name == "exists") {
+        arity(0);
+        return {snap.source->exists(snap.path)};
+    }
+    if (name == "child") {
+        arity(1);
+        return {Snap{snap.source, childPath(snap, asString(args[0], "child()"))}};
+    }
+    if (name == "parent") {
+        arity(0);
+        if (snap.path.isRoot()) throw EvalError("the root has no parent");
+        return {Snap{snap.source, snap.path.parent()}};
+    }
+    if (name == "hasChild") {
+        arity(1);
+        return {snap.source->exists(childPath(snap, asString(args[0], "hasChild()")))};
+    }
+    if (name == "hasChildren") {
+        if (args.empty()) {
+            Value v = snap.source->get(snap.path);
+            return {v.is_object() && !v.empty()};
+        }
+        arity(1);
+        if (!args[0].isArr()) throw EvalError("hasChildren() takes an array of names");
+        for (const auto& a : std::get<RVList>(args[0].v)) {
+            if (!snap.source->exists(childPath(snap, asString(a, "hasChildren()")))) return {false};
+        }
+        return {true};
+    }
+    if (name == "isNumber" || name == "isString" || name == "isBoolean") {
+        arity(0);
+        Value v = snap.source->get(snap.path);
+        if (name == "isNumber") return {v.is_number()};
+        if (name == "isString") return {v.is_string()};
+        return {v.is_boolean()};
+    }
+    if (name == "getPriority") {
+        arity(0);
+        return {};
+    }
+    throw EvalError("snapshots have no method " + name + "()");
+}
+
+RV callString(const std::string& s, const std::string& name, const RVList& args) {
+    auto arity = [&](std::size_t n) {
+        if (args.size() != n) throw EvalError(name + "() takes " + std::to_string(n) + " arguments");
+    };
+    if (name == "contains") {
+        arity(1);
+        return {s.find(asString(args[0], "contains()")) != std::string::npos};
+    }
+    if (name == "beginsWith") {
+        arity(1);
+        return {s.starts_with(asString(args[0], "beginsWith()"))};
+    }
+    if (name == "endsWith") {
+        arity(1);
+        return {s.ends_with(asString(args[0], "endsWith()"))};
+    }
+    if (name == "toLowerCase" || name == "toUpperCase") {
+        arity(0);
+        std::string out = s;
+        for (auto& c : out) {
+            if (name == "toLowerCase" && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            if (name == "toUpperCase" && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        }
+        return {out};
+    }
+    if (name == "replace") {
+        arity(2);
+        const auto& from = asString(args[0], "replace()");
+        const auto& to = asString(args[1], "replace()");
+        if (from.empty()) return {s};
+        std::string out;
+        std::size_t pos = 0;
+        for (std::size_t hit; (hit = s.find(from, pos)) != std::string::npos; pos = hit + from.size()) {
+            out.append(s, pos, hit - pos).append(to);
+        }
+        out.append(s, pos);
+        return {out};
+    }
+    if (name == "matches") {
+        arity(1);
+        if (!args[0].isRegex()) throw EvalError("matches() takes a regular expression");
+        return {std::regex_search(s, *std::get<RegexValue>(args[0].v).re)};
+    }
+    throw EvalError("strings have no method " + name + "()");
+}
+
+class Call : public Expr {
+public:
+    Call(ExprPtr obj, std::string name, std::vector<ExprPtr> args)
+        : m_obj(std::move(obj)), m_name(std::move(name)), m_args(std::move(args)) {}
+    RV eval(const Scope& s) const override {
+        RV obj = m_obj->eval(s);
+        RVList args;
+        for (const auto& a : m_args) args.push_back(a->eval(s));
+        if (obj.isSnap()) return callSnapshot(std::get<Snap>(obj.v), m_name, args);
+        if (obj.isStr()) return callString(std::get<std::string>(obj.v), m_name, args);
+        throw EvalError(std::string("cannot call ") + m_name + "() on " + kindName(obj));
+    }
+
+private:
+    ExprPtr m_obj;
+    std::string m_name;
+    std::vector<ExprPtr> m_args;
+};
+
+bool asBool(const RV& r, const char* what) {
+    if (!r.isBool()) throw EvalError(std::string(what) + " needs a boolean, not a " + kindName(r));
+    return std::get<bool>(r.v);
+}
+
+bool strictEqual(const RV& a, const RV& b) {
+    if (a.isSnap() || b.isSnap()) throw EvalError("snapshots cannot be compared; use val()");
+    if (a.v.index() != b.v.index()) return false;
+    if (a.isNull()) return true;
+    if (a.isBool()) return std::get<bool>(a.v) == std::get<bool>(b.v);
+    if (a.isNum()) return std::get<double>(a.v) == std::get<double>(b.v);
+    if (a.isStr()) return std::get<std::string>(a.v) == std::get<std::string>(b.v);
+    if (a.isObj()) return std::get<Value>(a.v) == std::get<Value>(b.v);
+    throw EvalError(std::string("cannot compare a ") + kindName(a));
+}
+
+class Unary : public Expr {
+public:
+    Unary(Op op, ExprPtr e) : m_op(op), m_e(std::move(e)) {}
+    RV eval(const Scope& s) const override {
+        RV v = m_e->eval(s);
+        if (m_op == Op::Not) return {!asBool(v, "!")};
+        if (!v.isNum()) throw EvalError(std::string("unary - needs a number, not a ") + kindName(v));
+        return {-std::get<double>(v.v)};
+    }
+
+private:
+    Op m_op;
+    ExprPtr m_e;
+};
+
+class Binary : public Expr {
+public:
+    Binary(Op op, ExprPtr l, ExprPtr r) : m_op(op), m_l(std::move(l)), m_r(std::move(r)) {}
+    RV eval(const Scope& s) const override {
+        if (m_op == Op::And) {
+            if (!asBool(m_l->eval(s), "&&")) return {false};
+            return {asBool(m_r->eval(s), "&&")};
+        }
+        if (m_op == Op::Or) {
+            if (asBool(m_l->eval(s), "||")) return {true};
+            return {asBool(m_r->eval(s), "||")};
+        }
+        RV a = m_l->eval(s);
+        RV b = m_r->eval(s);
+        switch (m_op) {
+        case Op::Eq: return {strictEqual(a, b)};
+        case Op::Ne: return {!strictEqual(a, b)};
+        case Op::Add:
+            if (a.isNum() && b.isNum()) return {std::get<double>(a.v) + std::get<double>(b.v)};
+            if ((a.isStr() || a.isNum()) && (b.isStr() || b.isNum())) {
+                auto text = [](const RV& r) {
+                    return r.isStr() ? std::get<std::string>(r.v) : numberText(std::get<double>(r.v));
+                };
+                return {text(a) + text(b)};
+            }
+            throw EvalError(std::string("cannot add a ") + kindName(a) + " and a " + kindName(b));
+        case Op::Lt: case Op::Le: case Op::Gt: case Op::Ge: {
+            int c;
+            if (a.isNum() && b.isNum()) {
+                double x = std::get<double>(a.v), y = std::get<double>(b.v);
+                c = x < y ? -1 : (x > y ? 1 : 0);
+            } else if (a.isStr() && b.isStr()) {
+                c = std::get<std::string>(a.v).compare(std::get<std::string>(b.v));
+            } else {
+                throw EvalError(std::string("cannot order a ") + kindName(a) + " and a " + kindName(b));
+            }
+            switch (m_op) {
+            case Op::Lt: return {c < 0};
+            case Op::Le: return {c <= 0};
+            case Op::Gt: return {c > 0};
+            default: return {c >= 0};
+            }
+        }
+        default: break;
+        }
+        if (!a.isNum() || !b.isNum()) {
+            throw EvalError(std::string("arithmetic needs numbers, not a ") + kindName(a) + " and a " +
+                            kindName(b));
+        }
+        double x = std::get<double>(a.v), y = std::get<double>(b.v);
+        switch (m_op) {
+        case Op::Sub: return {x - y};
+        case Op::Mul: return {x * y};
+        case Op::Div:
+            if (y == 0) throw EvalError("division by zero");
+            return {x / y};
+        case Op::Mod:
+            if (y == 0) throw EvalError("division by zero");
+            return {std::fmod(x, y)};
+        default: throw EvalError("bad operator");
+        }
+    }
+
+private:
+    Op m_op;
+    ExprPtr m_l;
+    ExprPtr m_r;
+};
+
+class Ternary : public Expr {
+public:
+    Ternary(ExprPtr c, ExprPtr a, ExprPtr b) : m_c(std::move(c)), m_a(std::move(a)), m_b(std::move(b)) {}
+    RV eval(const Scope& s) const override {
+        return asBool(m_c->eval(s), "?:") ? m_a->eval(s) : m_b->eval(s);
+    }
+
+private:
+    ExprPtr m_c, m_a, m_b;
+};
+
+// ---- lexer ------------------------------------------------------------------------------
+
+enum class Tok { End, Number, String, Regex, Name, Punct };
+
+struct Token {
+    Tok kind = Tok::End;
+    std::string text;  // the name, the punctuator, the string's contents, the regex source
+    std::string flags; // regex flags
+    double number = 0;
+    std::size_t pos = 0;
+};
+
+struct SyntaxError : std::runtime_error {
+    SyntaxError(const std::string& what, std::size_t pos)
+        : std::runtime_error(what + " at " + std::to_string(pos)) {}
+};
+
+class Lexer {
+public:
+    explicit Lexer(std::string_view src) : m_src(src) {}
+
+    std::vector<Token> run() {
+        std::vector<Token> out;
+        for (;;) {
+            skipBlanks();
+            Token t;
+            t.pos = m_i;
+            if (m_i >= m_src.size()) {
+                out.push_back(t);
+                return out;
+            }
+            char c = m_src[m_i];
+            if (isDigit(c) || (c == '.' && m_i + 1 < m_src.size() && isDigit(m_src[m_i + 1]))) {
+                t.kind = Tok::Number;
+                std::size_t start = m_i;
+                while (m_i < m_src.size() && (isDigit(m_src[m_i]) || m_src[m_i] == '.')) ++m_i;
+                auto r = std::from_chars(m_src.data() + start, m_src.data() + m_i, t.number);
+                if (r.ec != std::errc() || r.ptr != m_src.data() + m_i) throw SyntaxError("bad number", start);
+            } else if (c == '"' || c == '\'') {
+                t.kind = Tok::String;
+                t.text = readString(c);
+            } else if (isNameStart(c)) {
+                t.kind = Tok::Name;
+                std::size_t start = m_i;
+                while (m_i < m_src.size() && isNamePart(m_src[m_i])) ++m_i;
+                t.text = std::string(m_src.substr(start, m_i - start));
+            } else if (c == '/' && regexAllowed(out)) {
+                t.kind = Tok::Regex;
+                readRegex(t);
+            } else {
+                t.kind = Tok::Punct;
+                static constexpr std::string_view puncts[] = {"===", "!==", "==", "!=", "<=", ">=", "&&",
+                                                              "||", "!", "<", ">", "+", "-", "*", "/",
+                                                              "%", "(", ")", "[", "]", ".", ",", "?", ":"};
+                bool found = false;
+                for (auto p : puncts) {
+                    if (m_src.substr(m_i, p.size()) == p) {
+                        t.text = std::string(p);
+                        m_i += p.size();
+                        found = true;
+                        break;
+                    }
+                }
+                if (!found) throw SyntaxError(std::string("unexpected character '") + c + "'", m_i);
+                if (t.text == "===") t.text = "==";
+                if (t.text == "!==") t.text = "!=";
+            }
+            out.push_back(std::move(t));
+        }
+    }
+
+private:
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+    static bool isNameStart(char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$';
+    }
+    static bool isNamePart(char c) { return isNameStart(c) || isDigit(c); }
+
+    void skipBlanks() {
+        while (m_i < m_src.size() && (m_src[m_i] == ' ' || m_src[m_i] == '\t' || m_src[m_i] == '\n' ||
+                                      m_src[m_i] == '\r')) {
+            ++m_i;
+        }
+    }
+
+    // A "/" starts a regular expression where a value may begin, and divides after a value.
+    static bool regexAllowed(const std::vector<Token>& before) {
+        if (before.empty()) return true;
+        const Token& t = before.back();
+        if (t.kind == Tok::Number || t.kind == Tok::String || t.kind == Tok::Name || t.kind == Tok::Regex) {
+            return false;
+        }
+        return t.text != ")" && t.text != "]";
+    }
+
+    std::string readString(char quote) {
+        std::size_t start = m_i++;
+        std::string out;
+        while (m_i < m_src.size() && m_src[m_i] != quote) {
+            char c = m_src[m_i++];
+            if (c == '\\') {
+                if (m_i >= m_src.size()) break;
+                char e = m_src[m_i++];
+                switch (e) {
+                case 'n': out += '\n'; break;
+                case 't': out += '\t'; break;
+                case 'r': out += '\r'; break;
+                default: out += e; break;
+                }
+            } else {
+                out += c;
+            }
+        }
+        if (m_i >= m_src.size()) throw SyntaxError("unterminated string", start);
+        ++m_i;
+        return out;
+    }
+
+    void readRegex(Token& t) {
+        std::size_t start = m_i++;
+        bool inClass = false;
+        while (m_i < m_src.size()) {
+            char c = m_src[m_i];
+            if (c == '\\' && m_i + 1 < m_src.size()) {
+                t.text += c;
+                t.text += m_src[m_i + 1];
+                m_i += 2;
+                continue;
+            }
+            if (c == '[') inClass = true;
+            if (c == ']') inClass = false;
+            if (c == '/' && !inClass) break;
+            t.text += c;
+            ++m_i;
+        }
+        if (m_i >= m_src.size()) throw SyntaxError("unterminated regular expression", start);
+        ++m_i;
+        while (m_i < m_src.size() && isNamePart(m_src[m_i])) t.flags += m_src[m_i++];
+        for (char f : t.flags) {
+            if (f != 'i') throw SyntaxError(std::string("unknown regular expression flag '") + f + "'", start);
+        }
+    }
+
+    std::string_view m_src;
+    std::size_t m_i = 0;
+};
+
+// ---- parser -----------------------------------------------------------------------------
+
+class Parser {
+public:
+    Parser(std::vector<Token> tokens, const Names& names) : m_t(std::move(tokens)), m_names(names) {}
+
+    ExprPtr parseAll() {
+        ExprPtr e = expr();
+        if (peek().kind != Tok::End) throw SyntaxError("unexpected '" + peek().text + "'", peek().pos);
+        return e;
+    }
+
+private:
+    const Token& peek() const { return m_t[m_i]; }
+    bool isPunct(std::string_view p) const { return peek().kind == Tok::Punct && peek().text == p; }
+    bool accept(std::string_view p) {
+        if (!isPunct(p)) return false;
+        ++m_i;
+        return true;
+    }
+    void expect(std::string_view p) {
+        if (!accept(p)) {
+            throw SyntaxError("expected '" + std::string(p) + "'" +
+                                  (peek().kind == Tok::End ? " before the end" : ""),
+                              peek().pos);
+        }
+    }
+
+    struct Depth {
+        explicit Depth(Parser& p) : m_p(p) {
+            if (++m_p.m_depth > kMaxNesting) throw SyntaxError("expression nested too deep", m_p.peek().pos);
+        }
+        ~Depth() { --m_p.m_depth; }
+        Parser& m_p;
+    };
+
+    ExprPtr expr() {
+        Depth d(*this);
+        ExprPtr c = binary(0);
+        if (accept("?")) {
+            ExprPtr a = expr();
+            expect(":");
+            ExprPtr b = expr();
+            return std::make_shared<Ternary>(c, a, b);
+        }
+        return c;
+    }
+
+    // Precedence climbing over the binary operators, lowest first.
+    ExprPtr binary(int level) {
+        static const std::vector<std::vector<std::pair<std::string_view, Op>>> levels = {
+            {{"||", Op::Or}},
+            {{"&&", Op::And}},
+            {{"==", Op::Eq}, {"!=", Op::Ne}},
+            {{"<", Op::Lt}, {"<=", Op::Le}, {">", Op::Gt}, {">=", Op::Ge}},
+            {{"+", Op::Add}, {"-", Op::Sub}},
+            {{"*", Op::Mul}, {"/", Op::Div}, {"%", Op::Mod}},
+        };
+        if (level == static_cast<int>(levels.size())) return unary();
+        ExprPtr left = binary(level + 1);
+        for (;;) {
+            bool matched = false;
+            for (const auto& [text, op] : levels[level]) {
+                if (accept(text)) {
+                    left = std::make_shared<Binary>(op, left, binary(level + 1));
+                    matched = true;
+                    break;
+                }
+            }
+            if (!matched) return left;
+        }
+    }
+
+    ExprPtr unary() {
+        Depth d(*this);
+        if (accept("!")) return std::make_shared<Unary>(Op::Not, unary());
+        if (accept("-")) return std::make_shared<Unary>(Op::Neg, unary());
+        return postfix();
+    }
+
+    ExprPtr postfix() {
+        ExprPtr e = primary();
+        for (;;) {
+            if (accept(".")) {
+                if (peek().kind != Tok::Name) throw SyntaxError("expected a name after '.'", peek().pos);
+                Token name = m_t[m_i++];
+                if (accept("(")) {
+                    checkMethod(name);
+                    e = std::make_shared<Call>(e, name.text, arguments(")"));
+                } else {
+                    e = std::make_shared<Member>(e, name.text);
+                }
+            } else if (accept("[")) {
+                ExprPtr index = expr();
+                expect("]");
+                e = std::make_shared<IndexAccess>(e, index);
+            } else {
+                return e;
+            }
+        }
+    }
+
+    std::vector<ExprPtr> arguments(std::string_view close) {
+        std::vector<ExprPtr> args;
+        if (accept(close)) return args;
+        for (;;) {
+            args.push_back(expr());
+            if (accept(close)) return args;
+            expect(",");
+        }
+    }
+
+    void checkMethod(const Token& name) {
+        static const std::vector<std::string_view> methods = {
+            "val", "child", "parent", "exists", "hasChild", "hasChildren", "isNumber", "isString",
+            "isBoolean", "getPriority", "contains", "beginsWith", "endsWith", "replace",
+            "toLowerCase", "toUpperCase", "matches"};
+        for (auto m : methods) {
+            if (m == name.text) return;
+        }
+        throw SyntaxError("unknown method '" + name.text + "'", name.pos);
+    }
+
+    ExprPtr primary() {
+        const Token t = peek();
+        switch (t.kind) {
+        case Tok::Number: ++m_i; return std::make_shared<Literal>(RV{t.number});
+        case Tok::String: ++m_i; return std::make_shared<Literal>(RV{t.text});
+        case Tok::Regex: {
+            ++m_i;
+            auto flags = std::regex::ECMAScript;
+            if (t.flags.find('i') != std::string::npos) flags |= std::regex::icase;
+            try {
+                return std::make_shared<Literal>(RV{RegexValue{std::make_shared<const std::regex>(t.text, flags)}});
+            } catch (const std::regex_error&) {
+                throw SyntaxError("bad regular expression", t.pos);
+            }
+        }
+        case Tok::Name: {
+            ++m_i;
+            if (t.text == "true") return std::make_shared<Literal>(RV{true});
+            if (t.text == "false") return std::make_shared<Literal>(RV{false});
+            if (t.text == "null") return std::make_shared<Literal>(RV{});
+            checkVariable(t);
+            return std::make_shared<Variable>(t.text);
+        }
+        case Tok::Punct:
+            if (accept("(")) {
+                ExprPtr e = expr();
+                expect(")");
+                return e;
+            }
+            if (accept("[")) return std::make_shared<ArrayLiteral>(arguments("]"));
+            throw SyntaxError("unexpected '" + t.text + "'", t.pos);
+        case Tok::End: break;
+        }
+        throw SyntaxError("unexpected end of expression", t.pos);
+    }
+
+    void checkVariable(const Token& t) {
+        if (t.text == "auth" || t.text == "data" || t.text == "root" || t.text == "now") return;
+        if (t.text == "newData") {
+            if (m_names.newData) return;
+            throw SyntaxError("newData is only available in .write and .validate", t.pos);
+        }
+        if (t.text.starts_with("$")) {
+            for (const auto& w : m_names.wildcards) {
+                if (w == t.text) return;
+            }
+            throw SyntaxError("unknown wildcard '" + t.text + "' (not on this rule's path)", t.pos);
+        }
+        throw SyntaxError("unknown variable '" + t.text + "'", t.pos);
+    }
+
+    std::vector<Token> m_t;
+    std::size_t m_i = 0;
+    const Names& m_names;
+    int m_depth = 0;
+};
+
+}  // namespace
+
+Result<Expression> Expression::parse(std::string_view text, const Names& names) {
+    try {
+        Parser parser(Lexer(text).run(), names);
+        Expression e;
+        e.m_root = parser.parseAll();
+        e.m_text = std::string(text);
+        return e;
+    } catch (const SyntaxError& err) {
+        return Status::InvalidArgument(err.what());
+    }
+}
+
+Expression Expression::constant(bool value) {
+    Expression e;
+    e.m_root = std::make_shared<Literal>(RV{value});
+    e.m_text = value ? "true" : "false";
+    return e;
+}
+
+bool Expression::evaluate(const Scope& scope, std::string* error) const {
+    try {
+        RV r = m_root->eval(scope);
+        if (!r.isBool()) {
+            if (error) *error = std::string("the rule gave a ") + kindName(r) + ", not a boolean";
+            return false;
+        }
+        return std::get<bool>(r.v);
+    } catch (const EvalError& err) {
+        if (error) *error = err.what();
+        return false;
+    } catch (const std::regex_error& err) {
+        if (error) *error = err.what();
+        return false;
+    }
+}
+
+}  // namespace quorin::rules

@@ -1,0 +1,154 @@
+#include "rules/expression_internal.h"
+
+#include <gtest/gtest.h>
+
+#include "memorytree.h"
+
+namespace quorin::rules {
+namespace {
+
+using test::MemoryTree;
+
+const Value kTree = Value::parse(R"({
+  "users": {"alice": {"score": 12, "name": "Alice", "admin": true, "tags": {"x": 1, "y": 2}}},
+  "flag": false
+})");
+const Value kAfter = Value::parse(R"({
+  "users": {"alice": {"score": 15, "name": "Alice", "admin": true, "tags": {"x": 1, "y": 2}}},
+  "flag": false
+})");
+const Value kAuth = Value::parse(R"({"uid": "alice", "token": {"email": "a@x.org", "maintainer": false}})");
+
+struct Case {
+    const char* expr;
+    bool expected;
+    bool signedIn = true;
+};
+
+class ExpressionTest : public ::testing::Test {
+protected:
+    bool eval(const char* text, bool signedIn, std::string* error = nullptr) {
+        auto e = Expression::parse(text, Names{{"$uid"}, true});
+        EXPECT_TRUE(e.ok()) << text << ": " << e.status().toString();
+        if (!e.ok()) return false;
+        Scope s{signedIn ? &kAuth : nullptr, &before, &after, Path::parse("/users/alice/score"),
+                {{"$uid", "alice"}}, 1766000000000};
+        return e->evaluate(s, error);
+    }
+    MemoryTree before{kTree};
+    MemoryTree after{kAfter};
+};
+
+TEST_F(ExpressionTest, EvaluatesTheLanguage) {
+    const Case cases[] = {
+        // literals, arithmetic, precedence
+        {"true", true},
+        {"false", false},
+        {"1 + 2 * 3 == 7", true},
+        {"(1 + 2) * 3 == 9", true},
+        {"10 % 3 == 1 && 6 / 2 == 3", true},
+        {"-1 < 0 && 2 >= 2 && 3 > 2 && 1 <= 1", true},
+        {"'b' > 'a'", true},
+        {"'ab' + 'c' == 'abc'", true},
+        {"'n' + 5 == 'n5'", true},
+        {"1 === 1 && 1 !== 2", true},
+        {"true ? 1 == 1 : false", true},
+        {"false ? true : 2 == 3", false},
+        {"!false && !(1 == 2)", true},
+        {"true || 1", true},  // short-circuit: the right side is never evaluated
+        {"false && 1", false},
+        // strictness: no coercion, errors refuse
+        {"1 == '1'", false},
+        {"null == null", true},
+        {"1 + true == 2", false},
+        {"!1", false},
+        {"'x'", false},
+        {"1 / 0 == 1", false},
+        // strings
+        {"'héllo'.length == 5", true},
+        {"'abc'.contains('b') && 'abc'.beginsWith('ab') && 'abc'.endsWith('bc')", true},
+        {"'a.b.c'.replace('.', '_') == 'a_b_c'", true},
+        {"'AbC'.toLowerCase() == 'abc' && 'abc'.toUpperCase() == 'ABC'", true},
+        {"'abc'.matches(/^a.c$/)", true},
+        {"'ABC'.matches(/^abc$/i)", true},
+        {"'a/b'.matches(/a\\/b/)", true},
+        {"'abd'.matches(/^a[b/]c$/)", false},
+        // auth
+        {"auth != null && auth.uid == 'alice'", true},
+        {"auth.token.email == 'a@x.org'", true},
+        {"auth.token.maintainer == true", false},
+        {"auth.token.missing == null", true},
+        {"auth['uid'] == 'alice'", true},
+        {"auth == null", true, false},
+        {"auth.uid == 'alice'", false, false},  // auth.uid on null is an error
+        // snapshots
+        {"data.val() == 12 && newData.val() == 15", true},
+        {"newData.val() == data.val() + 3", true},
+        {"data.exists() && data.isNumber() && !data.isString() && !data.isBoolean()", true},
+        {"data.parent().child('name').val() == 'Alice' && data.parent().child('name').isString()", true},
+        {"data.parent().child('admin').isBoolean()", true},
+        {"root.child('users/alice/tags/x').val() == 1", true},
+        {"root.child('users').child($uid).hasChild('tags/y')", true},
+        {"data.parent().hasChildren(['name', 'score']) && !data.parent().hasChildren(['name', 'nope'])", true},
+        {"data.parent().hasChildren() && !data.hasChildren()", true},
+        {"root.child('nope').exists()", false},
+        {"root.child('nope').val() == null", true},
+        {"root.child('flag').val() == false", true},
+        {"data == 12", false},  // a snapshot is no value
+        {"root.parent().exists()", false},
+        {"data.getPriority() == null", true},
+        // variables
+        {"$uid == 'alice'", true},
+        {"now > 1700000000000", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(eval(c.expr, c.signedIn), c.expected) << c.expr;
+    }
+}
+
+TEST_F(ExpressionTest, SaysWhyAnEvaluationFailed) {
+    std::string error;
+    EXPECT_FALSE(eval("auth.uid == 'alice'", false, &error));
+    EXPECT_NE(error.find("null"), std::string::npos) << error;
+    EXPECT_FALSE(eval("'x'", true, &error));
+    EXPECT_NE(error.find("not a boolean"), std::string::npos) << error;
+}
+
+TEST(ExpressionParseTest, RefusesBadTextAndUnknownNames) {
+    struct Bad {
+        const char* text;
+        const char* reason;
+    };
+    const Bad cases[] = {
+        {"1 +", "unexpected end"},
+        {"usr == null", "unknown variable 'usr'"},
+        {"data.val(", "unexpected end"},
+        {"data.nope()", "unknown method 'nope'"},
+        {"'abc", "unterminated string"},
+        {"'a'.matches(/abc", "unterminated regular expression"},
+        {"'a'.matches(/abc/g)", "unknown regular expression flag"},
+        {"1 == 1)", "unexpected ')'"},
+        {"$other == 'x'", "unknown wildcard '$other'"},
+        {"newData.exists()", "newData is only available"},
+        {"1 # 2", "unexpected character '#'"},
+        {"'a'.matches(/(/)", "bad regular expression"},
+    };
+    for (const auto& c : cases) {
+        auto e = Expression::parse(c.text, Names{{"$uid"}, false});
+        ASSERT_FALSE(e.ok()) << c.text;
+        EXPECT_NE(e.status().message().find(c.reason), std::string::npos)
+            << c.text << " -> " << e.status().message();
+    }
+}
+
+TEST(ExpressionParseTest, RefusesNestingBeyondTheLimit) {
+    std::string deep(200, '(');
+    deep += "true";
+    deep += std::string(200, ')');
+    auto e = Expression::parse(deep, Names{});
+    ASSERT_FALSE(e.ok());
+    EXPECT_NE(e.status().message().find("nested too deep"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quorin::rules
