@@ -1,0 +1,196 @@
+#pragma once
+// AccountStore keeps the e-mail and password accounts of quorin-server and of the app's
+// embedded backend in one SQLite file of their own (WAL): accounts, password hashes
+// (Argon2id), sessions with their ID and refresh tokens (only hashes are stored), one-time
+// codes for password resets and e-mail verification, and the failed sign-ins of the last
+// window. It speaks the accounts dialect: every refusal is a Status whose message is the
+// dialect's code, as listed below, so that the HTTP layer answers
+// {"error":{"code":400,"message":"<code>"}} without translating.
+//
+// Codes: EMAIL_EXISTS, EMAIL_NOT_FOUND, INVALID_EMAIL, INVALID_PASSWORD, WEAK_PASSWORD,
+// TOO_MANY_ATTEMPTS_TRY_LATER, CREDENTIAL_TOO_OLD_LOGIN_AGAIN, INVALID_OOB_CODE,
+// EXPIRED_OOB_CODE and USER_NOT_FOUND come as Status::FailedPrecondition; INVALID_ID_TOKEN
+// (an ID token that is unknown, expired or revoked) and INVALID_REFRESH_TOKEN (a refresh
+// token that is unknown, expired or revoked) as Status::Unauthenticated. A failure of the
+// file itself is Status::Internal with a description for the log; a mail that cannot be
+// handed on is Status::Unavailable.
+//
+// Thread-safe: every method may be called from any thread at the same time. Calls block
+// (SQL and, for sign-in, sign-up and password changes, Argon2id), so call them from worker
+// threads. Passwords and tokens never appear in a Status message or anywhere in the file.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "accounts/mail.h"
+#include "data/status.h"
+
+namespace quorin {
+
+struct AccountStoreOptions {
+    // The SQLite file; created with its folder (owner-only) when missing.
+    std::filesystem::path file;
+
+    // Where the reset and verification mails go. Without a sender, sendOobCode fails with
+    // Unavailable and creates no code.
+    std::shared_ptr<MailSender> mail;
+    // The server's address as the mail's reader reaches it; links in mails point to
+    // <serverUrl>/__/auth/action?mode=<resetPassword|verifyEmail>&oobCode=<code>.
+    std::string serverUrl = "http://127.0.0.1:8787";
+    std::string mailFromName = "Quorin";
+    std::string mailFromAddress = "noreply@localhost";
+
+    // Accounts with these e-mails (compared without letter case) always have the maintainer
+    // role, whatever setMaintainer says.
+    std::vector<std::string> maintainerEmails;
+
+    // Argon2id cost. The defaults are libsodium's interactive level; tests lower them to
+    // libsodium's minimum (kTestOpsLimit, kTestMemLimit) so that they run fast.
+    unsigned long long opsLimit = 2;  // crypto_pwhash_OPSLIMIT_INTERACTIVE
+    std::size_t memLimit = 67108864;  // crypto_pwhash_MEMLIMIT_INTERACTIVE
+    static constexpr unsigned long long kTestOpsLimit = 1;
+    static constexpr std::size_t kTestMemLimit = 8192;
+
+    // Milliseconds since the epoch; the system clock unless a test sets its own.
+    std::function<std::int64_t()> clock;
+
+    std::chrono::seconds idTokenLifetime{3600};
+    // A refresh token ends when it has not been used for this long (and at sign-out, at a
+    // password change or reset, and when the account is deleted).
+    std::chrono::seconds refreshTokenIdleLifetime{std::chrono::hours(24 * 60)};
+    std::chrono::seconds oobCodeLifetime{3600};
+    // A password change or an account deletion needs a sign-in with the password at most
+    // this long ago; older sessions get CREDENTIAL_TOO_OLD_LOGIN_AGAIN.
+    std::chrono::seconds recentSignIn{300};
+    // Failed sign-ins of one account: after maxFailedSignIns within failedSignInWindow, every
+    // further sign-in of it answers TOO_MANY_ATTEMPTS_TRY_LATER until the oldest of them
+    // leaves the window. Reset and verification mails of one account are limited the same
+    // way (maxMailsPerWindow within failedSignInWindow).
+    int maxFailedSignIns = 10;
+    std::chrono::seconds failedSignInWindow{900};
+    int maxMailsPerWindow = 5;
+};
+
+// An account as callers see it.
+struct Account {
+    std::string uid;  // localId: 28 characters of [A-Za-z0-9]
+    std::string email;  // as given at sign-up, surrounding white space removed
+    std::string displayName;
+    std::string photoUrl;
+    bool emailVerified = false;
+    bool maintainer = false;
+    std::int64_t createdMs = 0;
+    std::int64_t lastSignInMs = 0;  // 0 until the first sign-in with the password
+    friend bool operator==(const Account&, const Account&) = default;
+};
+
+// The answer of a sign-up, sign-in, refresh or password change.
+struct AccountSession {
+    Account account;
+    std::string idToken;       // 256 random bits, base64url without padding
+    std::string refreshToken;  // likewise; stays the same across refreshes of its session
+    std::int64_t expiresIn = 0;  // seconds until the ID token expires
+};
+
+// What an ID token proves (for the access rules: auth.uid, auth.token.*).
+struct TokenClaims {
+    std::string uid;
+    std::string email;
+    bool emailVerified = false;
+    bool maintainer = false;
+    std::int64_t authTimeMs = 0;   // when the session signed in with the password
+    std::int64_t expiresAtMs = 0;  // when this ID token stops being valid
+};
+
+enum class OobKind { PasswordReset, VerifyEmail };
+
+// A one-time code as its action page shows it before the action is taken.
+struct OobCodeInfo {
+    OobKind kind = OobKind::PasswordReset;
+    std::string email;
+};
+
+// The profile fields an update changes; a field left empty (nullopt) stays as it is; an
+// empty text clears the display name or photo address.
+struct AccountUpdate {
+    std::optional<std::string> displayName;
+    std::optional<std::string> photoUrl;
+    std::optional<std::string> password;
+};
+
+class AccountStore {
+public:
+    // Opens (creating when needed) the file named in the options. Fails with Internal when
+    // the file cannot be opened, is no SQLite file, or has a newer schema than this code.
+    static Result<std::unique_ptr<AccountStore>> open(AccountStoreOptions options);
+    ~AccountStore();
+    AccountStore(const AccountStore&) = delete;
+    AccountStore& operator=(const AccountStore&) = delete;
+
+    // Ok while the file answers; the dependency check of the embedded backend and the
+    // server's health answer use it.
+    Status check();
+
+    // Creates an account and signs it in. INVALID_EMAIL, WEAK_PASSWORD (fewer than 6
+    // characters), EMAIL_EXISTS (also for the same address in another letter case).
+    Result<AccountSession> signUp(const std::string& email, const std::string& password);
+    // EMAIL_NOT_FOUND, INVALID_PASSWORD, TOO_MANY_ATTEMPTS_TRY_LATER (see the options; a
+    // refused attempt does not verify the password and does not count). A success forgets
+    // the account's failed attempts and starts a new session.
+    Result<AccountSession> signIn(const std::string& email, const std::string& password);
+    // A new ID token for the session of a refresh token (INVALID_REFRESH_TOKEN).
+    Result<AccountSession> refresh(const std::string& refreshToken);
+    // INVALID_ID_TOKEN when the token is unknown, expired or revoked.
+    Result<TokenClaims> verifyIdToken(const std::string& idToken);
+    // Ends the session that an ID token or a refresh token belongs to, with all of its
+    // tokens. An unknown token is not an error: the session is gone either way.
+    Status signOut(const std::string& token);
+
+    Result<Account> lookup(const std::string& idToken);
+    // Changes the profile of the token's account. A new password (WEAK_PASSWORD,
+    // CREDENTIAL_TOO_OLD_LOGIN_AGAIN) ends every session of the account and answers a new
+    // one (idToken and refreshToken set); otherwise they come back empty.
+    Result<AccountSession> update(const std::string& idToken, const AccountUpdate& update);
+    // Removes the account, its sessions and codes (CREDENTIAL_TOO_OLD_LOGIN_AGAIN).
+    Status deleteAccount(const std::string& idToken);
+
+    // PASSWORD_RESET is addressed by e-mail (`email`; EMAIL_NOT_FOUND), VERIFY_EMAIL by the
+    // signed-in account (`idToken`). Drafts the mail with a link to the action page and
+    // hands it to the MailSender; answers the account's e-mail. The code lives
+    // oobCodeLifetime and works once; TOO_MANY_ATTEMPTS_TRY_LATER past maxMailsPerWindow.
+    Result<std::string> sendOobCode(OobKind kind, const std::string& email,
+                                    const std::string& idToken);
+    // What a code would do, without using it (INVALID_OOB_CODE, EXPIRED_OOB_CODE).
+    Result<OobCodeInfo> checkOobCode(const std::string& code);
+    // Uses a PASSWORD_RESET code: sets the password (WEAK_PASSWORD, and the code stays
+    // usable), marks the e-mail verified, ends every session and forgets failed sign-ins.
+    // Answers the account's e-mail.
+    Result<std::string> resetPassword(const std::string& code, const std::string& newPassword);
+    // Uses a VERIFY_EMAIL code; a code for an address the account no longer has is invalid.
+    Result<Account> confirmEmailVerification(const std::string& code);
+
+    // For maintainers' tools; the caller checks that the asker may do it.
+    Result<Account> findByEmail(const std::string& email);
+    Result<Account> findByUid(const std::string& uid);
+    // Gives or takes the maintainer role; answers the account as it now is (an address in
+    // maintainerEmails stays a maintainer).
+    Result<Account> setMaintainer(const std::string& email, bool maintainer);
+
+    struct Impl;
+
+private:
+    explicit AccountStore(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> m_impl;
+};
+
+// The canonical form under which an address is unique: surrounding white space removed,
+// ASCII letters in lower case. nullopt when it is no plausible address (INVALID_EMAIL).
+std::optional<std::string> canonicalEmail(const std::string& email);
+
+}  // namespace quorin
