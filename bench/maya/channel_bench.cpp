@@ -56,7 +56,15 @@ void BM_Receive(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * framed.size()));
 }
-BENCHMARK(BM_Receive)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+// Medians of five runs: the two sizes are compared with each other, and one run disturbed by
+// other work on the machine must not decide the ratio.
+BENCHMARK(BM_Receive)
+    ->Arg(1)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // Sending: the app composes kind, separator, text and marker and writes it to the socket; the
 // reference writes the same bytes, already built. A peer thread reads everything and answers
@@ -140,13 +148,15 @@ void BM_SendRaw(benchmark::State& state) {
 }
 BENCHMARK(BM_SendRaw)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
-// Keeps each benchmark's real time per iteration (ms) so main() can compare them.
+// Keeps each benchmark's real time per iteration (ms), the median where it was repeated, so
+// main() can compare them.
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Iteration)
-                m_ms[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration ||
+                (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median"))
+                m_ms[run.run_name.str()] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }

@@ -56,7 +56,7 @@ def start(port=8888, host="127.0.0.1", trust_file=None,
     server stops first.
     """
     global _server
-    from .server import CommandServer
+    from .commandserver import CommandServer
     with _lock:
         if _server is not None and _server.running:
             if _server.host == host and port in (0, _server.port):

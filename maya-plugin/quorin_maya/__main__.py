@@ -15,7 +15,7 @@ import threading
 
 from . import protocol
 from .runners import StandaloneRunner
-from .server import DEFAULT_HOST, DEFAULT_PORT, CommandServer
+from .commandserver import DEFAULT_HOST, DEFAULT_PORT, CommandServer
 from .trust import TrustStore
 
 

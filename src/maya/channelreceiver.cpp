@@ -44,8 +44,12 @@ std::vector<Result<ScriptData>> ChannelReceiver::feed(std::string_view chunk) {
         } else if (at - start > m_max) {
             dropped();
         } else {
-            out.push_back(
-                ScriptData::CreateFromJSON(decodeUtf8Lossy(all.substr(start, at - start))));
+            // Valid UTF-8 (the usual case) is read in place; only a message with invalid bytes
+            // is copied to replace them.
+            const std::string_view message = all.substr(start, at - start);
+            out.push_back(isValidUtf8(message)
+                              ? ScriptData::CreateFromJSON(message)
+                              : ScriptData::CreateFromJSON(decodeUtf8Lossy(message)));
         }
         start = at + kEndOfScript.size();
         m_scanFrom = start;

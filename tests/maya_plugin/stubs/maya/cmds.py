@@ -22,6 +22,9 @@ def reset():
     selected_tab = 1
     executers.clear()
     _prompt_text[0] = ""
+    del icon_answers[:]
+    shelves.clear()
+    del warnings[:]
 
 
 def confirmDialog(**kwargs):
@@ -63,3 +66,48 @@ def cmdScrollFieldExecuter(name, query=False, **kwargs):
         if kwargs.get(key):
             return executers[name].get(key, "")
     return None
+
+
+icon_answers = []  # lists fileDialog2 returns, in order; None (cancelled) when empty
+shelves = {}  # shelf name -> list of button dicts
+warnings = []
+
+
+def fileDialog2(**kwargs):
+    record("fileDialog2", **kwargs)
+    return icon_answers.pop(0) if icon_answers else None
+
+
+def warning(text):
+    record("warning", text)
+    warnings.append(text)
+
+
+def shelfLayout(name, exists=False, query=False, childArray=False, parent=None, **kwargs):
+    record("shelfLayout", name, exists=exists, query=query, parent=parent, **kwargs)
+    if exists:
+        return name in shelves
+    if query and childArray:
+        return ["%s|button%d" % (name, i) for i in range(len(shelves.get(name, [])))]
+    shelves.setdefault(name, [])
+    return name
+
+
+def shelfButton(name=None, query=False, exists=False, label=False, parent=None, **kwargs):
+    record("shelfButton", name, query=query, parent=parent, **kwargs)
+    if query:
+        shelf, _, index = name.partition("|button")
+        buttons = shelves.get(shelf, [])
+        found = index.isdigit() and int(index) < len(buttons)
+        if exists:
+            return found
+        return buttons[int(index)]["label"] if label and found else None
+    shelves.setdefault(parent, []).append(dict(kwargs, label=label))
+    return "%s|button%d" % (parent, len(shelves[parent]) - 1)
+
+
+def deleteUI(name):
+    record("deleteUI", name)
+    shelf, _, index = name.partition("|button")
+    shelves[shelf][int(index)] = None
+    shelves[shelf] = [b for b in shelves[shelf] if b is not None]

@@ -22,7 +22,8 @@ reset()
 
 
 def eval(command):  # noqa: A001 - the name Maya gives it
-    record("mel.eval", command)
+    from .utils import inside_main
+    record("mel.eval", command, on_main=inside_main())
     if command.startswith('exists "') and command.endswith('"'):
         return 1 if command[8:-1] in commands else 0
     for name, value in globals_.items():
