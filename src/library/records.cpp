@@ -1,0 +1,124 @@
+#include "library/records.h"
+
+#include "library/catalog.h"
+
+namespace quorin {
+
+namespace {
+
+enum class Counters { Written, Kept };
+
+// One script's two halves under `small` and `large` (both ending in "/").
+void scriptFields(UpdateMap& m, const std::string& small, const std::string& large,
+                  const std::string& user, const ScriptFields& f, Counters counters) {
+    auto field = [&m](const std::string& base, const char* name, Value v) {
+        m.emplace_back(base + name + "/", std::move(v));
+    };
+    field(small, "type", f.type);
+    field(small, "user", user);
+    field(small, "description", f.description);
+    field(small, "icon", f.icon);
+    field(small, "documentation", f.documentation);
+    field(small, "video", f.video);
+    field(small, "software", f.software);
+    field(small, "public", f.isPublic);
+    if (counters == Counters::Written) {
+        field(small, "clicks", 0);
+        field(small, "publicClicks", 0);
+        field(small, "tags", "");
+        field(small, "keywords", "");
+    }
+    field(large, "command", f.command);
+    field(large, "type", f.type);
+}
+
+std::string half(const std::string& uid, std::string_view which) {
+    return "/scripts/" + uid + "/" + std::string(which) + "/";
+}
+
+UpdateMap ownScript(const std::string& uid, const std::string& category, const std::string& name,
+                    const ScriptFields& f, Counters counters) {
+    UpdateMap m;
+    scriptFields(m, half(uid, "smallData") + category + "/" + name + "/",
+                 half(uid, "largeData") + category + "/" + name + "/", "custom", f, counters);
+    return m;
+}
+
+}  // namespace
+
+UpdateMap addScriptUpdate(const std::string& uid, const std::string& category,
+                          const std::string& name, const ScriptFields& f) {
+    return ownScript(uid, category, name, f, Counters::Written);
+}
+
+UpdateMap replaceScriptUpdate(const std::string& uid, const std::string& category,
+                              const std::string& name, const ScriptFields& f) {
+    return ownScript(uid, category, name, f, Counters::Kept);
+}
+
+UpdateMap newCategoryUpdate(const std::string& uid, const std::string& category) {
+    UpdateMap m;
+    const std::string script(kPlaceholderScript);
+    const std::string small = half(uid, "smallData") + category + "/" + script + "/";
+    const std::string large = half(uid, "largeData") + category + "/" + script + "/";
+    auto field = [&m](const std::string& base, const char* name, Value v) {
+        m.emplace_back(base + name + "/", std::move(v));
+    };
+    field(small, "type", "python");
+    field(small, "user", "locked");
+    field(small, "description", "This is the default script!");
+    field(small, "icon", "image.png");
+    field(small, "documentation", "");
+    field(small, "video", "");
+    field(small, "clicks", 0);
+    field(small, "publicClicks", 0);
+    field(small, "software", "");
+    field(small, "tags", "");
+    field(small, "keywords", "");
+    field(small, "public", false);
+    field(large, "command", "import maya.cmds as cmds; cmds.ls(selection=True);");
+    field(large, "type", "python");
+    return m;
+}
+
+UpdateMap moveCopyUpdate(const std::string& uid, std::string_view which, const std::string& target,
+                         const Snapshot& source) {
+    return {{half(uid, which) + target + "/" + source.key(), source.value()}};
+}
+
+std::vector<std::string> categoryRemovals(const std::string& uid, const std::string& category) {
+    return {half(uid, "smallData") + category, half(uid, "largeData") + category,
+            half(uid, "largeDefault") + category, half(uid, "smallDefault") + category};
+}
+
+std::vector<std::string> scriptRemovals(const std::string& uid, const std::string& category,
+                                        const std::string& name) {
+    const std::string at = category + "/" + name;
+    return {half(uid, "smallData") + at, half(uid, "largeData") + at,
+            half(uid, "smallDefault") + at, half(uid, "largeDefault") + at};
+}
+
+UpdateMap defaultScriptUpdate(const std::string& category, const std::string& name,
+                              const ScriptFields& f) {
+    UpdateMap m;
+    scriptFields(m, "/defaultScripts/smallData/" + category + "/" + name + "/",
+                 "/defaultScripts/largeData/" + category + "/" + name + "/", "locked", f,
+                 Counters::Written);
+    return m;
+}
+
+UpdateMap primesetScriptUpdate(const std::string& name, const ScriptFields& f) {
+    UpdateMap m;
+    scriptFields(m, "/primeset/smallData/" + name + "/", "/primeset/largeData/" + name + "/",
+                 "custom", f, Counters::Written);
+    return m;
+}
+
+ScriptFields samplePrimesetScript() {
+    ScriptFields f;
+    f.description = "Add random noise to your animation curves.";
+    f.command = "import Jolter; Jolter.run();";
+    return f;
+}
+
+}  // namespace quorin
