@@ -1,42 +1,871 @@
 #include "accounts/accountstore.h"
 
+#include <sodium.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
+#include <mutex>
+#include <set>
+#include <string_view>
+#include <unordered_map>
+
 namespace quorin {
 
 namespace {
-Status notYet() { return Status::Unavailable("the account store is not built yet"); }
+
+constexpr int kSchemaVersion = 1;
+
+// The schema. Tokens and codes are kept only as BLAKE2b hashes of their text, so a copy of
+// the file lets nobody act as a user; sessions tie ID tokens to their refresh token, so that
+// ending a session ends both.
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS accounts(
+  uid TEXT PRIMARY KEY,
+  email TEXT NOT NULL,
+  email_key TEXT NOT NULL UNIQUE,
+  password_hash TEXT NOT NULL,
+  display_name TEXT NOT NULL DEFAULT '',
+  photo_url TEXT NOT NULL DEFAULT '',
+  email_verified INTEGER NOT NULL DEFAULT 0,
+  maintainer INTEGER NOT NULL DEFAULT 0,
+  created_ms INTEGER NOT NULL,
+  last_sign_in_ms INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS sessions(
+  id INTEGER PRIMARY KEY,
+  uid TEXT NOT NULL REFERENCES accounts(uid) ON DELETE CASCADE,
+  refresh_hash BLOB NOT NULL UNIQUE,
+  auth_time_ms INTEGER NOT NULL,
+  last_used_ms INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS sessions_uid ON sessions(uid);
+CREATE INDEX IF NOT EXISTS sessions_last_used ON sessions(last_used_ms);
+CREATE TABLE IF NOT EXISTS id_tokens(
+  hash BLOB PRIMARY KEY,
+  session_id INTEGER NOT NULL REFERENCES sessions(id) ON DELETE CASCADE,
+  expires_ms INTEGER NOT NULL) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS id_tokens_session ON id_tokens(session_id);
+CREATE INDEX IF NOT EXISTS id_tokens_expiry ON id_tokens(expires_ms);
+CREATE TABLE IF NOT EXISTS oob_codes(
+  hash BLOB PRIMARY KEY,
+  uid TEXT NOT NULL REFERENCES accounts(uid) ON DELETE CASCADE,
+  kind INTEGER NOT NULL,
+  email_key TEXT NOT NULL,
+  expires_ms INTEGER NOT NULL) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS oob_codes_uid ON oob_codes(uid);
+CREATE INDEX IF NOT EXISTS oob_codes_expiry ON oob_codes(expires_ms);
+CREATE TABLE IF NOT EXISTS attempts(
+  id INTEGER PRIMARY KEY,
+  uid TEXT NOT NULL REFERENCES accounts(uid) ON DELETE CASCADE,
+  kind INTEGER NOT NULL,
+  at_ms INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS attempts_uid ON attempts(uid, kind, at_ms);
+)sql";
+
+// Kinds of rows in `attempts`.
+constexpr int kFailedSignIn = 0;
+constexpr int kMailSent = 1;
+
+// Expired codes are kept a while so that a late click reads EXPIRED_OOB_CODE rather than
+// INVALID_OOB_CODE.
+constexpr std::int64_t kExpiredCodeKeepMs = 7LL * 24 * 3600 * 1000;
+
+Status accountError(const char* code) { return Status::FailedPrecondition(code); }
+Status invalidIdToken() { return Status::Unauthenticated("INVALID_ID_TOKEN"); }
+Status invalidRefreshToken() { return Status::Unauthenticated("INVALID_REFRESH_TOKEN"); }
+
+using TokenHash = std::array<unsigned char, 32>;
+
+TokenHash hashToken(std::string_view token) {
+    TokenHash h{};
+    crypto_generichash(h.data(), h.size(), reinterpret_cast<const unsigned char*>(token.data()),
+                       token.size(), nullptr, 0);
+    return h;
+}
+
+// 256 random bits as base64url without padding: safe in URLs, headers and form bodies.
+std::string newToken() {
+    unsigned char raw[32];
+    randombytes_buf(raw, sizeof raw);
+    char text[sodium_base64_ENCODED_LEN(sizeof raw, sodium_base64_VARIANT_URLSAFE_NO_PADDING)];
+    sodium_bin2base64(text, sizeof text, raw, sizeof raw, sodium_base64_VARIANT_URLSAFE_NO_PADDING);
+    sodium_memzero(raw, sizeof raw);
+    return text;
+}
+
+std::string newUid() {
+    static constexpr char alphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string uid(28, '\0');
+    for (char& c : uid) c = alphabet[randombytes_uniform(sizeof alphabet - 1)];
+    return uid;
+}
+
+std::size_t utf8Length(std::string_view s) {
+    return static_cast<std::size_t>(
+        std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+bool weakPassword(const std::string& password) { return utf8Length(password) < 6; }
+
+constexpr std::string_view kSpace = " \t\r\n";
+
+std::string trimmed(const std::string& s) {
+    const std::size_t first = s.find_first_not_of(kSpace);
+    if (first == std::string::npos) return {};
+    return s.substr(first, s.find_last_not_of(kSpace) - first + 1);
+}
+
+// --- SQLite --------------------------------------------------------------------------------
+
+// A prepared statement borrowed from the cache for one use; reset when it goes out of scope.
+class Stmt {
+public:
+    Stmt(sqlite3* db, sqlite3_stmt* s) : m_db(db), m_s(s) {}
+    ~Stmt() {
+        if (!m_s) return;
+        sqlite3_reset(m_s);
+        sqlite3_clear_bindings(m_s);
+    }
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+
+    Stmt& bind(int i, std::string_view v) {
+        sqlite3_bind_text(m_s, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Stmt& bind(int i, const TokenHash& h) {
+        sqlite3_bind_blob(m_s, i, h.data(), static_cast<int>(h.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Stmt& bind(int i, std::int64_t v) {
+        sqlite3_bind_int64(m_s, i, v);
+        return *this;
+    }
+    Stmt& bind(int i, int v) { return bind(i, static_cast<std::int64_t>(v)); }
+    Stmt& bind(int i, bool v) { return bind(i, static_cast<std::int64_t>(v ? 1 : 0)); }
+
+    // SQLITE_ROW, SQLITE_DONE or an error code.
+    int step() { return sqlite3_step(m_s); }
+    std::string text(int col) const {
+        const unsigned char* t = sqlite3_column_text(m_s, col);
+        return t ? std::string(reinterpret_cast<const char*>(t),
+                               static_cast<std::size_t>(sqlite3_column_bytes(m_s, col)))
+                 : std::string();
+    }
+    std::int64_t integer(int col) const { return sqlite3_column_int64(m_s, col); }
+    Status error(const char* what) const {
+        return Status::Internal(std::string("account store: ") + what + ": " + sqlite3_errmsg(m_db));
+    }
+    // Runs a statement that answers no rows.
+    Status run(const char* what) {
+        const int rc = step();
+        return rc == SQLITE_DONE || rc == SQLITE_ROW ? Status::Ok() : error(what);
+    }
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_s;
+};
+
+constexpr const char* kAccountColumns =
+    "uid, email, email_key, display_name, photo_url, email_verified, maintainer, created_ms, "
+    "last_sign_in_ms";
+
 }  // namespace
 
 struct AccountStore::Impl {
     AccountStoreOptions options;
+    std::set<std::string> maintainerKeys;
+    sqlite3* db = nullptr;
+    std::mutex mutex;  // guards db and the statement cache
+    std::unordered_map<std::string, sqlite3_stmt*> statements;
+
+    ~Impl() {
+        for (auto& [sql, s] : statements) sqlite3_finalize(s);
+        if (db) sqlite3_close(db);
+    }
+
+    std::int64_t now() const { return options.clock(); }
+    std::int64_t ms(std::chrono::seconds s) const { return static_cast<std::int64_t>(s.count()) * 1000; }
+
+    // With the mutex held.
+    Result<sqlite3_stmt*> prepared(const std::string& sql) {
+        auto it = statements.find(sql);
+        if (it != statements.end()) return it->second;
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
+            return Status::Internal(std::string("account store: cannot prepare: ") + sqlite3_errmsg(db));
+        statements.emplace(sql, s);
+        return s;
+    }
+
+    Status exec(const char* sql) {
+        char* err = nullptr;
+        if (sqlite3_exec(db, sql, nullptr, nullptr, &err) == SQLITE_OK) return Status::Ok();
+        std::string m = err ? err : sqlite3_errmsg(db);
+        sqlite3_free(err);
+        return Status::Internal("account store: " + m);
+    }
+
+    // A write transaction; rolled back unless committed.
+    class Txn {
+    public:
+        explicit Txn(Impl& impl) : m_impl(impl) { m_begun = impl.exec("BEGIN IMMEDIATE"); }
+        ~Txn() {
+            if (m_begun.ok() && !m_done) m_impl.exec("ROLLBACK");
+        }
+        const Status& begun() const { return m_begun; }
+        Status commit() {
+            m_done = true;
+            Status s = m_impl.exec("COMMIT");
+            if (!s.ok()) m_impl.exec("ROLLBACK");
+            return s;
+        }
+
+    private:
+        Impl& m_impl;
+        Status m_begun;
+        bool m_done = false;
+    };
+
+    Account readAccount(const Stmt& s) const {
+        Account a;
+        a.uid = s.text(0);
+        a.email = s.text(1);
+        a.displayName = s.text(3);
+        a.photoUrl = s.text(4);
+        a.emailVerified = s.integer(5) != 0;
+        a.maintainer = s.integer(6) != 0 || maintainerKeys.count(s.text(2)) > 0;
+        a.createdMs = s.integer(7);
+        a.lastSignInMs = s.integer(8);
+        return a;
+    }
+
+    // With the mutex held. `where` names one column bound to `key`.
+    Result<Account> accountWhere(const char* where, const std::string& key, const char* missing) {
+        auto p = prepared(std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE " + where + " = ?1");
+        if (!p.ok()) return p.status();
+        Stmt s(db, *p);
+        s.bind(1, key);
+        const int rc = s.step();
+        if (rc == SQLITE_ROW) return readAccount(s);
+        if (rc == SQLITE_DONE) return accountError(missing);
+        return s.error("cannot read an account");
+    }
+    Result<Account> accountByUid(const std::string& uid) { return accountWhere("uid", uid, "USER_NOT_FOUND"); }
+
+    // With the mutex held: the session behind a live ID token.
+    struct TokenRow {
+        std::string uid;
+        std::int64_t sessionId = 0;
+        std::int64_t authTimeMs = 0;
+        std::int64_t expiresMs = 0;
+    };
+    Result<TokenRow> tokenRow(const std::string& idToken) {
+        auto p = prepared(
+            "SELECT s.uid, s.id, s.auth_time_ms, t.expires_ms FROM id_tokens t JOIN sessions s ON "
+            "s.id = t.session_id WHERE t.hash = ?1 AND t.expires_ms > ?2");
+        if (!p.ok()) return p.status();
+        Stmt s(db, *p);
+        s.bind(1, hashToken(idToken)).bind(2, now());
+        const int rc = s.step();
+        if (rc == SQLITE_DONE) return invalidIdToken();
+        if (rc != SQLITE_ROW) return s.error("cannot read a token");
+        return TokenRow{s.text(0), s.integer(1), s.integer(2), s.integer(3)};
+    }
+
+    // With the mutex held: a new ID token for a session.
+    Result<std::string> issueIdToken(std::int64_t sessionId) {
+        const std::int64_t t = now();
+        {
+            auto p = prepared("DELETE FROM id_tokens WHERE expires_ms <= ?1");
+            if (!p.ok()) return p.status();
+            Stmt s(db, *p);
+            if (Status st = s.bind(1, t).run("cannot purge tokens"); !st.ok()) return st;
+        }
+        std::string token = newToken();
+        auto p = prepared("INSERT INTO id_tokens(hash, session_id, expires_ms) VALUES(?1, ?2, ?3)");
+        if (!p.ok()) return p.status();
+        Stmt s(db, *p);
+        s.bind(1, hashToken(token)).bind(2, sessionId).bind(3, t + ms(options.idTokenLifetime));
+        if (Status st = s.run("cannot store a token"); !st.ok()) return st;
+        return token;
+    }
+
+    // With the mutex held, inside a transaction: a new session signed in at `authTimeMs`.
+    Result<AccountSession> newSession(const std::string& uid, std::int64_t authTimeMs) {
+        const std::int64_t t = now();
+        {
+            auto p = prepared("DELETE FROM sessions WHERE last_used_ms < ?1");
+            if (!p.ok()) return p.status();
+            Stmt s(db, *p);
+            if (Status st = s.bind(1, t - ms(options.refreshTokenIdleLifetime)).run("cannot purge sessions");
+                !st.ok())
+                return st;
+        }
+        AccountSession out;
+        out.refreshToken = newToken();
+        {
+            auto p = prepared(
+                "INSERT INTO sessions(uid, refresh_hash, auth_time_ms, last_used_ms) VALUES(?1, ?2, ?3, ?4)");
+            if (!p.ok()) return p.status();
+            Stmt s(db, *p);
+            s.bind(1, uid).bind(2, hashToken(out.refreshToken)).bind(3, authTimeMs).bind(4, t);
+            if (Status st = s.run("cannot store a session"); !st.ok()) return st;
+        }
+        auto id = issueIdToken(sqlite3_last_insert_rowid(db));
+        if (!id.ok()) return id.status();
+        out.idToken = std::move(id).value();
+        out.expiresIn = options.idTokenLifetime.count();
+        auto account = accountByUid(uid);
+        if (!account.ok()) return account.status();
+        out.account = std::move(account).value();
+        return out;
+    }
+
+    Status runBound(const char* sql, const char* what, const std::function<void(Stmt&)>& binder) {
+        auto p = prepared(sql);
+        if (!p.ok()) return p.status();
+        Stmt s(db, *p);
+        binder(s);
+        return s.run(what);
+    }
+
+    // With the mutex held: how many attempts of a kind the account made within the window.
+    Result<int> attemptsInWindow(const std::string& uid, int kind) {
+        auto p = prepared("SELECT count(*) FROM attempts WHERE uid = ?1 AND kind = ?2 AND at_ms > ?3");
+        if (!p.ok()) return p.status();
+        Stmt s(db, *p);
+        s.bind(1, uid).bind(2, kind).bind(3, now() - ms(options.failedSignInWindow));
+        if (s.step() != SQLITE_ROW) return s.error("cannot count attempts");
+        return static_cast<int>(s.integer(0));
+    }
+
+    // With the mutex held: notes an attempt and forgets the account's attempts that left
+    // the window; answers the row's id.
+    Result<std::int64_t> noteAttempt(const std::string& uid, int kind) {
+        const std::int64_t t = now();
+        Status st = runBound("DELETE FROM attempts WHERE uid = ?1 AND kind = ?2 AND at_ms <= ?3",
+                             "cannot purge attempts", [&](Stmt& s) {
+                                 s.bind(1, uid).bind(2, kind).bind(3, t - ms(options.failedSignInWindow));
+                             });
+        if (!st.ok()) return st;
+        st = runBound("INSERT INTO attempts(uid, kind, at_ms) VALUES(?1, ?2, ?3)", "cannot note an attempt",
+                      [&](Stmt& s) { s.bind(1, uid).bind(2, kind).bind(3, t); });
+        if (!st.ok()) return st;
+        return static_cast<std::int64_t>(sqlite3_last_insert_rowid(db));
+    }
+
+    Result<std::string> hashPassword(const std::string& password) const {
+        char out[crypto_pwhash_STRBYTES];
+        if (crypto_pwhash_str_alg(out, password.data(), password.size(), options.opsLimit, options.memLimit,
+                                  crypto_pwhash_ALG_ARGON2ID13) != 0)
+            return Status::Internal("account store: out of memory while hashing a password");
+        return std::string(out);
+    }
+
+    struct OobRow {
+        std::string uid;
+        OobKind kind = OobKind::PasswordReset;
+        std::string emailKey;
+        std::int64_t expiresMs = 0;
+    };
+    // With the mutex held: the row of a code that may still be used.
+    Result<OobRow> oobRow(const std::string& code) {
+        auto p = prepared("SELECT uid, kind, email_key, expires_ms FROM oob_codes WHERE hash = ?1");
+        if (!p.ok()) return p.status();
+        Stmt s(db, *p);
+        s.bind(1, hashToken(code));
+        const int rc = s.step();
+        if (rc == SQLITE_DONE) return accountError("INVALID_OOB_CODE");
+        if (rc != SQLITE_ROW) return s.error("cannot read a code");
+        OobRow row{s.text(0), s.integer(1) == 1 ? OobKind::VerifyEmail : OobKind::PasswordReset, s.text(2),
+                   s.integer(3)};
+        if (row.expiresMs <= now()) return accountError("EXPIRED_OOB_CODE");
+        return row;
+    }
+
+    // With the mutex held: a code's row together with its account, checked to still fit.
+    Result<std::pair<OobRow, Account>> usableCode(const std::string& code) {
+        auto row = oobRow(code);
+        if (!row.ok()) return row.status();
+        auto account = accountByUid(row->uid);
+        if (!account.ok()) return accountError("INVALID_OOB_CODE");
+        if (canonicalEmail(account->email) != row->emailKey) return accountError("INVALID_OOB_CODE");
+        return std::make_pair(std::move(row).value(), std::move(account).value());
+    }
+
+    // With the mutex held, inside a transaction: the password, its sessions and codes.
+    Status replacePassword(const std::string& uid, const std::string& hash, bool verified) {
+        Status st = runBound(
+            "UPDATE accounts SET password_hash = ?2, email_verified = email_verified OR ?3 WHERE uid = ?1",
+            "cannot store the password", [&](Stmt& s) { s.bind(1, uid).bind(2, hash).bind(3, verified); });
+        if (st.ok())
+            st = runBound("DELETE FROM sessions WHERE uid = ?1", "cannot end sessions",
+                          [&](Stmt& s) { s.bind(1, uid); });
+        if (st.ok())
+            st = runBound("DELETE FROM oob_codes WHERE uid = ?1 AND kind = 0", "cannot drop codes",
+                          [&](Stmt& s) { s.bind(1, uid); });
+        if (st.ok())
+            st = runBound("DELETE FROM attempts WHERE uid = ?1 AND kind = ?2", "cannot forget attempts",
+                          [&](Stmt& s) { s.bind(1, uid).bind(2, kFailedSignIn); });
+        return st;
+    }
+
+    std::string actionLink(OobKind kind, const std::string& code) const {
+        std::string base = options.serverUrl;
+        while (!base.empty() && base.back() == '/') base.pop_back();
+        return base + "/__/auth/action?mode=" + (kind == OobKind::PasswordReset ? "resetPassword" : "verifyEmail") +
+               "&oobCode=" + code;
+    }
+
+    MailDraft draft(OobKind kind, const Account& account, const std::string& code) const {
+        MailDraft d;
+        d.fromName = options.mailFromName;
+        d.fromAddress = options.mailFromAddress;
+        d.to = account.email;
+        d.dateMs = now();
+        const std::string greeting = "Hello" + (account.displayName.empty() ? std::string() : " " + account.displayName) + ",\n\n";
+        if (kind == OobKind::PasswordReset) {
+            d.subject = "Reset your password for Quorin";
+            d.body = greeting + "Follow this link to reset your Quorin password for your " + account.email +
+                     " account.\n\n" + actionLink(kind, code) +
+                     "\n\nIf you didn't ask to reset your password, you can ignore this email.\n\nThanks,\n\n"
+                     "Your Quorin team\n";
+        } else {
+            d.subject = "Verify your email for Quorin";
+            d.body = greeting + "Follow this link to verify your email address.\n\n" + actionLink(kind, code) +
+                     "\n\nIf you didn't ask to verify this address, you can ignore this email.\n\nThanks,\n\n"
+                     "Your Quorin team\n";
+        }
+        return d;
+    }
 };
 
 Result<std::unique_ptr<AccountStore>> AccountStore::open(AccountStoreOptions options) {
+    if (sodium_init() < 0) return Status::Internal("account store: libsodium cannot start");
+    if (options.file.empty()) return Status::InvalidArgument("account store: no file given");
+    if (options.opsLimit < crypto_pwhash_opslimit_min() || options.opsLimit > crypto_pwhash_opslimit_max() ||
+        options.memLimit < crypto_pwhash_memlimit_min() || options.memLimit > crypto_pwhash_memlimit_max())
+        return Status::InvalidArgument("account store: the password hashing cost is out of range");
+    if (!options.clock)
+        options.clock = [] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                .count();
+        };
+
+    std::error_code ec;
+    const auto folder = options.file.parent_path();
+    if (!folder.empty() && !std::filesystem::exists(folder, ec)) {
+        std::filesystem::create_directories(folder, ec);
+        if (ec) return Status::Internal("account store: cannot create " + folder.string() + ": " + ec.message());
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace, ec);
+    }
+
     auto impl = std::make_unique<Impl>();
+    for (const std::string& e : options.maintainerEmails)
+        if (auto key = canonicalEmail(e)) impl->maintainerKeys.insert(*key);
     impl->options = std::move(options);
+    const std::string path = impl->options.file.string();
+    if (sqlite3_open_v2(path.c_str(), &impl->db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        return Status::Internal("account store: cannot open " + path + ": " +
+                                (impl->db ? sqlite3_errmsg(impl->db) : "out of memory"));
+    }
+    std::filesystem::permissions(impl->options.file,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::replace, ec);
+    sqlite3_busy_timeout(impl->db, 5000);
+    for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=ON"})
+        if (Status s = impl->exec(pragma); !s.ok()) return Status::Internal(s.message() + " (" + path + ")");
+
+    {
+        std::lock_guard lock(impl->mutex);
+        auto p = impl->prepared("PRAGMA user_version");
+        if (!p.ok()) return p.status();
+        Stmt s(impl->db, *p);
+        if (s.step() != SQLITE_ROW) return s.error("cannot read the schema version");
+        if (s.integer(0) > kSchemaVersion)
+            return Status::Internal("account store: " + path + " was written by a newer version");
+    }
+    if (Status s = impl->exec(kSchema); !s.ok()) return s;
+    if (Status s = impl->exec(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str()); !s.ok())
+        return s;
     return std::unique_ptr<AccountStore>(new AccountStore(std::move(impl)));
 }
+
 AccountStore::AccountStore(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 AccountStore::~AccountStore() = default;
 
-Status AccountStore::check() { return notYet(); }
-Result<AccountSession> AccountStore::signUp(const std::string&, const std::string&) { return notYet(); }
-Result<AccountSession> AccountStore::signIn(const std::string&, const std::string&) { return notYet(); }
-Result<AccountSession> AccountStore::refresh(const std::string&) { return notYet(); }
-Result<TokenClaims> AccountStore::verifyIdToken(const std::string&) { return notYet(); }
-Status AccountStore::signOut(const std::string&) { return notYet(); }
-Result<Account> AccountStore::lookup(const std::string&) { return notYet(); }
-Result<AccountSession> AccountStore::update(const std::string&, const AccountUpdate&) { return notYet(); }
-Status AccountStore::deleteAccount(const std::string&) { return notYet(); }
-Result<std::string> AccountStore::sendOobCode(OobKind, const std::string&, const std::string&) {
-    return notYet();
+Status AccountStore::check() {
+    std::lock_guard lock(m_impl->mutex);
+    auto p = m_impl->prepared("SELECT count(*) FROM sqlite_master");
+    if (!p.ok()) return p.status();
+    Stmt s(m_impl->db, *p);
+    return s.step() == SQLITE_ROW ? Status::Ok() : s.error("the file does not answer");
 }
-Result<OobCodeInfo> AccountStore::checkOobCode(const std::string&) { return notYet(); }
-Result<std::string> AccountStore::resetPassword(const std::string&, const std::string&) { return notYet(); }
-Result<Account> AccountStore::confirmEmailVerification(const std::string&) { return notYet(); }
-Result<Account> AccountStore::findByEmail(const std::string&) { return notYet(); }
-Result<Account> AccountStore::findByUid(const std::string&) { return notYet(); }
-Result<Account> AccountStore::setMaintainer(const std::string&, bool) { return notYet(); }
 
-std::optional<std::string> canonicalEmail(const std::string&) { return std::nullopt; }
+Result<AccountSession> AccountStore::signUp(const std::string& email, const std::string& password) {
+    Impl& d = *m_impl;
+    const auto key = canonicalEmail(email);
+    if (!key) return accountError("INVALID_EMAIL");
+    if (weakPassword(password)) return accountError("WEAK_PASSWORD");
+    {
+        // Refuse a taken address before paying for the hash; the UNIQUE index decides.
+        std::lock_guard lock(d.mutex);
+        auto existing = d.accountWhere("email_key", *key, "EMAIL_NOT_FOUND");
+        if (existing.ok()) return accountError("EMAIL_EXISTS");
+        if (existing.status().message() != "EMAIL_NOT_FOUND") return existing.status();
+    }
+    auto hash = d.hashPassword(password);
+    if (!hash.ok()) return hash.status();
+
+    std::lock_guard lock(d.mutex);
+    Impl::Txn txn(d);
+    if (!txn.begun().ok()) return txn.begun();
+    const std::string uid = newUid();
+    const std::int64_t t = d.now();
+    auto p = d.prepared(
+        "INSERT INTO accounts(uid, email, email_key, password_hash, created_ms, last_sign_in_ms) "
+        "VALUES(?1, ?2, ?3, ?4, ?5, ?5)");
+    if (!p.ok()) return p.status();
+    {
+        Stmt s(d.db, *p);
+        s.bind(1, uid).bind(2, trimmed(email));
+        s.bind(3, *key).bind(4, *hash).bind(5, t);
+        const int rc = s.step();
+        if (rc == SQLITE_CONSTRAINT) return accountError("EMAIL_EXISTS");
+        if (rc != SQLITE_DONE) return s.error("cannot create the account");
+    }
+    auto session = d.newSession(uid, t);
+    if (!session.ok()) return session.status();
+    if (Status st = txn.commit(); !st.ok()) return st;
+    return session;
+}
+
+Result<AccountSession> AccountStore::signIn(const std::string& email, const std::string& password) {
+    Impl& d = *m_impl;
+    const auto key = canonicalEmail(email);
+    if (!key) return accountError("INVALID_EMAIL");
+    std::string uid, hash;
+    {
+        std::lock_guard lock(d.mutex);
+        auto p = d.prepared("SELECT uid, password_hash FROM accounts WHERE email_key = ?1");
+        if (!p.ok()) return p.status();
+        {
+            Stmt s(d.db, *p);
+            s.bind(1, *key);
+            const int rc = s.step();
+            if (rc == SQLITE_DONE) return accountError("EMAIL_NOT_FOUND");
+            if (rc != SQLITE_ROW) return s.error("cannot read an account");
+            uid = s.text(0);
+            hash = s.text(1);
+        }
+        auto failed = d.attemptsInWindow(uid, kFailedSignIn);
+        if (!failed.ok()) return failed.status();
+        if (*failed >= d.options.maxFailedSignIns) return accountError("TOO_MANY_ATTEMPTS_TRY_LATER");
+        // The attempt counts as failed until the password proves right, so that concurrent
+        // guesses cannot pass the limit while their hashes are being checked.
+        if (auto id = d.noteAttempt(uid, kFailedSignIn); !id.ok()) return id.status();
+    }
+    if (crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) != 0)
+        return accountError("INVALID_PASSWORD");
+
+    std::optional<std::string> rehashed;
+    if (crypto_pwhash_str_needs_rehash(hash.c_str(), d.options.opsLimit, d.options.memLimit) != 0) {
+        auto h = d.hashPassword(password);
+        if (h.ok()) rehashed = std::move(h).value();
+    }
+
+    std::lock_guard lock(d.mutex);
+    Impl::Txn txn(d);
+    if (!txn.begun().ok()) return txn.begun();
+    const std::int64_t t = d.now();
+    Status st = d.runBound("DELETE FROM attempts WHERE uid = ?1 AND kind = ?2", "cannot forget attempts",
+                           [&](Stmt& s) { s.bind(1, uid).bind(2, kFailedSignIn); });
+    if (st.ok())
+        st = d.runBound("UPDATE accounts SET last_sign_in_ms = ?2 WHERE uid = ?1", "cannot note the sign-in",
+                        [&](Stmt& s) { s.bind(1, uid).bind(2, t); });
+    if (st.ok() && rehashed)
+        st = d.runBound("UPDATE accounts SET password_hash = ?3 WHERE uid = ?1 AND password_hash = ?2",
+                        "cannot store the password", [&](Stmt& s) { s.bind(1, uid).bind(2, hash).bind(3, *rehashed); });
+    if (!st.ok()) return st;
+    auto session = d.newSession(uid, t);
+    if (!session.ok()) {
+        // The account went away while its password was checked.
+        if (session.status().message() == "USER_NOT_FOUND") return accountError("EMAIL_NOT_FOUND");
+        return session.status();
+    }
+    if (Status c = txn.commit(); !c.ok()) return c;
+    return session;
+}
+
+Result<AccountSession> AccountStore::refresh(const std::string& refreshToken) {
+    Impl& d = *m_impl;
+    std::lock_guard lock(d.mutex);
+    Impl::Txn txn(d);
+    if (!txn.begun().ok()) return txn.begun();
+    const std::int64_t t = d.now();
+    std::int64_t sessionId = 0;
+    std::string uid;
+    {
+        auto p = d.prepared("SELECT id, uid FROM sessions WHERE refresh_hash = ?1 AND last_used_ms >= ?2");
+        if (!p.ok()) return p.status();
+        Stmt s(d.db, *p);
+        s.bind(1, hashToken(refreshToken)).bind(2, t - d.ms(d.options.refreshTokenIdleLifetime));
+        const int rc = s.step();
+        if (rc == SQLITE_DONE) return invalidRefreshToken();
+        if (rc != SQLITE_ROW) return s.error("cannot read a session");
+        sessionId = s.integer(0);
+        uid = s.text(1);
+    }
+    Status st = d.runBound("UPDATE sessions SET last_used_ms = ?2 WHERE id = ?1", "cannot note the refresh",
+                           [&](Stmt& s) { s.bind(1, sessionId).bind(2, t); });
+    if (!st.ok()) return st;
+    auto id = d.issueIdToken(sessionId);
+    if (!id.ok()) return id.status();
+    auto account = d.accountByUid(uid);
+    if (!account.ok()) return invalidRefreshToken();
+    if (Status c = txn.commit(); !c.ok()) return c;
+    return AccountSession{std::move(account).value(), std::move(id).value(), refreshToken,
+                          d.options.idTokenLifetime.count()};
+}
+
+Result<TokenClaims> AccountStore::verifyIdToken(const std::string& idToken) {
+    Impl& d = *m_impl;
+    std::lock_guard lock(d.mutex);
+    auto row = d.tokenRow(idToken);
+    if (!row.ok()) return row.status();
+    auto account = d.accountByUid(row->uid);
+    if (!account.ok()) return invalidIdToken();
+    return TokenClaims{account->uid, account->email, account->emailVerified, account->maintainer, row->authTimeMs,
+                       row->expiresMs};
+}
+
+Status AccountStore::signOut(const std::string& token) {
+    Impl& d = *m_impl;
+    std::lock_guard lock(d.mutex);
+    const TokenHash h = hashToken(token);
+    return d.runBound(
+        "DELETE FROM sessions WHERE refresh_hash = ?1 OR id = (SELECT session_id FROM id_tokens WHERE hash = ?1)",
+        "cannot end the session", [&](Stmt& s) { s.bind(1, h); });
+}
+
+Result<Account> AccountStore::lookup(const std::string& idToken) {
+    Impl& d = *m_impl;
+    std::lock_guard lock(d.mutex);
+    auto row = d.tokenRow(idToken);
+    if (!row.ok()) return row.status();
+    auto account = d.accountByUid(row->uid);
+    if (!account.ok()) return invalidIdToken();
+    return account;
+}
+
+Result<AccountSession> AccountStore::update(const std::string& idToken, const AccountUpdate& update) {
+    Impl& d = *m_impl;
+    std::optional<std::string> hash;
+    if (update.password) {
+        if (weakPassword(*update.password)) return accountError("WEAK_PASSWORD");
+        {
+            std::lock_guard lock(d.mutex);
+            auto row = d.tokenRow(idToken);
+            if (!row.ok()) return row.status();
+            if (d.now() - row->authTimeMs > d.ms(d.options.recentSignIn))
+                return accountError("CREDENTIAL_TOO_OLD_LOGIN_AGAIN");
+        }
+        auto h = d.hashPassword(*update.password);
+        if (!h.ok()) return h.status();
+        hash = std::move(h).value();
+    }
+
+    std::lock_guard lock(d.mutex);
+    Impl::Txn txn(d);
+    if (!txn.begun().ok()) return txn.begun();
+    auto row = d.tokenRow(idToken);
+    if (!row.ok()) return row.status();
+    const std::string uid = row->uid;
+    Status st = d.runBound(
+        "UPDATE accounts SET display_name = coalesce(?2, display_name), photo_url = coalesce(?3, photo_url) "
+        "WHERE uid = ?1",
+        "cannot update the profile", [&](Stmt& s) {
+            s.bind(1, uid);
+            if (update.displayName) s.bind(2, *update.displayName);
+            if (update.photoUrl) s.bind(3, *update.photoUrl);
+        });
+    if (!st.ok()) return st;
+    AccountSession out;
+    if (hash) {
+        if (st = d.replacePassword(uid, *hash, false); !st.ok()) return st;
+        auto session = d.newSession(uid, d.now());
+        if (!session.ok()) return session.status();
+        out = std::move(session).value();
+    } else {
+        auto account = d.accountByUid(uid);
+        if (!account.ok()) return invalidIdToken();
+        out.account = std::move(account).value();
+    }
+    if (Status c = txn.commit(); !c.ok()) return c;
+    return out;
+}
+
+Status AccountStore::deleteAccount(const std::string& idToken) {
+    Impl& d = *m_impl;
+    std::lock_guard lock(d.mutex);
+    auto row = d.tokenRow(idToken);
+    if (!row.ok()) return row.status();
+    if (d.now() - row->authTimeMs > d.ms(d.options.recentSignIn))
+        return accountError("CREDENTIAL_TOO_OLD_LOGIN_AGAIN");
+    return d.runBound("DELETE FROM accounts WHERE uid = ?1", "cannot delete the account",
+                      [&](Stmt& s) { s.bind(1, row->uid); });
+}
+
+Result<std::string> AccountStore::sendOobCode(OobKind kind, const std::string& email, const std::string& idToken) {
+    Impl& d = *m_impl;
+    if (!d.options.mail) return Status::Unavailable("no mail is configured");
+    const std::string code = newToken();
+    const TokenHash codeHash = hashToken(code);
+    Account account;
+    {
+        std::lock_guard lock(d.mutex);
+        Result<Account> found = Status::Internal("");
+        if (kind == OobKind::PasswordReset) {
+            const auto key = canonicalEmail(email);
+            if (!key) return accountError("INVALID_EMAIL");
+            found = d.accountWhere("email_key", *key, "EMAIL_NOT_FOUND");
+        } else {
+            auto row = d.tokenRow(idToken);
+            if (!row.ok()) return row.status();
+            found = d.accountByUid(row->uid);
+            if (!found.ok()) return invalidIdToken();
+        }
+        if (!found.ok()) return found.status();
+        account = std::move(found).value();
+
+        Impl::Txn txn(d);
+        if (!txn.begun().ok()) return txn.begun();
+        auto sent = d.attemptsInWindow(account.uid, kMailSent);
+        if (!sent.ok()) return sent.status();
+        if (*sent >= d.options.maxMailsPerWindow) return accountError("TOO_MANY_ATTEMPTS_TRY_LATER");
+        const std::int64_t t = d.now();
+        Status st = d.runBound("DELETE FROM oob_codes WHERE expires_ms < ?1", "cannot purge codes",
+                               [&](Stmt& s) { s.bind(1, t - kExpiredCodeKeepMs); });
+        if (st.ok())
+            st = d.runBound(
+                "INSERT INTO oob_codes(hash, uid, kind, email_key, expires_ms) VALUES(?1, ?2, ?3, ?4, ?5)",
+                "cannot store the code", [&](Stmt& s) {
+                    s.bind(1, codeHash).bind(2, account.uid).bind(3, kind == OobKind::VerifyEmail ? 1 : 0);
+                    s.bind(4, *canonicalEmail(account.email)).bind(5, t + d.ms(d.options.oobCodeLifetime));
+                });
+        if (!st.ok()) return st;
+        if (auto a = d.noteAttempt(account.uid, kMailSent); !a.ok()) return a.status();
+        if (Status c = txn.commit(); !c.ok()) return c;
+    }
+
+    auto message = composeMail(d.draft(kind, account, code));
+    Status sent = message.ok() ? d.options.mail->send(*message) : message.status();
+    if (!sent.ok()) {
+        // A code nobody received must not stay usable.
+        std::lock_guard lock(d.mutex);
+        d.runBound("DELETE FROM oob_codes WHERE hash = ?1", "cannot drop the code", [&](Stmt& s) { s.bind(1, codeHash); });
+        return Status::Unavailable("the mail cannot be sent: " + sent.message());
+    }
+    return account.email;
+}
+
+Result<OobCodeInfo> AccountStore::checkOobCode(const std::string& code) {
+    Impl& d = *m_impl;
+    std::lock_guard lock(d.mutex);
+    auto usable = d.usableCode(code);
+    if (!usable.ok()) return usable.status();
+    return OobCodeInfo{usable->first.kind, usable->second.email};
+}
+
+Result<std::string> AccountStore::resetPassword(const std::string& code, const std::string& newPassword) {
+    Impl& d = *m_impl;
+    {
+        std::lock_guard lock(d.mutex);
+        auto usable = d.usableCode(code);
+        if (!usable.ok()) return usable.status();
+        if (usable->first.kind != OobKind::PasswordReset) return accountError("INVALID_OOB_CODE");
+    }
+    if (weakPassword(newPassword)) return accountError("WEAK_PASSWORD");
+    auto hash = d.hashPassword(newPassword);
+    if (!hash.ok()) return hash.status();
+
+    std::lock_guard lock(d.mutex);
+    Impl::Txn txn(d);
+    if (!txn.begun().ok()) return txn.begun();
+    // Checked again: another request may have used the code while the hash was computed.
+    auto usable = d.usableCode(code);
+    if (!usable.ok()) return usable.status();
+    if (usable->first.kind != OobKind::PasswordReset) return accountError("INVALID_OOB_CODE");
+    if (Status st = d.replacePassword(usable->second.uid, *hash, true); !st.ok()) return st;
+    if (Status c = txn.commit(); !c.ok()) return c;
+    return usable->second.email;
+}
+
+Result<Account> AccountStore::confirmEmailVerification(const std::string& code) {
+    Impl& d = *m_impl;
+    std::lock_guard lock(d.mutex);
+    Impl::Txn txn(d);
+    if (!txn.begun().ok()) return txn.begun();
+    auto usable = d.usableCode(code);
+    if (!usable.ok()) return usable.status();
+    if (usable->first.kind != OobKind::VerifyEmail) return accountError("INVALID_OOB_CODE");
+    const std::string uid = usable->second.uid;
+    Status st = d.runBound("DELETE FROM oob_codes WHERE hash = ?1", "cannot use the code",
+                           [&](Stmt& s) { s.bind(1, hashToken(code)); });
+    if (st.ok())
+        st = d.runBound("UPDATE accounts SET email_verified = 1 WHERE uid = ?1", "cannot verify the address",
+                        [&](Stmt& s) { s.bind(1, uid); });
+    if (!st.ok()) return st;
+    auto account = d.accountByUid(uid);
+    if (!account.ok()) return account.status();
+    if (Status c = txn.commit(); !c.ok()) return c;
+    return account;
+}
+
+Result<Account> AccountStore::findByEmail(const std::string& email) {
+    const auto key = canonicalEmail(email);
+    if (!key) return accountError("INVALID_EMAIL");
+    std::lock_guard lock(m_impl->mutex);
+    return m_impl->accountWhere("email_key", *key, "EMAIL_NOT_FOUND");
+}
+
+Result<Account> AccountStore::findByUid(const std::string& uid) {
+    std::lock_guard lock(m_impl->mutex);
+    return m_impl->accountByUid(uid);
+}
+
+Result<Account> AccountStore::setMaintainer(const std::string& email, bool maintainer) {
+    Impl& d = *m_impl;
+    const auto key = canonicalEmail(email);
+    if (!key) return accountError("INVALID_EMAIL");
+    std::lock_guard lock(d.mutex);
+    Status st = d.runBound("UPDATE accounts SET maintainer = ?2 WHERE email_key = ?1", "cannot set the role",
+                           [&](Stmt& s) { s.bind(1, *key).bind(2, maintainer); });
+    if (!st.ok()) return st;
+    return d.accountWhere("email_key", *key, "EMAIL_NOT_FOUND");
+}
+
+std::optional<std::string> canonicalEmail(const std::string& email) {
+    std::string e = trimmed(email);
+    if (e.empty() || e.size() > 254) return std::nullopt;
+    const std::size_t at = e.find('@');
+    if (at == 0 || at == std::string::npos || at > 64 || e.find('@', at + 1) != std::string::npos) return std::nullopt;
+    for (unsigned char c : e) {
+        if (c <= 0x20 || c == 0x7f) return std::nullopt;
+        if (std::string_view("()<>,;:\\\"[]").find(static_cast<char>(c)) != std::string_view::npos) return std::nullopt;
+    }
+    const std::string_view domain = std::string_view(e).substr(at + 1);
+    if (domain.empty() || domain.front() == '.' || domain.back() == '.' ||
+        domain.find("..") != std::string_view::npos)
+        return std::nullopt;
+    for (char& c : e)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return e;
+}
 
 }  // namespace quorin

@@ -1,0 +1,435 @@
+#include "accounts/accountstore.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "accounts_fixture.h"
+
+namespace quorin {
+namespace {
+
+using testing::TempDir;
+using testing::TestClock;
+
+constexpr std::int64_t kMinute = 60;
+
+// "ok" or the dialect's code of a failure.
+template <typename T>
+std::string outcome(const Result<T>& r) {
+    return r.ok() ? "ok" : r.status().message();
+}
+std::string outcome(const Status& s) { return s.ok() ? "ok" : s.message(); }
+
+class AccountStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override { reopen(); }
+
+    void reopen() {
+        store.reset();
+        auto s = AccountStore::open(options());
+        ASSERT_TRUE(s.ok()) << s.status().toString();
+        store = std::move(s).value();
+    }
+    AccountStoreOptions options() {
+        AccountStoreOptions o = testing::testOptions(dir.path(), clock);
+        o.maintainerEmails = maintainers;
+        return o;
+    }
+    AccountSession signUp(const std::string& email, const std::string& password = "secret1") {
+        auto s = store->signUp(email, password);
+        EXPECT_TRUE(s.ok()) << s.status().toString();
+        return s.ok() ? std::move(s).value() : AccountSession{};
+    }
+    std::string onlyMailCode() {
+        auto mails = testing::takeMails(dir.path() / "outbox");
+        EXPECT_EQ(mails.size(), 1u);
+        return mails.empty() ? "" : testing::oobCodeIn(mails[0]);
+    }
+
+    TempDir dir;
+    TestClock clock;
+    std::vector<std::string> maintainers;
+    std::unique_ptr<AccountStore> store;
+};
+
+TEST_F(AccountStoreTest, SignUpAndSignInAnswerTheDialectsCodes) {
+    signUp("Ada@Example.com");
+    struct Case {
+        const char* what;
+        bool signUp;
+        std::string email, password, expected;
+    };
+    const std::vector<Case> cases = {
+        {"same address", true, "ada@example.com", "other12", "EMAIL_EXISTS"},
+        {"other letter case, spaces", true, "  ADA@EXAMPLE.COM ", "other12", "EMAIL_EXISTS"},
+        {"five characters", true, "bob@example.com", "12345", "WEAK_PASSWORD"},
+        {"five characters in ten bytes", true, "bob@example.com", "\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1",
+         "WEAK_PASSWORD"},
+        {"empty password", true, "bob@example.com", "", "WEAK_PASSWORD"},
+        {"six characters", true, "bob@example.com", "123456", "ok"},
+        {"no at sign", true, "not-an-email", "secret1", "INVALID_EMAIL"},
+        {"two at signs", true, "a@b@example.com", "secret1", "INVALID_EMAIL"},
+        {"inner space", true, "a b@example.com", "secret1", "INVALID_EMAIL"},
+        {"line break", true, "a@example.com\r\nBcc: x@y.z", "secret1", "INVALID_EMAIL"},
+        {"empty local part", true, "@example.com", "secret1", "INVALID_EMAIL"},
+        {"empty domain", true, "a@", "secret1", "INVALID_EMAIL"},
+        {"dot domain", true, "a@.example.com", "secret1", "INVALID_EMAIL"},
+        {"only spaces", true, "   ", "secret1", "INVALID_EMAIL"},
+        {"wrong password", false, "ada@example.com", "secret2", "INVALID_PASSWORD"},
+        {"password in other case", false, "ada@example.com", "SECRET1", "INVALID_PASSWORD"},
+        {"unknown address", false, "nobody@example.com", "secret1", "EMAIL_NOT_FOUND"},
+        {"bad address", false, "nobody", "secret1", "INVALID_EMAIL"},
+        {"right password, other case", false, "ADA@example.COM", "secret1", "ok"},
+        {"right password, spaces", false, " ada@example.com\t", "secret1", "ok"},
+    };
+    for (const Case& c : cases) {
+        auto r = c.signUp ? store->signUp(c.email, c.password) : store->signIn(c.email, c.password);
+        EXPECT_EQ(outcome(r), c.expected) << c.what;
+        if (!r.ok()) {
+            EXPECT_EQ(r.status().code(), Status::Code::FailedPrecondition) << c.what;
+        }
+    }
+    // The address keeps the letter case it was registered with.
+    EXPECT_EQ(store->signIn("ADA@EXAMPLE.COM", "secret1")->account.email, "Ada@Example.com");
+}
+
+TEST_F(AccountStoreTest, SessionTokensIdentifyTheAccountAndAreNotStoredInTheClear) {
+    const AccountSession s = signUp("Ada@Example.com", "correct horse");
+    EXPECT_EQ(s.account.uid.size(), 28u);
+    EXPECT_EQ(s.idToken.size(), 43u);  // 256 bits in base64url
+    EXPECT_EQ(s.refreshToken.size(), 43u);
+    EXPECT_NE(s.idToken, s.refreshToken);
+    EXPECT_EQ(s.expiresIn, 3600);
+
+    auto claims = store->verifyIdToken(s.idToken);
+    ASSERT_TRUE(claims.ok());
+    EXPECT_EQ(claims->uid, s.account.uid);
+    EXPECT_EQ(claims->email, "Ada@Example.com");
+    EXPECT_EQ(claims->expiresAtMs, clock.ms + 3600 * 1000);
+    EXPECT_EQ(store->lookup(s.idToken)->uid, s.account.uid);
+    EXPECT_EQ(outcome(store->verifyIdToken(s.refreshToken)), "INVALID_ID_TOKEN");
+    EXPECT_EQ(store->verifyIdToken("").status().code(), Status::Code::Unauthenticated);
+
+    const AccountSession again = store->signIn("ada@example.com", "correct horse").value();
+    EXPECT_EQ(again.account.uid, s.account.uid);
+    EXPECT_NE(again.idToken, s.idToken);
+
+    store.reset();  // closes the file, so that the WAL is folded in
+    std::string bytes;
+    for (const char* name : {"accounts.sqlite", "accounts.sqlite-wal"}) {
+        std::ifstream in(dir.path() / name, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        bytes += ss.str();
+    }
+    ASSERT_NE(bytes.find("ada@example.com"), std::string::npos);
+    for (const std::string& secret : {std::string("correct horse"), s.idToken, s.refreshToken, again.idToken})
+        EXPECT_EQ(bytes.find(secret), std::string::npos) << secret;
+}
+
+TEST_F(AccountStoreTest, TenFailedSignInsLockTheAccountUntilTheWindowPasses) {
+    signUp("ada@example.com");
+    signUp("bob@example.com");
+    EXPECT_EQ(outcome(store->signIn("ada@example.com", "wrong!")), "INVALID_PASSWORD");
+    clock.advance(kMinute);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(outcome(store->signIn("ada@example.com", "wrong!")), "INVALID_PASSWORD");
+    // Even the right password is refused now, and the refusals do not extend the lock.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(outcome(store->signIn("ADA@example.com", "secret1")), "TOO_MANY_ATTEMPTS_TRY_LATER");
+    EXPECT_EQ(outcome(store->signIn("bob@example.com", "secret1")), "ok");
+
+    // 15 minutes after the first failure one attempt is free again; its failure fills it.
+    clock.advance(14 * kMinute + 1);
+    EXPECT_EQ(outcome(store->signIn("ada@example.com", "wrong!")), "INVALID_PASSWORD");
+    EXPECT_EQ(outcome(store->signIn("ada@example.com", "secret1")), "TOO_MANY_ATTEMPTS_TRY_LATER");
+
+    clock.advance(kMinute);
+    EXPECT_EQ(outcome(store->signIn("ada@example.com", "secret1")), "ok");
+    // A success forgets the failures.
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(outcome(store->signIn("ada@example.com", "wrong!")), "INVALID_PASSWORD");
+    EXPECT_EQ(outcome(store->signIn("ada@example.com", "secret1")), "TOO_MANY_ATTEMPTS_TRY_LATER");
+}
+
+TEST_F(AccountStoreTest, IdTokensExpireAfterAnHourAndRefreshTokensGiveNewOnes) {
+    const AccountSession s = signUp("ada@example.com");
+    clock.advance(60 * kMinute - 1);
+    EXPECT_EQ(outcome(store->verifyIdToken(s.idToken)), "ok");
+    clock.advance(1);
+    EXPECT_EQ(outcome(store->verifyIdToken(s.idToken)), "INVALID_ID_TOKEN");
+    EXPECT_EQ(outcome(store->lookup(s.idToken)), "INVALID_ID_TOKEN");
+
+    auto r = store->refresh(s.refreshToken);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r->refreshToken, s.refreshToken);
+    EXPECT_EQ(r->account.uid, s.account.uid);
+    EXPECT_EQ(outcome(store->verifyIdToken(r->idToken)), "ok");
+    EXPECT_EQ(outcome(store->refresh("nonsense")), "INVALID_REFRESH_TOKEN");
+    EXPECT_EQ(store->refresh("nonsense").status().code(), Status::Code::Unauthenticated);
+
+    // A refresh token unused for the idle lifetime is gone; each use keeps it alive.
+    clock.advance(59LL * 24 * 60 * kMinute);
+    EXPECT_EQ(outcome(store->refresh(s.refreshToken)), "ok");
+    clock.advance(59LL * 24 * 60 * kMinute);
+    EXPECT_EQ(outcome(store->refresh(s.refreshToken)), "ok");
+    clock.advance(60LL * 24 * 60 * kMinute + 1);
+    EXPECT_EQ(outcome(store->refresh(s.refreshToken)), "INVALID_REFRESH_TOKEN");
+}
+
+TEST_F(AccountStoreTest, SignOutEndsOnlyItsOwnSession) {
+    const AccountSession phone = signUp("ada@example.com");
+    const AccountSession laptop = store->signIn("ada@example.com", "secret1").value();
+    const AccountSession tablet = store->signIn("ada@example.com", "secret1").value();
+
+    ASSERT_EQ(outcome(store->signOut(phone.refreshToken)), "ok");
+    ASSERT_EQ(outcome(store->signOut(laptop.idToken)), "ok");
+    EXPECT_EQ(outcome(store->signOut(laptop.idToken)), "ok");  // already gone
+    EXPECT_EQ(outcome(store->signOut("nonsense")), "ok");
+
+    EXPECT_EQ(outcome(store->verifyIdToken(phone.idToken)), "INVALID_ID_TOKEN");
+    EXPECT_EQ(outcome(store->refresh(phone.refreshToken)), "INVALID_REFRESH_TOKEN");
+    EXPECT_EQ(outcome(store->verifyIdToken(laptop.idToken)), "INVALID_ID_TOKEN");
+    EXPECT_EQ(outcome(store->refresh(laptop.refreshToken)), "INVALID_REFRESH_TOKEN");
+    EXPECT_EQ(outcome(store->verifyIdToken(tablet.idToken)), "ok");
+    EXPECT_EQ(outcome(store->refresh(tablet.refreshToken)), "ok");
+}
+
+TEST_F(AccountStoreTest, PasswordChangeRevokesOlderSessionsAndNeedsARecentSignIn) {
+    const AccountSession phone = signUp("ada@example.com");
+    const AccountSession laptop = store->signIn("ada@example.com", "secret1").value();
+    const AccountSession bob = signUp("bob@example.com");
+
+    EXPECT_EQ(outcome(store->update(laptop.idToken, {.password = "short"})), "WEAK_PASSWORD");
+    auto changed = store->update(laptop.idToken, {.password = "new secret"});
+    ASSERT_TRUE(changed.ok()) << changed.status().toString();
+    EXPECT_FALSE(changed->idToken.empty());
+    EXPECT_FALSE(changed->refreshToken.empty());
+
+    for (const AccountSession* old : {&phone, &laptop}) {
+        EXPECT_EQ(outcome(store->verifyIdToken(old->idToken)), "INVALID_ID_TOKEN");
+        EXPECT_EQ(outcome(store->refresh(old->refreshToken)), "INVALID_REFRESH_TOKEN");
+    }
+    EXPECT_EQ(outcome(store->verifyIdToken(changed->idToken)), "ok");
+    EXPECT_EQ(outcome(store->verifyIdToken(bob.idToken)), "ok");
+    EXPECT_EQ(outcome(store->signIn("ada@example.com", "secret1")), "INVALID_PASSWORD");
+    EXPECT_EQ(outcome(store->signIn("ada@example.com", "new secret")), "ok");
+
+    // A session whose sign-in is older than five minutes must sign in again, also after its
+    // ID token was refreshed; its profile edits still go through.
+    clock.advance(5 * kMinute + 1);
+    const AccountSession refreshed = store->refresh(changed->refreshToken).value();
+    EXPECT_EQ(outcome(store->update(refreshed.idToken, {.password = "third secret"})),
+              "CREDENTIAL_TOO_OLD_LOGIN_AGAIN");
+    EXPECT_EQ(outcome(store->update(refreshed.idToken, {.displayName = "Ada"})), "ok");
+    EXPECT_EQ(outcome(store->signIn("ada@example.com", "new secret")), "ok");
+}
+
+TEST_F(AccountStoreTest, ProfileUpdatesChangeOnlyTheNamedFields) {
+    const AccountSession s = signUp("ada@example.com");
+    auto r = store->update(s.idToken, {.displayName = " Ada L. ", .photoUrl = "https://example.com/a.png"});
+    ASSERT_TRUE(r.ok());
+    EXPECT_TRUE(r->idToken.empty());  // no new session without a password change
+    EXPECT_EQ(r->account.displayName, " Ada L. ");
+    ASSERT_TRUE(store->update(s.idToken, {.photoUrl = ""}).ok());
+    const Account a = store->lookup(s.idToken).value();
+    EXPECT_EQ(a.displayName, " Ada L. ");
+    EXPECT_EQ(a.photoUrl, "");
+    EXPECT_EQ(outcome(store->verifyIdToken(s.idToken)), "ok");
+    EXPECT_EQ(outcome(store->update("nonsense", {.displayName = "x"})), "INVALID_ID_TOKEN");
+}
+
+TEST_F(AccountStoreTest, PasswordResetThroughTheOutbox) {
+    const AccountSession old = signUp("Ada@Example.com");
+    for (int i = 0; i < 10; ++i) store->signIn("ada@example.com", "wrong!");
+
+    EXPECT_EQ(outcome(store->sendOobCode(OobKind::PasswordReset, "nobody@example.com", "")), "EMAIL_NOT_FOUND");
+    EXPECT_TRUE(testing::takeMails(dir.path() / "outbox").empty());
+
+    auto sent = store->sendOobCode(OobKind::PasswordReset, " ADA@example.com", "");
+    ASSERT_TRUE(sent.ok()) << sent.status().toString();
+    EXPECT_EQ(*sent, "Ada@Example.com");
+    auto mails = testing::takeMails(dir.path() / "outbox");
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_NE(mails[0].find("To: <Ada@Example.com>\r\n"), std::string::npos);
+    EXPECT_NE(mails[0].find("Subject: Reset your password for Quorin\r\n"), std::string::npos);
+    EXPECT_NE(mails[0].find("\r\nhttp://127.0.0.1:8787/__/auth/action?mode=resetPassword&oobCode="),
+              std::string::npos);
+    const std::string code = testing::oobCodeIn(mails[0]);
+    ASSERT_EQ(code.size(), 43u);
+
+    auto info = store->checkOobCode(code);
+    ASSERT_TRUE(info.ok());
+    EXPECT_EQ(info->kind, OobKind::PasswordReset);
+    EXPECT_EQ(info->email, "Ada@Example.com");
+    EXPECT_EQ(outcome(store->confirmEmailVerification(code)), "INVALID_OOB_CODE");
+    EXPECT_EQ(outcome(store->resetPassword(code, "five5")), "WEAK_PASSWORD");
+    EXPECT_EQ(outcome(store->resetPassword(code, "brand new")), "ok");
+    EXPECT_EQ(outcome(store->resetPassword(code, "brand new")), "INVALID_OOB_CODE");
+    EXPECT_EQ(outcome(store->checkOobCode(code)), "INVALID_OOB_CODE");
+
+    EXPECT_EQ(outcome(store->refresh(old.refreshToken)), "INVALID_REFRESH_TOKEN");
+    EXPECT_EQ(outcome(store->verifyIdToken(old.idToken)), "INVALID_ID_TOKEN");
+    // The reset lifts the lock-out and proves the mailbox.
+    auto in = store->signIn("ada@example.com", "brand new");
+    ASSERT_TRUE(in.ok()) << in.status().toString();
+    EXPECT_TRUE(in->account.emailVerified);
+}
+
+TEST_F(AccountStoreTest, OneTimeCodesExpireAndAreTiedToTheirAddress) {
+    const AccountSession s = signUp("ada@example.com");
+    ASSERT_TRUE(store->sendOobCode(OobKind::PasswordReset, "ada@example.com", "").ok());
+    const std::string reset = onlyMailCode();
+    clock.advance(60 * kMinute);
+    EXPECT_EQ(outcome(store->checkOobCode(reset)), "EXPIRED_OOB_CODE");
+    EXPECT_EQ(outcome(store->resetPassword(reset, "brand new")), "EXPIRED_OOB_CODE");
+    EXPECT_EQ(outcome(store->checkOobCode("nonsense")), "INVALID_OOB_CODE");
+    EXPECT_EQ(outcome(store->signIn("ada@example.com", "secret1")), "ok");
+
+    const AccountSession fresh = store->signIn("ada@example.com", "secret1").value();
+    EXPECT_EQ(outcome(store->sendOobCode(OobKind::VerifyEmail, "", "nonsense")), "INVALID_ID_TOKEN");
+    ASSERT_TRUE(store->sendOobCode(OobKind::VerifyEmail, "", fresh.idToken).ok());
+    auto mails = testing::takeMails(dir.path() / "outbox");
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_NE(mails[0].find("Subject: Verify your email for Quorin\r\n"), std::string::npos);
+    EXPECT_NE(mails[0].find("mode=verifyEmail&oobCode="), std::string::npos);
+    const std::string verify = testing::oobCodeIn(mails[0]);
+    EXPECT_FALSE(store->lookup(fresh.idToken)->emailVerified);
+    EXPECT_EQ(outcome(store->resetPassword(verify, "brand new")), "INVALID_OOB_CODE");
+    auto confirmed = store->confirmEmailVerification(verify);
+    ASSERT_TRUE(confirmed.ok());
+    EXPECT_TRUE(confirmed->emailVerified);
+    EXPECT_TRUE(store->verifyIdToken(fresh.idToken)->emailVerified);
+    EXPECT_EQ(outcome(store->confirmEmailVerification(verify)), "INVALID_OOB_CODE");
+}
+
+TEST_F(AccountStoreTest, MailsToOneAccountAreLimited) {
+    signUp("ada@example.com");
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(outcome(store->sendOobCode(OobKind::PasswordReset, "ada@example.com", "")), "ok");
+    EXPECT_EQ(outcome(store->sendOobCode(OobKind::PasswordReset, "ada@example.com", "")),
+              "TOO_MANY_ATTEMPTS_TRY_LATER");
+    EXPECT_EQ(testing::takeMails(dir.path() / "outbox").size(), 5u);
+    clock.advance(15 * kMinute + 1);
+    EXPECT_EQ(outcome(store->sendOobCode(OobKind::PasswordReset, "ada@example.com", "")), "ok");
+}
+
+class FailingMail : public MailSender {
+public:
+    Status send(const MailMessage&) override { return Status::Internal("relay refused"); }
+};
+
+TEST_F(AccountStoreTest, ACodeWhoseMailFailedIsNotCreated) {
+    AccountStoreOptions o = options();
+    o.mail = std::make_shared<FailingMail>();
+    store.reset();
+    store = AccountStore::open(o).value();
+    signUp("ada@example.com");
+    auto r = store->sendOobCode(OobKind::PasswordReset, "ada@example.com", "");
+    EXPECT_EQ(r.status().code(), Status::Code::Unavailable);
+
+    o.mail = nullptr;
+    store.reset();
+    store = AccountStore::open(o).value();
+    EXPECT_EQ(store->sendOobCode(OobKind::PasswordReset, "ada@example.com", "").status().code(),
+              Status::Code::Unavailable);
+}
+
+TEST_F(AccountStoreTest, MaintainersComeFromTheConfigurationAndFromTheRole) {
+    maintainers = {"Boss@Example.com"};
+    reopen();
+    const AccountSession boss = signUp("boss@example.COM");
+    const AccountSession ada = signUp("ada@example.com");
+    EXPECT_TRUE(boss.account.maintainer);
+    EXPECT_TRUE(store->verifyIdToken(boss.idToken)->maintainer);
+    EXPECT_FALSE(store->verifyIdToken(ada.idToken)->maintainer);
+
+    EXPECT_TRUE(store->setMaintainer("ADA@example.com", true)->maintainer);
+    EXPECT_TRUE(store->verifyIdToken(ada.idToken)->maintainer);
+    EXPECT_FALSE(store->setMaintainer("ada@example.com", false)->maintainer);
+    EXPECT_TRUE(store->setMaintainer("boss@example.com", false)->maintainer);
+    EXPECT_EQ(outcome(store->setMaintainer("nobody@example.com", true)), "EMAIL_NOT_FOUND");
+
+    EXPECT_EQ(store->findByEmail("BOSS@example.com")->uid, boss.account.uid);
+    EXPECT_EQ(store->findByUid(ada.account.uid)->email, "ada@example.com");
+    EXPECT_EQ(outcome(store->findByUid("nobody")), "USER_NOT_FOUND");
+}
+
+TEST_F(AccountStoreTest, DeletingAnAccountEndsItsSessionsAndFreesTheAddress) {
+    const AccountSession s = signUp("ada@example.com");
+    const AccountSession other = store->signIn("ada@example.com", "secret1").value();
+    clock.advance(5 * kMinute + 1);
+    EXPECT_EQ(outcome(store->deleteAccount(s.idToken)), "CREDENTIAL_TOO_OLD_LOGIN_AGAIN");
+    const AccountSession recent = store->signIn("ada@example.com", "secret1").value();
+    ASSERT_EQ(outcome(store->deleteAccount(recent.idToken)), "ok");
+    EXPECT_EQ(outcome(store->verifyIdToken(s.idToken)), "INVALID_ID_TOKEN");
+    EXPECT_EQ(outcome(store->refresh(other.refreshToken)), "INVALID_REFRESH_TOKEN");
+    EXPECT_EQ(outcome(store->signIn("ada@example.com", "secret1")), "EMAIL_NOT_FOUND");
+    EXPECT_NE(signUp("ADA@example.com").account.uid, s.account.uid);
+}
+
+TEST_F(AccountStoreTest, AccountsAndSessionsSurviveReopening) {
+    const AccountSession s = signUp("ada@example.com");
+    reopen();
+    EXPECT_EQ(outcome(store->verifyIdToken(s.idToken)), "ok");
+    EXPECT_EQ(outcome(store->refresh(s.refreshToken)), "ok");
+    EXPECT_EQ(outcome(store->signIn("ada@example.com", "secret1")), "ok");
+    EXPECT_EQ(outcome(store->check()), "ok");
+}
+
+TEST_F(AccountStoreTest, PasswordsHashedWithOtherCostsAreUpgradedAtSignIn) {
+    signUp("ada@example.com");
+    AccountStoreOptions o = options();
+    o.opsLimit = 3;
+    store.reset();
+    store = AccountStore::open(o).value();
+    EXPECT_EQ(outcome(store->signIn("ada@example.com", "secret1")), "ok");
+    store.reset();
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir.path() / "accounts.sqlite").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT password_hash FROM accounts", -1, &st, nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    const std::string hash = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    EXPECT_EQ(hash.rfind("$argon2id$", 0), 0u);
+    EXPECT_NE(hash.find("t=3,"), std::string::npos) << hash;
+}
+
+TEST(AccountStoreOpen, RefusesFilesItCannotUse) {
+    TempDir dir;
+    TestClock clock;
+    AccountStoreOptions o = testing::testOptions(dir.path(), clock);
+    {
+        std::ofstream garbage(o.file, std::ios::binary);
+        garbage << std::string(4096, 'x');
+    }
+    auto r = AccountStore::open(o);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.status().code(), Status::Code::Internal);
+
+    std::filesystem::remove(o.file);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(o.file.c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "PRAGMA user_version=99", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    r = AccountStore::open(o);
+    ASSERT_FALSE(r.ok());
+    EXPECT_NE(r.status().message().find("newer version"), std::string::npos);
+
+    o.memLimit = 1;
+    EXPECT_EQ(AccountStore::open(o).status().code(), Status::Code::InvalidArgument);
+}
+
+TEST(CanonicalEmail, TrimsAndLowersOnlyAsciiLetters) {
+    EXPECT_EQ(canonicalEmail("  Ada.Lovelace+Q@Example.COM\n"), "ada.lovelace+q@example.com");
+    EXPECT_EQ(canonicalEmail("\xc3\x89lise@Example.com"), "\xc3\x89lise@example.com");
+    EXPECT_EQ(canonicalEmail("admin@localhost"), "admin@localhost");
+    EXPECT_EQ(canonicalEmail("a@b..c"), std::nullopt);
+    EXPECT_EQ(canonicalEmail(std::string(65, 'a') + "@example.com"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace quorin
