@@ -44,6 +44,14 @@ struct ResolvedWrite {
     std::vector<std::pair<Path, Value>> writes;
 };
 
+// The indexes a rules file declares: one IndexRule per `.indexOn` entry (a text or a list of
+// texts), its pattern the rule's path with `$wildcards` kept. Accepts the whole file
+// ({"rules": {...}}) or the rules object itself. Shared by quorin-server and the embedded
+// backend so that both index the same children.
+std::vector<IndexRule> indexRulesFromRulesJson(const Value& rulesJson);
+// The same from a rules file on disk (JSON, comments allowed); fails naming the file.
+Result<std::vector<IndexRule>> indexRulesFromRulesFile(const std::string& file);
+
 class TreeStore {
 public:
     struct Options {

@@ -1,0 +1,935 @@
+// The tree store on SQLite.
+//
+// Layout: `tree_leaf` holds one row per leaf, keyed by the order-preserving encoding of its
+// path (encoding_internal.h), so a subtree is one range scan and a node's children come in
+// the dialect's key order. `tree_index` holds, for every `.indexOn` rule and every child of a
+// node the rule covers, the child's sort value; its (rule, parent, sv, key) index makes an
+// ordered, limited query a seek plus k rows. Index rows are kept in the transaction of the
+// write that changes them. Leaf values keep their kind: TEXT strings, INTEGER integers, REAL
+// floats, and a one-byte BLOB for booleans (a tagged BLOB for integers beyond int64).
+//
+// Concurrency: one writer connection behind a mutex (writes are serialised and run in
+// BEGIN IMMEDIATE transactions); reads take a connection from a pool and see the last
+// committed state (WAL snapshots), so they never wait for writes.
+
+#include "store/treestore.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <mutex>
+#include <set>
+#include <tuple>
+
+#include "store/encoding_internal.h"
+#include "store/sqlite_internal.h"
+
+namespace quorin {
+
+using namespace store;
+
+namespace {
+
+constexpr std::string_view kSchema = R"(
+CREATE TABLE IF NOT EXISTS tree_leaf(path BLOB PRIMARY KEY, v) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS tree_index_rule(
+  id INTEGER PRIMARY KEY, pattern TEXT NOT NULL, child TEXT NOT NULL, UNIQUE(pattern, child));
+CREATE TABLE IF NOT EXISTS tree_index(
+  rule INTEGER NOT NULL, parent BLOB NOT NULL, key BLOB NOT NULL, sv BLOB NOT NULL,
+  PRIMARY KEY(rule, parent, key)) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS tree_index_order ON tree_index(rule, parent, sv, key);
+)";
+
+constexpr char kFalseTag = 0;
+constexpr char kTrueTag = 1;
+constexpr char kUnsignedTag = 2;
+
+// Lower and upper bounds for sort values: every sort value starts with a rank byte in
+// [0x10, 0x50].
+const std::string kSortMin;
+const std::string kSortMax(1, '\xFF');
+
+// The first possible byte of a child's key: a scan of children starts here so that the
+// node's own leaf row (when it is a leaf) is left out.
+constexpr char kFirstChild = '\x02';
+
+void bindLeaf(Statement& st, int i, const Value& v) {
+    switch (v.type()) {
+        case Value::value_t::string:
+            st.bindText(i, v.get_ref<const std::string&>());
+            return;
+        case Value::value_t::boolean:
+            st.bindBlob(i, std::string_view(v.get<bool>() ? &kTrueTag : &kFalseTag, 1));
+            return;
+        case Value::value_t::number_integer:
+            st.bindInt(i, v.get<std::int64_t>());
+            return;
+        case Value::value_t::number_unsigned: {
+            const auto u = v.get<std::uint64_t>();
+            if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+                st.bindInt(i, static_cast<std::int64_t>(u));
+            } else {
+                st.bindBlob(i, std::string(1, kUnsignedTag) + std::to_string(u));
+            }
+            return;
+        }
+        case Value::value_t::number_float:
+            st.bindDouble(i, v.get<double>());
+            return;
+        default:
+            st.bindNull(i);
+            return;
+    }
+}
+
+Value readLeaf(const Statement& st, int col) {
+    switch (st.type(col)) {
+        case SQLITE_TEXT: {
+            const auto t = st.text(col);
+            return Value(std::string(t));
+        }
+        case SQLITE_INTEGER:
+            return Value(st.integer(col));
+        case SQLITE_FLOAT:
+            return Value(st.real(col));
+        case SQLITE_BLOB: {
+            const auto b = st.blob(col);
+            if (b.size() == 1) return Value(b[0] == kTrueTag);
+            if (!b.empty() && b[0] == kUnsignedTag) {
+                return Value(std::stoull(std::string(b.substr(1))));
+            }
+            return Value();
+        }
+        default:
+            return Value();
+    }
+}
+
+std::string encodedKey(std::string_view key) {
+    std::string out;
+    appendKey(out, key);
+    return out;
+}
+
+// Arrays become objects keyed by index, nulls and empty objects go; a value that is left
+// empty becomes null. What is stored is exactly the normalised value.
+void normalise(Value& v) {
+    if (v.is_array()) {
+        Value o = Value::object();
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            Value e = std::move(v[i]);
+            normalise(e);
+            if (!e.is_null()) o[std::to_string(i)] = std::move(e);
+        }
+        v = o.empty() ? Value() : std::move(o);
+        return;
+    }
+    if (!v.is_object()) return;
+    for (auto it = v.begin(); it != v.end();) {
+        normalise(it.value());
+        if (it.value().is_null()) {
+            it = v.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (v.empty()) v = Value();
+}
+
+// The node of `v` at `keys` (relative), or null when there is none.
+const Value* descend(const Value& v, const std::vector<std::string>& keys, std::size_t from) {
+    const Value* at = &v;
+    for (std::size_t i = from; i < keys.size(); ++i) {
+        if (!at->is_object()) return nullptr;
+        auto it = at->find(keys[i]);
+        if (it == at->end()) return nullptr;
+        at = &*it;
+    }
+    return at;
+}
+
+std::string sortOfNode(const Value* v) {
+    if (!v || v->is_null()) return sortNull();
+    return sortValue(*v);
+}
+
+struct Rule {
+    std::int64_t id = 0;
+    std::vector<std::string> pattern;
+    std::vector<std::string> child;  // empty when the children are indexed by their value
+    std::string childName;           // as the rules spell it: "score", "a/b" or ".value"
+    std::string patternText;
+
+    bool matches(const std::vector<std::string>& keys, std::size_t count) const {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!pattern[i].starts_with('$') && pattern[i] != keys[i]) return false;
+        }
+        return true;
+    }
+};
+
+std::string childNameOf(const std::string& child) {
+    if (child == ".value") return child;
+    std::string out;
+    const Path path = Path::parse(child);
+    for (const auto& k : path.keys()) {
+        if (!out.empty()) out += '/';
+        out += k;
+    }
+    return out;
+}
+
+// One connection and its prepared statements.
+struct Conn {
+    std::unique_ptr<Connection> db;
+    Statement begin, beginWrite, commit, rollback;
+    Statement subtree, subtreeDesc, firstIn, lastIn, leafAt, probe;
+    Statement idxAsc, idxDesc;
+    Statement delLeaf, delRange, putLeaf, idxDelOne, idxDelRange, idxPut;
+
+    Status prepare() {
+        sqlite3* h = db->handle();
+        struct {
+            Statement* st;
+            const char* sql;
+        } all[] = {
+            {&begin, "BEGIN"},
+            {&beginWrite, "BEGIN IMMEDIATE"},
+            {&commit, "COMMIT"},
+            {&rollback, "ROLLBACK"},
+            {&subtree, "SELECT path, v FROM tree_leaf WHERE path >= ?1 AND path < ?2 ORDER BY path"},
+            {&subtreeDesc,
+             "SELECT path, v FROM tree_leaf WHERE path >= ?1 AND path < ?2 ORDER BY path DESC"},
+            {&firstIn,
+             "SELECT path FROM tree_leaf WHERE path >= ?1 AND path < ?2 ORDER BY path LIMIT 1"},
+            {&lastIn,
+             "SELECT path FROM tree_leaf WHERE path >= ?1 AND path < ?2 ORDER BY path DESC LIMIT 1"},
+            {&leafAt, "SELECT v FROM tree_leaf WHERE path = ?1"},
+            {&probe, "SELECT 1 FROM tree_leaf WHERE path >= ?1 AND path < ?2 LIMIT 1"},
+            {&idxAsc,
+             "SELECT key FROM tree_index WHERE rule = ?1 AND parent = ?2 AND sv >= ?3 AND sv <= ?4 "
+             "ORDER BY sv, key LIMIT ?5"},
+            {&idxDesc,
+             "SELECT key FROM tree_index WHERE rule = ?1 AND parent = ?2 AND sv >= ?3 AND sv <= ?4 "
+             "ORDER BY sv DESC, key DESC LIMIT ?5"},
+            {&delLeaf, "DELETE FROM tree_leaf WHERE path = ?1"},
+            {&delRange, "DELETE FROM tree_leaf WHERE path >= ?1 AND path < ?2"},
+            {&putLeaf, "INSERT OR REPLACE INTO tree_leaf(path, v) VALUES(?1, ?2)"},
+            {&idxDelOne, "DELETE FROM tree_index WHERE rule = ?1 AND parent = ?2 AND key = ?3"},
+            {&idxDelRange, "DELETE FROM tree_index WHERE rule = ?1 AND parent >= ?2 AND parent < ?3"},
+            {&idxPut, "INSERT OR REPLACE INTO tree_index(rule, parent, key, sv) VALUES(?1, ?2, ?3, ?4)"},
+        };
+        for (auto& s : all) {
+            *s.st = Statement(h, s.sql);
+            if (!s.st->valid()) return db->error("SQLite: cannot prepare a statement");
+        }
+        return Status::Ok();
+    }
+
+    Status stepError() const { return db->error("SQLite"); }
+
+    // Reads the rows of [lo, hi) below the node encoded as `base` into `out`, as the value of
+    // that node. With `maxChildren`, stops after that many distinct children of the node
+    // (scanning backwards with `descending`). Fails only on an SQLite error.
+    Status readRange(std::string_view base, std::string_view lo, std::string_view hi, Value& out,
+                     std::int64_t maxChildren = -1, bool descending = false) {
+        Statement& st = descending ? subtreeDesc : subtree;
+        st.reset().bindBlob(1, lo).bindBlob(2, hi);
+        std::vector<Value*> stack;
+        std::vector<std::string> open;
+        std::vector<std::string_view> keys;
+        std::string lastChild;
+        std::int64_t children = 0;
+        int rc;
+        while ((rc = st.step()) == SQLITE_ROW) {
+            const std::string_view path = st.blob(0);
+            if (path.size() < base.size()) continue;
+            const std::string_view tail = path.substr(base.size());
+            if (tail.empty()) {
+                out = readLeaf(st, 1);
+                continue;
+            }
+            if (maxChildren >= 0) {
+                const std::string_view first = tail.substr(0, firstKeyLength(tail));
+                if (first != lastChild) {
+                    if (children == maxChildren) break;
+                    ++children;
+                    lastChild.assign(first);
+                }
+            }
+            if (!splitKeys(tail, keys) || keys.empty()) continue;
+            if (stack.empty()) {
+                if (!out.is_object()) out = Value::object();
+                stack.push_back(&out);
+            }
+            std::size_t common = 0;
+            while (common < open.size() && common + 1 < keys.size() && open[common] == keys[common]) {
+                ++common;
+            }
+            open.resize(common);
+            stack.resize(common + 1);
+            for (std::size_t j = common; j + 1 < keys.size(); ++j) {
+                Value& c = (*stack.back())[keys[j]];
+                if (!c.is_object()) c = Value::object();
+                stack.push_back(&c);
+                open.emplace_back(keys[j]);
+            }
+            (*stack.back())[keys.back()] = readLeaf(st, 1);
+        }
+        st.reset();
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) return stepError();
+        return Status::Ok();
+    }
+
+    Status readNode(const std::string& encoded, Value& out) {
+        return readRange(encoded, encoded, subtreeEnd(encoded), out);
+    }
+
+    // Whether any leaf lies at or below the node.
+    Result<bool> exists(const std::string& encoded) {
+        probe.reset().bindBlob(1, encoded).bindBlob(2, subtreeEnd(encoded));
+        const int rc = probe.step();
+        probe.reset();
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        return stepError();
+    }
+
+    // The leaf at the path, or null when the node is missing or an object.
+    Result<Value> leaf(const std::string& encoded) {
+        leafAt.reset().bindBlob(1, encoded);
+        const int rc = leafAt.step();
+        Value v;
+        if (rc == SQLITE_ROW) v = readLeaf(leafAt, 0);
+        leafAt.reset();
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) return stepError();
+        return v;
+    }
+
+    // The sort value of the node as stored: its leaf, object, or null when missing.
+    Result<std::string> sortAt(const std::string& encoded) {
+        auto l = leaf(encoded);
+        if (!l.ok()) return l.status();
+        if (!l->is_null()) return sortValue(*l);
+        auto e = exists(encoded);
+        if (!e.ok()) return e.status();
+        return *e ? sortObject() : sortNull();
+    }
+
+    // The encoded key of the child of `base` whose leaves come first (or last) in [lo, hi),
+    // or empty when there is none.
+    Result<std::string> edgeChild(std::string_view base, std::string_view lo, std::string_view hi,
+                                  bool last) {
+        Statement& st = last ? lastIn : firstIn;
+        st.reset().bindBlob(1, lo).bindBlob(2, hi);
+        const int rc = st.step();
+        std::string key;
+        if (rc == SQLITE_ROW) {
+            const std::string_view path = st.blob(0);
+            if (path.size() > base.size()) {
+                const std::string_view tail = path.substr(base.size());
+                key.assign(tail.substr(0, firstKeyLength(tail)));
+            }
+        }
+        st.reset();
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) return stepError();
+        return key;
+    }
+
+    // Encoded keys of the children of the node, in key order.
+    Result<std::vector<std::string>> childKeys(const std::string& base) {
+        std::vector<std::string> out;
+        std::string lo = base + kFirstChild;
+        const std::string hi = subtreeEnd(base);
+        for (;;) {
+            auto k = edgeChild(base, lo, hi, false);
+            if (!k.ok()) return k.status();
+            if (k->empty()) break;
+            lo = subtreeEnd(base + *k);
+            out.push_back(std::move(k).value());
+        }
+        return out;
+    }
+
+    Status run(Statement& st) { return st.run(); }
+};
+
+Result<std::unique_ptr<Conn>> openConn(const std::string& file, bool create, bool full) {
+    auto c = Connection::open(file, create, full);
+    if (!c.ok()) return c.status();
+    auto conn = std::make_unique<Conn>();
+    conn->db = std::move(c).value();
+    return conn;
+}
+
+std::int64_t systemClock() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// a + b as the dialect's increment gives it: integers stay integers while they fit.
+Value addNumbers(const Value& a, const Value& b) {
+    if (a.is_number_integer() && b.is_number_integer()) {
+        const bool au = a.is_number_unsigned(), bu = b.is_number_unsigned();
+        const bool fitA = !au || a.get<std::uint64_t>() <= static_cast<std::uint64_t>(
+                                                                std::numeric_limits<std::int64_t>::max());
+        const bool fitB = !bu || b.get<std::uint64_t>() <= static_cast<std::uint64_t>(
+                                                                std::numeric_limits<std::int64_t>::max());
+        std::int64_t sum;
+        if (fitA && fitB &&
+            !__builtin_add_overflow(a.get<std::int64_t>(), b.get<std::int64_t>(), &sum)) {
+            return Value(sum);
+        }
+    }
+    return Value(a.get<double>() + b.get<double>());
+}
+
+std::string indexError(const std::string& child, const Path& path) {
+    return "Index not defined, add \".indexOn\": \"" + child + "\", for path \"" + path.toString() +
+           "\", to the rules";
+}
+
+}  // namespace
+
+struct TreeStore::Impl {
+    std::string file;
+    Options options;
+    std::vector<Rule> rules;
+
+    std::mutex writeMutex;
+    std::unique_ptr<Conn> writer;
+
+    std::mutex poolMutex;
+    std::vector<std::unique_ptr<Conn>> pool;
+
+    std::int64_t now() const { return options.clock ? options.clock() : systemClock(); }
+
+    // A reader connection for the time of one call.
+    class Reader {
+    public:
+        explicit Reader(Impl& impl) : m_impl(impl) {}
+        ~Reader() {
+            if (m_conn) {
+                std::lock_guard lock(m_impl.poolMutex);
+                m_impl.pool.push_back(std::move(m_conn));
+            }
+        }
+        Status acquire() {
+            {
+                std::lock_guard lock(m_impl.poolMutex);
+                if (!m_impl.pool.empty()) {
+                    m_conn = std::move(m_impl.pool.back());
+                    m_impl.pool.pop_back();
+                    return Status::Ok();
+                }
+            }
+            auto c = openConn(m_impl.file, false, m_impl.options.synchronousFull);
+            if (!c.ok()) return c.status();
+            m_conn = std::move(c).value();
+            return m_conn->prepare();
+        }
+        Conn& operator*() { return *m_conn; }
+        Conn* operator->() { return m_conn.get(); }
+
+    private:
+        Impl& m_impl;
+        std::unique_ptr<Conn> m_conn;
+    };
+
+    Status syncRules();
+    Status buildIndex(const Rule& rule);
+    Status write(std::vector<std::pair<Path, Value>> writes, const Check& check);
+    Status resolveServerValues(const Path& at, Value& v, std::int64_t nowMs);
+    Status applyLeaves(const Path& path, const Value& v, std::set<std::string>& clearedAncestors);
+    Status maintainIndexes(const std::vector<std::pair<Path, Value>>& writes);
+    Status putIndex(const Rule& rule, const std::string& parent, const std::string& key,
+                    const std::string& sv);
+    const Rule* ruleFor(const Path& path, const std::string& child) const;
+};
+
+namespace {
+
+// The tree as the writer connection sees it inside the write transaction.
+class WriterView : public TreeView {
+public:
+    explicit WriterView(Conn& conn) : m_conn(conn) {}
+    Value get(const Path& path) const override {
+        Value v;
+        if (!m_conn.readNode(encodePath(path), v).ok()) return Value();
+        return v;
+    }
+    bool exists(const Path& path) const override {
+        auto e = m_conn.exists(encodePath(path));
+        return e.ok() && *e;
+    }
+
+private:
+    Conn& m_conn;
+};
+
+}  // namespace
+
+Status TreeStore::Impl::syncRules() {
+    // What the file indexes now.
+    Statement list(writer->db->handle(), "SELECT id, pattern, child FROM tree_index_rule");
+    if (!list.valid()) return writer->db->error("SQLite");
+    std::vector<std::tuple<std::int64_t, std::string, std::string>> stored;
+    int rc;
+    while ((rc = list.step()) == SQLITE_ROW) {
+        stored.emplace_back(list.integer(0), std::string(list.text(1)), std::string(list.text(2)));
+    }
+    if (rc != SQLITE_DONE) return writer->stepError();
+    list = Statement();
+
+    std::set<std::pair<std::string, std::string>> wanted;
+    for (const auto& r : options.indexes) {
+        wanted.emplace(r.pattern.toString(), childNameOf(r.child));
+    }
+    Statement drop(writer->db->handle(), "DELETE FROM tree_index_rule WHERE id = ?1");
+    Statement dropRows(writer->db->handle(), "DELETE FROM tree_index WHERE rule = ?1");
+    Statement add(writer->db->handle(),
+                  "INSERT INTO tree_index_rule(pattern, child) VALUES(?1, ?2) RETURNING id");
+    if (!drop.valid() || !dropRows.valid() || !add.valid()) return writer->db->error("SQLite");
+
+    rules.clear();
+    for (const auto& [id, pattern, child] : stored) {
+        if (wanted.erase({pattern, child})) {
+            rules.push_back({id, Path::parse(pattern).keys(),
+                             child == ".value" ? std::vector<std::string>{} : Path::parse(child).keys(),
+                             child, pattern});
+            continue;
+        }
+        if (Status s = dropRows.reset().bindInt(1, id).run(); !s.ok()) return s;
+        if (Status s = drop.reset().bindInt(1, id).run(); !s.ok()) return s;
+    }
+    for (const auto& [pattern, child] : wanted) {
+        add.reset().bindText(1, pattern).bindText(2, child);
+        if (add.step() != SQLITE_ROW) return writer->stepError();
+        Rule r{add.integer(0), Path::parse(pattern).keys(),
+               child == ".value" ? std::vector<std::string>{} : Path::parse(child).keys(), child,
+               pattern};
+        add.reset();
+        if (Status s = buildIndex(r); !s.ok()) return s;
+        rules.push_back(std::move(r));
+    }
+    return Status::Ok();
+}
+
+// Indexes every child of every node the rule covers, reading the tree as it is.
+Status TreeStore::Impl::buildIndex(const Rule& rule) {
+    // Expand the pattern level by level into the encoded paths of the nodes it covers.
+    std::vector<std::string> nodes{std::string()};
+    for (const auto& key : rule.pattern) {
+        std::vector<std::string> next;
+        for (const auto& node : nodes) {
+            if (key.starts_with('$')) {
+                auto children = writer->childKeys(node);
+                if (!children.ok()) return children.status();
+                for (const auto& c : *children) next.push_back(node + c);
+            } else {
+                std::string child = node + encodedKey(key);
+                auto e = writer->exists(child);
+                if (!e.ok()) return e.status();
+                if (*e) next.push_back(std::move(child));
+            }
+        }
+        nodes = std::move(next);
+    }
+    std::string childTail;
+    for (const auto& k : rule.child) appendKey(childTail, k);
+    for (const auto& node : nodes) {
+        auto children = writer->childKeys(node);
+        if (!children.ok()) return children.status();
+        for (const auto& c : *children) {
+            auto sv = writer->sortAt(node + c + childTail);
+            if (!sv.ok()) return sv.status();
+            if (Status s = putIndex(rule, node, c, *sv); !s.ok()) return s;
+        }
+    }
+    return Status::Ok();
+}
+
+Status TreeStore::Impl::putIndex(const Rule& rule, const std::string& parent, const std::string& key,
+                                 const std::string& sv) {
+    return writer->idxPut.reset().bindInt(1, rule.id).bindBlob(2, parent).bindBlob(3, key).bindBlob(4, sv).run();
+}
+
+const Rule* TreeStore::Impl::ruleFor(const Path& path, const std::string& child) const {
+    const std::string name = childNameOf(child);
+    for (const auto& r : rules) {
+        if (r.childName == name && r.pattern.size() == path.depth() &&
+            r.matches(path.keys(), path.depth())) {
+            return &r;
+        }
+    }
+    return nullptr;
+}
+
+Status TreeStore::Impl::resolveServerValues(const Path& at, Value& v, std::int64_t nowMs) {
+    if (v.is_object() && v.contains(".sv")) {
+        const Value& sv = v.at(".sv");
+        if (sv.is_string()) {
+            v = Value(nowMs);
+            return Status::Ok();
+        }
+        const Value step = sv.at("increment");
+        auto current = writer->leaf(encodePath(at));
+        if (!current.ok()) return current.status();
+        // A missing node, or one that is no number, takes the step itself.
+        v = current->is_number() ? addNumbers(*current, step) : step;
+        return Status::Ok();
+    }
+    if (v.is_object()) {
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            if (Status s = resolveServerValues(at.child(it.key()), it.value(), nowMs); !s.ok()) return s;
+        }
+    } else if (v.is_array()) {
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            if (Status s = resolveServerValues(at.child(std::to_string(i)), v[i], nowMs); !s.ok()) {
+                return s;
+            }
+        }
+    }
+    return Status::Ok();
+}
+
+Status TreeStore::Impl::applyLeaves(const Path& path, const Value& v,
+                                    std::set<std::string>& clearedAncestors) {
+    const std::string encoded = encodePath(path);
+    if (Status s = writer->delRange.reset().bindBlob(1, encoded).bindBlob(2, subtreeEnd(encoded)).run();
+        !s.ok()) {
+        return s;
+    }
+    if (v.is_null()) return Status::Ok();
+    // A node cannot be a leaf and have children: a leaf on the way to the new value goes.
+    std::string ancestor;
+    for (std::size_t i = 0; i < path.depth(); ++i) {
+        if (clearedAncestors.insert(ancestor).second) {
+            if (Status s = writer->delLeaf.reset().bindBlob(1, ancestor).run(); !s.ok()) return s;
+        }
+        appendKey(ancestor, path.keys()[i]);
+    }
+    // Insert the leaves depth first, growing and shrinking one encoded path.
+    std::string at = encoded;
+    struct Walk {
+        Impl& impl;
+        std::string& at;
+        Status operator()(const Value& node) {
+            if (!node.is_object()) {
+                Statement& st = impl.writer->putLeaf;
+                st.reset().bindBlob(1, at);
+                bindLeaf(st, 2, node);
+                return st.run();
+            }
+            for (auto it = node.begin(); it != node.end(); ++it) {
+                const std::size_t mark = at.size();
+                appendKey(at, it.key());
+                Status s = (*this)(it.value());
+                at.resize(mark);
+                if (!s.ok()) return s;
+            }
+            return Status::Ok();
+        }
+    };
+    return Walk{*this, at}(v);
+}
+
+Status TreeStore::Impl::maintainIndexes(const std::vector<std::pair<Path, Value>>& writes) {
+    std::set<std::tuple<const Rule*, std::string, std::string>> recompute;
+    for (const auto& rule : rules) {
+        const std::size_t d = rule.pattern.size();
+        for (const auto& [path, value] : writes) {
+            const auto& keys = path.keys();
+            if (path.depth() <= d) {
+                if (!rule.matches(keys, path.depth())) continue;
+                // The write replaced whole nodes the rule covers: their entries come from the
+                // value written.
+                const std::string encoded = encodePath(path);
+                if (Status s = writer->idxDelRange.reset()
+                                   .bindInt(1, rule.id)
+                                   .bindBlob(2, encoded)
+                                   .bindBlob(3, subtreeEnd(encoded))
+                                   .run();
+                    !s.ok()) {
+                    return s;
+                }
+                if (value.is_null()) continue;
+                struct Expand {
+                    Impl& impl;
+                    const Rule& rule;
+                    Status operator()(const Value& node, std::size_t level, std::string& at) {
+                        if (!node.is_object()) return Status::Ok();
+                        if (level == rule.pattern.size()) {
+                            for (auto it = node.begin(); it != node.end(); ++it) {
+                                const std::string key = encodedKey(it.key());
+                                const std::string sv = sortOfNode(descend(it.value(), rule.child, 0));
+                                if (Status s = impl.putIndex(rule, at, key, sv); !s.ok()) return s;
+                            }
+                            return Status::Ok();
+                        }
+                        const std::string& want = rule.pattern[level];
+                        for (auto it = node.begin(); it != node.end(); ++it) {
+                            if (!want.starts_with('$') && want != it.key()) continue;
+                            const std::size_t mark = at.size();
+                            appendKey(at, it.key());
+                            Status s = (*this)(it.value(), level + 1, at);
+                            at.resize(mark);
+                            if (!s.ok()) return s;
+                        }
+                        return Status::Ok();
+                    }
+                };
+                std::string at = encoded;
+                if (Status s = Expand{*this, rule}(value, path.depth(), at); !s.ok()) return s;
+                continue;
+            }
+            if (!rule.matches(keys, d)) continue;
+            const std::string parent = encodeKeys(keys, 0, d);
+            const std::string key = encodedKey(keys[d]);
+            // The indexed child is at or below the written node: its new value is known.
+            const std::size_t below = path.depth() - d - 1;
+            const bool covers = below <= rule.child.size() &&
+                                std::equal(keys.begin() + static_cast<std::ptrdiff_t>(d + 1), keys.end(),
+                                           rule.child.begin());
+            if (!value.is_null() && covers) {
+                const Value* node = descend(value, rule.child, below);
+                if (Status s = putIndex(rule, parent, key, sortOfNode(node)); !s.ok()) return s;
+            } else if (!value.is_null() && rule.child.empty()) {
+                if (Status s = putIndex(rule, parent, key, sortObject()); !s.ok()) return s;
+            } else {
+                recompute.emplace(&rule, parent, key);
+            }
+        }
+    }
+    for (const auto& [rule, parent, key] : recompute) {
+        auto e = writer->exists(parent + key);
+        if (!e.ok()) return e.status();
+        if (!*e) {
+            if (Status s = writer->idxDelOne.reset().bindInt(1, rule->id).bindBlob(2, parent).bindBlob(3, key).run();
+                !s.ok()) {
+                return s;
+            }
+            continue;
+        }
+        std::string target = parent + key;
+        for (const auto& k : rule->child) appendKey(target, k);
+        auto sv = writer->sortAt(target);
+        if (!sv.ok()) return sv.status();
+        if (Status s = putIndex(*rule, parent, key, *sv); !s.ok()) return s;
+    }
+    return Status::Ok();
+}
+
+Status TreeStore::Impl::write(std::vector<std::pair<Path, Value>> writes, const Check& check) {
+    for (const auto& [path, value] : writes) {
+        if (Status s = validateWrite(path, value); !s.ok()) return s;
+    }
+    {
+        std::vector<const Path*> sorted;
+        sorted.reserve(writes.size());
+        for (const auto& w : writes) sorted.push_back(&w.first);
+        std::sort(sorted.begin(), sorted.end(), [](const Path* a, const Path* b) { return *a < *b; });
+        for (std::size_t i = 1; i < sorted.size(); ++i) {
+            if (*sorted[i - 1] == *sorted[i]) {
+                return Status::InvalidArgument("Invalid update: path \"" + sorted[i]->toString() +
+                                               "\" is given twice");
+            }
+            if (sorted[i - 1]->isAncestorOrSame(*sorted[i])) {
+                return Status::InvalidArgument("Invalid update: path \"" + sorted[i - 1]->toString() +
+                                               "\" is an ancestor of \"" + sorted[i]->toString() + "\"");
+            }
+        }
+    }
+    if (writes.empty()) return Status::Ok();
+
+    std::lock_guard lock(writeMutex);
+    Conn& w = *writer;
+    if (Status s = w.beginWrite.run(); !s.ok()) return s;
+    auto fail = [&](Status s) {
+        w.rollback.run();
+        return s;
+    };
+    const std::int64_t nowMs = now();
+    for (auto& [path, value] : writes) {
+        if (Status s = resolveServerValues(path, value, nowMs); !s.ok()) return fail(s);
+        normalise(value);
+    }
+    if (check) {
+        ResolvedWrite resolved{writes};
+        WriterView view(w);
+        if (Status s = check(view, resolved); !s.ok()) return fail(s);
+    }
+    std::set<std::string> clearedAncestors;
+    for (const auto& [path, value] : writes) {
+        if (Status s = applyLeaves(path, value, clearedAncestors); !s.ok()) return fail(s);
+    }
+    if (Status s = maintainIndexes(writes); !s.ok()) return fail(s);
+    if (Status s = w.commit.run(); !s.ok()) return fail(s);
+    return Status::Ok();
+}
+
+Result<std::unique_ptr<TreeStore>> TreeStore::open(const std::string& file, Options options) {
+    auto impl = std::make_unique<Impl>();
+    impl->file = file;
+    impl->options = std::move(options);
+    auto c = openConn(file, true, impl->options.synchronousFull);
+    if (!c.ok()) return c.status();
+    impl->writer = std::move(c).value();
+    Conn& w = *impl->writer;
+    if (Status s = w.db->exec(std::string(kSchema).c_str()); !s.ok()) {
+        return Status::FailedPrecondition(file + ": cannot set up the tree tables: " + s.message());
+    }
+    if (Status s = w.prepare(); !s.ok()) return s;
+    if (Status s = w.beginWrite.run(); !s.ok()) return s;
+    if (Status s = impl->syncRules(); !s.ok()) {
+        w.rollback.run();
+        return s;
+    }
+    if (Status s = w.commit.run(); !s.ok()) {
+        w.rollback.run();
+        return s;
+    }
+    return std::unique_ptr<TreeStore>(new TreeStore(std::move(impl)));
+}
+
+TreeStore::TreeStore(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+TreeStore::~TreeStore() = default;
+
+const std::string& TreeStore::fileName() const {
+    return m_impl->file;
+}
+
+Result<Value> TreeStore::get(const Path& path) const {
+    if (Status s = validatePath(path); !s.ok()) return s;
+    Impl::Reader r(*m_impl);
+    if (Status s = r.acquire(); !s.ok()) return s;
+    Value out;
+    if (Status s = r->readNode(encodePath(path), out); !s.ok()) return s;
+    return out;
+}
+
+Result<Value> TreeStore::query(const Path& path, const Query& q) const {
+    if (Status s = validatePath(path); !s.ok()) return s;
+    if ((q.limitToFirst && *q.limitToFirst < 0) || (q.limitToLast && *q.limitToLast < 0)) {
+        return Status::InvalidArgument("limitToFirst and limitToLast must not be negative");
+    }
+    if (q.limitToFirst && q.limitToLast) {
+        return Status::InvalidArgument("limitToFirst and limitToLast cannot both be given");
+    }
+    if (q.equalTo && (q.startAt || q.endAt)) {
+        return Status::InvalidArgument("equalTo cannot be combined with startAt or endAt");
+    }
+    const std::optional<Value>& start = q.equalTo ? q.equalTo : q.startAt;
+    const std::optional<Value>& end = q.equalTo ? q.equalTo : q.endAt;
+    const bool last = q.limitToLast.has_value();
+    const std::int64_t limit = q.limitToFirst ? *q.limitToFirst : (last ? *q.limitToLast : -1);
+    const std::string base = encodePath(path);
+
+    Impl::Reader r(*m_impl);
+    Value out = Value::object();
+    if (q.order == Query::Order::None || q.order == Query::Order::Key) {
+        std::string lo = base + kFirstChild;
+        std::string hi = subtreeEnd(base);
+        for (const bool isStart : {true, false}) {
+            const std::optional<Value>& bound = isStart ? start : end;
+            if (!bound) continue;
+            if (!bound->is_string()) {
+                return Status::InvalidArgument("orderBy \"$key\" needs string startAt, endAt and equalTo");
+            }
+            const auto& key = bound->get_ref<const std::string&>();
+            if (Status s = validateKey(key); !s.ok()) return s;
+            if (isStart) {
+                lo = base + encodedKey(key);
+            } else {
+                hi = subtreeEnd(base + encodedKey(key));
+            }
+        }
+        if (Status s = r.acquire(); !s.ok()) return s;
+        if (lo < hi) {
+            if (q.shallow) {
+                if (Status s = r->begin.run(); !s.ok()) return s;
+                std::int64_t n = 0;
+                while (limit < 0 || n < limit) {
+                    auto k = r->edgeChild(base, lo, hi, last);
+                    if (!k.ok()) {
+                        r->rollback.run();
+                        return k.status();
+                    }
+                    if (k->empty()) break;
+                    std::vector<std::string_view> keys;
+                    splitKeys(*k, keys);
+                    out[keys.front()] = true;
+                    if (last) {
+                        hi = base + *k;
+                    } else {
+                        lo = subtreeEnd(base + *k);
+                    }
+                    ++n;
+                }
+                r->commit.run();
+            } else if (Status s = r->readRange(base, lo, hi, out, limit, last); !s.ok()) {
+                return s;
+            }
+        }
+    } else {
+        const std::string child = q.order == Query::Order::Value ? ".value" : q.child;
+        const Rule* rule = m_impl->ruleFor(path, child);
+        if (!rule) return Status::InvalidArgument(indexError(child, path));
+        if (Status s = r.acquire(); !s.ok()) return s;
+        Statement& st = last ? r->idxDesc : r->idxAsc;
+        st.reset()
+            .bindInt(1, rule->id)
+            .bindBlob(2, base)
+            .bindBlob(3, start ? sortValue(*start) : kSortMin)
+            .bindBlob(4, end ? sortValue(*end) : kSortMax)
+            .bindInt(5, limit);
+        if (Status s = r->begin.run(); !s.ok()) return s;
+        std::vector<std::string> keys;
+        int rc;
+        while ((rc = st.step()) == SQLITE_ROW) keys.emplace_back(st.blob(0));
+        st.reset();
+        if (rc != SQLITE_DONE) {
+            r->rollback.run();
+            return r->stepError();
+        }
+        std::vector<std::string_view> split;
+        for (const auto& k : keys) {
+            splitKeys(k, split);
+            if (split.size() != 1) continue;
+            Value& slot = out[split.front()];
+            if (q.shallow) {
+                slot = true;
+                continue;
+            }
+            if (Status s = r->readNode(base + k, slot); !s.ok()) {
+                r->rollback.run();
+                return s;
+            }
+        }
+        r->commit.run();
+    }
+    if (out.empty()) return Value();
+    if (q.shallow) {
+        for (auto& v : out) v = true;
+    }
+    return out;
+}
+
+Status TreeStore::update(const UpdateMap& updates, const Check& check) {
+    std::vector<std::pair<Path, Value>> writes;
+    writes.reserve(updates.size());
+    for (const auto& [path, value] : updates) writes.emplace_back(Path::parse(path), value);
+    return m_impl->write(std::move(writes), check);
+}
+
+Status TreeStore::set(const Path& path, const Value& value, const Check& check) {
+    return m_impl->write({{path, value}}, check);
+}
+
+Status TreeStore::remove(const Path& path, const Check& check) {
+    return m_impl->write({{path, Value()}}, check);
+}
+
+}  // namespace quorin

@@ -1,0 +1,452 @@
+// The tree store against the dialect: key and value order as the store itself returns it
+// (probed through limits, since a result object carries no order), multi-path update
+// semantics, server values, errors, index upkeep, reopening and the rules' indexes.
+
+#include "store/treestore.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <set>
+
+#include "storefixture.h"
+
+namespace quorin {
+namespace {
+
+using testing::TempFolder;
+using testing::getValue;
+using testing::openStore;
+
+std::vector<IndexRule> rules(std::initializer_list<std::pair<const char*, const char*>> list) {
+    std::vector<IndexRule> out;
+    for (const auto& [pattern, child] : list) out.push_back({Path::parse(pattern), child});
+    return out;
+}
+
+std::string keysOf(const Value& v) {
+    std::string out;
+    if (!v.is_object()) return out;
+    for (auto it = v.begin(); it != v.end(); ++it) out += (out.empty() ? "" : " ") + it.key();
+    return out;
+}
+
+// The order in which the store itself ranks the children: the n-th child is the one that
+// first(n) holds and first(n-1) does not. Also checks that last(n) agrees from the other end.
+std::string storeOrder(const TreeStore& store, const std::string& path, Query q) {
+    std::vector<std::string> order;
+    std::set<std::string> seen;
+    for (int n = 1;; ++n) {
+        Query f = q;
+        f.first(n);
+        auto r = store.query(Path::parse(path), f);
+        EXPECT_TRUE(r.ok()) << r.status().toString();
+        if (!r.ok() || !r->is_object() || static_cast<int>(r->size()) < n) break;
+        for (auto it = r->begin(); it != r->end(); ++it) {
+            if (seen.insert(it.key()).second) order.push_back(it.key());
+        }
+    }
+    std::vector<std::string> fromEnd;
+    seen.clear();
+    for (int n = 1;; ++n) {
+        Query l = q;
+        l.last(n);
+        auto r = store.query(Path::parse(path), l);
+        if (!r.ok() || !r->is_object() || static_cast<int>(r->size()) < n) break;
+        for (auto it = r->begin(); it != r->end(); ++it) {
+            if (seen.insert(it.key()).second) fromEnd.insert(fromEnd.begin(), it.key());
+        }
+    }
+    EXPECT_EQ(order, fromEnd) << "first(n) and last(n) disagree";
+    std::string out;
+    for (const auto& k : order) out += (out.empty() ? "" : " ") + k;
+    return out;
+}
+
+class TreeStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TreeStore::Options o;
+        o.indexes = rules({{"/users", "score"}, {"/ranked/$list", "s"}, {"/values", ".value"},
+                           {"/deep", "a/b"}});
+        o.clock = [] { return std::int64_t{1700000000123}; };
+        store = openStore(folder.file("tree.db"), o);
+        ASSERT_TRUE(store);
+    }
+    Status update(UpdateMap m) { return store->update(m); }
+    Value at(const std::string& p) { return getValue(*store, p); }
+
+    TempFolder folder;
+    std::unique_ptr<TreeStore> store;
+};
+
+TEST_F(TreeStoreTest, KeysComeInTheDialectsOrder) {
+    Value v = Value::object();
+    for (const char* k : {"b", "a", "10", "9", "01", "1", "-1", "-01", "2147483647", "2147483648",
+                          "-2147483648", "-2147483649", "a1", "A", "007", "0", "-", "1a"}) {
+        v[k] = 1;
+    }
+    ASSERT_TRUE(store->set(Path::parse("/k"), v).ok());
+    EXPECT_EQ(storeOrder(*store, "/k", Query::orderByKey()),
+              "-2147483648 -1 -01 0 1 01 007 9 10 2147483647 - -2147483649 1a 2147483648 A a a1 b");
+    EXPECT_EQ(storeOrder(*store, "/k", Query{}), storeOrder(*store, "/k", Query::orderByKey()));
+}
+
+TEST_F(TreeStoreTest, ChildOrderRanksKindsThenBreaksTiesByKey) {
+    const Value users = Value::parse(R"({
+        "s1": {"score": "b"}, "s2": {"score": "a"}, "s3": {"score": "B"},
+        "n1": {"score": 3}, "n2": {"score": -5}, "n3": {"score": 2.5}, "n4": {"score": 3.0},
+        "n5": {"score": 10}, "t": {"score": true}, "f": {"score": false},
+        "m2": {"name": "no score"}, "m1": {"name": "no score"}, "o": {"score": {"x": 1}},
+        "10": {"score": 3}, "9": {"score": 3}
+    })");
+    ASSERT_TRUE(store->set(Path::parse("/users"), users).ok());
+    EXPECT_EQ(storeOrder(*store, "/users", Query::orderByChild("score")),
+              "m1 m2 f t n2 n3 9 10 n1 n4 n5 s3 s2 s1 o");
+}
+
+TEST_F(TreeStoreTest, ValueOrderAndRangeFilters) {
+    ASSERT_TRUE(store->set(Path::parse("/values"),
+                           Value::parse(R"({"a": 5, "b": "5", "c": true, "d": 1, "e": {"x": 1},
+                                            "f": 5, "g": "x", "h": false})"))
+                    .ok());
+    EXPECT_EQ(storeOrder(*store, "/values", Query::orderByValue()), "h c d a f b g e");
+
+    struct Case {
+        Query q;
+        std::string keys;  // as a result object lists them (by bytes)
+    };
+    auto range = [](Query q, std::optional<Value> start, std::optional<Value> end,
+                    std::optional<Value> eq = std::nullopt) {
+        q.startAt = std::move(start);
+        q.endAt = std::move(end);
+        q.equalTo = std::move(eq);
+        return q;
+    };
+    const std::vector<Case> cases = {
+        {range(Query::orderByValue(), 5, std::nullopt), "a b e f g"},
+        {range(Query::orderByValue(), std::nullopt, 5), "a c d f h"},
+        {range(Query::orderByValue(), std::nullopt, std::nullopt, 5), "a f"},
+        {range(Query::orderByValue(), std::nullopt, std::nullopt, "5"), "b"},
+        {range(Query::orderByValue(), true, 1), "c d"},
+        {range(Query::orderByValue(), 2, 1), ""},
+        {range(Query::orderByValue(), std::nullopt, std::nullopt, 5).first(1), "a"},
+        {range(Query::orderByValue(), std::nullopt, std::nullopt, 5).last(1), "f"},
+        {range(Query::orderByValue(), "5", std::nullopt).last(2), "e g"},
+        {range(Query::orderByKey(), "b", "d"), "b c d"},
+        {range(Query::orderByKey(), "bb", "dd"), "c d"},
+        {range(Query::orderByKey(), std::nullopt, std::nullopt, "e"), "e"},
+        {range(Query::orderByKey(), "c", std::nullopt).first(2), "c d"},
+        {range(Query::orderByKey(), std::nullopt, "c").last(2), "b c"},
+    };
+    for (const auto& c : cases) {
+        auto r = store->query(Path::parse("/values"), c.q);
+        ASSERT_TRUE(r.ok()) << r.status().toString();
+        EXPECT_EQ(keysOf(*r), c.keys) << "start " << c.q.startAt.value_or("-").dump() << " end "
+                                       << c.q.endAt.value_or("-").dump() << " eq "
+                                       << c.q.equalTo.value_or("-").dump();
+    }
+}
+
+TEST_F(TreeStoreTest, QueryAnswersWholeChildrenOrShallowTrue) {
+    ASSERT_TRUE(update({{"/users/a", {{"score", 1}, {"name", "A"}, {"tags", {{"x", true}}}}},
+                        {"/users/b", {{"score", 2}, {"name", "B"}}}})
+                    .ok());
+    auto top = store->query(Path::parse("/users"), Query::orderByChild("score").last(1));
+    ASSERT_TRUE(top.ok());
+    EXPECT_EQ(top->dump(), R"({"b":{"name":"B","score":2}})");
+    Query shallow = Query::orderByChild("score");
+    shallow.shallow = true;
+    EXPECT_EQ(store->query(Path::parse("/users"), shallow)->dump(), R"({"a":true,"b":true})");
+    Query keys;
+    keys.shallow = true;
+    EXPECT_EQ(store->query(Path::parse("/users"), keys.last(1))->dump(), R"({"b":true})");
+    EXPECT_TRUE(store->query(Path::parse("/nothing"), Query::orderByKey())->is_null());
+    EXPECT_TRUE(store->query(Path::parse("/users/a/name"), Query::orderByKey())->is_null());
+}
+
+TEST_F(TreeStoreTest, MultiPathUpdateKeepsSiblingsAndRemovesWithNullOrEmpty) {
+    ASSERT_TRUE(store->set(Path::parse("/u"), Value::parse(R"({"a": 1, "b": {"c": 2, "d": 3}, "e": 4})"))
+                    .ok());
+    ASSERT_TRUE(update({{"/u/a/", 10}, {"/u/b/c", nullptr}, {"u/e", Value::object()}, {"/u/f/g/", "new"}})
+                    .ok());
+    EXPECT_EQ(at("/u").dump(), R"({"a":10,"b":{"d":3},"f":{"g":"new"}})");
+    // A parent left empty disappears, up the chain.
+    ASSERT_TRUE(update({{"/u/b/d", nullptr}, {"/u/f/g", nullptr}}).ok());
+    EXPECT_EQ(at("/u").dump(), R"({"a":10})");
+    ASSERT_TRUE(store->remove(Path::parse("/u/a")).ok());
+    EXPECT_TRUE(at("/u").is_null());
+    EXPECT_TRUE(at("/").is_null());
+}
+
+TEST_F(TreeStoreTest, ValuesAreNormalisedAndKeepTheirKinds) {
+    ASSERT_TRUE(store->set(Path::parse("/v"), Value::parse(R"({
+        "list": ["x", null, {"y": 1}], "empty": {}, "nested": {"gone": {"deeper": null}},
+        "text": "", "int": -7, "float": 12.0, "half": 0.5, "yes": true, "no": false,
+        "big": 18446744073709551615})"))
+                    .ok());
+    EXPECT_EQ(at("/v").dump(),
+              R"({"big":18446744073709551615,"float":12.0,"half":0.5,"int":-7,"list":{"0":"x","2":{"y":1}},"no":false,"text":"","yes":true})");
+    EXPECT_EQ(textForm(at("/v/float")), "12");
+    // A leaf becomes an object and back.
+    ASSERT_TRUE(store->set(Path::parse("/v/int/inner"), 1).ok());
+    EXPECT_EQ(at("/v/int").dump(), R"({"inner":1})");
+    ASSERT_TRUE(store->set(Path::parse("/v/int"), "leaf").ok());
+    EXPECT_EQ(at("/v/int").dump(), R"("leaf")");
+    EXPECT_TRUE(at("/v/int/inner").is_null());
+    // Removing below a leaf leaves the leaf alone.
+    ASSERT_TRUE(store->remove(Path::parse("/v/int/inner")).ok());
+    EXPECT_EQ(at("/v/int").dump(), R"("leaf")");
+    // The root itself can hold a leaf, and be replaced whole.
+    ASSERT_TRUE(store->set(Path(), 5).ok());
+    EXPECT_EQ(at("/").dump(), "5");
+    ASSERT_TRUE(store->set(Path(), {{"a", 1}}).ok());
+    EXPECT_EQ(at("/").dump(), R"({"a":1})");
+}
+
+TEST_F(TreeStoreTest, RefusedUpdatesWriteNothing) {
+    ASSERT_TRUE(store->set(Path::parse("/keep"), 1).ok());
+    struct Case {
+        UpdateMap update;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {{{"/a", 1}, {"/a/b", 2}}, R"(path "/a" is an ancestor of "/a/b")"},
+        {{{"/x/y/", 1}, {"x/y", 2}}, R"(path "/x/y" is given twice)"},
+        {{{"/", 1}, {"/keep", 2}}, R"(path "/" is an ancestor of "/keep")"},
+        {{{"/ok", 1}, {"/users/a.b/score", 2}}, R"(Invalid key "a.b" in path "/users/a.b")"},
+        {{{"/ok", 1}, {"/users/x", {{"bad#key", 1}}}}, R"(Invalid key "bad#key")"},
+        {{{"/ok", 1}, {"/s", {{".sv", "yesterday"}}}}, R"(Invalid server value at "/s")"},
+        {{{"/ok", 1}, {"/" + std::string(769, 'k'), 1}}, "768 bytes"},
+    };
+    for (const auto& c : cases) {
+        Status s = update(c.update);
+        EXPECT_EQ(s.code(), Status::Code::InvalidArgument) << c.error;
+        EXPECT_NE(s.message().find(c.error), std::string::npos) << s.message();
+    }
+    EXPECT_EQ(at("/").dump(), R"({"keep":1})");
+}
+
+TEST_F(TreeStoreTest, DepthAndSizeLimits) {
+    std::string deep;
+    for (int i = 0; i < 32; ++i) deep += "/d";
+    EXPECT_TRUE(store->set(Path::parse(deep), 1).ok());
+    EXPECT_EQ(store->set(Path::parse(deep + "/d"), 1).code(), Status::Code::InvalidArgument);
+    EXPECT_EQ(store->set(Path::parse(deep), {{"d", 1}}).code(), Status::Code::InvalidArgument);
+    EXPECT_EQ(store->set(Path::parse("/big"), std::string(kMaxStringBytes + 1, 'x')).code(),
+              Status::Code::InvalidArgument);
+    EXPECT_EQ(store->get(Path::parse("/bad]key")).status().code(), Status::Code::InvalidArgument);
+}
+
+TEST_F(TreeStoreTest, ServerValuesResolveInsideTheWrite) {
+    ASSERT_TRUE(store->set(Path::parse("/c"), Value::parse(R"({"n": 5, "f": 1.5, "t": "text", "o": {"x": 1}})"))
+                    .ok());
+    ASSERT_TRUE(update({{"/c/n", serverIncrement(2)},
+                        {"/c/f", serverIncrement(1)},
+                        {"/c/t", serverIncrement(3)},
+                        {"/c/o", serverIncrement(4)},
+                        {"/c/missing", serverIncrement(-1)},
+                        {"/c/when", serverTimestamp()},
+                        {"/c/nested", {{"at", serverTimestamp()}, {"count", serverIncrement(1)}}}})
+                    .ok());
+    EXPECT_EQ(at("/c").dump(),
+              R"({"f":2.5,"missing":-1,"n":7,"nested":{"at":1700000000123,"count":1},"o":4,"t":3,"when":1700000000123})");
+    ASSERT_TRUE(store->set(Path::parse("/c/n"), serverIncrement(0.5)).ok());
+    EXPECT_EQ(at("/c/n").dump(), "7.5");
+}
+
+TEST_F(TreeStoreTest, OrderedQueryWithoutIndexNamesTheRuleToAdd) {
+    ASSERT_TRUE(store->set(Path::parse("/jobs/j1/title"), "x").ok());
+    struct Case {
+        std::string path;
+        Query q;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"/jobs", Query::orderByChild("title"),
+         R"(Index not defined, add ".indexOn": "title", for path "/jobs", to the rules)"},
+        {"/users/", Query::orderByChild("clicks").last(10),
+         R"(Index not defined, add ".indexOn": "clicks", for path "/users", to the rules)"},
+        {"/users", Query::orderByValue(),
+         R"(Index not defined, add ".indexOn": ".value", for path "/users", to the rules)"},
+        {"/ranked", Query::orderByChild("s"),
+         R"(Index not defined, add ".indexOn": "s", for path "/ranked", to the rules)"},
+    };
+    for (const auto& c : cases) {
+        auto r = store->query(Path::parse(c.path), c.q);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.status().code(), Status::Code::InvalidArgument);
+        EXPECT_EQ(r.status().message(), c.error);
+    }
+    // Covered: the wildcard matches any list, and $key needs no index.
+    EXPECT_TRUE(store->query(Path::parse("/ranked/any"), Query::orderByChild("s")).ok());
+    EXPECT_TRUE(store->query(Path::parse("/jobs"), Query::orderByKey().last(2)).ok());
+
+    Query bad = Query::orderByKey();
+    bad.startAt = 3;
+    EXPECT_EQ(store->query(Path::parse("/jobs"), bad).status().code(), Status::Code::InvalidArgument);
+    EXPECT_EQ(store->query(Path::parse("/jobs"), Query::orderByKey().first(1).last(1)).status().code(),
+              Status::Code::InvalidArgument);
+}
+
+TEST_F(TreeStoreTest, CheckSeesTheTreeBeforeAndTheResolvedWrite) {
+    ASSERT_TRUE(store->set(Path::parse("/users/a/score"), 10).ok());
+    std::string seen;
+    auto check = [&](const TreeView& before, const ResolvedWrite& w) {
+        seen = before.get(Path::parse("/users/a")).dump() + " exists:" +
+               (before.exists(Path::parse("/users/a/score")) ? "yes" : "no");
+        for (const auto& [p, v] : w.writes) seen += " " + p.toString() + "=" + v.dump();
+        return Status::PermissionDenied();
+    };
+    Status s = store->update({{"/users/a/score", serverIncrement(3)}, {"/users/a/tags", Value::array({1})}}, check);
+    EXPECT_EQ(s.code(), Status::Code::PermissionDenied);
+    EXPECT_EQ(seen, R"({"score":10} exists:yes /users/a/score=13 /users/a/tags={"0":1})");
+    EXPECT_EQ(at("/users").dump(), R"({"a":{"score":10}})");
+    auto ranked = store->query(Path::parse("/users"), Query::orderByChild("score"));
+    EXPECT_EQ(ranked->dump(), R"({"a":{"score":10}})");
+}
+
+// The ordered answer a query must give, computed from a plain read of the whole node.
+std::string bruteForce(const TreeStore& store, const std::string& path, const Query& q) {
+    Snapshot all(Path::parse(path).isRoot() ? "" : Path::parse(path).back(), getValue(store, path), q);
+    std::vector<std::string> keys;
+    for (const auto& c : all.children()) {
+        const Value& v = q.order == Query::Order::Value ? c.value() : c.child(q.child).value();
+        if (q.startAt && compareValues(v, *q.startAt) < 0) continue;
+        if (q.endAt && compareValues(v, *q.endAt) > 0) continue;
+        keys.push_back(c.key());
+    }
+    if (q.limitToFirst && keys.size() > static_cast<std::size_t>(*q.limitToFirst)) keys.resize(*q.limitToFirst);
+    if (q.limitToLast && keys.size() > static_cast<std::size_t>(*q.limitToLast)) {
+        keys.erase(keys.begin(), keys.end() - *q.limitToLast);
+    }
+    std::sort(keys.begin(), keys.end());
+    std::string out;
+    for (const auto& k : keys) out += (out.empty() ? "" : " ") + k;
+    return out;
+}
+
+// Random writes at every level around the indexed nodes (whole lists, single children,
+// the indexed fields, leaves in the way, removals, increments): the index answers exactly
+// what a scan of the data gives.
+TEST_F(TreeStoreTest, IndexesFollowEveryKindOfWrite) {
+    std::mt19937 rng(7);
+    auto pick = [&](std::vector<std::string> from) { return from[rng() % from.size()]; };
+    auto value = [&]() -> Value {
+        switch (rng() % 6) {
+            case 0: return Value();
+            case 1: return static_cast<int>(rng() % 5);
+            case 2: return pick({"a", "b", "c"});
+            case 3: return rng() % 2 == 0;
+            case 4: return {{"x", 1}};
+            default: return serverIncrement(1);
+        }
+    };
+    const std::vector<std::string> lists = {"l1", "l2"};
+    const std::vector<std::string> items = {"1", "2", "10", "x", "y"};
+    for (int round = 0; round < 400; ++round) {
+        const std::string list = "/ranked/" + pick(lists);
+        const std::string item = list + "/" + pick(items);
+        UpdateMap m;
+        switch (rng() % 8) {
+            case 0: m = {{"/ranked", rng() % 4 == 0 ? Value() : Value{{pick(lists), {{pick(items), {{"s", 1}}}}}}}}; break;
+            case 1: m = {{list, {{pick(items), {{"s", value()}}}, {pick(items), value()}}}}; break;
+            case 2: m = {{item, value()}}; break;
+            case 3: m = {{item + "/s", value()}, {item + "/t", value()}}; break;
+            case 4: m = {{item + "/s/deeper", value()}}; break;
+            case 5: m = {{item + "/other", value()}}; break;
+            case 6: m = {{"/values/" + pick(items), value()}, {"/deep/" + pick(items) + "/a", {{"b", value()}}}}; break;
+            default: m = {{"/values", {{pick(items), value()}}}, {"/deep/" + pick(items) + "/a/b", value()}}; break;
+        }
+        ASSERT_TRUE(update(m).ok()) << round;
+        for (const auto& [path, q] : std::vector<std::pair<std::string, Query>>{
+                 {"/ranked/l1", Query::orderByChild("s")},
+                 {"/ranked/l2", Query::orderByChild("s").last(2)},
+                 {"/ranked/l1", Query::orderByChild("s").first(2)},
+                 {"/values", Query::orderByValue().last(3)},
+                 {"/deep", Query::orderByChild("a/b").first(3)}}) {
+            auto r = store->query(Path::parse(path), q);
+            ASSERT_TRUE(r.ok()) << r.status().toString();
+            ASSERT_EQ(keysOf(*r), bruteForce(*store, path, q)) << "round " << round << " " << path << "\n"
+                                                               << getValue(*store, path).dump();
+        }
+    }
+}
+
+TEST(TreeStoreFile, ReopensWithItsDataAndBuildsNewIndexesFromIt) {
+    TempFolder folder;
+    const std::string file = folder.file("tree.db");
+    {
+        auto store = openStore(file);
+        ASSERT_TRUE(store->update({{"/users/a/score", 3}, {"/users/b/score", 1}, {"/users/c/name", "c"}}).ok());
+        EXPECT_FALSE(store->query(Path::parse("/users"), Query::orderByChild("score")).ok());
+    }
+    {
+        TreeStore::Options o;
+        o.indexes = rules({{"/users", "score"}});
+        auto store = openStore(file, o);
+        EXPECT_EQ(getValue(*store, "/users/a/score"), 3);
+        EXPECT_EQ(storeOrder(*store, "/users", Query::orderByChild("score")), "c b a");
+        ASSERT_TRUE(store->set(Path::parse("/users/c/score"), 9).ok());
+    }
+    {
+        TreeStore::Options o;
+        o.indexes = rules({{"/users", "score"}, {"/users", "/score/"}});
+        auto store = openStore(file, o);
+        EXPECT_EQ(storeOrder(*store, "/users", Query::orderByChild("score")), "b a c");
+    }
+    {
+        auto store = openStore(file);
+        EXPECT_FALSE(store->query(Path::parse("/users"), Query::orderByChild("score")).ok());
+    }
+}
+
+TEST(TreeStoreFile, RefusesAFileThatIsNoDatabase) {
+    TempFolder folder;
+    const std::string file = folder.file("garbage.db");
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << std::string(8192, '\x5a');
+    }
+    auto store = TreeStore::open(file, {});
+    ASSERT_FALSE(store.ok());
+    EXPECT_EQ(store.status().code(), Status::Code::FailedPrecondition);
+    EXPECT_NE(store.status().message().find("garbage.db"), std::string::npos) << store.status().toString();
+    EXPECT_FALSE(TreeStore::open(folder.file("missing/folder/tree.db"), {}).ok());
+}
+
+TEST(IndexRules, FromTheProjectsRulesFile) {
+    auto found = indexRulesFromRulesFile(std::string(QUORIN_TEST_DATA) + "/../../backend/rules/quorin.rules.json");
+    ASSERT_TRUE(found.ok()) << found.status().toString();
+    std::set<std::string> got;
+    for (const auto& r : *found) got.insert(r.pattern.toString() + " " + r.child);
+    EXPECT_TRUE(got.count("/users score")) << ::testing::PrintToString(got);
+    EXPECT_TRUE(got.count("/messages/$uid read")) << ::testing::PrintToString(got);
+    EXPECT_TRUE(got.count("/messages/$uid date")) << ::testing::PrintToString(got);
+}
+
+TEST(IndexRules, ReadsTextsListsAndCommentsAndNamesABadFile) {
+    const Value rules = Value::parse(R"({"rules": {".read": true, "a": {"$x": {".indexOn": ["p", "q/r"],
+        "b": {".indexOn": ".value", ".write": "auth != null"}}}}})");
+    std::string got;
+    for (const auto& r : indexRulesFromRulesJson(rules)) got += r.pattern.toString() + ":" + r.child + " ";
+    EXPECT_EQ(got, "/a/$x:p /a/$x:q/r /a/$x/b:.value ");
+    EXPECT_EQ(indexRulesFromRulesJson(rules.at("rules")).size(), 3u);
+
+    TempFolder folder;
+    {
+        std::ofstream(folder.file("r.json")) << "// our rules\n{\"rules\": {\"u\": {\".indexOn\": \"s\"}}}\n";
+        std::ofstream(folder.file("bad.json")) << "{\"rules\": ";
+    }
+    auto ok = indexRulesFromRulesFile(folder.file("r.json"));
+    ASSERT_TRUE(ok.ok()) << ok.status().toString();
+    EXPECT_EQ(ok->size(), 1u);
+    auto bad = indexRulesFromRulesFile(folder.file("bad.json"));
+    ASSERT_FALSE(bad.ok());
+    EXPECT_NE(bad.status().message().find("bad.json"), std::string::npos);
+    EXPECT_FALSE(indexRulesFromRulesFile(folder.file("none.json")).ok());
+}
+
+}  // namespace
+}  // namespace quorin
