@@ -172,6 +172,17 @@ SmtpOptions plainTo(int port) {
     return o;
 }
 
+// STARTTLS to "localhost" with a relay user; `caFile` empty trusts the system's store only.
+SmtpOptions tlsTo(int port, const std::string& caFile) {
+    SmtpOptions o = plainTo(port);
+    o.host = "localhost";
+    o.security = SmtpOptions::Security::StartTls;
+    o.caFile = caFile;
+    o.username = "quorin";
+    o.password = "relay secret";
+    return o;
+}
+
 TEST(SmtpMailSender, HandsTheMessageToAPlainRelayDotStuffed) {
     TestRelay relay({});
     ASSERT_EQ(SmtpMailSender(plainTo(relay.port())).send(message()), Status::Ok());
@@ -184,13 +195,7 @@ TEST(SmtpMailSender, UsesStartTlsAndSendsTheRelayPasswordOnlyInsideIt) {
     testing::TempDir dir;
     TestCertificate cert(dir.path());
     TestRelay relay({.offerStartTls = true, .certificate = &cert});
-    SmtpOptions o = plainTo(relay.port());
-    o.host = "localhost";
-    o.security = SmtpOptions::Security::StartTls;
-    o.caFile = cert.certFile.string();
-    o.username = "quorin";
-    o.password = "relay secret";
-    ASSERT_EQ(SmtpMailSender(o).send(message()), Status::Ok());
+    ASSERT_EQ(SmtpMailSender(tlsTo(relay.port(), cert.certFile.string())).send(message()), Status::Ok());
     const std::string t = relay.transcript();
     // "\0quorin\0relay secret" in Base64.
     EXPECT_EQ(t.substr(0, t.find("MAIL")),
@@ -202,12 +207,7 @@ TEST(SmtpMailSender, RefusesAnUntrustedCertificate) {
     testing::TempDir dir;
     TestCertificate cert(dir.path());
     TestRelay relay({.offerStartTls = true, .certificate = &cert});
-    SmtpOptions o = plainTo(relay.port());
-    o.host = "localhost";
-    o.security = SmtpOptions::Security::StartTls;
-    o.username = "quorin";
-    o.password = "relay secret";
-    const Status s = SmtpMailSender(o).send(message());  // the system's trust store only
+    const Status s = SmtpMailSender(tlsTo(relay.port(), "")).send(message());
     EXPECT_EQ(s.code(), Status::Code::Unavailable);
     EXPECT_EQ(s.message().find("relay secret"), std::string::npos);
     EXPECT_EQ(relay.transcript().find("AUTH"), std::string::npos);
