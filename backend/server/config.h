@@ -1,0 +1,80 @@
+#pragma once
+// ServerConfig is what an operator sets for quorin-server: command-line flags, and an optional
+// config file of `name = value` lines with the same names as the long flags (blank lines and
+// lines starting with "#" are skipped; flags on the command line win over the file). Pure
+// functions, callable from any thread.
+//
+//   --config FILE        read settings from FILE first
+//   --listen HOST:PORT   where to accept connections (127.0.0.1:8787; port 0 picks a free one)
+//   --data DIR           the data folder: tree, accounts, the server secret, the outbox
+//   --rules FILE         the access rules (the project's own rules when not given)
+//   --tls-cert FILE      serve HTTPS with this certificate chain (PEM) ...
+//   --tls-key FILE       ... and this private key (PEM); both or neither
+//   --smtp HOST[:PORT]   hand mail to this SMTP relay (port 25 by default)
+//   --outbox DIR         without a relay, write mail as .eml files here (DIR/outbox by default)
+//   --maintainer EMAIL   an account with the maintainer role; repeat or separate with commas
+//   --public-url URL     the server's address as mail readers reach it (from --listen by default)
+//   --mail-from ADDRESS  the sender of the server's mail (noreply@localhost)
+//   --access-log FILE    one line per request to FILE ("-": standard output, the default; "off")
+//   --max-body BYTES     the largest request body taken (16 MiB)
+//   --threads N          request threads (by default twice the processors, at least 8)
+//   --account-rate N     sign-ins, sign-ups and mails one client address may ask for per
+//                        minute (120)
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/status.h"
+
+namespace quorin {
+
+struct ServerConfig {
+    std::string listenHost = "127.0.0.1";
+    int listenPort = 8787;
+    std::filesystem::path dataDir;
+    std::filesystem::path rulesFile;  // empty: the built-in project rules
+    std::filesystem::path tlsCert;
+    std::filesystem::path tlsKey;
+    std::string smtpHost;  // empty: mail goes to the outbox
+    int smtpPort = 25;
+    std::filesystem::path outbox;  // empty: <dataDir>/outbox
+    std::vector<std::string> maintainers;
+    std::string publicUrl;  // empty: derived from the listen address once bound
+    std::string mailFrom = "noreply@localhost";
+    std::string accessLog = "-";
+    std::size_t maxBodyBytes = 16u << 20;
+    int threads = 0;  // 0: automatic
+    int accountCallsPerMinute = 120;
+
+    // Settings for code that embeds the server (tests, benchmarks); no flag sets them.
+    // Argon2id cost for new password hashes; 0 keeps the account store's default.
+    unsigned long long passwordOpsLimit = 0;
+    std::size_t passwordMemLimit = 0;
+    // Receives each access-log line instead of the file named by accessLog.
+    std::function<void(const std::string&)> accessLogSink;
+    // Milliseconds since the epoch for tokens, timestamps and the rules' `now`; the system
+    // clock when empty.
+    std::function<std::int64_t()> clock;
+};
+
+// Parses the command line (argv[0] skipped). Unknown flags, missing values and bad numbers
+// fail with a message naming the flag; a config file that cannot be read or has a bad line
+// fails naming the file and the line. `--help` is not handled here.
+Result<ServerConfig> parseServerArguments(const std::vector<std::string>& args);
+
+// Reads `name = value` lines into `config`.
+Status applyServerConfigFile(const std::filesystem::path& file, ServerConfig& config);
+
+// Checks what the flags alone cannot: a data folder given, TLS files in pairs.
+Status validateServerConfig(const ServerConfig& config);
+
+// Splits "host:port" (also "[::1]:port"); the port must be 0-65535.
+Status parseListenAddress(const std::string& text, std::string& host, int& port);
+
+extern const char* const kServerUsage;
+
+}  // namespace quorin

@@ -1,0 +1,73 @@
+// quorin-server: the shared backend. Flags and the config file are described in config.h.
+// SIGTERM and SIGINT stop it cleanly: requests in progress (writes included) finish, then it
+// exits 0.
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/config.h"
+#include "server/httpserver.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    for (const auto& a : args) {
+        if (a == "--help" || a == "-h") {
+            std::cout << quorin::kServerUsage;
+            return 0;
+        }
+    }
+    auto config = quorin::parseServerArguments(args);
+    if (!config.ok()) {
+        std::cerr << "quorin-server: " << config.status().message() << "\n" << quorin::kServerUsage;
+        return 2;
+    }
+
+    // Everything the server creates in its data folder (tree, accounts, secret, mail, logs)
+    // is for its own user only.
+    ::umask(077);
+
+    // Signals are taken by one thread with sigwait, never by a handler in the middle of a
+    // request: every thread started from here on inherits the blocked mask.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    auto server = quorin::QuorinServer::create(std::move(config).value());
+    if (!server.ok()) {
+        std::cerr << "quorin-server: " << server.status().message() << "\n";
+        return 1;
+    }
+    quorin::QuorinServer& s = *server.value();
+
+    std::thread signals([&s, stopSignals] {
+        int sig = 0;
+        sigwait(&stopSignals, &sig);
+        if (sig == 0) return;
+        std::cerr << "quorin-server: stopping (" << (sig == SIGTERM ? "SIGTERM" : "SIGINT")
+                  << "); finishing requests in progress" << std::endl;
+        s.stop();
+    });
+
+    quorin::Status result = s.run();
+    // The signal thread is still waiting when run() ended on its own: wake it.
+    if (signals.joinable()) {
+        pthread_kill(signals.native_handle(), SIGTERM);
+        signals.join();
+    }
+    server.value().reset();  // closes the store and the accounts after the last request
+    if (!result.ok()) {
+        std::cerr << "quorin-server: " << result.message() << "\n";
+        return 1;
+    }
+    std::cerr << "quorin-server: stopped" << std::endl;
+    return 0;
+}

@@ -1,0 +1,275 @@
+#include "server/treeapi.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "data/path.h"
+
+namespace quorin {
+
+namespace {
+
+constexpr std::string_view kJsonSuffix = ".json";
+
+// The tree as the read rules see it (`data`, `root`): each lookup reads committed data.
+class StoreView : public TreeView {
+public:
+    explicit StoreView(const TreeStore& store) : m_store(store) {}
+    Value get(const Path& path) const override {
+        auto r = m_store.get(path);
+        return r.ok() ? std::move(r).value() : Value();
+    }
+    bool exists(const Path& path) const override { return !get(path).is_null(); }
+
+private:
+    const TreeStore& m_store;
+};
+
+const std::string* param(const TreeCall& call, const std::string& name) {
+    auto it = call.params.find(name);
+    return it == call.params.end() ? nullptr : &it->second;
+}
+
+Status badParam(const std::string& name, const std::string& what) {
+    return Status::InvalidArgument(name + " " + what);
+}
+
+Result<Value> jsonParam(const std::string& name, const std::string& text) {
+    Value v = Value::parse(text, nullptr, false);
+    if (v.is_discarded()) return badParam(name, "must be a JSON value (a string needs its quotes)");
+    return v;
+}
+
+Result<int> limitParam(const std::string& name, const std::string& text) {
+    auto v = jsonParam(name, text);
+    if (!v.ok()) return v.status();
+    if (!v->is_number_integer() || v->get<long long>() < 1 || v->get<long long>() > std::numeric_limits<int>::max()) {
+        return badParam(name, "must be a positive integer");
+    }
+    return static_cast<int>(v->get<long long>());
+}
+
+Result<Value> boundParam(const std::string& name, const std::string& text) {
+    auto v = jsonParam(name, text);
+    if (!v.ok()) return v.status();
+    if (!v->is_primitive()) return badParam(name, "must be a JSON primitive: a string, number, boolean or null");
+    return v;
+}
+
+struct ReadOptions {
+    std::optional<Query> query;  // an ordered or shallow read
+    bool pretty = false;
+    bool silent = false;
+};
+
+Status parsePrint(const TreeCall& call, ReadOptions& out) {
+    if (const auto* p = param(call, "print")) {
+        if (*p == "pretty") {
+            out.pretty = true;
+        } else if (*p == "silent") {
+            out.silent = true;
+        } else {
+            return Status::InvalidArgument("print must be \"pretty\" or \"silent\"");
+        }
+    }
+    return Status::Ok();
+}
+
+Result<ReadOptions> parseRead(const TreeCall& call) {
+    ReadOptions out;
+    if (Status s = parsePrint(call, out); !s.ok()) return s;
+    Query q;
+    bool any = false;
+    if (const auto* p = param(call, "orderBy")) {
+        auto v = jsonParam("orderBy", *p);
+        if (!v.ok()) return v.status();
+        if (!v->is_string() || v->get_ref<const std::string&>().empty()) {
+            return badParam("orderBy", "must be a JSON string naming a child, \"$key\" or \"$value\"");
+        }
+        const std::string& by = v->get_ref<const std::string&>();
+        if (by == "$key") {
+            q.order = Query::Order::Key;
+        } else if (by == "$value") {
+            q.order = Query::Order::Value;
+        } else if (by == "$priority") {
+            return badParam("orderBy", "\"$priority\" is not supported");
+        } else {
+            Path child = Path::parse(by);
+            if (child.isRoot()) return badParam("orderBy", "must name a child");
+            if (Status s = validatePath(child); !s.ok()) return badParam("orderBy", ": " + s.message());
+            q.order = Query::Order::Child;
+            q.child = child.toString().substr(1);
+        }
+    }
+    for (const char* name : {"limitToFirst", "limitToLast"}) {
+        if (const auto* p = param(call, name)) {
+            auto n = limitParam(name, *p);
+            if (!n.ok()) return n.status();
+            (std::string_view(name) == "limitToFirst" ? q.limitToFirst : q.limitToLast) = n.value();
+            any = true;
+        }
+    }
+    for (const char* name : {"startAt", "endAt", "equalTo"}) {
+        if (const auto* p = param(call, name)) {
+            auto v = boundParam(name, *p);
+            if (!v.ok()) return v.status();
+            if (q.order == Query::Order::Key && !v->is_string()) {
+                return badParam(name, "must be a string when orderBy is \"$key\"");
+            }
+            std::string_view n = name;
+            (n == "startAt" ? q.startAt : n == "endAt" ? q.endAt : q.equalTo) = std::move(v).value();
+            any = true;
+        }
+    }
+    if (q.limitToFirst && q.limitToLast) {
+        return Status::InvalidArgument("limitToFirst and limitToLast cannot be used together");
+    }
+    if (q.equalTo && (q.startAt || q.endAt)) {
+        return Status::InvalidArgument("equalTo cannot be used together with startAt or endAt");
+    }
+    if (any && q.order == Query::Order::None) {
+        return Status::InvalidArgument("orderBy must be defined when other query parameters are defined");
+    }
+    if (const auto* p = param(call, "shallow")) {
+        if (*p != "true" && *p != "false") return badParam("shallow", "must be true or false");
+        if (*p == "true") {
+            if (any || q.order != Query::Order::None) {
+                return Status::InvalidArgument("Mixing 'shallow' and querying parameters is not supported");
+            }
+            q.shallow = true;
+        }
+    }
+    if (q.order != Query::Order::None || q.shallow) out.query = std::move(q);
+    return out;
+}
+
+bool holdsServerValue(const Value& v) {
+    if (!v.is_object()) return false;
+    if (v.contains(".sv")) return true;
+    return std::any_of(v.begin(), v.end(), [](const Value& c) { return holdsServerValue(c); });
+}
+
+}  // namespace
+
+Result<Path> treePathOf(const std::string& requestPath) {
+    if (requestPath.size() < kJsonSuffix.size() || !requestPath.ends_with(kJsonSuffix)) {
+        return Status::NotFound("Not found: database paths end in \".json\"");
+    }
+    return Path::parse(std::string_view(requestPath).substr(0, requestPath.size() - kJsonSuffix.size()));
+}
+
+TreeApi::TreeApi(TreeStore& store, const Rules& rules, Clock clock, ErrorLog errorLog)
+    : m_store(store), m_rules(rules), m_clock(std::move(clock)), m_errorLog(std::move(errorLog)) {}
+
+ApiAnswer TreeApi::failed(const Status& s) {
+    if (s.code() == Status::Code::Internal && m_errorLog) m_errorLog("tree: " + s.message());
+    return errorAnswer(s);
+}
+
+ApiAnswer TreeApi::handle(const TreeCall& call) {
+    auto path = treePathOf(call.path);
+    if (!path.ok()) return failed(path.status());
+    if (Status s = validatePath(path.value()); !s.ok()) return failed(s);
+    if (call.method == "GET") return get(path.value(), call);
+    if (call.method == "PUT" || call.method == "PATCH" || call.method == "POST" || call.method == "DELETE") {
+        return write(path.value(), call);
+    }
+    return ApiAnswer::error(405, "Method " + call.method + " is not allowed on the database");
+}
+
+ApiAnswer TreeApi::get(const Path& path, const TreeCall& call) {
+    auto options = parseRead(call);
+    if (!options.ok()) return failed(options.status());
+    const std::int64_t now = m_clock();
+    StoreView view(m_store);
+    if (Status s = m_rules.checkRead(path, call.auth, view, now); !s.ok()) return failed(s);
+    const auto& q = options->query;
+    if (q && q->order == Query::Order::Child) {
+        if (Status s = m_rules.checkQueryOrder(path, q->child, call.auth, view, now); !s.ok()) return failed(s);
+    }
+    auto value = q ? m_store.query(path, *q) : m_store.get(path);
+    if (!value.ok()) return failed(value.status());
+    Value& v = value.value();
+    if (q && q->shallow) {
+        if (v.is_null()) {
+            // A shallow read of a leaf answers the leaf itself.
+            value = m_store.get(path);
+            if (!value.ok()) return failed(value.status());
+        }
+        if (v.is_object()) {
+            for (auto& child : v) child = true;
+        }
+    }
+    m_rules.filterHidden(path, v, call.auth, view, now);
+    if (options->silent) return ApiAnswer::noContent();
+    return ApiAnswer::json(v, 200, options->pretty);
+}
+
+ApiAnswer TreeApi::write(const Path& path, const TreeCall& call) {
+    ReadOptions print;
+    if (Status s = parsePrint(call, print); !s.ok()) return failed(s);
+    const std::int64_t now = m_clock();
+    const auto& auth = call.auth;
+    auto check = [&](const TreeView& before, const ResolvedWrite& w) {
+        return m_rules.checkWrite(before, w, auth, now);
+    };
+    // A written value read back (only where server values were resolved), as the writer may see it.
+    auto readBack = [&](const Path& at, const Value& written) {
+        if (!holdsServerValue(written)) return written;
+        auto r = m_store.get(at);
+        Value v = r.ok() ? std::move(r).value() : Value();
+        StoreView view(m_store);
+        m_rules.filterHidden(at, v, auth, view, now);
+        return v;
+    };
+
+    if (call.method == "DELETE") {
+        if (Status s = m_store.remove(path, check); !s.ok()) return failed(s);
+        return print.silent ? ApiAnswer::noContent() : ApiAnswer::json(nullptr);
+    }
+
+    auto body = parseJsonBody(call.body, call.method == "PATCH");
+    if (!body.ok()) return failed(body.status());
+    Value& value = body.value();
+
+    if (call.method == "PUT" || call.method == "POST") {
+        Path target = path;
+        std::string key;
+        if (call.method == "POST") {
+            key = m_pushIds.next();
+            target = path.child(key);
+        }
+        if (Status s = validateWrite(target, value); !s.ok()) return failed(s);
+        if (Status s = m_store.set(target, value, check); !s.ok()) return failed(s);
+        if (print.silent) return ApiAnswer::noContent();
+        if (call.method == "POST") return ApiAnswer::json(Value{{"name", key}});
+        return ApiAnswer::json(readBack(target, value), 200, print.pretty);
+    }
+
+    // PATCH: every key is a path relative to the request's, set on its own.
+    if (!value.is_object()) {
+        return failed(Status::InvalidArgument("Invalid data; a multi-path update must be a JSON object"));
+    }
+    UpdateMap updates;
+    std::vector<std::pair<Path, std::string>> targets;
+    for (auto& [key, v] : value.items()) {
+        Path target = path.child(key);
+        if (Status s = validateWrite(target, v); !s.ok()) return failed(s);
+        targets.emplace_back(target, key);
+        updates.emplace_back(target.toString(), v);
+    }
+    std::sort(targets.begin(), targets.end());
+    for (std::size_t i = 1; i < targets.size(); ++i) {
+        if (targets[i - 1].first.isAncestorOrSame(targets[i].first)) {
+            return failed(Status::InvalidArgument("Invalid data; the update names \"" + targets[i - 1].second +
+                                                  "\" and \"" + targets[i].second +
+                                                  "\", one inside the other; nothing was written"));
+        }
+    }
+    if (Status s = m_store.update(updates, check); !s.ok()) return failed(s);
+    if (print.silent) return ApiAnswer::noContent();
+    for (auto& [key, v] : value.items()) v = readBack(path.child(key), v);
+    return ApiAnswer::json(value, 200, print.pretty);
+}
+
+}  // namespace quorin

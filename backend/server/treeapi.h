@@ -1,0 +1,58 @@
+#pragma once
+// TreeApi answers the database half of the REST dialect over a TreeStore, with the access
+// rules: GET (with orderBy, limitToFirst, limitToLast, startAt, endAt, equalTo, shallow),
+// PUT, PATCH (multi-path), POST (push), DELETE, print=silent and print=pretty. Reads are
+// checked and then filtered by `.hide`; writes are judged by the rules inside the store's
+// write transaction, so that a refused write writes nothing. Errors are {"error": "<text>"}
+// with 400, 401 (refusals: "Permission denied"), 404, 500 or 503.
+//
+// Thread-safe: any number of request threads may call handle() at once.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "data/pushid.h"
+#include "rules/rules.h"
+#include "server/answer.h"
+#include "store/treestore.h"
+
+namespace quorin {
+
+struct TreeCall {
+    std::string method;  // GET, PUT, PATCH, POST, DELETE
+    std::string path;    // the request path, percent-decoded, ending in ".json"
+    std::multimap<std::string, std::string> params;  // decoded query parameters
+    std::string_view body;  // valid for the call
+    std::optional<RuleAuth> auth;  // null: no token
+};
+
+class TreeApi {
+public:
+    using Clock = std::function<std::int64_t()>;
+    using ErrorLog = std::function<void(const std::string&)>;
+
+    TreeApi(TreeStore& store, const Rules& rules, Clock clock, ErrorLog errorLog);
+
+    ApiAnswer handle(const TreeCall& call);
+
+private:
+    ApiAnswer get(const Path& path, const TreeCall& call);
+    ApiAnswer write(const Path& path, const TreeCall& call);
+    ApiAnswer failed(const Status& s);
+
+    TreeStore& m_store;
+    const Rules& m_rules;
+    Clock m_clock;
+    ErrorLog m_errorLog;
+    PushIdGenerator m_pushIds;
+};
+
+// The tree path of a request path: "/users/alice.json" is /users/alice, "/.json" and
+// "/" + ".json" the root. Fails (404) for a path that does not end in ".json".
+Result<Path> treePathOf(const std::string& requestPath);
+
+}  // namespace quorin
