@@ -1,0 +1,88 @@
+#include "accounts/provisioning.h"
+
+namespace quorin {
+
+UpdateMap provisioningUpdate(const NewAccount& a) {
+    UpdateMap m;
+    const std::string user = "/users/" + a.uid + "/";
+    auto field = [&](const std::string& base, const char* name, Value v) {
+        m.emplace_back(base + name + "/", std::move(v));
+    };
+    field(user, "email", a.email);
+    field(user, "score", 10);
+    field(user, "country", "");
+    field(user, "phone", "");
+    field(user, "exp", 0);
+    field(user, "distance", 0);
+    field(user, "clicks", 0);
+    field(user, "publicClicks", 0);
+    field(user, "scripts", 0);
+    field(user, "username", a.username);
+    field(user, "video", "");
+    field(user, "company", "");
+    field(user, "title", "");
+    field(user, "linkedin", "");
+    field(user, "facebook", "");
+    field(user, "youtube", "");
+    field(user, "vimeo", "");
+    field(user, "twitter", "");
+    field(user, "public", 1);
+    field(user, "description", "");
+    field(user, "wins", 0);
+    field(user, "likes", 0);
+    field(user, "loses", 0);
+    field(user, "followers", 0);
+    field(user, "joined", a.dateText);
+    m.emplace_back(user + "following/" + std::string(kMakerId) + "/", "Velmora");
+
+    m.emplace_back("/avatars/" + a.uid, a.avatarText);
+
+    const std::string script = std::string(kStarterScript);
+    const std::string small = "/scripts/" + a.uid + "/smallData/Default/" + script + "/";
+    field(small, "type", "python");
+    field(small, "user", "locked");
+    field(small, "description", "This is the default script!");
+    field(small, "icon", "image.png");
+    field(small, "documentation", "");
+    field(small, "video", "");
+    field(small, "publicClicks", 0);
+    field(small, "clicks", 0);
+    field(small, "public", false);
+    field(small, "software", "");
+    field(small, "keywords", "");
+    field(small, "tags", "");
+    const std::string large = "/scripts/" + a.uid + "/largeData/Default/" + script + "/";
+    field(large, "command", "import maya.cmds as cmds; cmds.ls(selection=True);");
+    field(large, "type", "python");
+
+    const std::string msg = "/messages/" + a.uid + "/" + a.messageKey + "/";
+    field(msg, "subject", "Welcome to the Quorin!");
+    field(msg, "content",
+          "Thanks for downloading the Quorin for Maya! \r\nThis is your private inbox, here you "
+          "will receive the latest news and important information about tools when they are "
+          "available. \r\nFor more information about how to use this Quorin please click the "
+          "button above to visit our official website!");
+    field(msg, "from", "Velmora");
+    field(msg, "read", false);
+    field(msg, "deleted", false);
+    field(msg, "to", a.uid);
+    field(msg, "date", a.dateText);
+    field(msg, "senderID", "");
+    field(msg, "featuredText", "View more:");
+    field(msg, "featuredWebsite", a.productUrl);
+    field(msg, "featuredWarrior", "");
+    field(msg, "featuredWarriorName", "");
+    return m;
+}
+
+UpdateMap defaultSetCopy(const Snapshot& defaultHalf, const std::string& uid,
+                         std::string_view half) {
+    UpdateMap m;
+    const std::string base = "/scripts/" + uid + "/" + std::string(half) + "/";
+    for (const Snapshot& category : defaultHalf.children())
+        for (const Snapshot& script : category.children())
+            m.emplace_back(base + category.key() + "/" + script.key(), script.value());
+    return m;
+}
+
+}  // namespace quorin

@@ -1,0 +1,37 @@
+#pragma once
+// What a new account receives, as multi-path updates at the database root: the user record,
+// the default avatar, the hidden starter script that creates the category "Default" and the
+// welcome message (one update), and the copies of the shared default script set (one update
+// per half). Pure functions, callable from any thread.
+
+#include <string>
+#include <string_view>
+
+#include "data/snapshot.h"
+#include "data/value.h"
+
+namespace quorin {
+
+struct NewAccount {
+    std::string uid;
+    std::string email;        // as the account service reports it
+    std::string username;     // as typed at sign-up
+    std::string dateText;     // creation time, the device's general date-time text
+    std::string messageKey;   // a push key under messages/<uid>
+    std::string productUrl;   // the maker's product page, the welcome message's link
+    std::string avatarText;   // the default appearance text
+};
+
+inline constexpr std::string_view kStarterScript = "TestScriptVelmora";
+inline constexpr std::string_view kMakerId = "Velmora_Default";
+
+// The update of a new account, paths in the order readers and tests rely on.
+UpdateMap provisioningUpdate(const NewAccount& account);
+
+// The copy of one half of the default set: every script `S` of every category `C` of
+// `defaultHalf` (the snapshot of defaultScripts/smallData or .../largeData) goes whole to
+// "/scripts/<uid>/<half>/C/S", in snapshot order.
+UpdateMap defaultSetCopy(const Snapshot& defaultHalf, const std::string& uid,
+                         std::string_view half);
+
+}  // namespace quorin

@@ -1,0 +1,58 @@
+#pragma once
+// AppServices is the set of outside things the app's components work through: the database,
+// the account service, the stored preferences, the protected credential store, the store
+// of saved scripts and the browser, plus the settings of the build (the maker's web
+// addresses). main() (or a test) owns the services and hands this object to the screen
+// layout as the root's required property; it outlives every component. The pointers never
+// change after construction; the services themselves are safe for concurrent callers.
+
+#include <QObject>
+#include <QString>
+#include <string>
+
+namespace quorin {
+
+class Auth;
+class Browser;
+class CredentialStore;
+class Database;
+class Preferences;
+class SavedScriptStore;
+
+struct AppConfig {
+    // The maker's product page, written into the welcome message.
+    std::string productUrl = "https://quorin.app/";
+    // The terms page opened from the sign-up screen.
+    std::string termsUrl = "https://quorin.app/terms";
+    // The language of the date texts (BCP 47, "en-US"); empty: the device's.
+    std::string language;
+};
+
+class AppServices : public QObject {
+    Q_OBJECT
+public:
+    struct Parts {
+        Database* database = nullptr;
+        Auth* auth = nullptr;
+        Preferences* preferences = nullptr;
+        CredentialStore* credentials = nullptr;
+        SavedScriptStore* savedScripts = nullptr;
+        Browser* browser = nullptr;
+        AppConfig config;
+    };
+    explicit AppServices(Parts parts, QObject* parent = nullptr)
+        : QObject(parent), m_parts(std::move(parts)) {}
+
+    Database& database() const { return *m_parts.database; }
+    Auth& auth() const { return *m_parts.auth; }
+    Preferences& preferences() const { return *m_parts.preferences; }
+    CredentialStore& credentials() const { return *m_parts.credentials; }
+    SavedScriptStore* savedScripts() const { return m_parts.savedScripts; }
+    Browser& browser() const { return *m_parts.browser; }
+    const AppConfig& config() const { return m_parts.config; }
+
+private:
+    Parts m_parts;
+};
+
+}  // namespace quorin

@@ -1,0 +1,94 @@
+#pragma once
+// Shared caches and check flags: how completions on worker threads hand results to the
+// interface thread. A completion builds a whole new table, publishes it, then raises the
+// matching flag; the refresh pass takes the flag and then the table. Publishing and raising
+// use release semantics, taking uses acquire, so a raised flag never comes with a half-built
+// or older table. Every type here is safe for concurrent use.
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "data/snapshot.h"
+
+namespace quorin {
+
+// A cache table: the children of a node as the database delivered them, in that order.
+using Table = std::vector<Snapshot>;
+
+inline std::shared_ptr<const Table> tableOf(const Snapshot& node) {
+    return std::make_shared<const Table>(node.children());
+}
+
+// A cache replaced whole by each completion. Readers keep the table they took alive for as
+// long as they use it, even when a newer one is published meanwhile.
+template <typename T>
+class Published {
+public:
+    Published() : m_value(std::make_shared<const T>()) {}
+    void publish(std::shared_ptr<const T> value) {
+        m_value.store(value ? std::move(value) : std::make_shared<const T>(),
+                      std::memory_order_release);
+    }
+    void publish(T value) { publish(std::make_shared<const T>(std::move(value))); }
+    std::shared_ptr<const T> take() const { return m_value.load(std::memory_order_acquire); }
+    void reset() { publish(std::make_shared<const T>()); }
+
+private:
+    std::atomic<std::shared_ptr<const T>> m_value;
+};
+
+// A cache that several completions fill one entry at a time; one lock per cache.
+template <typename T>
+class Locked {
+public:
+    template <typename F>
+    auto with(F&& f) {
+        std::lock_guard lock(m_mutex);
+        return f(m_value);
+    }
+    template <typename F>
+    auto with(F&& f) const {
+        std::lock_guard lock(m_mutex);
+        return f(m_value);
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    T m_value{};
+};
+
+// Called when a flag is raised so that the frame driver ticks; may be empty.
+using Waker = std::function<void()>;
+
+// A check flag: raised by anyone on any thread, cleared only by the refresh pass.
+class CheckFlag {
+public:
+    explicit CheckFlag(const char* name) : m_name(name) {}
+    CheckFlag(const CheckFlag&) = delete;
+    CheckFlag& operator=(const CheckFlag&) = delete;
+
+    void raise() {
+        m_raised.store(true, std::memory_order_release);
+        if (const auto* waker = m_waker.load(std::memory_order_acquire)) (*waker)();
+    }
+    bool raised() const { return m_raised.load(std::memory_order_acquire); }
+    void clear() { m_raised.store(false, std::memory_order_release); }
+    // Reads and clears in one step.
+    bool take() { return m_raised.exchange(false, std::memory_order_acq_rel); }
+    const char* name() const { return m_name; }
+
+    // The waker outlives every raise: it is owned by the session that owns the flag.
+    void setWaker(const Waker* waker) { m_waker.store(waker, std::memory_order_release); }
+
+private:
+    const char* m_name;
+    std::atomic<bool> m_raised{false};
+    std::atomic<const Waker*> m_waker{nullptr};
+};
+
+}  // namespace quorin

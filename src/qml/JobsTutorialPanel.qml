@@ -1,0 +1,8 @@
+import QtQuick
+
+// Template of a one-page tutorial overlay.
+TutorialOverlay {
+    objectName: "JobsTutorialPanel"
+    title: "Jobs board"
+    message: "Job offers for Maya artists. Tap one to read more, or post an offer of your own."
+}

@@ -1,0 +1,62 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Quorin
+import QtQuick.Window
+
+// The app's window: the main screen and every panel live under "MainCanvas", panels made at
+// run time (tutorials, rows) are added there too. The controller is the object named
+// "AuthController"; Settings sits on "Main Camera".
+Window {
+    id: root
+    required property AppServices services
+
+    width: 420
+    height: 860
+    minimumWidth: 340
+    minimumHeight: 560
+    visible: true
+    title: "Quorin"
+    color: "#2a2c2f"
+
+    AuthController {
+        id: sessionController
+        objectName: "AuthController"
+        services: root.services
+        screen: mainCanvas
+    }
+
+    Item {
+        objectName: "Main Camera"
+        Settings {
+            id: appSettings
+            objectName: "Settings"
+            services: root.services
+            screen: mainCanvas
+            authController: sessionController
+        }
+    }
+
+    Item {
+        id: mainCanvas
+        objectName: "MainCanvas"
+        anchors.fill: parent
+
+        MainScreen { controller: sessionController; settings: appSettings }
+        SettingsScreen { controller: sessionController; settings: appSettings }
+        Item { objectName: "PanelSigned"; anchors.fill: parent; visible: false }
+        Item { objectName: "PanelPhoneSignIn"; anchors.fill: parent; visible: false }
+        SignUpPanel { controller: sessionController; settings: appSettings }
+        SignInPanel { controller: sessionController; settings: appSettings }
+        ResetPasswordPanel { controller: sessionController; settings: appSettings }
+        ChangePasswordPanel { controller: sessionController; settings: appSettings }
+        LoadingCover { objectName: "LoadingPanel"; caption: "Loading your library…"; accent: appSettings.accent }
+        LoadingCover { objectName: "PanelLoading"; caption: "Creating your account…"; accent: appSettings.accent }
+        PopupPanel { controller: sessionController; settings: appSettings }
+        LogPanel { controller: sessionController; settings: appSettings }
+    }
+
+    Component.onCompleted: {
+        appSettings.start()
+        sessionController.start()
+    }
+}

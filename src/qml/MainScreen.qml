@@ -1,0 +1,322 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Quorin
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+
+// The main screen of a signed-in user: the header, the category column with the primeset
+// button, the script grid with its column slider, the nine quick buttons named after Maya's
+// windows and the bottom bar.
+Rectangle {
+    id: root
+    required property AuthController controller
+    required property Settings settings
+
+    objectName: "canvas"
+    anchors.fill: parent
+    color: "#9a9986"
+
+    function openTab(tab) {
+        root.settings.openSettings()
+        tab()
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // ---- Header
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 76
+            Layout.leftMargin: 16
+            Layout.rightMargin: 12
+            spacing: 10
+            ThemedButton {
+                objectName: "profileButton"
+                Layout.preferredWidth: 50
+                Layout.preferredHeight: 50
+                onClicked: root.controller.openSettings()
+            }
+            ColumnLayout {
+                spacing: 0
+                Layout.fillWidth: true
+                Text {
+                    text: "Quorin"
+                    font.family: Style.fontFamily
+                    font.pixelSize: Style.fontTitle + 2
+                    font.bold: true
+                    color: Style.ink
+                }
+                Text {
+                    text: "Script library"
+                    font.family: Style.fontFamily
+                    font.pixelSize: Style.fontSmall
+                    color: Style.ink
+                    opacity: 0.7
+                }
+            }
+            ThemedButton {
+                objectName: "messageButton"
+                Layout.preferredWidth: 44
+                Layout.preferredHeight: 44
+                onClicked: root.openTab(root.settings.openMessageSettings)
+            }
+            ThemedButton {
+                objectName: "questionButton"
+                Layout.preferredWidth: 44
+                Layout.preferredHeight: 44
+                onClicked: root.openTab(root.settings.openAboutSettings)
+            }
+        }
+
+        // ---- The library
+        Rectangle {
+            objectName: "innerCanvas"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.leftMargin: 10
+            Layout.rightMargin: 10
+            radius: 22
+            color: "#9a9986"
+            Rectangle {
+                anchors.fill: parent
+                radius: parent.radius
+                color: "#ffffff"
+                opacity: 0.28
+            }
+
+            ColumnLayout {
+                anchors.fill: parent
+                anchors.margins: 12
+                spacing: 10
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 8
+                    Text {
+                        text: "Categories"
+                        Layout.preferredWidth: 128
+                        font.family: Style.fontFamily
+                        font.pixelSize: Style.fontSmall
+                        font.bold: true
+                        font.capitalization: Font.AllUppercase
+                        color: Style.ink
+                        opacity: 0.75
+                    }
+                    Text {
+                        text: "Columns"
+                        font.family: Style.fontFamily
+                        font.pixelSize: Style.fontSmall
+                        font.bold: true
+                        font.capitalization: Font.AllUppercase
+                        color: Style.ink
+                        opacity: 0.75
+                    }
+                    Slider {
+                        id: cellSize
+                        objectName: "CellSize"
+                        Layout.fillWidth: true
+                        from: 1
+                        to: 4
+                        stepSize: 1
+                        snapMode: Slider.SnapAlways
+                        value: 1
+                        onMoved: root.controller.adjustCellSize()
+                        background: Rectangle {
+                            x: cellSize.leftPadding
+                            y: cellSize.topPadding + cellSize.availableHeight / 2 - height / 2
+                            width: cellSize.availableWidth
+                            height: 6
+                            radius: 3
+                            color: Qt.rgba(1, 1, 1, 0.6)
+                            Rectangle {
+                                width: cellSize.visualPosition * parent.width
+                                height: parent.height
+                                radius: 3
+                                color: root.settings.accent
+                            }
+                        }
+                        handle: Rectangle {
+                            x: cellSize.leftPadding + cellSize.visualPosition * (cellSize.availableWidth - width)
+                            y: cellSize.topPadding + cellSize.availableHeight / 2 - height / 2
+                            width: 22
+                            height: 22
+                            radius: 11
+                            color: "#ffffff"
+                            border.color: root.settings.accent
+                            border.width: 3
+                        }
+                    }
+                    Text {
+                        text: Math.round(cellSize.value)
+                        Layout.preferredWidth: 16
+                        font.family: Style.fontFamily
+                        font.pixelSize: Style.fontBody
+                        font.bold: true
+                        color: Style.ink
+                    }
+                }
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    spacing: 10
+
+                    Flickable {
+                        id: categoryFlick
+                        Layout.preferredWidth: 128
+                        Layout.fillHeight: true
+                        contentHeight: categories.height
+                        clip: true
+                        Column {
+                            id: categories
+                            objectName: "categoryScrollView"
+                            width: categoryFlick.width
+                            spacing: 6
+                            NewCategoryTemplate {
+                                objectName: "PrimesetCategoryButton"
+                                label: "Primeset"
+                            }
+                        }
+                    }
+
+                    Flickable {
+                        id: scriptFlick
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        contentHeight: scripts.height
+                        clip: true
+                        ScrollBar.vertical: ScrollBar {}
+                        GridLayout {
+                            id: scripts
+                            objectName: "scriptScrollView"
+                            width: scriptFlick.width
+                            columns: Math.max(1, Math.round(cellSize.value))
+                            columnSpacing: 8
+                            rowSpacing: 8
+                        }
+                        Column {
+                            visible: scripts.children.length === 0
+                            width: scriptFlick.width
+                            y: 40
+                            spacing: 8
+                            Image {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                source: "images/script.svg"
+                                width: 56
+                                height: 56
+                                opacity: 0.55
+                            }
+                            Text {
+                                width: parent.width
+                                horizontalAlignment: Text.AlignHCenter
+                                wrapMode: Text.WordWrap
+                                text: "Pick a category to list its scripts"
+                                font.family: Style.fontFamily
+                                font.pixelSize: Style.fontBody
+                                color: Style.ink
+                                opacity: 0.7
+                            }
+                        }
+                    }
+                }
+
+                Text {
+                    text: "Maya windows"
+                    font.family: Style.fontFamily
+                    font.pixelSize: Style.fontSmall
+                    font.bold: true
+                    font.capitalization: Font.AllUppercase
+                    color: Style.ink
+                    opacity: 0.75
+                }
+                Flickable {
+                    id: quickFlick
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 78
+                    contentWidth: quick.width
+                    flickableDirection: Flickable.HorizontalFlick
+                    clip: true
+                    Row {
+                        id: quick
+                        spacing: 8
+                        Repeater {
+                            model: [
+                                ["outlinerButton", "Outliner"],
+                                ["graphEditorButton", "Graph Editor"],
+                                ["hypershadeButton", "Hypershade"],
+                                ["nodeEditorButton", "Node Editor"],
+                                ["dopeSheetButton", "Dope Sheet"],
+                                ["traxEditorButton", "Trax Editor"],
+                                ["modelingToolkitButton", "Modeling Toolkit"],
+                                ["scriptEditorButton", "Script Editor"],
+                                ["renderSettingsButton", "Render Settings"]
+                            ]
+                            delegate: ThemedButton {
+                                required property var modelData
+                                objectName: modelData[0]
+                                width: 70
+                                height: 78
+                                caption: modelData[1]
+                                captionSize: 10
+                                Text {
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    y: 16
+                                    text: parent.caption.split(" ").map(w => w[0]).join("")
+                                    font.family: Style.fontFamily
+                                    font.pixelSize: 18
+                                    font.bold: true
+                                    color: "#ffffff"
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        // ---- Bottom bar
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 84
+            Layout.leftMargin: 14
+            Layout.rightMargin: 14
+            spacing: 0
+            component NavButton: ThemedButton {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 66
+                Layout.alignment: Qt.AlignVCenter
+                captionSize: 11
+            }
+            NavButton {
+                objectName: "listButton"
+                caption: "Library"
+                onClicked: root.controller.refreshCategories()
+            }
+            NavButton {
+                objectName: "recordButton"
+                caption: "Voice"
+            }
+            NavButton {
+                objectName: "connectButton"
+                caption: "Maya"
+            }
+            NavButton {
+                objectName: "trophiesButton"
+                caption: "Top 50"
+                onClicked: root.openTab(root.settings.openTrophiesSettings)
+            }
+            NavButton {
+                objectName: "jobsButton"
+                caption: "Jobs"
+                onClicked: root.openTab(root.settings.openJobsSettings)
+            }
+            NavButton {
+                objectName: "refreshButton"
+                caption: "Social"
+                onClicked: root.openTab(root.settings.openSocial)
+            }
+        }
+    }
+}

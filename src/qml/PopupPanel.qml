@@ -1,0 +1,51 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Quorin
+import QtQuick.Layouts
+
+// The popup: a title, a message, OK and the way to the log.
+ModalCard {
+    id: root
+    required property AuthController controller
+    required property Settings settings
+
+    objectName: "PanelPopup"
+    accent: settings.accent
+
+    Text {
+        objectName: "PopupTitle"
+        width: parent.width
+        font.family: Style.fontFamily
+        font.pixelSize: Style.fontTitle
+        font.bold: true
+        color: Style.ink
+        wrapMode: Text.WordWrap
+    }
+    Text {
+        objectName: "PopupMessage"
+        width: parent.width
+        font.family: Style.fontFamily
+        font.pixelSize: Style.fontBody
+        color: Style.inkSoft
+        wrapMode: Text.WordWrap
+        lineHeight: 1.15
+    }
+    RowLayout {
+        width: parent.width
+        spacing: Style.spacing
+        AppButton {
+            objectName: "PopupLogButton"
+            Layout.fillWidth: true
+            accent: Qt.darker(root.settings.accent, 1.35)
+            text: "Show log"
+            onClicked: root.controller.Log_Click()
+        }
+        AppButton {
+            objectName: "PopupOKButton"
+            Layout.fillWidth: true
+            accent: root.settings.accent
+            text: "OK"
+            onClicked: root.controller.OK_Click()
+        }
+    }
+}

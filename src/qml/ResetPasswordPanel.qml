@@ -1,0 +1,54 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Quorin
+import QtQuick.Layouts
+
+// The forgot-password panel: the e-mail to send a reset link to.
+ModalCard {
+    id: root
+    required property AuthController controller
+    required property Settings settings
+
+    objectName: "PanelResetPassword"
+    accent: settings.accent
+
+    Text {
+        text: "Reset your password"
+        font.family: Style.fontFamily
+        font.pixelSize: Style.fontTitle
+        font.bold: true
+        color: Style.ink
+    }
+    Text {
+        width: parent.width
+        text: "We will e-mail you a link to choose a new password."
+        font.family: Style.fontFamily
+        font.pixelSize: Style.fontBody
+        color: Style.inkSoft
+        wrapMode: Text.WordWrap
+    }
+    AppField {
+        objectName: "ipfResetPassword"
+        width: parent.width
+        accent: root.settings.accent
+        placeholderText: "E-mail"
+    }
+    RowLayout {
+        width: parent.width
+        spacing: Style.spacing
+        AppButton {
+            objectName: "CancelResetPasswordButton"
+            Layout.fillWidth: true
+            accent: "#8d8f93"
+            text: "Cancel"
+            onClicked: root.controller.CancelResetPassword_Click()
+        }
+        AppButton {
+            objectName: "SendResetPasswordButton"
+            Layout.fillWidth: true
+            accent: root.settings.accent
+            text: "Send link"
+            onClicked: root.controller.SendPasswordResetEmail()
+        }
+    }
+}

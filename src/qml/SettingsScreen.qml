@@ -1,0 +1,301 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Quorin
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+
+// The settings screen with its six tabs: inner settings (profile, theme, account), messages,
+// trophies, jobs, social and about.
+Rectangle {
+    id: root
+    required property AuthController controller
+    required property Settings settings
+
+    objectName: "SettingsPanel"
+    anchors.fill: parent
+    visible: false
+    color: Style.surface
+
+    MouseArea { anchors.fill: parent }
+
+    component SectionLabel: Text {
+        font.family: Style.fontFamily
+        font.pixelSize: Style.fontSmall
+        font.bold: true
+        font.capitalization: Font.AllUppercase
+        color: Style.inkSoft
+        topPadding: 8
+    }
+    component EmptyHint: Text {
+        width: parent ? parent.width : 100
+        wrapMode: Text.WordWrap
+        font.family: Style.fontFamily
+        font.pixelSize: Style.fontBody
+        color: Style.inkSoft
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 64
+            color: root.settings.background
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 8
+                anchors.rightMargin: Style.margin
+                AppButton {
+                    objectName: "CloseSettingsButton"
+                    link: true
+                    accent: "#3a3d42"
+                    text: "‹  Back"
+                    font.pixelSize: Style.fontBody + 2
+                    onClicked: root.controller.closeSettings()
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: "Settings"
+                    horizontalAlignment: Text.AlignHCenter
+                    font.family: Style.fontFamily
+                    font.pixelSize: Style.fontTitle
+                    font.bold: true
+                    color: Style.ink
+                }
+                Item { Layout.preferredWidth: 70 }
+            }
+        }
+
+        // Tab bar
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 52
+            color: Qt.lighter(root.settings.background, 1.25)
+            RowLayout {
+                anchors.fill: parent
+                anchors.margins: 6
+                spacing: 4
+                Repeater {
+                    model: [
+                        ["InnerSettingsTabButton", "Profile", "innerSettingsPanel", "openInnerSettings"],
+                        ["MessagesTabButton", "Inbox", "messagesPanel", "openMessageSettings"],
+                        ["TrophiesTabButton", "Top", "trophiesPanel", "openTrophiesSettings"],
+                        ["JobsTabButton", "Jobs", "jobsPanel", "openJobsSettings"],
+                        ["SocialTabButton", "Social", "socialPanel", "openSocial"],
+                        ["AboutTabButton", "About", "aboutPanel", "openAboutSettings"]
+                    ]
+                    delegate: AbstractButton {
+                        id: tab
+                        required property var modelData
+                        readonly property bool current: tabs.currentTab === modelData[2]
+                        objectName: modelData[0]
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        onClicked: root.settings[modelData[3]]()
+                        contentItem: Text {
+                            text: tab.modelData[1]
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                            font.family: Style.fontFamily
+                            font.pixelSize: Style.fontSmall + 1
+                            font.bold: tab.current
+                            color: tab.current ? "#ffffff" : Style.ink
+                        }
+                        background: Rectangle {
+                            radius: 10
+                            color: tab.current ? Qt.darker(root.settings.accent, 1.1) : "transparent"
+                        }
+                    }
+                }
+            }
+        }
+
+        Item {
+            id: tabs
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            readonly property string currentTab: inner.visible ? "innerSettingsPanel"
+                                               : messages.visible ? "messagesPanel"
+                                               : trophies.visible ? "trophiesPanel"
+                                               : jobs.visible ? "jobsPanel"
+                                               : social.visible ? "socialPanel"
+                                               : about.visible ? "aboutPanel" : ""
+
+            SettingsTab {
+                id: inner
+                objectName: "innerSettingsPanel"
+                anchors.fill: parent
+                visible: true
+                title: "Your profile"
+
+                Row {
+                    objectName: "ProfileFields"
+                    width: parent.width
+                    spacing: Style.spacing
+                    ThemedButton {
+                        objectName: "profilePictureButton"
+                        width: 72
+                        height: 72
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width - 84
+                        text: "Your avatar, name and links appear to other players on your profile."
+                        wrapMode: Text.WordWrap
+                        font.family: Style.fontFamily
+                        font.pixelSize: Style.fontBody
+                        color: Style.inkSoft
+                    }
+                }
+
+                SectionLabel { text: "Colour theme" }
+                Flow {
+                    width: parent.width
+                    spacing: 10
+                    Repeater {
+                        model: ["Yellow", "Orange", "Red", "Pink", "Purple", "Blue", "Green", "Gray"]
+                        delegate: AbstractButton {
+                            id: swatch
+                            required property string modelData
+                            objectName: "ThemeButton" + modelData
+                            width: 76
+                            height: 64
+                            onClicked: root.settings.updateColor(modelData)
+                            contentItem: Column {
+                                spacing: 4
+                                Image {
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    width: 40
+                                    height: 40
+                                    sourceSize.width: 80
+                                    sourceSize.height: 80
+                                    source: root.settings.buttonImage(swatch.modelData, "square")
+                                    Rectangle {
+                                        anchors.centerIn: parent
+                                        width: 14
+                                        height: 14
+                                        radius: 7
+                                        color: "#ffffff"
+                                        visible: root.settings.theme === swatch.modelData
+                                    }
+                                }
+                                Text {
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    text: swatch.modelData
+                                    font.family: Style.fontFamily
+                                    font.pixelSize: Style.fontSmall
+                                    font.bold: root.settings.theme === swatch.modelData
+                                    color: Style.ink
+                                }
+                            }
+                        }
+                    }
+                }
+
+                SectionLabel { text: "Account" }
+                AppButton {
+                    objectName: "ChangePasswordButton"
+                    width: parent.width
+                    accent: root.settings.accent
+                    text: "Change password"
+                    onClicked: root.controller.ChangePassword_Click()
+                }
+                AppButton {
+                    objectName: "SendVerificationEmailButton"
+                    width: parent.width
+                    accent: root.settings.accent
+                    text: "Send verification e-mail"
+                    onClicked: root.controller.SendVerificationEmail()
+                }
+                AppButton {
+                    objectName: "ShowLogButton"
+                    width: parent.width
+                    accent: "#8d8f93"
+                    text: "Show app log"
+                    onClicked: root.controller.Log_Click()
+                }
+                AppButton {
+                    objectName: "LogoutButton"
+                    width: parent.width
+                    accent: Style.danger
+                    text: "Sign out"
+                    onClicked: root.controller.Logout_Click()
+                }
+            }
+
+            SettingsTab {
+                id: messages
+                objectName: "messagesPanel"
+                anchors.fill: parent
+                title: "Inbox"
+                Column {
+                    objectName: "MessagesScrollView"
+                    width: parent.width
+                    spacing: 8
+                }
+            }
+            SettingsTab {
+                id: trophies
+                objectName: "trophiesPanel"
+                anchors.fill: parent
+                title: "Top players"
+                Column {
+                    objectName: "top10PlayerScrollView"
+                    width: parent.width
+                    spacing: 8
+                }
+            }
+            SettingsTab {
+                id: jobs
+                objectName: "jobsPanel"
+                anchors.fill: parent
+                title: "Jobs board"
+                Column {
+                    objectName: "JobsScrollView"
+                    width: parent.width
+                    spacing: 8
+                }
+            }
+            SettingsTab {
+                id: social
+                objectName: "socialPanel"
+                anchors.fill: parent
+                title: "Players you follow"
+                Column {
+                    objectName: "WarriorScrollView"
+                    width: parent.width
+                    spacing: 8
+                }
+            }
+            SettingsTab {
+                id: about
+                objectName: "aboutPanel"
+                anchors.fill: parent
+                title: "About Quorin"
+                EmptyHint {
+                    text: "Quorin keeps your Maya scripts in one library and runs them in Maya with a tap or a spoken phrase. Share your public scripts, follow other artists and climb the leaderboard."
+                }
+                AppToggle {
+                    objectName: "soundButton"
+                    accent: root.settings.accent
+                    text: "Sounds"
+                    checked: true
+                }
+                AppButton {
+                    objectName: "AboutTermsButton"
+                    link: true
+                    accent: root.settings.accent
+                    text: "Terms and conditions"
+                    onClicked: root.controller.openTermsAndConditions()
+                }
+                Text {
+                    text: "Version " + Qt.application.version
+                    font.family: Style.fontFamily
+                    font.pixelSize: Style.fontSmall
+                    color: Style.inkSoft
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,130 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Quorin
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+
+// The sign-in screen: e-mail, password, remember-me, the forgot-password link and the way to
+// the sign-up screen.
+Rectangle {
+    id: root
+    required property AuthController controller
+    required property Settings settings
+
+    objectName: "PanelSignIn"
+    anchors.fill: parent
+    color: Style.surface
+
+    MouseArea { anchors.fill: parent }  // the main screen below stays untouched
+
+    Rectangle {
+        id: band
+        width: parent.width
+        height: parent.height * 0.34
+        color: root.settings.background
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 36
+            color: Style.surface
+            radius: 36
+            anchors.bottomMargin: -18
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.leftMargin: Style.margin + 8
+        anchors.rightMargin: Style.margin + 8
+        anchors.topMargin: 56
+        anchors.bottomMargin: Style.margin
+        spacing: Style.spacing
+
+        Logo {
+            accent: root.settings.accent
+            Layout.alignment: Qt.AlignHCenter
+        }
+        Text {
+            text: "Quorin"
+            Layout.alignment: Qt.AlignHCenter
+            font.family: Style.fontFamily
+            font.pixelSize: Style.fontHeadline + 4
+            font.bold: true
+            color: Style.ink
+        }
+        Text {
+            text: "Your Maya scripts, one tap away"
+            Layout.alignment: Qt.AlignHCenter
+            font.family: Style.fontFamily
+            font.pixelSize: Style.fontBody
+            color: Style.inkSoft
+        }
+        Item { Layout.preferredHeight: 36 }
+
+        Text {
+            text: "Sign in"
+            font.family: Style.fontFamily
+            font.pixelSize: Style.fontTitle
+            font.bold: true
+            color: Style.ink
+        }
+        AppField {
+            objectName: "txtSignInEmail"
+            Layout.fillWidth: true
+            accent: root.settings.accent
+            placeholderText: "E-mail"
+            inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
+        }
+        AppField {
+            objectName: "ipfSignInPwd"
+            Layout.fillWidth: true
+            accent: root.settings.accent
+            placeholderText: "Password"
+            echoMode: TextInput.Password
+            onAccepted: root.controller.SignIn_Click()
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            AppToggle {
+                objectName: "toggleRememberMe"
+                accent: root.settings.accent
+                text: "Remember me"
+                onToggled: root.controller.ToggleRememberMe_Click()
+            }
+            Item { Layout.fillWidth: true }
+            AppButton {
+                objectName: "ForgotPasswordButton"
+                link: true
+                accent: root.settings.accent
+                text: "Forgot password?"
+                onClicked: root.controller.ForgotPassword_Click()
+            }
+        }
+        AppButton {
+            objectName: "SignInButton"
+            Layout.fillWidth: true
+            Layout.topMargin: 4
+            accent: root.settings.accent
+            text: "Sign in"
+            onClicked: root.controller.SignIn_Click()
+        }
+        Item { Layout.fillHeight: true }
+        RowLayout {
+            Layout.alignment: Qt.AlignHCenter
+            spacing: 2
+            Text {
+                text: "New to Quorin?"
+                font.family: Style.fontFamily
+                font.pixelSize: Style.fontSmall + 1
+                color: Style.inkSoft
+            }
+            AppButton {
+                objectName: "GotoSignUpButton"
+                link: true
+                accent: root.settings.accent
+                text: "Create an account"
+                onClicked: root.controller.GotoSignUp()
+            }
+        }
+    }
+}

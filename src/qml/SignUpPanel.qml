@@ -1,0 +1,135 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Quorin
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+
+// The sign-up screen: e-mail, user name, password and the terms, which must be accepted
+// before the sign-up button works.
+Rectangle {
+    id: root
+    required property AuthController controller
+    required property Settings settings
+
+    objectName: "PanelSignUp"
+    anchors.fill: parent
+    color: Style.surface
+    visible: false
+
+    MouseArea { anchors.fill: parent }
+
+    Rectangle {
+        width: parent.width
+        height: 150
+        color: root.settings.background
+        Rectangle {
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: -18
+            width: parent.width
+            height: 36
+            radius: 36
+            color: Style.surface
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.leftMargin: Style.margin + 8
+        anchors.rightMargin: Style.margin + 8
+        anchors.topMargin: 40
+        anchors.bottomMargin: Style.margin
+        spacing: Style.spacing
+
+        RowLayout {
+            spacing: Style.spacing
+            Logo {
+                accent: root.settings.accent
+                implicitWidth: 56
+                implicitHeight: 56
+            }
+            Column {
+                Text {
+                    text: "Create your account"
+                    font.family: Style.fontFamily
+                    font.pixelSize: Style.fontTitle
+                    font.bold: true
+                    color: Style.ink
+                }
+                Text {
+                    text: "Keep your library in sync everywhere"
+                    font.family: Style.fontFamily
+                    font.pixelSize: Style.fontSmall + 1
+                    color: Style.ink
+                    opacity: 0.75
+                }
+            }
+        }
+        Item { Layout.preferredHeight: 44 }
+
+        AppField {
+            objectName: "txtSignUpEmail"
+            Layout.fillWidth: true
+            accent: root.settings.accent
+            placeholderText: "E-mail"
+            inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
+        }
+        AppField {
+            objectName: "txtSignUpUsername"
+            Layout.fillWidth: true
+            accent: root.settings.accent
+            placeholderText: "User name"
+        }
+        AppField {
+            objectName: "ipfSignUpPwd"
+            Layout.fillWidth: true
+            accent: root.settings.accent
+            placeholderText: "Password (at least 6 characters)"
+            echoMode: TextInput.Password
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 4
+            AppToggle {
+                objectName: "terms"
+                accent: root.settings.accent
+                text: "I accept the"
+                onToggled: root.controller.agreeTerms()
+            }
+            AppButton {
+                objectName: "TermsButton"
+                link: true
+                accent: root.settings.accent
+                text: "terms and conditions"
+                onClicked: root.controller.openTermsAndConditions()
+            }
+            Item { Layout.fillWidth: true }
+        }
+        AppButton {
+            objectName: "signUpButton"
+            Layout.fillWidth: true
+            Layout.topMargin: 4
+            accent: root.settings.accent
+            text: "Create account"
+            enabled: false
+            onClicked: root.controller.SignUp_Click()
+        }
+        Item { Layout.fillHeight: true }
+        RowLayout {
+            Layout.alignment: Qt.AlignHCenter
+            spacing: 2
+            Text {
+                text: "Already have an account?"
+                font.family: Style.fontFamily
+                font.pixelSize: Style.fontSmall + 1
+                color: Style.inkSoft
+            }
+            AppButton {
+                objectName: "GotoSignInButton"
+                link: true
+                accent: root.settings.accent
+                text: "Sign in"
+                onClicked: root.controller.GotoSignIn()
+            }
+        }
+    }
+}

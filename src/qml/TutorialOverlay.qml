@@ -1,0 +1,55 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+
+// One-page tutorial overlay over the whole screen, closed with "NextTutButton". The tutorial
+// templates of the settings tabs, the profile and the connect panel are made of it.
+Item {
+    id: root
+    property string title
+    property string message
+
+    Rectangle {
+        anchors.fill: parent
+        color: Style.scrim
+        MouseArea { anchors.fill: parent }
+    }
+    Rectangle {
+        id: card
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 2 * Style.margin, 360)
+        height: content.implicitHeight + 2 * Style.margin
+        radius: Style.radius + 6
+        color: Style.surface
+        Column {
+            id: content
+            x: Style.margin
+            y: Style.margin
+            width: card.width - 2 * Style.margin
+            spacing: Style.spacing
+            Text {
+                width: parent.width
+                text: root.title
+                font.family: Style.fontFamily
+                font.pixelSize: Style.fontTitle
+                font.bold: true
+                color: Style.ink
+                wrapMode: Text.WordWrap
+            }
+            Text {
+                width: parent.width
+                text: root.message
+                font.family: Style.fontFamily
+                font.pixelSize: Style.fontBody
+                color: Style.inkSoft
+                wrapMode: Text.WordWrap
+                lineHeight: 1.2
+            }
+            AppButton {
+                objectName: "NextTutButton"
+                width: parent.width
+                accent: "#3a3d42"
+                text: "Got it"
+            }
+        }
+    }
+}

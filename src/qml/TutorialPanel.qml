@@ -1,0 +1,89 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+
+// Template of the basic tutorial: seven pages "Tut1" … "Tut7" under "TutorialImage"; the
+// controller turns the pages with "NextTutButton". Page 1 shows when the overlay is made.
+Item {
+    id: root
+    objectName: "TutorialPanel"
+
+    Rectangle {
+        anchors.fill: parent
+        color: Style.scrim
+        MouseArea { anchors.fill: parent }
+    }
+    Rectangle {
+        id: card
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 2 * Style.margin, 380)
+        height: 430
+        radius: Style.radius + 6
+        color: Style.surface
+
+        Image {
+            id: picture
+            objectName: "TutorialImage"
+            x: Style.margin
+            y: Style.margin
+            width: card.width - 2 * Style.margin
+            height: 230
+            source: "images/tutorial.svg"
+            sourceSize.width: width * 2
+            sourceSize.height: height * 2
+            fillMode: Image.PreserveAspectFit
+
+            component Page: Text {
+                y: picture.height + 18
+                width: picture.width
+                height: 96
+                visible: false
+                wrapMode: Text.WordWrap
+                horizontalAlignment: Text.AlignHCenter
+                font.family: Style.fontFamily
+                font.pixelSize: Style.fontBody + 1
+                lineHeight: 1.2
+                color: Style.ink
+            }
+            Page { id: tut1; objectName: "Tut1"; visible: true
+                text: "<b>Welcome to Quorin!</b><br>Your library of Maya scripts lives here. Here is a short tour." }
+            Page { id: tut2; objectName: "Tut2"
+                text: "<b>Categories</b><br>The column on the left holds your script categories. Tap one to list its scripts." }
+            Page { id: tut3; objectName: "Tut3"
+                text: "<b>Scripts</b><br>Tap a script's name or icon to run it in Maya. The ⋯ button opens its menu." }
+            Page { id: tut4; objectName: "Tut4"
+                text: "<b>Columns</b><br>The slider above the scripts sets how many columns the list uses." }
+            Page { id: tut5; objectName: "Tut5"
+                text: "<b>Quick buttons</b><br>The row at the bottom opens Maya's editors, like the Outliner or the Script Editor, in one tap." }
+            Page { id: tut6; objectName: "Tut6"
+                text: "<b>Connect to Maya</b><br>Use the connect button and enter the address and port of the command server running in Maya." }
+            Page { id: tut7; objectName: "Tut7"
+                text: "<b>You're all set</b><br>Run scripts by voice, meet other artists and pick your colour theme in the settings." }
+        }
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: next.top
+            anchors.bottomMargin: 16
+            spacing: 8
+            Repeater {
+                model: [tut1, tut2, tut3, tut4, tut5, tut6, tut7]
+                delegate: Rectangle {
+                    required property var modelData
+                    width: modelData.visible ? 22 : 8
+                    height: 8
+                    radius: 4
+                    color: modelData.visible ? "#3a3d42" : "#c9c8c2"
+                }
+            }
+        }
+        AppButton {
+            id: next
+            objectName: "NextTutButton"
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: Style.margin
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: card.width - 2 * Style.margin
+            accent: "#3a3d42"
+            text: tut7.visible ? "Let's go" : "Next"
+        }
+    }
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The eight colour themes: each name selects the background colour of the main screen and a
+// set of button images ("Buttons/<theme>/<image>"). Plain data, callable from any thread.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace quorin {
+
+struct Rgba {
+    std::uint8_t r, g, b, a;
+    friend bool operator==(const Rgba&, const Rgba&) = default;
+};
+
+struct Theme {
+    std::string_view name;
+    Rgba background;  // both canvases
+    Rgba accent;      // the colour of the theme's button artwork
+};
+
+inline constexpr std::array<Theme, 8> kThemes{{
+    {"Yellow", {154, 153, 134, 255}, {232, 184, 40, 255}},
+    {"Orange", {154, 147, 134, 255}, {236, 128, 44, 255}},
+    {"Red", {154, 135, 134, 255}, {214, 69, 65, 255}},
+    {"Pink", {154, 134, 147, 255}, {222, 92, 150, 255}},
+    {"Purple", {151, 134, 154, 255}, {140, 92, 204, 255}},
+    {"Blue", {134, 140, 154, 255}, {62, 120, 214, 255}},
+    {"Green", {134, 154, 138, 255}, {58, 168, 104, 255}},
+    {"Gray", {150, 150, 150, 255}, {110, 110, 116, 255}},
+}};
+
+inline std::optional<Theme> findTheme(std::string_view name) {
+    for (const Theme& t : kThemes)
+        if (t.name == name) return t;
+    return std::nullopt;
+}
+
+// The image of each themed element, in the order the theme is applied.
+struct ThemedElement {
+    std::string_view element;  // objectName on screen
+    std::string_view image;    // "Buttons/<theme>/" + image
+};
+
+inline constexpr std::array<ThemedElement, 20> kThemedElements{{
+    {"listButton", "list"},
+    {"messageButton", "message"},
+    {"refreshButton", "social"},
+    {"questionButton", "question"},
+    {"trophiesButton", "trophies"},
+    {"jobsButton", "search"},
+    {"recordButton", "record"},
+    {"connectButton", "connect"},
+    {"profileButton", "round"},
+    {"profilePictureButton", "round"},
+    {"outlinerButton", "square"},
+    {"graphEditorButton", "square"},
+    {"hypershadeButton", "square"},
+    {"nodeEditorButton", "square"},
+    {"dopeSheetButton", "square"},
+    {"traxEditorButton", "square"},
+    {"modelingToolkitButton", "square"},
+    {"scriptEditorButton", "square"},
+    {"renderSettingsButton", "square"},
+    {"PrimesetCategoryButton", "rectangle"},  // the primeset button of the category column
+}};
+
+}  // namespace quorin

@@ -1,0 +1,380 @@
+// The screens before the account service answers: the names of the layout, the first-run
+// preferences and themes, the log, the popup, links, the terms toggle, the remember-me
+// toggle, the form checks of sign-in and sign-up, and the refresh pass itself (its order,
+// flags raised during a pass, a step that fails on malformed layout, teardown).
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QMetaObject>
+#include <QQuickItem>
+#include <QTest>
+#include <thread>
+
+#include "app/appharness.h"
+#include "app/debugcapture.h"
+#include "core/applog.h"
+#include "core/preferences.h"
+#include "qml/startingservices.h"
+#include "settings/themes.h"
+
+namespace quorin {
+namespace {
+
+using testing::AppHarness;
+using testing::DebugCapture;
+using testing::StartingAuth;
+using testing::StartingDatabase;
+
+class ScreensTest : public ::testing::Test {
+protected:
+    StartingDatabase db;
+    StartingAuth auth;
+    AppHarness app{db, auth};
+
+    void SetUp() override { ASSERT_TRUE(app.load()); }
+
+    // A tap in the middle of the named element, as a finger would.
+    void tap(const QString& name) {
+        QQuickItem* i = app.item(name);
+        ASSERT_NE(i, nullptr) << name.toStdString();
+        ASSERT_TRUE(i->isVisible()) << name.toStdString() << " is not on screen";
+        const QPointF p = i->mapToScene(QPointF(i->width() / 2, i->height() / 2));
+        QTest::mouseClick(app.window(), Qt::LeftButton, {}, p.toPoint());
+    }
+    QColor color(const QString& name) { return app.item(name)->property("color").value<QColor>(); }
+    std::string image(const QString& name) {
+        return app.item(name)->property("image").toUrl().toString().toStdString();
+    }
+    std::string lastLogLine() {
+        AppLog& log = AppLog::instance();
+        return log.line(log.count());
+    }
+    // Runs the service's dependency check to its end on a thread of its own.
+    void completeCheck(int status, std::string why = {}) {
+        std::thread t([&] { auth.completeCheck(status, why); });
+        t.join();
+    }
+};
+
+TEST_F(ScreensTest, EveryNamedElementOfTheLayoutExists) {
+    const char* names[] = {
+        "MainCanvas", "PanelSignIn", "PanelSignUp", "PanelSigned", "PanelPhoneSignIn",
+        "PanelLoading", "LoadingPanel", "PanelPopup", "PopupTitle", "PopupMessage", "PanelLog",
+        "txtLog", "PanelResetPassword", "ipfResetPassword", "PanelChangePassword",
+        "ipfNewPassword", "ipfConfirmPassword", "txtSignInEmail", "ipfSignInPwd",
+        "toggleRememberMe", "txtSignUpEmail", "ipfSignUpPwd", "txtSignUpUsername", "terms",
+        "signUpButton", "SettingsPanel", "categoryScrollView", "scriptScrollView",
+        "top10PlayerScrollView", "WarriorScrollView", "MessagesScrollView", "JobsScrollView",
+        "canvas", "innerCanvas", "listButton", "messageButton", "refreshButton",
+        "questionButton", "trophiesButton", "recordButton", "connectButton", "jobsButton",
+        "profilePictureButton", "profileButton", "outlinerButton", "graphEditorButton",
+        "hypershadeButton", "nodeEditorButton", "dopeSheetButton", "traxEditorButton",
+        "modelingToolkitButton", "scriptEditorButton", "renderSettingsButton", "soundButton",
+        "PrimesetCategoryButton", "CellSize", "innerSettingsPanel", "messagesPanel",
+        "trophiesPanel", "jobsPanel", "socialPanel", "aboutPanel",
+    };
+    std::vector<std::string> missing;
+    for (const char* n : names)
+        if (!app.item(QString::fromLatin1(n))) missing.push_back(n);
+    EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
+    EXPECT_NE(app.window()->findChild<QObject*>(QStringLiteral("Main Camera")), nullptr);
+    // The script area is a grid whose column count follows the slider.
+    EXPECT_EQ(app.item("scriptScrollView")->property("columns").toInt(), 1);
+}
+
+TEST_F(ScreensTest, FirstRunWritesTheDefaultsAndShowsYellow) {
+    Preferences& p = app.prefs();
+    EXPECT_EQ(p.getString(PrefKey::currentTheme), "Yellow");
+    EXPECT_EQ(p.getInt(PrefKey::currentSound), 1);
+    EXPECT_EQ(p.getInt(PrefKey::columns), 1);
+    EXPECT_EQ(p.getString(PrefKey::IP), "");
+    EXPECT_EQ(p.getString(PrefKey::Port), "8888");
+    for (auto key : {PrefKey::BasicTutorial, PrefKey::SettingsTutorial,
+                     PrefKey::SettingsInfoTutorial, PrefKey::MessagesTutorial,
+                     PrefKey::JobsTutorial, PrefKey::TrophiesTutorial, PrefKey::SocialTutorial,
+                     PrefKey::ProfileTutorial, PrefKey::ConnectTutorial}) {
+        EXPECT_TRUE(p.hasKey(key)) << key;
+        EXPECT_EQ(p.getInt(key), 0) << key;
+    }
+    for (auto key : {PrefKey::REMEMBER_ME, PrefKey::LOGGED, PrefKey::Email})
+        EXPECT_FALSE(p.hasKey(key)) << key;
+    EXPECT_EQ(color("canvas"), QColor(154, 153, 134, 255));
+    EXPECT_EQ(color("innerCanvas"), QColor(154, 153, 134, 255));
+    EXPECT_EQ(image("listButton"), "qrc:/qt/qml/Quorin/images/Buttons/Yellow/list.svg");
+    EXPECT_EQ(app.item("CellSize")->property("value").toInt(), 1);
+}
+
+TEST_F(ScreensTest, GrayGivesBothBackgroundsAndEveryImageOfItsSet) {
+    app.settings->updateColor("Gray");
+    EXPECT_EQ(app.prefs().getString(PrefKey::currentTheme), "Gray");
+    EXPECT_EQ(color("canvas"), QColor(150, 150, 150, 255));
+    EXPECT_EQ(color("innerCanvas"), QColor(150, 150, 150, 255));
+    for (const ThemedElement& e : kThemedElements) {
+        const QString name = QString::fromLatin1(e.element.data(), qsizetype(e.element.size()));
+        EXPECT_EQ(image(name), "qrc:/qt/qml/Quorin/images/Buttons/Gray/" + std::string(e.image) + ".svg")
+            << e.element;
+    }
+    for (QQuickItem* c : app.item("categoryScrollView")->childItems())
+        EXPECT_EQ(c->property("image").toUrl().toString().toStdString(),
+                  "qrc:/qt/qml/Quorin/images/Buttons/Gray/rectangle.svg");
+}
+
+TEST_F(ScreensTest, EveryThemeHasItsColourAndAllItsImages) {
+    const char* images[] = {"list",   "message", "social", "question", "trophies", "search",
+                            "record", "connect", "round",  "square",   "rectangle"};
+    for (const Theme& t : kThemes) {
+        const QString theme = QString::fromLatin1(t.name.data(), qsizetype(t.name.size()));
+        app.settings->updateColor(theme);
+        EXPECT_EQ(color("canvas"), QColor(t.background.r, t.background.g, t.background.b, 255))
+            << t.name;
+        for (const char* i : images)
+            EXPECT_FALSE(Settings::buttonImage(theme, QString::fromLatin1(i)).isEmpty())
+                << t.name << "/" << i;
+    }
+    EXPECT_FALSE(Settings::buttonImage("Green", "message").isEmpty());
+    EXPECT_FALSE(Settings::buttonImage("Gray", "read").isEmpty());
+}
+
+TEST_F(ScreensTest, UnknownThemeKeepsTheColoursAndLeavesButtonsWithoutImages) {
+    app.settings->updateColor("Blue");
+    app.settings->updateColor("Teal");
+    EXPECT_EQ(app.prefs().getString(PrefKey::currentTheme), "Teal");
+    EXPECT_EQ(color("canvas"), QColor(134, 140, 154, 255));
+    EXPECT_EQ(image("listButton"), "");
+}
+
+TEST_F(ScreensTest, BeforeTheServicesAnswerTheStartScreenStaysAndNothingIsLogged) {
+    const auto before = AppLog::instance().count();
+    app.settle(150);
+    EXPECT_EQ(AppLog::instance().count(), before);
+    EXPECT_TRUE(app.visible("PanelSignIn"));
+    EXPECT_FALSE(app.visible("PanelSignUp"));
+}
+
+TEST_F(ScreensTest, ServicesReadyWithNoUserShowsTheSignInScreenAndLogsTheStart) {
+    app.controller->GotoSignUp();
+    const auto before = AppLog::instance().count();
+    completeCheck(0);
+    ASSERT_TRUE(app.waitFor([&] { return app.visible("PanelSignIn"); }));
+    EXPECT_GT(AppLog::instance().count(), before);
+    EXPECT_EQ(lastLogLine(), std::to_string(AppLog::instance().count()) +
+                                 ". [AuthStateChanged] Auth State Changed");
+    ASSERT_TRUE(app.waitFor([&] {
+        return app.text("txtLog").toStdString() == AppLog::instance().text();
+    }));
+}
+
+TEST_F(ScreensTest, FailedDependencyCheckLogsItsStatusAndNothingElse) {
+    completeCheck(3, "the data folder cannot be opened");
+    ASSERT_TRUE(app.waitFor([&] {
+        return lastLogLine().find("the data folder cannot be opened") != std::string::npos;
+    }));
+    const auto after = AppLog::instance().count();
+    app.settle(100);
+    EXPECT_EQ(AppLog::instance().count(), after);
+}
+
+TEST_F(ScreensTest, PopupAndLogPanelOpenAndClose) {
+    app.controller->ShowPopup("Title one", "Message one");
+    app.controller->ShowPopup("Error Message", "Second");
+    EXPECT_TRUE(app.visible("PanelPopup"));
+    EXPECT_EQ(app.text("PopupTitle"), "Error Message");
+    EXPECT_EQ(app.text("PopupMessage"), "Second");
+    app.controller->Log_Click();
+    EXPECT_FALSE(app.visible("PanelPopup"));
+    EXPECT_TRUE(app.visible("PanelLog"));
+    app.controller->CloseLog_Click();
+    EXPECT_FALSE(app.visible("PanelLog"));
+    app.controller->ShowPopup("t", "m");
+    app.controller->OK_Click();
+    EXPECT_FALSE(app.visible("PanelPopup"));
+    EXPECT_EQ(app.controller->prevAction(), 0);
+}
+
+TEST_F(ScreensTest, LinksReachTheBrowserOnlyAsWebAddresses) {
+    app.controller->openWebBrowser("https://example.com/reel");
+    app.controller->openWebBrowser("javascript:alert('https://x')");
+    app.controller->openWebBrowser("example.com");
+    app.controller->openTermsAndConditions();
+    const std::vector<std::string> expected = {"https://example.com/reel",
+                                               "http://javascript:alert('https://x')",
+                                               "http://example.com", AppConfig().termsUrl};
+    EXPECT_EQ(app.browser.opened, expected);
+}
+
+TEST_F(ScreensTest, SignUpButtonWorksOnlyWhileTheTermsAreAccepted) {
+    app.controller->GotoSignUp();
+    app.settle();
+    EXPECT_FALSE(app.item("signUpButton")->isEnabled());
+    tap("terms");
+    EXPECT_TRUE(app.item("terms")->property("checked").toBool());
+    EXPECT_TRUE(app.item("signUpButton")->isEnabled());
+    tap("terms");
+    EXPECT_FALSE(app.item("signUpButton")->isEnabled());
+    tap("TermsButton");
+    EXPECT_EQ(app.browser.opened, std::vector<std::string>{AppConfig().termsUrl});
+}
+
+TEST_F(ScreensTest, FirstChangeOfRememberMeIsNotStored) {
+    tap("toggleRememberMe");
+    EXPECT_FALSE(app.prefs().hasKey(Utils::REMEMBER_ME));
+    tap("toggleRememberMe");
+    EXPECT_EQ(app.prefs().getInt(Utils::REMEMBER_ME, -1), 0);
+    tap("toggleRememberMe");
+    EXPECT_EQ(app.prefs().getInt(Utils::REMEMBER_ME, -1), 1);
+}
+
+TEST_F(ScreensTest, EmptySignInAndSignUpFormsAreRefusedWithTheirTexts) {
+    struct Case {
+        const char* email;
+        const char* pwd;
+    };
+    for (const Case& c : {Case{"", "secret"}, Case{"a@b.c", "   "}, Case{"  ", "secret"}}) {
+        app.setText("txtSignInEmail", c.email);
+        app.setText("ipfSignInPwd", c.pwd);
+        app.controller->OK_Click();
+        tap("SignInButton");
+        EXPECT_EQ(lastLogLine(), std::to_string(AppLog::instance().count()) +
+                                     ". [SignIn_Click] Email or Pwd is null");
+        EXPECT_TRUE(app.visible("PanelPopup"));
+        EXPECT_EQ(app.text("PopupTitle"), "Error Message");
+        EXPECT_EQ(app.text("PopupMessage"), "Email or Password is null");
+    }
+    app.controller->OK_Click();
+    app.controller->GotoSignUp();
+    app.setText("txtSignUpEmail", "a@b.c");
+    app.setText("ipfSignUpPwd", "secret");
+    app.setText("txtSignUpUsername", " ");
+    app.controller->SignUp_Click();
+    EXPECT_EQ(lastLogLine(), std::to_string(AppLog::instance().count()) +
+                                 ". [SignUp_Click] Email or Pwd or Username is null");
+    EXPECT_EQ(app.text("PopupMessage"), "Email or Pwd or Username is null");
+    EXPECT_FALSE(app.visible("PanelLoading"));
+}
+
+TEST_F(ScreensTest, FlagsRaisedTogetherRunInTheTablesOrder) {
+    std::vector<int> ran;
+    app.controller->setStepObserver([&](int step) { ran.push_back(step); });
+    app.settle();  // the start-up refresh has run
+    ran.clear();
+    auto& s = *app.controller->session();
+    std::thread worker([&] {
+        s.checkScripts.raise();
+        s.checkLogUpdate.raise();
+        s.checkCategories.raise();
+        s.checkJobs.raise();
+        s.isWrite.raise();
+    });
+    worker.join();
+    app.controller->refresh();
+    EXPECT_EQ(ran, (std::vector<int>{1, 7, 14, 17, 20}));
+}
+
+TEST_F(ScreensTest, FlagRaisedAfterItsStepRunsInTheNextFrame) {
+    auto& s = *app.controller->session();
+    app.settle();
+    std::vector<int> ran;
+    app.controller->setStepObserver([&](int step) {
+        ran.push_back(step);
+        if (step == 17) s.checkCategories.raise();  // a completion while the pass is past 7
+    });
+    s.checkScripts.raise();
+    EXPECT_TRUE(app.controller->refresh()) << "the new flag must ask for another frame";
+    EXPECT_EQ(ran, (std::vector<int>{17}));
+    app.controller->setStepObserver([&](int step) { ran.push_back(step); });
+    ran.clear();
+    app.controller->refresh();
+    EXPECT_EQ(ran, (std::vector<int>{7}));
+}
+
+TEST_F(ScreensTest, AfterTeardownLateCompletionsDrawNothing) {
+    app.settle();
+    const QString shown = app.text("txtLog");
+    auto session = app.controller->session();
+    app.controller->teardown();
+    const auto frames = app.controller->frames().framesRun();
+    bool posted = false;
+    std::thread late([&] {
+        session->writeLog("Late", "a completion after teardown");
+        session->checkLogUpdate.raise();
+        session->link.post([&](AuthController&) { posted = true; });
+    });
+    late.join();
+    app.settle(100);
+    EXPECT_EQ(app.controller->frames().framesRun(), frames);
+    EXPECT_FALSE(posted);
+    EXPECT_EQ(app.text("txtLog"), shown);
+    EXPECT_TRUE(session->checkLogUpdate.raised()) << "flags still record what arrived";
+}
+
+TEST_F(ScreensTest, PlainPasswordOfAnEarlierVersionMovesIntoTheCredentialFile) {
+    app.close();
+    {
+        DevicePreferences old(app.folder() + "/preferences.ini");
+        old.setString(PrefKey::LegacyPwd, "old-plain-secret");
+        ASSERT_TRUE(old.save().ok());
+    }
+    StartingAuth auth2;
+    AppHarness again(db, auth2, app.folder());
+    ASSERT_TRUE(again.load());
+    EXPECT_FALSE(again.prefs().hasKey(PrefKey::LegacyPwd));
+    EXPECT_EQ(again.credentials().read("Pwd"), "old-plain-secret");
+    QFile ini(app.folder() + "/preferences.ini");
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(ini.readAll().contains("old-plain-secret"));
+}
+
+TEST_F(ScreensTest, SecondStartKeepsTheStoredThemeAndFlags) {
+    app.settings->updateColor("Blue");
+    app.prefs().setInt(PrefKey::MessagesTutorial, 1);
+    app.prefs().setInt(PrefKey::columns, 3);
+    ASSERT_TRUE(app.prefs().save().ok());
+    app.close();
+    StartingAuth auth2;
+    AppHarness again(db, auth2, app.folder());
+    ASSERT_TRUE(again.load());
+    EXPECT_EQ(again.prefs().getString(PrefKey::currentTheme), "Blue");
+    EXPECT_EQ(again.prefs().getInt(PrefKey::MessagesTutorial), 1);
+    EXPECT_EQ(again.item("canvas")->property("color").value<QColor>(), QColor(134, 140, 154, 255));
+    EXPECT_EQ(again.item("CellSize")->property("value").toInt(), 3);
+}
+
+// A layout without the log panel: the log step fails, its flag is cleared, one debug line is
+// written and the later steps still run.
+TEST(RefreshPassTest, StepOnMalformedLayoutStopsAloneAndTheLaterStepsRun) {
+    StartingDatabase db;
+    StartingAuth auth;
+    testing::RecordingBrowser browser;
+    QTemporaryDir tmp;
+    DevicePreferences prefs(tmp.path() + "/p.ini");
+    FileCredentialStore creds(tmp.path().toStdString() + "/private");
+    AppServices::Parts parts;
+    parts.database = &db;
+    parts.auth = &auth;
+    parts.preferences = &prefs;
+    parts.credentials = &creds;
+    parts.browser = &browser;
+    AppServices services(parts);
+    QQuickItem bare;
+    AuthController c;
+    c.setServices(&services);
+    c.setScreen(&bare);
+    c.start();
+
+    std::vector<int> ran;
+    c.setStepObserver([&](int step) { ran.push_back(step); });
+    DebugCapture debug;
+    c.session()->isWrite.raise();
+    c.session()->checkScripts.raise();
+    c.refresh();
+    EXPECT_EQ(ran, (std::vector<int>{1, 17, 20}));
+    EXPECT_FALSE(c.session()->isWrite.raised());
+    EXPECT_EQ(debug.count("refresh step 1"), 1);
+    ran.clear();
+    c.refresh();
+    EXPECT_TRUE(ran.empty()) << "a failed step is not retried until its flag is raised again";
+    c.teardown();
+}
+
+}  // namespace
+}  // namespace quorin
