@@ -123,6 +123,25 @@ TEST_F(EmbeddedAuthTest, TheSessionSurvivesARestartAndEndsAtSignOut) {
     EXPECT_EQ(auth->currentUser(), std::nullopt);
 }
 
+TEST_F(EmbeddedAuthTest, ListenersMayCallBackAndAreSilentOnceRemoved) {
+    auto auth = start(creds);
+    Heard removed;
+    const int id = auth->addStateListener(removed.listener());
+    std::vector<std::string> tokensSeen;
+    // A listener that asks for the token runs outside the session's locks.
+    auth->addStateListener([&](std::optional<User> u) {
+        auto t = auth->idToken(false);
+        tokensSeen.push_back(!t.ok() ? t.status().message() : t->has_value() ? "token" : "none");
+        EXPECT_EQ(auth->currentUser().has_value(), u.has_value());
+    });
+    auth->removeStateListener(id);
+    ASSERT_TRUE(createUser(*auth, "ada@example.com", "secret1").ok());
+    auth->signOut();
+    ASSERT_EQ(describe(call([&](auto d) { auth->sendPasswordReset("ada@example.com", d); })), "ok");
+    EXPECT_EQ(tokensSeen, (std::vector<std::string>{"token", "none"}));
+    EXPECT_TRUE(removed.get().empty());
+}
+
 TEST_F(EmbeddedAuthTest, APasswordChangeSignsOutTheOtherDevices) {
     auto creds2 = std::make_shared<MemoryCredentialStore>();
     auto phone = start(creds);
