@@ -1,0 +1,141 @@
+#pragma once
+// Client is the app's one connection to the command server inside Maya. It sends framed
+// script messages (kind, "_velmoraScriptType_", text, "_velmora_end_of_script_"), sends the
+// short commands of the quick buttons, and receives the scripts Maya sends back, which it
+// offers in an add-script panel. It lives on the screen object "Main Camera" under the name
+// "Client".
+//
+// Threads: every Q_INVOKABLE operation, the frame pass that builds the add-script panel and
+// the panel's buttons run on the interface thread. The socket lives on a worker thread of
+// its own: connecting (with its own time limit), writing and receiving never block the
+// interface thread. A received script crosses to the interface thread as one immutable
+// record; the connected state is an atomic that the worker lowers when the peer closes or a
+// receive fails.
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QString>
+#include <QThread>
+#include <QtQml/qqmlregistration.h>
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+#include "core/appservices.h"
+#include "core/framedriver.h"
+#include "maya/scriptdata.h"
+#include "ui/screensystem.h"
+
+namespace quorin {
+
+class AuthController;
+class ChannelWorker;
+
+class Client : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    /// @brief The services (saved scripts for SaveScript).
+    Q_PROPERTY(quorin::AppServices* services READ services WRITE setServices REQUIRED)
+    /// @brief The session controller: counters and the connect panel.
+    Q_PROPERTY(quorin::AuthController* controller READ controller WRITE setController REQUIRED)
+    /// @brief MainCanvas: the parent of every add-script panel.
+    Q_PROPERTY(QQuickItem* screen READ screen WRITE setScreen REQUIRED)
+    /// @brief True from a successful connect until the peer closes or a receive fails.
+    Q_PROPERTY(bool connected READ connected NOTIFY connectedChanged)
+    /// @brief True while a connect attempt runs in the background.
+    Q_PROPERTY(bool connecting READ connecting NOTIFY connectingChanged)
+    /// @brief One line about the last connect attempt, for the connect panel.
+    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
+
+public:
+    // How long one connect attempt may take before it is given up.
+    static constexpr int kConnectTimeoutMs = 8000;
+    // The most bytes one receive takes from the socket.
+    static constexpr qint64 kReceiveChunk = 1000000;
+
+    explicit Client(QObject* parent = nullptr);
+    ~Client() override;
+
+    AppServices* services() const { return m_services; }
+    void setServices(AppServices* s) { m_services = s; }
+    AuthController* controller() const { return m_controller; }
+    void setController(AuthController* c);
+    QQuickItem* screen() const { return m_screen.root(); }
+    void setScreen(QQuickItem* root) { m_screen.setRoot(root); }
+    bool connected() const { return m_shared->connected.load(std::memory_order_acquire); }
+    bool connecting() const { return m_connecting; }
+    QString status() const { return m_status; }
+    void setConnectTimeout(int ms) { m_connectTimeoutMs = ms; }
+
+    // The outgoing message: whoever sends writes the whole message here; sendCommand()
+    // sends exactly this text and empties it.
+    QString resultText() const { return m_resultText; }
+    void setResultText(const QString& text) { m_resultText = text; }
+
+    // The last script received from Maya (the one the newest panel shows); null before any.
+    std::shared_ptr<const ScriptData> lastScript() const { return m_sd; }
+
+    /// @brief Start-up: writes "Client Start" and binds the nine quick buttons.
+    Q_INVOKABLE void start();
+    /// @brief Connects to the command server at a numeric IP address and port.
+    Q_INVOKABLE void setIPPort(const QString& ip, int port);
+    /// @brief Connects in the background; a success closes the connect panel.
+    Q_INVOKABLE void SetupServer(const QString& ip, int port);
+    /// @brief Sends the outgoing message, or opens the connect panel when not connected.
+    Q_INVOKABLE void sendCommand();
+    /// @brief Sends the short command that opens the Maya window `command` names.
+    Q_INVOKABLE void setCommandText(const QString& command);
+    /// @brief Writes raw bytes to the connection as they are.
+    Q_INVOKABLE void SendData(const QByteArray& data);
+    /// @brief OK of an add-script panel: the controller stores the newest script.
+    Q_INVOKABLE void checkAddScript();
+    /// @brief Destroys a panel.
+    Q_INVOKABLE void closeWidget(QObject* panel);
+    /// @brief Keeps the last received script's JSON record under its name.
+    Q_INVOKABLE void SaveScript();
+
+    // The state shared with the worker thread.
+    struct Shared {
+        std::atomic<bool> connected{false};
+        std::mutex mutex;
+        std::shared_ptr<const ScriptData> pending;  // the newest script not yet shown
+        FrameDriver* driver = nullptr;              // guarded by mutex; null after teardown
+        void hand(std::shared_ptr<const ScriptData> script);
+        std::shared_ptr<const ScriptData> take();
+    };
+
+Q_SIGNALS:
+    void connectedChanged();
+    void connectingChanged();
+    void statusChanged();
+    // A received script was shown in a new add-script panel (tests wait for it).
+    void scriptPanelBuilt(QQuickItem* panel);
+
+private:
+    friend class ChannelWorker;
+    bool frame();
+    void buildAddScriptPanel(const ScriptData& sd);
+    void onOpened(const QString& where);
+    void onFailed(const QString& error);
+    void onLost(const QString& why);
+    void setStatus(const QString& s);
+    void setConnecting(bool on);
+    void emptyCommandText();
+
+    QPointer<AppServices> m_services;
+    QPointer<AuthController> m_controller;
+    ScreenSystem m_screen;
+    std::shared_ptr<Shared> m_shared;
+    FrameDriver m_frames;
+    QThread m_thread;
+    ChannelWorker* m_worker = nullptr;  // lives on m_thread
+    QString m_resultText;
+    std::shared_ptr<const ScriptData> m_sd;
+    QStringList m_Messages;
+    bool m_connecting = false;
+    QString m_status;
+    int m_connectTimeoutMs = kConnectTimeoutMs;
+};
+
+}  // namespace quorin

@@ -1,0 +1,122 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+
+// Template of the add-script panel: a script Maya sent, offered for the library. The Maya
+// channel fills "nameText", "descriptionText", "LanguageValue", "SoftwareValue",
+// "IconByteLabel", the hidden "ScriptValue" and the picture "ScriptIcon", lists the
+// categories in "Dropdown" and binds "OkScriptButton" and "CancelScriptButton". Storing reads
+// the same fields plus "websiteText", "scriptVideoText" and "ScriptPublicToggle".
+ModalCard {
+    id: root
+    objectName: "AddScriptPanel"
+    title: "Script from Maya"
+
+    RowLayout {
+        width: parent.width
+        spacing: Style.spacing
+        Rectangle {
+            Layout.preferredWidth: 64
+            Layout.preferredHeight: 64
+            radius: 12
+            color: "#ecebe5"
+            Image {
+                objectName: "ScriptIcon"
+                anchors.fill: parent
+                anchors.margins: 6
+                fillMode: Image.PreserveAspectFit
+                source: "images/script.svg"
+            }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Text {
+                text: root.title
+                font.family: Style.fontFamily
+                font.pixelSize: Style.fontTitle
+                font.bold: true
+                color: Style.ink
+            }
+            RowLayout {
+                spacing: 6
+                Text {
+                    objectName: "LanguageValue"
+                    font.family: Style.fontFamily
+                    font.pixelSize: Style.fontSmall
+                    font.bold: true
+                    color: Style.inkSoft
+                }
+                Text {
+                    text: "·"
+                    color: Style.inkSoft
+                }
+                Text {
+                    objectName: "SoftwareValue"
+                    Layout.fillWidth: true
+                    elide: Text.ElideRight
+                    font.family: Style.fontFamily
+                    font.pixelSize: Style.fontSmall
+                    color: Style.inkSoft
+                }
+            }
+        }
+    }
+    AppField {
+        objectName: "nameText"
+        width: parent.width
+        placeholderText: "Name"
+    }
+    AppField {
+        objectName: "descriptionText"
+        width: parent.width
+        placeholderText: "Description"
+    }
+    ComboBox {
+        objectName: "Dropdown"
+        width: parent.width
+        implicitHeight: Style.controlHeight
+        font.family: Style.fontFamily
+        font.pixelSize: Style.fontBody
+        displayText: currentIndex < 0 ? "No category yet" : currentText
+    }
+    AppField {
+        objectName: "websiteText"
+        width: parent.width
+        placeholderText: "Web page (optional)"
+    }
+    AppField {
+        objectName: "scriptVideoText"
+        width: parent.width
+        placeholderText: "Video link (optional)"
+    }
+    AppToggle {
+        objectName: "ScriptPublicToggle"
+        text: "Public: other players may run it"
+    }
+    Text {
+        objectName: "ScriptValue"
+        visible: false
+    }
+    Text {
+        objectName: "IconByteLabel"
+        visible: false
+    }
+    RowLayout {
+        width: parent.width
+        spacing: Style.spacing
+        AppButton {
+            objectName: "CancelScriptButton"
+            Layout.fillWidth: true
+            accent: "#8d8f93"
+            text: "Cancel"
+        }
+        AppButton {
+            objectName: "OkScriptButton"
+            Layout.fillWidth: true
+            accent: root.accent
+            text: "Add to library"
+        }
+    }
+}

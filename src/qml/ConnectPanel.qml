@@ -1,0 +1,76 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Quorin
+import QtQuick.Layouts
+
+// The connect panel: the numeric IP address and the port of the command server in Maya.
+// Opening fills both from the stored values; connecting runs in the background and closes
+// the panel once the connection stands; closing stores what was typed.
+ModalCard {
+    id: root
+    required property AuthController controller
+    required property Client client
+    required property Settings settings
+
+    objectName: "ConnectPanel"
+    accent: settings.accent
+
+    Text {
+        text: "Connect to Maya"
+        font.family: Style.fontFamily
+        font.pixelSize: Style.fontTitle
+        font.bold: true
+        color: Style.ink
+    }
+    Text {
+        width: parent.width
+        text: "Start the Quorin command server in Maya and enter the address and port of that computer."
+        font.family: Style.fontFamily
+        font.pixelSize: Style.fontBody
+        color: Style.inkSoft
+        wrapMode: Text.WordWrap
+    }
+    AppField {
+        objectName: "IPInputField"
+        width: parent.width
+        accent: root.settings.accent
+        placeholderText: "IP address, e.g. 192.168.1.20"
+        inputMethodHints: Qt.ImhPreferNumbers
+    }
+    AppField {
+        objectName: "PortInputField"
+        width: parent.width
+        accent: root.settings.accent
+        placeholderText: "Port"
+        inputMethodHints: Qt.ImhDigitsOnly
+    }
+    Text {
+        objectName: "ConnectStatusText"
+        width: parent.width
+        visible: text.length > 0
+        text: root.client.status
+        font.family: Style.fontFamily
+        font.pixelSize: Style.fontSmall
+        color: root.client.connecting || root.client.connected ? Style.inkSoft : Style.danger
+        wrapMode: Text.WordWrap
+    }
+    RowLayout {
+        width: parent.width
+        spacing: Style.spacing
+        AppButton {
+            objectName: "CloseConnectButton"
+            Layout.fillWidth: true
+            accent: "#8d8f93"
+            text: "Close"
+            onClicked: root.controller.closeConnectPanel()
+        }
+        AppButton {
+            objectName: "ConnectButton"
+            Layout.fillWidth: true
+            accent: root.settings.accent
+            enabled: !root.client.connecting
+            text: root.client.connecting ? "Connecting…" : "Connect"
+            onClicked: root.controller.connectToMaya()
+        }
+    }
+}

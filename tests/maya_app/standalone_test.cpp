@@ -1,0 +1,141 @@
+// End to end: the app offscreen and the real Maya-side command server, run in its
+// standalone mode (python3 -m quorin_maya --standalone) on a free port. A library script
+// tapped in the app reaches it as exactly the framed bytes and runs there; a script sent
+// from the Maya side opens the add-script panel, whose OK hands it to the library's store.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QQuickItem>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "app/appharness.h"
+#include "core/authcontroller.h"
+#include "maya/client.h"
+#include "maya_app/memoryservices.h"
+
+namespace quorin {
+namespace {
+
+using testing::AppHarness;
+using testing::MemoryDatabase;
+using testing::SignedInAuth;
+
+class MayaStandalone {
+public:
+    // Starts the server; `extra` are more command-line options. Answers the port, or 0.
+    quint16 start(const QStringList& extra) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PYTHONPATH", QUORIN_MAYA_PLUGIN);
+        env.insert("PYTHONUNBUFFERED", "1");
+        env.insert("QUORIN_MAYA_HOME", m_home.path());
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start("python3", QStringList{"-m", "quorin_maya", "--standalone", "--port", "0"} + extra);
+        if (!m_process.waitForStarted(10000)) return 0;
+        static const QRegularExpression listening("listening on 127\\.0\\.0\\.1:(\\d+)");
+        while (m_process.waitForReadyRead(10000)) {
+            m_output += m_process.readAll();
+            const auto match = listening.match(QString::fromUtf8(m_output));
+            if (match.hasMatch()) return quint16(match.captured(1).toUInt());
+        }
+        return 0;
+    }
+    QString output() {
+        m_output += m_process.readAll();
+        return QString::fromUtf8(m_output);
+    }
+    ~MayaStandalone() {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) m_process.kill();
+        m_process.waitForFinished(2000);
+    }
+
+private:
+    QTemporaryDir m_home;
+    QProcess m_process;
+    QByteArray m_output;
+};
+
+TEST(MayaStandaloneTest, ScriptsTravelBothWays) {
+    QTemporaryDir folder;
+    const QString ran = folder.filePath("ran.txt");
+    const QString record = folder.filePath("received.bin");
+    const QString toSend = folder.filePath("make_sphere.py");
+    {
+        QFile f(toSend);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("import maya.cmds as cmds\ncmds.polySphere(name='sph\xC3\xA8re')\n");
+    }
+    MemoryDatabase db;
+    SignedInAuth auth{User{"u1", "ann@example.com", "Ann", "", true}};
+    db.put("users/u1", Value{{"score", 0}, {"clicks", 0}});
+    const std::string command = "open(" + Value(ran.toStdString()).dump() + ", 'w').write('caf\u00e9')";
+    db.put("scripts/u1/largeData/Tools/Mark", Value{{"command", command}, {"type", "python"}});
+    db.put("scripts/u1/smallData/Tools/Mark", Value{{"clicks", 0}});
+
+    MayaStandalone maya;
+    const quint16 port = maya.start({"--allow-all", "--record", record, "--send", toSend,
+                                     "--name", "Sph\xC3\xA8re", "--description", "from Maya"});
+    ASSERT_NE(port, 0) << maya.output().toStdString();
+
+    AppHarness app(db, auth);
+    ASSERT_TRUE(app.load());
+    auto* client = app.window()->findChild<Client*>(QStringLiteral("Client"));
+    ASSERT_NE(client, nullptr);
+    app.settle(100);
+    AuthController::checkAddScript().clear();
+
+    // connect through the connect panel, as the user does
+    app.controller->openConnectPanel();
+    app.setText("IPInputField", "127.0.0.1");
+    app.setText("PortInputField", QString::number(port));
+    ASSERT_TRUE(app.click("ConnectButton"));
+    // a successful connect closes the panel, storing the address and port
+    ASSERT_TRUE(app.waitFor([&] { return client->connected() && !app.visible("ConnectPanel"); },
+                            10000))
+        << client->status().toStdString();
+    EXPECT_EQ(app.prefs().getString("Port"), std::to_string(port));
+
+    // the Maya side sends its script on connect: the add-script panel shows it
+    QQuickItem* panel = nullptr;
+    ASSERT_TRUE(app.waitFor([&] {
+        panel = AuthController::newScriptInstance();
+        return panel != nullptr;
+    }, 10000));
+    auto field = [&](const char* name) {
+        return ScreenSystem::child(panel, QString::fromLatin1(name))->property("text").toString();
+    };
+    EXPECT_EQ(field("nameText"), QString::fromUtf8("Sph\xC3\xA8re"));
+    EXPECT_EQ(field("descriptionText"), "from Maya");
+    EXPECT_EQ(field("LanguageValue"), "python");
+    EXPECT_EQ(field("SoftwareValue"), "Autodesk Maya");
+    EXPECT_EQ(field("ScriptValue"), QString::fromUtf8("import maya.cmds as cmds\ncmds.polySphere(name='sph\xC3\xA8re')\n"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(ScreenSystem::child(panel, "OkScriptButton"), "clicked"));
+    EXPECT_TRUE(AuthController::checkAddScript().raised());
+
+    // a library script runs on the Maya side, sent as exactly the framed bytes
+    app.controller->executeScriptToMaya("Mark", "Tools", "custom");
+    auto content = [&] {
+        QFile f(ran);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    ASSERT_TRUE(app.waitFor([&] { return content() == QByteArray("caf\xC3\xA9"); }, 10000))
+        << maya.output().toStdString();
+    QFile received(record);
+    ASSERT_TRUE(received.open(QIODevice::ReadOnly));
+    EXPECT_EQ(received.readAll(),
+              QByteArray::fromStdString("python_velmoraScriptType_" + command + "_velmora_end_of_script_"));
+    db.drain();
+    ASSERT_TRUE(app.waitFor([&] {
+        db.drain();
+        return textForm(db.at("users/u1/clicks")) == "1";
+    }));
+    EXPECT_EQ(textForm(db.at("users/u1/score")) + " " + textForm(db.at("scripts/u1/smallData/Tools/Mark/clicks")),
+              "1 1");
+}
+
+}  // namespace
+}  // namespace quorin
