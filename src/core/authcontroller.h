@@ -257,6 +257,37 @@ public:
     /// @brief Value change of the column slider.
     Q_INVOKABLE void adjustCellSize();
 
+    // ---- Maya link (maya/authcontroller_maya.cpp)
+    /// @brief Runs one of the user's scripts in Maya ("locked": a default script).
+    Q_INVOKABLE void executeScriptToMaya(const QString& script, const QString& category,
+                                         const QString& userData);
+    /// @brief Runs another player's public script in Maya.
+    Q_INVOKABLE void executePublicScriptToMaya(const QString& playerID, const QString& category,
+                                               const QString& script);
+    /// @brief Runs a script of the maker's shared set in Maya.
+    Q_INVOKABLE void executePrimesetScriptToMaya(const QString& script);
+    /// @brief Adds `scoreNumber` to the signed-in user's score.
+    Q_INVOKABLE void increaseScore(int scoreNumber);
+    /// @brief Adds 1 to the signed-in user's clicks.
+    Q_INVOKABLE void increaseClicks();
+    /// @brief Adds 1 to the signed-in user's publicClicks.
+    Q_INVOKABLE void increasePublicClicks();
+    /// @brief Adds 1 to the run count of one of the user's scripts.
+    Q_INVOKABLE void increaseScriptCounter(const QString& category, const QString& script);
+    /// @brief Counts a run of another player's public script (its count, the owner's score).
+    Q_INVOKABLE void increasePublicScriptCounter(const QString& playerID, const QString& category,
+                                                 const QString& script);
+    /// @brief Adds 1 to the run count of a script of the shared set.
+    Q_INVOKABLE void increasePrimesetScriptCounter(const QString& script);
+    /// @brief Shows the connect panel with the stored address and port.
+    Q_INVOKABLE void openConnectPanel();
+    /// @brief Stores the typed address and port and hides the connect panel.
+    Q_INVOKABLE void closeConnectPanel();
+    /// @brief Connects the Maya channel to the typed address and port.
+    Q_INVOKABLE void connectToMaya();
+    // The add-script panel built last by the Maya channel (interface thread only).
+    static QPointer<QQuickItem>& newScriptInstance();
+
     // ---- Subsystems still to come (core/authcontroller_pending.cpp)
     /// @brief Loads the notification count.
     Q_INVOKABLE void getNotifications();

@@ -34,6 +34,13 @@ Window {
             screen: mainCanvas
             authController: sessionController
         }
+        Client {
+            id: mayaClient
+            objectName: "Client"
+            services: root.services
+            controller: sessionController
+            screen: mainCanvas
+        }
     }
 
     Item {
@@ -53,10 +60,12 @@ Window {
         LoadingCover { objectName: "PanelLoading"; caption: "Creating your account…"; accent: appSettings.accent }
         PopupPanel { controller: sessionController; settings: appSettings }
         LogPanel { controller: sessionController; settings: appSettings }
+        ConnectPanel { controller: sessionController; client: mayaClient; settings: appSettings }
     }
 
     Component.onCompleted: {
         appSettings.start()
         sessionController.start()
+        mayaClient.start()
     }
 }
