@@ -200,9 +200,9 @@ private:
 
 }  // namespace
 
-SmtpMailSender::SmtpMailSender(SmtpOptions options) : m_options(std::move(options)) {}
+SmtpRelayMailSender::SmtpRelayMailSender(SmtpOptions options) : m_options(std::move(options)) {}
 
-Status SmtpMailSender::send(const MailMessage& message) {
+Status SmtpRelayMailSender::send(const MailMessage& message) {
     if (!envelopeSafe(message.from) || !envelopeSafe(message.to))
         return Status::InvalidArgument("a mail address holds characters that SMTP cannot carry");
     for (unsigned char c : m_options.heloName)

@@ -1,5 +1,5 @@
 #pragma once
-// SmtpMailSender hands each message to an SMTP relay: one connection per message, STARTTLS
+// SmtpRelayMailSender hands each message to an SMTP relay: one connection per message, STARTTLS
 // (OpenSSL, the peer's certificate checked against the host name) unless the relay is set up
 // as plain, AUTH PLAIN when a user name is set, then MAIL FROM, RCPT TO and DATA with the
 // message dot-stuffed. A relay password is sent only inside TLS and never appears in a
@@ -30,9 +30,9 @@ struct SmtpOptions {
     std::chrono::seconds timeout{30};
 };
 
-class SmtpMailSender : public MailSender {
+class SmtpRelayMailSender : public MailSender {
 public:
-    explicit SmtpMailSender(SmtpOptions options);
+    explicit SmtpRelayMailSender(SmtpOptions options);
     // Unavailable when the relay cannot be reached or refuses the message (with its reply,
     // for the log); InvalidArgument for an address that could change the dialogue.
     Status send(const MailMessage& message) override;

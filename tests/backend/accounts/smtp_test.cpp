@@ -183,19 +183,19 @@ SmtpOptions tlsTo(int port, const std::string& caFile) {
     return o;
 }
 
-TEST(SmtpMailSender, HandsTheMessageToAPlainRelayDotStuffed) {
+TEST(SmtpRelayMailSender, HandsTheMessageToAPlainRelayDotStuffed) {
     TestRelay relay({});
-    ASSERT_EQ(SmtpMailSender(plainTo(relay.port())).send(message()), Status::Ok());
+    ASSERT_EQ(SmtpRelayMailSender(plainTo(relay.port())).send(message()), Status::Ok());
     EXPECT_EQ(relay.transcript(),
               "EHLO localhost\nMAIL FROM:<noreply@example.com>\nRCPT TO:<ada@example.com>\nDATA\n"
               "DATA:Subject: Hi\r\n\r\nline one\r\n..hidden line\r\n...two dots\nQUIT\n");
 }
 
-TEST(SmtpMailSender, UsesStartTlsAndSendsTheRelayPasswordOnlyInsideIt) {
+TEST(SmtpRelayMailSender, UsesStartTlsAndSendsTheRelayPasswordOnlyInsideIt) {
     testing::TempDir dir;
     TestCertificate cert(dir.path());
     TestRelay relay({.offerStartTls = true, .certificate = &cert});
-    ASSERT_EQ(SmtpMailSender(tlsTo(relay.port(), cert.certFile.string())).send(message()), Status::Ok());
+    ASSERT_EQ(SmtpRelayMailSender(tlsTo(relay.port(), cert.certFile.string())).send(message()), Status::Ok());
     const std::string t = relay.transcript();
     // "\0quorin\0relay secret" in Base64.
     EXPECT_EQ(t.substr(0, t.find("MAIL")),
@@ -203,17 +203,17 @@ TEST(SmtpMailSender, UsesStartTlsAndSendsTheRelayPasswordOnlyInsideIt) {
     EXPECT_NE(t.find("RCPT TO:<ada@example.com>\nDATA\n"), std::string::npos);
 }
 
-TEST(SmtpMailSender, RefusesAnUntrustedCertificate) {
+TEST(SmtpRelayMailSender, RefusesAnUntrustedCertificate) {
     testing::TempDir dir;
     TestCertificate cert(dir.path());
     TestRelay relay({.offerStartTls = true, .certificate = &cert});
-    const Status s = SmtpMailSender(tlsTo(relay.port(), "")).send(message());
+    const Status s = SmtpRelayMailSender(tlsTo(relay.port(), "")).send(message());
     EXPECT_EQ(s.code(), Status::Code::Unavailable);
     EXPECT_EQ(s.message().find("relay secret"), std::string::npos);
     EXPECT_EQ(relay.transcript().find("AUTH"), std::string::npos);
 }
 
-TEST(SmtpMailSender, ReportsWhatTheRelayRefuses) {
+TEST(SmtpRelayMailSender, ReportsWhatTheRelayRefuses) {
     struct Case {
         const char* what;
         TestRelay::Script script;
@@ -233,21 +233,21 @@ TEST(SmtpMailSender, ReportsWhatTheRelayRefuses) {
         TestRelay relay(c.script);
         SmtpOptions o = plainTo(relay.port());
         o.security = c.security;
-        const Status s = SmtpMailSender(o).send(message());
+        const Status s = SmtpRelayMailSender(o).send(message());
         EXPECT_EQ(s, Status::Unavailable(c.expected)) << c.what;
         EXPECT_EQ(relay.transcript().find("DATA"), std::string::npos) << c.what;
     }
 }
 
-TEST(SmtpMailSender, RefusesUnsafeSettingsAndAddressesBeforeConnecting) {
+TEST(SmtpRelayMailSender, RefusesUnsafeSettingsAndAddressesBeforeConnecting) {
     SmtpOptions o = plainTo(1);  // nothing would answer there
     o.username = "quorin";
     o.password = "secret";
-    EXPECT_EQ(SmtpMailSender(o).send(message()).code(), Status::Code::InvalidArgument);
+    EXPECT_EQ(SmtpRelayMailSender(o).send(message()).code(), Status::Code::InvalidArgument);
     MailMessage m = message();
     m.to = "ada@example.com>\r\nRCPT TO:<eve@example.com";
-    EXPECT_EQ(SmtpMailSender(plainTo(1)).send(m).code(), Status::Code::InvalidArgument);
-    EXPECT_EQ(SmtpMailSender(plainTo(1)).send(message()).code(), Status::Code::Unavailable);
+    EXPECT_EQ(SmtpRelayMailSender(plainTo(1)).send(m).code(), Status::Code::InvalidArgument);
+    EXPECT_EQ(SmtpRelayMailSender(plainTo(1)).send(message()).code(), Status::Code::Unavailable);
 }
 
 }  // namespace
