@@ -8,7 +8,8 @@ namespace quorin {
 
 const char* const kServerUsage =
     "usage: quorin-server --data DIR [--listen HOST:PORT] [--rules FILE] [--config FILE]\n"
-    "                     [--tls-cert FILE --tls-key FILE] [--smtp HOST[:PORT] | --outbox DIR]\n"
+    "                     [--tls-cert FILE --tls-key FILE] [--outbox DIR | --smtp HOST[:PORT]\n"
+    "                     [--smtp-security starttls|plain] [--smtp-user NAME --smtp-password-file FILE]]\n"
     "                     [--maintainer EMAIL]... [--public-url URL] [--mail-from ADDRESS]\n"
     "                     [--access-log FILE|-|off] [--max-body BYTES] [--threads N]\n"
     "                     [--account-rate N]\n";
@@ -54,6 +55,13 @@ Status applySetting(const std::string& name, const std::string& value, ServerCon
         if (host.empty()) return bad("expected HOST or HOST:PORT");
         c.smtpHost = host;
         c.smtpPort = port;
+    } else if (name == "smtp-security") {
+        if (value != "starttls" && value != "plain") return bad("expected starttls or plain");
+        c.smtpPlain = value == "plain";
+    } else if (name == "smtp-user") {
+        c.smtpUser = value;
+    } else if (name == "smtp-password-file") {
+        c.smtpPasswordFile = value;
     } else if (name == "outbox") {
         c.outbox = value;
     } else if (name == "maintainer") {

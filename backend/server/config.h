@@ -10,7 +10,10 @@
 //   --rules FILE         the access rules (the project's own rules when not given)
 //   --tls-cert FILE      serve HTTPS with this certificate chain (PEM) ...
 //   --tls-key FILE       ... and this private key (PEM); both or neither
-//   --smtp HOST[:PORT]   hand mail to this SMTP relay (port 25 by default)
+//   --smtp HOST[:PORT]   hand mail to this SMTP relay (port 25 by default), with STARTTLS
+//   --smtp-security starttls|plain   plain only for a relay on loopback or a closed network
+//   --smtp-user NAME     sign in to the relay (AUTH PLAIN, only inside TLS) ...
+//   --smtp-password-file FILE  ... with the password in this file (never on the command line)
 //   --outbox DIR         without a relay, write mail as .eml files here (DIR/outbox by default)
 //   --maintainer EMAIL   an account with the maintainer role; repeat or separate with commas
 //   --public-url URL     the server's address as mail readers reach it (from --listen by default)
@@ -41,6 +44,9 @@ struct ServerConfig {
     std::filesystem::path tlsKey;
     std::string smtpHost;  // empty: mail goes to the outbox
     int smtpPort = 25;
+    bool smtpPlain = false;
+    std::string smtpUser;
+    std::filesystem::path smtpPasswordFile;
     std::filesystem::path outbox;  // empty: <dataDir>/outbox
     std::vector<std::string> maintainers;
     std::string publicUrl;  // empty: derived from the listen address once bound

@@ -12,13 +12,13 @@
 
 #include "accounts/accountstore.h"
 #include "accounts/mail.h"
+#include "accounts/smtp.h"
 #include "rules/defaultrules.h"
 #include "rules/rules.h"
 #include "server/accesslog.h"
 #include "server/accountsapi.h"
 #include "server/actionpages.h"
 #include "server/secret.h"
-#include "server/smtpmail.h"
 #include "server/treeapi.h"
 #include "store/treestore.h"
 
@@ -299,7 +299,20 @@ Result<std::unique_ptr<QuorinServer>> QuorinServer::create(ServerConfig config) 
     if (c.publicUrl.empty()) c.publicUrl = impl->url;
 
     if (!c.smtpHost.empty()) {
-        impl->mail = std::make_shared<SmtpMailSender>(c.smtpHost, c.smtpPort);
+        SmtpOptions smtp;
+        smtp.host = c.smtpHost;
+        smtp.port = c.smtpPort;
+        smtp.security = c.smtpPlain ? SmtpOptions::Security::Plain : SmtpOptions::Security::StartTls;
+        smtp.username = c.smtpUser;
+        if (!c.smtpPasswordFile.empty()) {
+            auto password = readFile(c.smtpPasswordFile);
+            if (!password.ok()) return password.status();
+            smtp.password = std::move(password).value();
+            while (!smtp.password.empty() && (smtp.password.back() == '\n' || smtp.password.back() == '\r')) {
+                smtp.password.pop_back();
+            }
+        }
+        impl->mail = std::make_shared<SmtpRelayMailSender>(std::move(smtp));
     } else {
         impl->mail = std::make_shared<OutboxMailSender>(c.outbox.empty() ? c.dataDir / "outbox" : c.outbox);
     }

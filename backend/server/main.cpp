@@ -23,8 +23,9 @@ int main(int argc, char** argv) {
         }
     }
     auto config = quorin::parseServerArguments(args);
-    if (!config.ok()) {
-        std::cerr << "quorin-server: " << config.status().message() << "\n" << quorin::kServerUsage;
+    quorin::Status valid = config.ok() ? quorin::validateServerConfig(config.value()) : config.status();
+    if (!valid.ok()) {
+        std::cerr << "quorin-server: " << valid.message() << "\n" << quorin::kServerUsage;
         return 2;
     }
 

@@ -254,10 +254,14 @@ TEST_F(DialectTest, EveryRequestLeavesOneLogLineWithoutItsToken) {
     f.db("GET", "/users/" + ada.uid, &ada);
     f.request("POST", "/v1/accounts:signInWithPassword",
               Value{{"email", "ada@quorin.test"}, {"password", "secret1"}}.dump());
-    std::vector<std::string> lines = f.accessLines();
+    std::vector<std::string> lines = f.accessLines(4);
     ASSERT_EQ(lines.size(), 4u);  // two sign-ups, the read, the sign-in
-    EXPECT_NE(lines[2].find(" GET /users/" + ada.uid + ".json?auth=[redacted] 200 4 "), std::string::npos) << lines[2];
-    EXPECT_NE(lines[2].find(" uid=" + ada.uid), std::string::npos) << lines[2];
+    std::string read;
+    for (const auto& l : lines) {
+        if (l.find(" GET ") != std::string::npos) read = l;
+    }
+    EXPECT_NE(read.find(" GET /users/" + ada.uid + ".json?auth=[redacted] 200 4 "), std::string::npos) << read;
+    EXPECT_NE(read.find(" uid=" + ada.uid), std::string::npos) << read;
     for (const auto& l : lines) {
         EXPECT_EQ(l.find(ada.idToken), std::string::npos) << l;
         EXPECT_EQ(l.find("secret1"), std::string::npos) << l;

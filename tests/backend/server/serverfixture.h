@@ -14,6 +14,7 @@
 #include <mutex>
 #include <regex>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -146,7 +147,16 @@ public:
         return m[1];
     }
 
-    std::vector<std::string> accessLines() {
+    // The access-log lines, once there are at least `atLeast` (a line is written just after
+    // its answer has gone out, so the client may be a little ahead).
+    std::vector<std::string> accessLines(std::size_t atLeast = 0) {
+        for (int i = 0; i < 200; ++i) {
+            {
+                std::lock_guard lock(m_logMutex);
+                if (m_accessLines.size() >= atLeast) return m_accessLines;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         std::lock_guard lock(m_logMutex);
         return m_accessLines;
     }

@@ -1,0 +1,106 @@
+// The server's small parts without HTTP: settings from flags and the config file, the access
+// log's redaction, bounded JSON and HTML escaping.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "../accounts/accounts_fixture.h"
+#include "server/accesslog.h"
+#include "server/actionpages.h"
+#include "server/config.h"
+#include "server/jsonbody.h"
+
+namespace quorin {
+namespace {
+
+using quorin::testing::TempDir;
+
+TEST(ServerConfigTest, FlagsOverTheConfigFile) {
+    TempDir dir;
+    const auto file = dir.path() / "server.conf";
+    std::ofstream(file) << "# comment\n\nlisten = 0.0.0.0:9000\ndata=/srv/quorin\nmaintainer = a@x.org, b@x.org\n"
+                           "smtp = mail.local:2525\nmax-body = 2048\n";
+    auto c = parseServerArguments({"--config", file.string(), "--listen", "127.0.0.1:8000", "--maintainer=c@x.org"});
+    ASSERT_TRUE(c.ok()) << c.status().toString();
+    EXPECT_EQ(c->listenHost + ":" + std::to_string(c->listenPort), "127.0.0.1:8000");
+    EXPECT_EQ(c->dataDir, "/srv/quorin");
+    EXPECT_EQ(c->maintainers, std::vector<std::string>{"c@x.org"});
+    EXPECT_EQ(c->smtpHost + ":" + std::to_string(c->smtpPort), "mail.local:2525");
+    EXPECT_EQ(c->maxBodyBytes, 2048u);
+
+    auto defaults = parseServerArguments({"--data", "d"});
+    ASSERT_TRUE(defaults.ok());
+    EXPECT_EQ(defaults->listenHost + ":" + std::to_string(defaults->listenPort), "127.0.0.1:8787");
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    std::ofstream(dir.path() / "bad.conf") << "listen = 127.0.0.1:1\nthis line has no equals sign\n";
+    const std::vector<Case> bad = {
+        {{"--data"}, "--data needs a value"},
+        {{"data"}, "unexpected argument \"data\""},
+        {{"--listen", "127.0.0.1:70000"}, "--listen: expected HOST:PORT, got \"127.0.0.1:70000\""},
+        {{"--threads", "0"}, "--threads: expected a number from 1 to 1024"},
+        {{"--public-url", "ftp://x"}, "--public-url: expected an http:// or https:// address"},
+        {{"--mail-from", "a@b\r\nBcc: c@d"}, "--mail-from: expected a bare e-mail address"},
+        {{"--smtp-security", "tls"}, "--smtp-security: expected starttls or plain"},
+        {{"--config", (dir.path() / "bad.conf").string()}, (dir.path() / "bad.conf").string() + ":2: expected name = value"},
+        {{"--config", (dir.path() / "missing.conf").string()}, "cannot read the config file"},
+    };
+    for (const auto& b : bad) {
+        auto r = parseServerArguments(b.args);
+        ASSERT_FALSE(r.ok()) << b.error;
+        EXPECT_EQ(r.status().message().substr(0, b.error.size()), b.error);
+    }
+    std::string host;
+    int port = 0;
+    ASSERT_TRUE(parseListenAddress("[::1]:8787", host, port).ok());
+    EXPECT_EQ(host + " " + std::to_string(port), "::1 8787");
+}
+
+TEST(AccessLogTest, SecretsInTheQueryLoseTheirValues) {
+    struct Case {
+        std::string target, logged;
+    };
+    const std::vector<Case> cases = {
+        {"/users.json", "/users.json"},
+        {"/users.json?auth=abc&orderBy=%22score%22", "/users.json?auth=[redacted]&orderBy=%22score%22"},
+        {"/x.json?print=silent&AUTH=abc", "/x.json?print=silent&AUTH=[redacted]"},
+        {"/x.json?%61uth=abc", "/x.json?%61uth=[redacted]"},
+        {"/__/auth/action?mode=resetPassword&oobCode=abc", "/__/auth/action?mode=resetPassword&oobCode=[redacted]"},
+        {"/v1/token?refresh_token=r&x=1", "/v1/token?refresh_token=[redacted]&x=1"},
+        {"/a b\n\"x\".json", "/a%20b%0A%22x%22.json"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(redactTarget(c.target), c.logged) << c.target;
+
+    AccessRecord r;
+    r.when = std::chrono::system_clock::time_point(std::chrono::milliseconds(1798000000123));
+    r.remote = "127.0.0.1";
+    r.method = "GET";
+    r.target = "/users.json?auth=secret";
+    r.status = 200;
+    r.bytes = 12;
+    r.duration = std::chrono::microseconds(1500);
+    r.uid = "abc";
+    EXPECT_EQ(accessLogLine(r), "2026-12-23T04:26:40.123Z 127.0.0.1 GET /users.json?auth=[redacted] 200 12 1.50ms uid=abc");
+}
+
+TEST(JsonBodyTest, NestingIsBoundedBeforeParsing) {
+    EXPECT_EQ(jsonNesting(R"({"a":[1,{"b":"[[[{{{"}]})", 10), 3u);
+    EXPECT_EQ(jsonNesting(std::string(1000000, '['), 64), 65u);
+    EXPECT_TRUE(parseJsonBody(std::string(64, '[') + std::string(64, ']')).ok());
+    EXPECT_EQ(parseJsonBody(std::string(65, '[') + std::string(65, ']')).status().message(),
+              "Invalid data; JSON is nested deeper than 64 levels");
+    EXPECT_EQ(parseJsonBody(R"({"a":1,"b":{"a":2,"a":3}})", true).status().message(), "");  // only the outer keys
+    EXPECT_EQ(parseJsonBody(R"({"a":1,"a":2})", true).status().message(), "Invalid data; the key \"a\" is given twice");
+    EXPECT_EQ(parseJsonBody("\"\xff\"").status().message(), "Invalid data; couldn't parse JSON object, array, or value.");
+}
+
+TEST(ActionPagesTest, HtmlEscapesEverythingItShows) {
+    EXPECT_EQ(htmlEscape(R"(<a href="x">'&'</a>)"), "&lt;a href=&quot;x&quot;&gt;&#39;&amp;&#39;&lt;/a&gt;");
+}
+
+}  // namespace
+}  // namespace quorin

@@ -1,0 +1,267 @@
+// The quorin-server executable as an operator runs it: flags and the config file, the secret
+// made at the first start, the access log, and stopping: SIGTERM during writes exits 0 with
+// every acknowledged write kept, and SIGKILL during writes loses no acknowledged write either.
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "../accounts/accounts_fixture.h"
+#include "data/resttransport.h"
+#include "data/value.h"
+
+extern char** environ;
+
+namespace quorin {
+namespace {
+
+using quorin::testing::TempDir;
+
+const std::string kServer = std::string(QUORIN_BINARY_DIR) + "/backend/server/quorin-server";
+
+std::string slurp(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// One quorin-server process with its standard output and error in files.
+class ServerProcess {
+public:
+    ServerProcess(const std::filesystem::path& dir, std::vector<std::string> args) : m_dir(dir) {
+        static int runs = 0;
+        ++runs;
+        m_out = dir / ("stdout-" + std::to_string(runs));
+        m_err = dir / ("stderr-" + std::to_string(runs));
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        args.insert(args.begin(), kServer);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&m_pid, kServer.c_str(), &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~ServerProcess() {
+        if (m_pid > 0 && !m_exited) {
+            ::kill(m_pid, SIGKILL);
+            wait();
+        }
+    }
+
+    // The address it listens on, once it says so; "" when it ended first or took too long.
+    std::string waitUntilListening() {
+        static const std::regex listening("listening on (https?://[^;\\s]+)");
+        for (int i = 0; i < 1000; ++i) {
+            std::smatch m;
+            std::string err = stderrText();
+            if (std::regex_search(err, m, listening)) return m[1];
+            if (exitedNow()) return "";
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return "";
+    }
+    void signal(int sig) { ::kill(m_pid, sig); }
+    // The exit status (or 128 + signal), waiting at most ~20 s.
+    int wait() {
+        for (int i = 0; i < 2000 && !exitedNow(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return m_status;
+    }
+    std::string stderrText() const { return slurp(m_err); }
+    std::string stdoutText() const { return slurp(m_out); }
+    bool started() const { return m_pid > 0; }
+
+private:
+    bool exitedNow() {
+        if (m_exited) return true;
+        int status = 0;
+        if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_exited = true;
+            m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        return m_exited;
+    }
+
+    std::filesystem::path m_dir, m_out, m_err;
+    pid_t m_pid = -1;
+    bool m_exited = false;
+    int m_status = -1;
+};
+
+struct Session {
+    std::string uid, idToken;
+};
+
+Session signUp(const std::string& url, const std::string& email) {
+    httplib::Client c(url);
+    auto r = c.Post("/v1/accounts:signUp", Value{{"email", email}, {"password", "secret1"}}.dump(), "application/json");
+    if (!r || r->status != 200) return {};
+    Value v = Value::parse(r->body);
+    return {v["localId"], v["idToken"]};
+}
+
+// Writers that keep putting numbered leaves until the server goes away; returns the
+// leaves the server acknowledged.
+std::vector<std::string> writeUntilGone(const std::string& url, const Session& s, std::atomic<bool>& started) {
+    constexpr int kWriters = 4;
+    std::vector<std::vector<std::string>> acked(kWriters);
+    std::vector<std::thread> threads;
+    for (int w = 0; w < kWriters; ++w) {
+        threads.emplace_back([&, w] {
+            httplib::Client c(url);
+            c.set_keep_alive(true);
+            c.set_read_timeout(std::chrono::seconds(10));
+            for (int i = 0; i < 100000; ++i) {
+                std::string leaf = "w" + std::to_string(w) + "-" + std::to_string(i);
+                auto r = c.Put("/users/" + s.uid + "/log/" + leaf + ".json?auth=" + percentEncode(s.idToken),
+                               std::to_string(i), "application/json");
+                if (!r || r->status != 200) {
+                    if (r && r->status != 503) ADD_FAILURE() << "refused: " << r->status << " " << r->body;
+                    return;
+                }
+                acked[w].push_back(leaf);
+                if (i == 5) started = true;
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    std::vector<std::string> all;
+    for (auto& a : acked) all.insert(all.end(), a.begin(), a.end());
+    return all;
+}
+
+Value readLog(const std::string& url, const Session& s) {
+    httplib::Client c(url);
+    auto r = c.Get("/users/" + s.uid + "/log.json?auth=" + percentEncode(s.idToken));
+    if (!r || r->status != 200) return nullptr;
+    return Value::parse(r->body);
+}
+
+class ServerProcessTest : public ::testing::Test {
+protected:
+    std::vector<std::string> baseArgs() { return {"--data", (dir.path() / "data").string(), "--listen", "127.0.0.1:0"}; }
+    TempDir dir;
+};
+
+void stopDuringWrites(TempDir& dir, int sig, int expectedExit) {
+    std::vector<std::string> args = {"--data", (dir.path() / "data").string(), "--listen", "127.0.0.1:0"};
+    ServerProcess first(dir.path(), args);
+    std::string url = first.waitUntilListening();
+    ASSERT_FALSE(url.empty()) << first.stderrText();
+    Session s = signUp(url, "ada@quorin.test");
+    ASSERT_FALSE(s.uid.empty());
+
+    std::atomic<bool> started{false};
+    std::vector<std::string> acked;
+    std::thread writers([&] { acked = writeUntilGone(url, s, started); });
+    while (!started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    first.signal(sig);
+    writers.join();
+    EXPECT_EQ(first.wait(), expectedExit) << first.stderrText();
+    ASSERT_GT(acked.size(), 20u);
+
+    ServerProcess second(dir.path(), args);
+    std::string url2 = second.waitUntilListening();
+    ASSERT_FALSE(url2.empty()) << second.stderrText();
+    Value log = readLog(url2, s);  // the session outlives the restart
+    ASSERT_TRUE(log.is_object()) << log.dump();
+    std::size_t missing = 0;
+    for (const auto& leaf : acked) missing += log.contains(leaf) ? 0 : 1;
+    EXPECT_EQ(missing, 0u) << "of " << acked.size() << " acknowledged writes";
+    second.signal(SIGTERM);
+    EXPECT_EQ(second.wait(), 0);
+}
+
+TEST_F(ServerProcessTest, SigtermDuringWritesExitsCleanlyAndKeepsEveryAcknowledgedWrite) {
+    stopDuringWrites(dir, SIGTERM, 0);
+}
+
+TEST_F(ServerProcessTest, SigkillDuringWritesLosesNoAcknowledgedWrite) {
+    stopDuringWrites(dir, SIGKILL, 128 + SIGKILL);
+}
+
+TEST_F(ServerProcessTest, TheSecretIsMadeOnceOwnerOnlyAndNeverShown) {
+    const auto data = dir.path() / "data";
+    std::string secretBefore;
+    for (int run = 0; run < 2; ++run) {
+        ServerProcess p(dir.path(), baseArgs());
+        std::string url = p.waitUntilListening();
+        ASSERT_FALSE(url.empty()) << p.stderrText();
+        struct stat st {};
+        ASSERT_EQ(::stat((data / "server.secret").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        ASSERT_EQ(::stat(data.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 077, 0u) << "the data folder is the owner's";
+        ASSERT_EQ(::stat((data / "tree.db").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 077, 0u) << "so is the tree";
+        std::string secret = slurp(data / "server.secret");
+        EXPECT_EQ(secret.size(), 32u);
+        if (run == 1) {
+            EXPECT_EQ(secret, secretBefore) << "a restart keeps the secret";
+        }
+        secretBefore = secret;
+        Session s = signUp(url, "user" + std::to_string(run) + "@quorin.test");
+        httplib::Client c(url);
+        c.Get("/users.json?auth=" + percentEncode(s.idToken));
+        p.signal(SIGTERM);
+        EXPECT_EQ(p.wait(), 0);
+        const std::string logs = p.stderrText() + p.stdoutText();
+        EXPECT_EQ(logs.find(secret), std::string::npos);
+        EXPECT_EQ(logs.find(s.idToken), std::string::npos);
+        EXPECT_EQ(logs.find("secret1"), std::string::npos);
+        EXPECT_NE(p.stdoutText().find("GET /users.json?auth=[redacted] 200"), std::string::npos) << p.stdoutText();
+    }
+}
+
+TEST_F(ServerProcessTest, FlagsAndTheConfigFile) {
+    const auto config = dir.path() / "server.conf";
+    std::ofstream(config) << "# a deployment\nlisten = 127.0.0.1:0\ndata = " << (dir.path() / "data").string()
+                          << "\naccess-log = " << (dir.path() / "access.log").string() << "\n";
+    {
+        ServerProcess p(dir.path(), {"--config", config.string()});
+        std::string url = p.waitUntilListening();
+        ASSERT_FALSE(url.empty()) << p.stderrText();
+        httplib::Client c(url);
+        auto r = c.Get("/health");
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->body, R"({"status":"ok"})");
+        p.signal(SIGINT);
+        EXPECT_EQ(p.wait(), 0);
+        EXPECT_NE(slurp(dir.path() / "access.log").find("GET /health 200"), std::string::npos);
+    }
+    struct Case {
+        std::vector<std::string> args;
+        int exit;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"--listen", "127.0.0.1:0"}, 2, "--data DIR is required"},
+        {{"--data", "x", "--listen", "nowhere"}, 2, "--listen: expected HOST:PORT"},
+        {{"--data", "x", "--frobnicate", "1"}, 2, "unknown setting --frobnicate"},
+        {{"--data", "x", "--tls-cert", "c.pem"}, 2, "--tls-cert and --tls-key go together"},
+        {{"--data", (dir.path() / "d2").string(), "--listen", "127.0.0.1:0", "--rules", config.string()}, 1,
+         "do not parse"},
+    };
+    for (const auto& c : cases) {
+        ServerProcess p(dir.path(), c.args);
+        EXPECT_EQ(p.wait(), c.exit) << c.message;
+        EXPECT_NE(p.stderrText().find(c.message), std::string::npos) << p.stderrText();
+    }
+}
+
+}  // namespace
+}  // namespace quorin
