@@ -150,13 +150,17 @@ void AuthController::increasePrimesetScriptCounter(const QString& script) {
 }
 
 Status AuthController::stepScriptCommand() {  // 18
-    const auto [head, text] = m_session->withFields([](Session::Fields& f) {
-        return std::pair{f.scriptLanguageText, f.tempCommandText};
-    });
+    // The flag is lowered before the pending script is taken out of its one slot, so a script
+    // that becomes ready meanwhile raises it again and goes out in the next frame.
     m_session->checkScriptCommand.clear();
+    const auto [head, text] = m_session->withFields([](Session::Fields& f) {
+        return std::pair{std::exchange(f.scriptLanguageText, {}),
+                         std::exchange(f.tempCommandText, {})};
+    });
+    if (head.empty()) return Status::Ok();  // already sent by the frame before
     auto* client = qobject_cast<Client*>(m_screen.object(QStringLiteral("Client")));
     if (!client) return Status::NotFound("no Client on the screen to send the script");
-    client->setResultText(QString::fromStdString(head + text + std::string(kEndOfScript)));
+    client->setResultBytes(Client::composeMessage(head, text));
     client->sendCommand();
     client->setResultText(QString());
     return Status::Ok();

@@ -173,6 +173,8 @@ Client::~Client() {
     m_thread.wait();
 }
 
+AuthController* Client::controller() const { return m_controller; }
+
 void Client::setController(AuthController* c) { m_controller = c; }
 
 void Client::start() {
@@ -200,6 +202,15 @@ void Client::start() {
             if (m_controller) m_controller->openConnectPanel();
         });
     }
+}
+
+QByteArray Client::composeMessage(std::string_view head, std::string_view text) {
+    QByteArray out;
+    out.reserve(qsizetype(head.size() + text.size() + kEndOfScript.size()));
+    out.append(head.data(), qsizetype(head.size()));
+    out.append(text.data(), qsizetype(text.size()));
+    out.append(kEndOfScript.data(), qsizetype(kEndOfScript.size()));
+    return out;
 }
 
 void Client::setIPPort(const QString& ip, int port) { SetupServer(ip, port); }
@@ -240,7 +251,7 @@ void Client::onLost(const QString& why) {
 
 void Client::sendCommand() {
     if (connected()) {
-        SendData(m_resultText.toUtf8());
+        SendData(m_resultText);
         if (m_controller) {
             m_controller->increaseScore(1);
             m_controller->increaseClicks();
@@ -259,7 +270,7 @@ void Client::emptyCommandText() {
 }
 
 void Client::setCommandText(const QString& command) {
-    m_resultText = QString::fromUtf8(frameShortCommand(command.toStdString()));
+    m_resultText = QByteArray::fromStdString(frameShortCommand(command.toStdString()));
     sendCommand();
 }
 

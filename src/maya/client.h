@@ -12,6 +12,7 @@
 // record; the connected state is an atomic that the worker lowers when the peer closes or a
 // receive fails.
 
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
@@ -59,7 +60,7 @@ public:
 
     AppServices* services() const { return m_services; }
     void setServices(AppServices* s) { m_services = s; }
-    AuthController* controller() const { return m_controller; }
+    AuthController* controller() const;
     void setController(AuthController* c);
     QQuickItem* screen() const { return m_screen.root(); }
     void setScreen(QQuickItem* root) { m_screen.setRoot(root); }
@@ -69,9 +70,14 @@ public:
     void setConnectTimeout(int ms) { m_connectTimeoutMs = ms; }
 
     // The outgoing message: whoever sends writes the whole message here; sendCommand()
-    // sends exactly this text and empties it.
-    QString resultText() const { return m_resultText; }
-    void setResultText(const QString& text) { m_resultText = text; }
+    // sends exactly this text and empties it. It is kept as the UTF-8 bytes that go out, so
+    // a script of many megabytes is not converted back and forth on its way.
+    QString resultText() const { return QString::fromUtf8(m_resultText); }
+    void setResultText(const QString& text) { m_resultText = text.toUtf8(); }
+    void setResultBytes(QByteArray utf8) { m_resultText = std::move(utf8); }
+    // head (the kind and "_velmoraScriptType_"), the command text and the end marker, as the
+    // bytes of one message, built in one pass.
+    static QByteArray composeMessage(std::string_view head, std::string_view text);
 
     // The last script received from Maya (the one the newest panel shows); null before any.
     std::shared_ptr<const ScriptData> lastScript() const { return m_sd; }
@@ -130,7 +136,7 @@ private:
     FrameDriver m_frames;
     QThread m_thread;
     ChannelWorker* m_worker = nullptr;  // lives on m_thread
-    QString m_resultText;
+    QByteArray m_resultText;  // UTF-8
     std::shared_ptr<const ScriptData> m_sd;
     QStringList m_Messages;
     bool m_connecting = false;

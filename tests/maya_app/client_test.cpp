@@ -349,8 +349,12 @@ TEST_F(ClientTest, ReceivedScriptsInAnyChunkingBuildOnePanelEach) {
 }
 
 TEST_F(ClientTest, TheAddScriptPanelShowsTheScriptAndItsButtonsWork) {
-    // the categories the library loaded at sign-in
-    ASSERT_TRUE(app.waitFor([] { return !AuthController::caches().categoriesDict.take()->empty(); }));
+    AuthController::caches().categoriesDict.publish(
+        Table{Snapshot("Tools", Value{{"a", 1}}), Snapshot("Rigging", Value{{"b", 1}})});
+    // The category options are those of the cache when the panel is built (the library may
+    // publish its own list meanwhile).
+    QStringList keysWhenBuilt;
+    QObject::connect(client, &Client::scriptPanelBuilt, [&] { keysWhenBuilt = categoryKeys(); });
     const ScriptData sd{"Sphere", pngBase64().toStdString(), "python",
                         "import maya.cmds as cmds\ncmds.polySphere()", "Autodesk Maya", "makes a sphere"};
     MayaPeer peer;
@@ -366,7 +370,8 @@ TEST_F(ClientTest, TheAddScriptPanelShowsTheScriptAndItsButtonsWork) {
     EXPECT_EQ(panelText(panel, "IconByteLabel"), QString::fromLatin1(pngBase64()));
     EXPECT_FALSE(ScreenSystem::child(panel, "ScriptValue")->isVisible());
     QQuickItem* dropdown = ScreenSystem::child(panel, "Dropdown");
-    EXPECT_EQ(dropdown->property("model").toStringList(), categoryKeys());
+    EXPECT_EQ(dropdown->property("model").toStringList(), keysWhenBuilt);
+    EXPECT_FALSE(keysWhenBuilt.isEmpty());
     EXPECT_EQ(dropdown->property("currentIndex").toInt(), 0);
     QQuickItem* icon = ScreenSystem::child(panel, "ScriptIcon");
     ASSERT_TRUE(app.waitFor([&] { return icon->property("status").toInt() == 1; }));  // Ready
@@ -388,6 +393,8 @@ TEST_F(ClientTest, TheAddScriptPanelShowsTheScriptAndItsButtonsWork) {
 TEST_F(ClientTest, BadMessagesBuildNoPanelAndTheChannelStaysUsable) {
     MayaPeer peer;
     ASSERT_TRUE(connectTo(peer));
+    QStringList keysWhenBuilt;
+    QObject::connect(client, &Client::scriptPanelBuilt, [&] { keysWhenBuilt = categoryKeys(); });
     DebugCapture debug;
     const QByteArray good = scriptMessage({"After", "not base64 !!", "python", "x", "", ""});
     peer.send({"{not json" + kEnd, "[1,2]" + kEnd, "{\"name\": 5}" + kEnd,
@@ -397,7 +404,7 @@ TEST_F(ClientTest, BadMessagesBuildNoPanelAndTheChannelStaysUsable) {
     ASSERT_EQ(addScriptPanels().size(), 1u);
     QQuickItem* panel = addScriptPanels()[0];
     EXPECT_EQ(panelText(panel, "nameText"), "After");
-    EXPECT_EQ(ScreenSystem::child(panel, "Dropdown")->property("model").toStringList(), categoryKeys());
+    EXPECT_EQ(ScreenSystem::child(panel, "Dropdown")->property("model").toStringList(), keysWhenBuilt);
     EXPECT_EQ(debug.matching({"unreadable script from Maya"}).count('|'), 3);  // four lines
     EXPECT_FALSE(debug.matching({"the icon of the received script"}).isEmpty());
     EXPECT_TRUE(client->connected());
