@@ -256,6 +256,91 @@ public:
     Q_INVOKABLE void clearCategoryButtons();
     /// @brief Value change of the column slider.
     Q_INVOKABLE void adjustCellSize();
+    /// @brief Stores the script of the add-script panel, or asks before replacing one.
+    Q_INVOKABLE void addScriptToDB();
+    /// @brief Shows the confirmation to replace a script of the same name.
+    Q_INVOKABLE void openReplacePanel();
+    /// @brief OK of the replace confirmation: overwrites the script.
+    Q_INVOKABLE void replaceScriptToDB(QObject* panel);
+    /// @brief Cancel of the replace confirmation; the add-script panel stays open.
+    Q_INVOKABLE void closeReplacePanel(QObject* panel);
+    /// @brief Shows the add-category panel.
+    Q_INVOKABLE void openAddCategoryPanel();
+    /// @brief Hides the add-category panel.
+    Q_INVOKABLE void closeAddCategoryPanel();
+    /// @brief Creates the category typed into the add-category panel.
+    Q_INVOKABLE void addCategory();
+    /// @brief Shows the delete-category panel.
+    Q_INVOKABLE void openDeleteCategoryPanel();
+    /// @brief Hides the delete-category panel.
+    Q_INVOKABLE void closeDeleteCategoryPanel();
+    /// @brief Deletes the chosen category from the user's scripts and the default copy.
+    Q_INVOKABLE void deleteCategory();
+    /// @brief Shows the delete confirmation for a script.
+    Q_INVOKABLE void showScriptDeletePanel(const QString& scriptName);
+    /// @brief Deletes a script of the current category.
+    Q_INVOKABLE void deleteScript(const QString& scriptName);
+    /// @brief Cancel of the delete confirmation.
+    Q_INVOKABLE void closeConfirmDeleteScriptPanel();
+    /// @brief Shows the move panel for a script.
+    Q_INVOKABLE void showMoveScriptPanel(const QString& scriptName);
+    /// @brief Moves a script of the current category to the chosen one.
+    Q_INVOKABLE void moveScript(const QString& scriptName);
+    /// @brief Hides the move panel.
+    Q_INVOKABLE void closeMoveCategoryPanel();
+    /// @brief Removes a moved script from the category it came from.
+    Q_INVOKABLE void delayDeleteScript();
+    /// @brief Hides the script menus.
+    Q_INVOKABLE void closeScriptOptionsPanel();
+    /// @brief Hides the add-script panel.
+    Q_INVOKABLE void closeAddScriptPanel();
+    /// @brief Opens the option menu of a script row.
+    Q_INVOKABLE void openScriptMenuPanel(QObject* instance, const QString& description,
+                                         const QString& scriptDescriptionName,
+                                         const QString& documentation, const QString& demo,
+                                         const QString& userType);
+    /// @brief Opens the details of a script (editable for the user's own scripts).
+    Q_INVOKABLE void openScriptDescriptionPanel(const QString& description,
+                                                const QString& scriptDescriptionName,
+                                                const QString& documentation, const QString& demo,
+                                                const QString& userType);
+    /// @brief Stores the edited details of an own script.
+    Q_INVOKABLE void saveScriptDescriptionPanel();
+    /// @brief Hides the details panel.
+    Q_INVOKABLE void closeScriptDescriptionPanel();
+    /// @brief Loads and lists the maker's script set.
+    Q_INVOKABLE void updateVelmoraCategory();
+    /// @brief Copies the current default set into the user's library again.
+    Q_INVOKABLE void refreshDefaultScripts();
+    /// @brief Adds one script of the default set ("<category>/<script>") to the user's copy.
+    Q_INVOKABLE void downloadNewTool(const QString& newTool);
+    /// @brief Adds 1 to the user's script count and 10 to the score.
+    Q_INVOKABLE void increaseScriptNumber();
+    /// @brief Recounts the user's own scripts.
+    Q_INVOKABLE void updateUserScriptNumber();
+    /// @brief Opens the menu of a public script or a script of the maker's set.
+    Q_INVOKABLE void openScriptPublicMenuPanel(QObject* instance, const QString& description,
+                                               const QString& scriptDescriptionName,
+                                               const QString& clicks, const QString& documentation,
+                                               const QString& video);
+    /// @brief Replaces the public-script menu by the script's description.
+    Q_INVOKABLE void openScriptPublicDescriptionPanel(const QString& description,
+                                                      const QString& scriptDescriptionName,
+                                                      const QString& clicks, QObject* submenu);
+    /// @brief Hides the public script's description.
+    Q_INVOKABLE void closeScriptPublicDescriptionPanel();
+    /// @brief Plays a demo-reel link in the video panel; nothing for "".
+    Q_INVOKABLE void openProfileDemoReelPanel(const QString& video);
+    /// @brief Closes a video player made by openProfileDemoReelPanel.
+    Q_INVOKABLE void closeDemoReelPanel(QObject* instance);
+
+private:
+    // The library's working state and helpers live in library/authcontroller_library.cpp.
+    struct LibraryState;
+    friend class LibraryOps;
+    std::shared_ptr<LibraryState> m_library;
+
+public:
 
     // ---- Maya link (maya/authcontroller_maya.cpp)
     /// @brief Runs one of the user's scripts in Maya ("locked": a default script).

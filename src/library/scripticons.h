@@ -1,0 +1,52 @@
+#pragma once
+// Script icons: the Base64 text of a PNG image, decoded once per text and served to the
+// screens as "image://scripticons/<id>". A text that is not standard Base64, or bytes that are
+// no PNG image, give an empty address, and the row keeps its template's own picture.
+//
+// ScriptIcons::url() runs on the interface thread; the provider answers the screens' image
+// requests from any thread. Both share one cache, guarded by its own lock.
+
+#include <QHash>
+#include <QImage>
+#include <QQuickImageProvider>
+#include <QString>
+#include <QUrl>
+#include <memory>
+#include <mutex>
+
+namespace quorin {
+
+class ScriptIcons {
+public:
+    static constexpr const char* kProviderName = "scripticons";
+
+    // The address of the decoded icon of `text`, or an empty address for a text that decodes to
+    // no image.
+    QUrl url(const QString& text);
+    // The decoded image behind an address id; a null image for an unknown id.
+    QImage image(const QString& id) const;
+
+    // Decodes standard Base64 (no other characters, padding as usual) and then PNG bytes.
+    static QImage decode(const QString& text);
+
+private:
+    // Decoded icons are bounded; past this many texts the cache starts again.
+    static constexpr int kMaxEntries = 2048;
+
+    mutable std::mutex m_mutex;
+    QHash<QString, QUrl> m_urls;     // icon text -> address (empty: no image)
+    QHash<QString, QImage> m_images;  // address id -> image
+};
+
+// The engine's provider over a shared ScriptIcons cache.
+class ScriptIconProvider : public QQuickImageProvider {
+public:
+    explicit ScriptIconProvider(std::shared_ptr<ScriptIcons> icons)
+        : QQuickImageProvider(QQuickImageProvider::Image), m_icons(std::move(icons)) {}
+    QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override;
+
+private:
+    std::shared_ptr<ScriptIcons> m_icons;
+};
+
+}  // namespace quorin

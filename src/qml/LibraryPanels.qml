@@ -1,0 +1,353 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Quorin
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+
+// The script library's panels over the main screen: the library menu (new category, delete
+// category, restore the default scripts), the add- and delete-category panels, the script
+// menu with its close cover, the delete and move confirmations, the script details and the
+// backdrop of the demo-reel player. Every panel starts hidden; the controller shows them and
+// binds the buttons whose action depends on the script.
+Item {
+    id: root
+    required property AuthController controller
+    required property Settings settings
+
+    objectName: "LibraryPanels"
+
+    component Title: Text {
+        width: parent ? parent.width : 200
+        wrapMode: Text.WordWrap
+        font.family: Style.fontFamily
+        font.pixelSize: Style.fontTitle
+        font.bold: true
+        color: Style.ink
+    }
+    component Note: Text {
+        width: parent ? parent.width : 200
+        wrapMode: Text.WordWrap
+        font.family: Style.fontFamily
+        font.pixelSize: Style.fontBody
+        color: Style.inkSoft
+    }
+    component ErrorNote: Text {
+        objectName: "NameErrorText"
+        width: parent ? parent.width : 200
+        visible: false
+        wrapMode: Text.WordWrap
+        font.family: Style.fontFamily
+        font.pixelSize: Style.fontSmall + 1
+        color: Style.danger
+    }
+    component Choice: ComboBox {
+        width: parent ? parent.width : 200
+        implicitHeight: Style.controlHeight
+        model: []
+        font.family: Style.fontFamily
+        font.pixelSize: Style.fontBody
+    }
+    component MenuEntry: AbstractButton {
+        id: entry
+        property string label
+        width: parent ? parent.width : 180
+        height: 44
+        contentItem: Text {
+            text: entry.label
+            leftPadding: 16
+            verticalAlignment: Text.AlignVCenter
+            font.family: Style.fontFamily
+            font.pixelSize: Style.fontBody
+            color: Style.ink
+            opacity: entry.enabled ? 1 : 0.35
+        }
+        background: Rectangle { color: entry.down ? "#ecebe5" : "transparent"; radius: 8 }
+    }
+
+    // ---- The library menu
+    AbstractButton {
+        id: menuButton
+        objectName: "LibraryMenuButton"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.rightMargin: 28
+        anchors.bottomMargin: 214
+        width: 54
+        height: 54
+        onClicked: libraryMenu.visible = !libraryMenu.visible
+        contentItem: Text {
+            text: "+"
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            font.pixelSize: 30
+            font.bold: true
+            color: "#ffffff"
+        }
+        background: Rectangle {
+            radius: width / 2
+            color: menuButton.down ? Qt.darker(root.settings.accent, 1.2) : root.settings.accent
+            border.color: "#ffffff"
+            border.width: 2
+        }
+    }
+    Rectangle {
+        id: libraryMenu
+        objectName: "LibraryMenu"
+        visible: false
+        anchors.right: menuButton.right
+        anchors.bottom: menuButton.top
+        anchors.bottomMargin: 8
+        width: 220
+        height: menuColumn.implicitHeight + 12
+        radius: 12
+        color: Style.surface
+        border.color: Style.surfaceLine
+        Column {
+            id: menuColumn
+            x: 6
+            y: 6
+            width: parent.width - 12
+            MenuEntry {
+                objectName: "AddCategoryMenuButton"
+                label: "New category"
+                onClicked: { libraryMenu.visible = false; root.controller.openAddCategoryPanel() }
+            }
+            MenuEntry {
+                objectName: "DeleteCategoryMenuButton"
+                label: "Delete a category"
+                onClicked: { libraryMenu.visible = false; root.controller.openDeleteCategoryPanel() }
+            }
+            MenuEntry {
+                objectName: "RefreshDefaultScriptsButton"
+                label: "Restore default scripts"
+                onClicked: { libraryMenu.visible = false; root.controller.refreshDefaultScripts() }
+            }
+        }
+    }
+
+    // ---- Categories
+    ModalCard {
+        objectName: "addCategoryPanel"
+        accent: root.settings.accent
+        Title { text: "New category" }
+        AppField {
+            objectName: "categoryName"
+            width: parent.width
+            accent: root.settings.accent
+            placeholderText: "Category name"
+        }
+        ErrorNote {}
+        RowLayout {
+            width: parent.width
+            AppButton {
+                objectName: "AddCategoryOkButton"
+                Layout.fillWidth: true
+                text: "Create"
+                accent: root.settings.accent
+                onClicked: root.controller.addCategory()
+            }
+            AppButton {
+                objectName: "AddCategoryCancelButton"
+                text: "Cancel"
+                link: true
+                accent: root.settings.accent
+                onClicked: root.controller.closeAddCategoryPanel()
+            }
+        }
+    }
+    ModalCard {
+        objectName: "deleteCategoryPanel"
+        accent: root.settings.accent
+        Title { text: "Delete a category" }
+        Note { text: "The category and every script in it are removed, the default scripts of that name too." }
+        Choice { objectName: "deleteCategoryName" }
+        RowLayout {
+            width: parent.width
+            AppButton {
+                objectName: "DeleteCategoryOkButton"
+                Layout.fillWidth: true
+                text: "Delete"
+                accent: Style.danger
+                onClicked: root.controller.deleteCategory()
+            }
+            AppButton {
+                objectName: "DeleteCategoryCancelButton"
+                text: "Cancel"
+                link: true
+                accent: root.settings.accent
+                onClicked: root.controller.closeDeleteCategoryPanel()
+            }
+        }
+    }
+
+    // ---- The script menu
+    AbstractButton {
+        objectName: "CloseMenuButton"
+        anchors.fill: parent
+        visible: false
+        onClicked: root.controller.closeScriptOptionsPanel()
+    }
+    Rectangle {
+        objectName: "ScriptOptionsPanel"
+        visible: false
+        width: 200
+        height: optionsColumn.implicitHeight + 12
+        radius: 12
+        color: Style.surface
+        border.color: Style.surfaceLine
+        Column {
+            id: optionsColumn
+            x: 6
+            y: 6
+            width: parent.width - 12
+            MenuEntry { objectName: "ScriptDescriptionButton"; label: "Details" }
+            MenuEntry { objectName: "ScriptMoveButton"; label: "Move to…" }
+            MenuEntry { objectName: "ScriptDeleteButton"; label: "Delete" }
+        }
+    }
+
+    // ---- Delete and move
+    ModalCard {
+        objectName: "ScriptDeletePanel"
+        accent: Style.danger
+        Item {
+            objectName: "Image"
+            width: parent.width
+            height: deleteColumn.implicitHeight
+            Column {
+                id: deleteColumn
+                width: parent.width
+                spacing: Style.spacing
+                Title { text: "Delete this script?" }
+                Note { text: "It is removed from this category for good." }
+                RowLayout {
+                    width: parent.width
+                    AppButton {
+                        objectName: "OkDeleteScriptButton"
+                        Layout.fillWidth: true
+                        text: "Delete"
+                        accent: Style.danger
+                    }
+                    AppButton {
+                        objectName: "CancelDeleteScriptButton"
+                        text: "Cancel"
+                        link: true
+                        accent: root.settings.accent
+                        onClicked: root.controller.closeConfirmDeleteScriptPanel()
+                    }
+                }
+            }
+        }
+    }
+    ModalCard {
+        objectName: "ScriptMovePanel"
+        accent: root.settings.accent
+        Item {
+            objectName: "Image"
+            width: parent.width
+            height: moveColumn.implicitHeight
+            Column {
+                id: moveColumn
+                width: parent.width
+                spacing: Style.spacing
+                Title { text: "Move to category" }
+                Choice { objectName: "moveScriptDropdown" }
+                RowLayout {
+                    width: parent.width
+                    AppButton {
+                        objectName: "OkMoveCategoryButton"
+                        Layout.fillWidth: true
+                        text: "Move"
+                        accent: root.settings.accent
+                    }
+                    AppButton {
+                        objectName: "CancelMoveCategoryButton"
+                        text: "Cancel"
+                        link: true
+                        accent: root.settings.accent
+                        onClicked: root.controller.closeMoveCategoryPanel()
+                    }
+                }
+            }
+        }
+    }
+
+    // ---- Details
+    ModalCard {
+        objectName: "ScriptDescriptionPanel"
+        accent: root.settings.accent
+        Title { objectName: "ScriptDescriptionTitle" }
+        Note { text: "Description" }
+        ScrollView {
+            width: parent.width
+            height: 110
+            TextArea {
+                objectName: "ScriptDescriptionText"
+                wrapMode: TextEdit.Wrap
+                font.family: Style.fontFamily
+                font.pixelSize: Style.fontBody
+                color: Style.ink
+                background: Rectangle { radius: 12; color: "#ffffff"; border.color: Style.surfaceLine }
+            }
+        }
+        AppField {
+            objectName: "ScriptDocumentationText"
+            width: parent.width
+            accent: root.settings.accent
+            placeholderText: "Documentation link"
+        }
+        AppField {
+            objectName: "ScriptDemoLinkText"
+            width: parent.width
+            accent: root.settings.accent
+            placeholderText: "Demo video link"
+        }
+        AppToggle {
+            objectName: "ScriptDescriptionToggle"
+            width: parent.width
+            accent: root.settings.accent
+            text: "Public: listed on your profile"
+        }
+        RowLayout {
+            width: parent.width
+            AppButton {
+                objectName: "ScriptViewDocumentationButton"
+                Layout.fillWidth: true
+                text: "Documentation"
+                accent: root.settings.accent
+            }
+            AppButton {
+                objectName: "ScriptWatchDemoButton"
+                Layout.fillWidth: true
+                text: "Watch demo"
+                accent: root.settings.accent
+            }
+        }
+        RowLayout {
+            width: parent.width
+            AppButton {
+                objectName: "ScriptDescriptionSaveButton"
+                Layout.fillWidth: true
+                text: "Save"
+                accent: root.settings.accent
+                onClicked: root.controller.saveScriptDescriptionPanel()
+            }
+            AppButton {
+                objectName: "ScriptDescriptionCloseButton"
+                text: "Close"
+                link: true
+                accent: root.settings.accent
+                onClicked: root.controller.closeScriptDescriptionPanel()
+            }
+        }
+    }
+
+    // ---- The demo-reel player's backdrop; players are made inside it
+    Rectangle {
+        objectName: "VideoDemoPanel"
+        anchors.fill: parent
+        visible: false
+        color: "#e6141517"
+        MouseArea { anchors.fill: parent }
+    }
+}

@@ -1,0 +1,43 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Layouts
+
+// Template of the confirmation before a script is saved over one of the same name:
+// "OkConnectButton" replaces, "CancelConnectButton" keeps the add-script panel open to rename.
+ModalCard {
+    id: root
+    objectName: "ReplacePanel"
+
+    Text {
+        width: parent.width
+        wrapMode: Text.WordWrap
+        text: "Replace the script?"
+        font.family: Style.fontFamily
+        font.pixelSize: Style.fontTitle
+        font.bold: true
+        color: Style.ink
+    }
+    Text {
+        width: parent.width
+        wrapMode: Text.WordWrap
+        text: "This category already has a script of this name. Its text and details are replaced; its run counts stay."
+        font.family: Style.fontFamily
+        font.pixelSize: Style.fontBody
+        color: Style.inkSoft
+    }
+    RowLayout {
+        width: parent.width
+        AppButton {
+            objectName: "OkConnectButton"
+            Layout.fillWidth: true
+            text: "Replace"
+            accent: root.accent
+        }
+        AppButton {
+            objectName: "CancelConnectButton"
+            text: "Cancel"
+            link: true
+            accent: root.accent
+        }
+    }
+}

@@ -1,0 +1,110 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+
+// Template of the description of a public script: its name in "AddCategoryTitle"/"Text", its
+// run count in "ScriptDescriptionPublicClicksText" and the description in
+// "DescriptionPublicText"; "OkScriptDescriptionButton" and "CloseButton" close it.
+Item {
+    id: root
+    objectName: "ScriptPublicDescriptionPanel"
+
+    Rectangle {
+        anchors.fill: parent
+        color: Style.scrim
+        MouseArea { anchors.fill: parent }
+    }
+    Rectangle {
+        objectName: "Image"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 2 * Style.margin, 380)
+        height: 420
+        radius: Style.radius + 4
+        color: Style.surface
+
+        Item {
+            objectName: "AddCategoryTitle"
+            x: Style.margin
+            y: Style.margin
+            width: parent.width - 2 * Style.margin - 40
+            height: 30
+            Text {
+                objectName: "Text"
+                anchors.fill: parent
+                elide: Text.ElideRight
+                font.family: Style.fontFamily
+                font.pixelSize: Style.fontTitle
+                font.bold: true
+                color: Style.ink
+            }
+        }
+        Row {
+            x: Style.margin
+            y: Style.margin + 36
+            spacing: 6
+            Text {
+                text: "Runs:"
+                font.family: Style.fontFamily
+                font.pixelSize: Style.fontBody
+                color: Style.inkSoft
+            }
+            Text {
+                objectName: "ScriptDescriptionPublicClicksText"
+                font.family: Style.fontFamily
+                font.pixelSize: Style.fontBody
+                font.bold: true
+                color: Style.ink
+            }
+        }
+        Flickable {
+            objectName: "Scroll View"
+            x: Style.margin
+            y: Style.margin + 70
+            width: parent.width - 2 * Style.margin
+            height: parent.height - y - 80
+            clip: true
+            contentHeight: viewport.height
+            Item {
+                id: viewport
+                objectName: "Viewport"
+                width: parent.width
+                height: content.implicitHeight
+                Column {
+                    id: content
+                    objectName: "Content"
+                    width: parent.width
+                    Text {
+                        objectName: "DescriptionPublicText"
+                        width: parent.width
+                        wrapMode: Text.WordWrap
+                        font.family: Style.fontFamily
+                        font.pixelSize: Style.fontBody
+                        color: Style.ink
+                    }
+                }
+            }
+        }
+        AppButton {
+            objectName: "OkScriptDescriptionButton"
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: Style.margin
+            text: "OK"
+        }
+    }
+    AbstractButton {
+        objectName: "CloseButton"
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: Style.margin
+        width: 44
+        height: 44
+        contentItem: Text {
+            text: "×"
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            font.pixelSize: 30
+            color: "#ffffff"
+        }
+    }
+}

@@ -1,0 +1,404 @@
+// The script library on the real screens over the embedded backend: the browser's lists,
+// saving and replacing scripts, names the store refuses, categories, deleting and moving,
+// the menus and details, the built-in sets and the script count.
+#include <QQuickItem>
+
+#include "core/authcontroller.h"
+#include "library/libraryfixture.h"
+
+namespace quorin {
+namespace {
+
+using testing::LibraryFixture;
+
+constexpr const char* kPlaceholder =
+    R"({"TestScriptVelmora":{"type":"python","user":"locked","description":"This is the default script!","icon":"image.png"}})";
+
+class LibraryScreenTest : public LibraryFixture {
+protected:
+    // Own categories "Animation" (placeholder, two scripts) and "Empty" (placeholder only);
+    // the default copy holds "Animation" and "Modeling".
+    void seedLibrary() {
+        const std::string mine = "/scripts/" + uid + "/smallData/";
+        seed(mine + "Animation", kPlaceholder);
+        write({{mine + "Animation/Nudge",
+                Value::parse(R"({"type":"python","user":"custom","description":"Nudges keys","icon":"image.png",
+                                 "documentation":"","video":"","public":true,"clicks":4,"publicClicks":1,"tags":"t","keywords":"k"})")},
+               {mine + "Animation/Blink", Value{{"user", "custom"}, {"icon", pngBase64()}, {"public", false}}},
+               {"/scripts/" + uid + "/largeData/Animation/Nudge", Value::parse(R"({"command":"import nudge","type":"python"})")},
+               {"/scripts/" + uid + "/largeData/Animation/Blink", Value::parse(R"({"command":"import blink","type":"python"})")}});
+        seed(mine + "Empty", kPlaceholder);
+        const std::string copy = "/scripts/" + uid + "/smallDefault/";
+        seed(copy + "Animation", R"({"Curvenudge":{"user":"locked","description":"Curves","documentation":"","video":""}})");
+        seed(copy + "Modeling", R"({"Bevel":{"user":"locked","documentation":"https://docs.example/bevel","video":""}})");
+    }
+    // A received script in the add-script panel, as the Maya channel leaves it.
+    QQuickItem* addScriptPanel(const QString& name, const QString& command, const QString& category) {
+        QQuickItem* panel = app->controller->screenSystem().create(QStringLiteral("AddScriptPanel"),
+                                                                   item("MainCanvas"));
+        EXPECT_NE(panel, nullptr);
+        if (!panel) return nullptr;
+        AuthController::newScriptInstance() = panel;
+        QStringList options;
+        for (const Snapshot& c : *AuthController::caches().categoriesDict.take())
+            options.append(QString::fromStdString(c.key()));
+        QQuickItem* dropdown = child(panel, "Dropdown");
+        dropdown->setProperty("model", options);
+        dropdown->setProperty("currentIndex", options.indexOf(category));
+        child(panel, "nameText")->setProperty("text", name);
+        child(panel, "ScriptValue")->setProperty("text", command);
+        child(panel, "LanguageValue")->setProperty("text", "python");
+        child(panel, "SoftwareValue")->setProperty("text", "Autodesk Maya");
+        child(panel, "descriptionText")->setProperty("text", "first");
+        child(panel, "IconByteLabel")->setProperty("text", "");
+        panel->setVisible(true);
+        return panel;
+    }
+    std::string user(const char* field) { return read("users/" + uid + "/" + field).dump(); }
+};
+
+TEST_F(LibraryScreenTest, BrowserListsBothHalvesOnceAndSkipsThePlaceholder) {
+    seedLibrary();
+    start();
+    EXPECT_EQ(categories(), "Animation,Empty,Modeling");
+    const QStringList names{"Animation", "Empty", "Modeling"};
+    EXPECT_EQ(item("deleteCategoryName")->property("model").toStringList(), names);
+    EXPECT_EQ(item("moveScriptDropdown")->property("model").toStringList(), names);
+    EXPECT_EQ(child(categoryButton("Modeling"), "Text")->property("text").toString(), "Modeling");
+    EXPECT_TRUE(categoryButton("Animation")->property("image").toUrl().toString().endsWith("Yellow/rectangle.svg"));
+    const double buttonH = categoryButton("Animation")->height();
+    EXPECT_EQ(item("categoryScrollView")->height(), 2 * buttonH + 3 * buttonH);
+    EXPECT_EQ(rows(), "");  // nothing listed before a category is chosen
+
+    // The user's scripts first, then the default copy's; "image.png" keeps the template image.
+    list("Animation");
+    EXPECT_EQ(rows(), "Blink+icon,Nudge,Curvenudge");
+    const double rowH = row("Blink")->height();
+    EXPECT_EQ(item("scriptScrollView")->height(), 3 * rowH + 3 * rowH);
+
+    list("Empty");
+    EXPECT_EQ(rows(), "");
+    EXPECT_EQ(item("scriptScrollView")->height(), 165);
+
+    list("Modeling");
+    EXPECT_EQ(rows(), "Bevel");
+    app->controller->getScripts(QString());  // none: cleared, nothing asked for
+    EXPECT_EQ(rows(), "");
+    EXPECT_FALSE(app->controller->session()->checkScripts.raised());
+    app->controller->getScripts(QStringLiteral(""));
+    EXPECT_TRUE(AuthController::caches().scriptsDict.take()->empty());
+    frames();
+    EXPECT_EQ(item("scriptScrollView")->height(), 165);
+}
+
+TEST_F(LibraryScreenTest, EmptyLibraryHasOnlyThePrimesetButton) {
+    start();
+    EXPECT_EQ(categories(), "");
+    EXPECT_EQ(item("categoryScrollView")->height(), 110);
+    EXPECT_TRUE(item("deleteCategoryName")->property("model").toStringList().isEmpty());
+    EXPECT_NE(item("PrimesetCategoryButton"), nullptr);
+}
+
+TEST_F(LibraryScreenTest, SaveThenReplaceKeepsCountersAndTags) {
+    seedLibrary();
+    start();
+    addScriptPanel("Tool", "print 1", "Animation");
+    AuthController::checkAddScript().raise();
+    const std::string small = "scripts/" + uid + "/smallData/Animation/Tool";
+    ASSERT_TRUE(becomes(small + "/clicks", "0"));
+    EXPECT_EQ(read(small).dump(),
+              R"({"clicks":0,"description":"first","documentation":"","icon":"","keywords":"","public":false,)"
+              R"("publicClicks":0,"software":"Autodesk Maya","tags":"","type":"python","user":"custom","video":""})");
+    EXPECT_EQ(read("scripts/" + uid + "/largeData/Animation/Tool").dump(), R"({"command":"print 1","type":"python"})");
+    EXPECT_FALSE(AuthController::checkAddScript().raised());
+    ASSERT_TRUE(app->waitFor([&] { return user("scripts") == "1"; }));
+    EXPECT_EQ(user("score"), "20");
+    ASSERT_TRUE(nextDraw());
+
+    write({{"/" + small + "/clicks", 7}, {"/" + small + "/tags", "rig"}});
+    // The same name again: the confirmation comes; cancelling keeps the panel and writes nothing.
+    QQuickItem* panel = addScriptPanel("Tool", "print 2", "Animation");
+    child(panel, "descriptionText")->setProperty("text", "second");
+    AuthController::checkAddScript().raise();
+    ASSERT_TRUE(app->waitFor([&] { return item("ReplacePanel") && item("ReplacePanel")->isVisible(); }));
+    EXPECT_TRUE(click(child(item("ReplacePanel"), "CancelConnectButton")));
+    app->settle(100);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(read(small + "/description").dump(), R"("first")");
+
+    AuthController::checkAddScript().raise();
+    ASSERT_TRUE(app->waitFor([&] { return item("ReplacePanel") && item("ReplacePanel")->isVisible(); }));
+    EXPECT_TRUE(click(child(item("ReplacePanel"), "OkConnectButton")));
+    ASSERT_TRUE(becomes(small + "/description", R"("second")"));
+    EXPECT_EQ(read(small + "/clicks").dump(), "7");
+    EXPECT_EQ(read(small + "/tags").dump(), R"("rig")");
+    EXPECT_EQ(read("scripts/" + uid + "/largeData/Animation/Tool/command").dump(), R"("print 2")");
+    ASSERT_TRUE(app->waitFor([&] { return user("scripts") == "2"; }));
+    EXPECT_EQ(user("score"), "30");
+}
+
+TEST_F(LibraryScreenTest, NamesTheStoreRefusesAreNotWritten) {
+    seedLibrary();
+    start();
+    addScriptPanel("Anim/Curve", "print 1", "Animation");
+    AuthController::checkAddScript().raise();
+    ASSERT_TRUE(app->waitFor([&] { return app->visible("PanelPopup"); }));
+    EXPECT_EQ(app->text("PopupMessage"), "A script name cannot contain \"/\". Please choose another name.");
+    EXPECT_FALSE(AuthController::checkAddScript().raised());
+
+    app->controller->openAddCategoryPanel();
+    app->setText("categoryName", "v1.2");
+    EXPECT_TRUE(click(item("AddCategoryOkButton")));
+    QQuickItem* error = child(item("addCategoryPanel"), "NameErrorText");
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->property("text").toString().toStdString(),
+              "A category name must not contain \".\", \"#\", \"$\", \"/\", \"[\", \"]\" or control "
+              "characters. Please choose another name.");
+    EXPECT_TRUE(item("addCategoryPanel")->isVisible());
+    // "Velmora" and an existing own category are refused without a word.
+    for (const char* name : {"Velmora", "Animation"}) {
+        app->setText("categoryName", name);
+        click(item("AddCategoryOkButton"));
+    }
+    app->settle(200);
+    EXPECT_EQ(read("scripts/" + uid + "/smallData").size(), 2u);
+    EXPECT_EQ(read("scripts/" + uid + "/smallData/Animation/Anim").dump(), "null");
+    EXPECT_EQ(user("score"), "10");
+}
+
+TEST_F(LibraryScreenTest, NewCategoryOfTheDefaultCopysNameBecomesOwn) {
+    seedLibrary();
+    start();
+    app->controller->openAddCategoryPanel();
+    app->setText("categoryName", "Modeling");
+    EXPECT_TRUE(click(item("AddCategoryOkButton")));
+    ASSERT_TRUE(becomes("scripts/" + uid + "/smallData/Modeling/TestScriptVelmora/user", R"("locked")"));
+    EXPECT_FALSE(item("addCategoryPanel")->isVisible());
+    ASSERT_TRUE(app->waitFor([&] { return user("clicks") == "1" && user("score") == "20"; }));
+    ASSERT_TRUE(nextDraw());
+    EXPECT_EQ(categories(), "Animation,Empty,Modeling");
+}
+
+TEST_F(LibraryScreenTest, RecountAndRaiseFollowTheCounterRule) {
+    const std::string mine = "/scripts/" + uid + "/smallData/";
+    seed(mine + "A", R"({"TestScriptVelmora":{"user":"locked"},"s1":{"user":"custom"},"s2":{"user":"custom"}})");
+    seed(mine + "B", kPlaceholder);
+    start();
+    app->controller->updateUserScriptNumber();
+    ASSERT_TRUE(app->waitFor([&] { return user("scripts") == R"("2")"; }));
+    // The count stored as text goes on as its value plus one.
+    app->controller->increaseScriptNumber();
+    ASSERT_TRUE(app->waitFor([&] { return user("scripts") == "3"; }));
+    EXPECT_EQ(user("score"), "20");
+    // A score that is no integer leaves both alone.
+    write({{"/users/" + uid + "/score", "lots"}});
+    app->controller->increaseScriptNumber();
+    app->settle(300);
+    EXPECT_EQ(user("scripts"), "3");
+}
+
+TEST_F(LibraryScreenTest, MoveIntoACategoryOfTheDefaultCopy) {
+    seedLibrary();
+    start();
+    list("Animation");
+    EXPECT_TRUE(click(child(row("Nudge"), "OptionsButton")));
+    EXPECT_TRUE(item("ScriptOptionsPanel")->isVisible());
+    EXPECT_TRUE(item("ScriptMoveButton")->isEnabled());
+    EXPECT_TRUE(click(item("ScriptMoveButton")));
+    EXPECT_TRUE(item("ScriptMovePanel")->isVisible());
+    EXPECT_FALSE(item("ScriptOptionsPanel")->isVisible());
+    QQuickItem* target = item("moveScriptDropdown");
+    target->setProperty("currentIndex", 0);  // the same category: nothing happens
+    EXPECT_TRUE(click(item("OkMoveCategoryButton")));
+    EXPECT_TRUE(item("ScriptMovePanel")->isVisible());
+    target->setProperty("currentIndex", 2);  // "Modeling"
+    EXPECT_TRUE(click(item("OkMoveCategoryButton")));
+    EXPECT_FALSE(item("ScriptMovePanel")->isVisible());
+
+    const std::string base = "scripts/" + uid + "/";
+    ASSERT_TRUE(becomes(base + "smallData/Animation/Nudge", "null", 6000));
+    EXPECT_EQ(read(base + "largeData/Animation/Nudge").dump(), "null");
+    // The new own category has no placeholder; the moved record is whole.
+    EXPECT_EQ(read(base + "smallData/Modeling").dump(),
+              R"({"Nudge":{"clicks":4,"description":"Nudges keys","documentation":"","icon":"image.png",)"
+              R"("keywords":"k","public":true,"publicClicks":1,"tags":"t","type":"python","user":"custom","video":""}})");
+    EXPECT_EQ(read(base + "largeData/Modeling/Nudge/command").dump(), R"("import nudge")");
+    EXPECT_EQ(read(base + "smallDefault/Modeling/Bevel/user").dump(), R"("locked")");
+    // Own scripts left: Blink and Nudge; the category without placeholder counts one lower.
+    ASSERT_TRUE(app->waitFor([&] { return user("scripts") == R"("1")"; }));
+}
+
+TEST_F(LibraryScreenTest, MoveWhoseSourceCannotBeReadRemovesNothing) {
+    seedLibrary();
+    // Only the small half exists: its copy is written, the source stays.
+    seed("/scripts/" + uid + "/smallData/Animation/Half", R"({"user":"custom"})");
+    start();
+    list("Animation");
+    item("moveScriptDropdown")->setProperty("currentIndex", 1);  // "Empty"
+    app->controller->moveScript(QStringLiteral("Half"));
+    app->settle(1600);
+    const std::string base = "scripts/" + uid + "/";
+    EXPECT_EQ(read(base + "smallData/Animation/Half").dump(), R"({"user":"custom"})");
+    EXPECT_EQ(read(base + "smallData/Empty/Half").dump(), R"({"user":"custom"})");
+    EXPECT_EQ(read(base + "largeData/Empty/Half").dump(), "null");
+}
+
+TEST_F(LibraryScreenTest, DeletingACategoryRemovesAllFourHalves) {
+    seedLibrary();
+    seed("/scripts/" + uid + "/largeDefault/Animation", R"({"Curvenudge":{"command":"import c"}})");
+    start();
+    list("Animation");
+    item("deleteCategoryName")->setProperty("currentIndex", 0);
+    app->controller->openDeleteCategoryPanel();
+    EXPECT_TRUE(click(item("DeleteCategoryOkButton")));
+    EXPECT_EQ(rows(), "");
+    EXPECT_FALSE(item("deleteCategoryPanel")->isVisible());
+    const std::string base = "scripts/" + uid + "/";
+    for (const char* half : {"smallData", "largeData", "smallDefault", "largeDefault"})
+        EXPECT_TRUE(becomes(base + half + "/Animation", "null")) << half;
+    ASSERT_TRUE(nextDraw());
+    EXPECT_EQ(categories(), "Empty,Modeling");
+    ASSERT_TRUE(app->waitFor([&] { return user("scripts") == R"("0")"; }));
+}
+
+TEST_F(LibraryScreenTest, DeletingAScriptFromItsMenu) {
+    seedLibrary();
+    start();
+    list("Animation");
+    click(child(row("Curvenudge"), "OptionsButton"));
+    EXPECT_FALSE(item("ScriptMoveButton")->isEnabled());  // built-in: delete only
+    EXPECT_TRUE(item("ScriptDeleteButton")->isEnabled());
+    click(item("ScriptDeleteButton"));
+    EXPECT_TRUE(item("ScriptDeletePanel")->isVisible());
+    click(item("OkDeleteScriptButton"));
+    EXPECT_TRUE(becomes("scripts/" + uid + "/smallDefault/Animation", "null"));
+    EXPECT_FALSE(item("ScriptDeletePanel")->isVisible());
+    ASSERT_TRUE(nextDraw());
+    list("Animation");
+    EXPECT_EQ(rows(), "Blink+icon,Nudge");
+}
+
+TEST_F(LibraryScreenTest, DetailsOfOwnAndBuiltInScripts) {
+    seedLibrary();
+    start();
+    list("Modeling");
+    // Built-in: read-only, links as buttons, a missing link cannot be pressed, nothing stored.
+    click(child(row("Bevel"), "OptionsButton"));
+    click(item("ScriptDescriptionButton"));
+    EXPECT_TRUE(item("ScriptDescriptionPanel")->isVisible());
+    EXPECT_TRUE(item("ScriptViewDocumentationButton")->isEnabled());
+    EXPECT_FALSE(item("ScriptWatchDemoButton")->isEnabled());
+    EXPECT_FALSE(item("ScriptDocumentationText")->isVisible());
+    EXPECT_FALSE(item("ScriptDescriptionToggle")->isEnabled());
+    click(item("ScriptViewDocumentationButton"));
+    EXPECT_EQ(app->browser.opened, std::vector<std::string>{"https://docs.example/bevel"});
+    app->setText("ScriptDescriptionText", "typed");
+    click(item("ScriptDescriptionSaveButton"));
+    EXPECT_FALSE(item("ScriptDescriptionPanel")->isVisible());
+    ASSERT_TRUE(nextDraw());
+    EXPECT_EQ(read("scripts/" + uid + "/smallDefault/Modeling/Bevel/description").dump(), "null");
+
+    // Own: editable, the stored "public" arrives in the toggle, exactly four fields saved.
+    list("Animation");
+    const Value before = read("scripts/" + uid + "/smallData/Animation/Nudge");
+    item("ScriptDescriptionToggle")->setProperty("checked", false);
+    click(child(row("Nudge"), "OptionsButton"));
+    click(item("ScriptDescriptionButton"));
+    EXPECT_TRUE(item("ScriptDocumentationText")->isVisible());
+    EXPECT_FALSE(item("ScriptViewDocumentationButton")->isVisible());
+    ASSERT_TRUE(app->waitFor([&] { return item("ScriptDescriptionToggle")->property("checked").toBool(); }));
+    EXPECT_EQ(app->text("ScriptDescriptionText"), "Nudges keys");
+    app->setText("ScriptDescriptionText", "Nudges keys gently");
+    app->setText("ScriptDemoLinkText", "https://video.example/n");
+    item("ScriptDescriptionToggle")->setProperty("checked", false);
+    click(item("ScriptDescriptionSaveButton"));
+    const std::string path = "scripts/" + uid + "/smallData/Animation/Nudge";
+    ASSERT_TRUE(becomes(path + "/video", R"("https://video.example/n")"));
+    Value expected = before;
+    expected["description"] = "Nudges keys gently";
+    expected["video"] = "https://video.example/n";
+    expected["public"] = false;
+    EXPECT_EQ(read(path).dump(), expected.dump());
+}
+
+TEST_F(LibraryScreenTest, PrimesetListAndItsPublicMenu) {
+    seedLibrary();
+    seed("/primeset/smallData/Jolter",
+         R"({"user":"custom","description":"Add random noise to your animation curves.","clicks":12,"documentation":"","video":"https://video.example/j"})");
+    start();
+    list("Animation");
+    click(item("PrimesetCategoryButton"));
+    ASSERT_TRUE(app->waitFor([&] { return rows() == "Jolter"; }));
+    click(child(row("Jolter"), "OptionsButton"));
+    QQuickItem* menu = item("ScriptPublicOptionsPanel");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    click(child(menu, "VelmoraDescriptionButton"));
+    app->settle(50);
+    QQuickItem* panel = item("ScriptPublicDescriptionPanel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(child(panel, "ScriptDescriptionPublicClicksText")->property("text").toString(), "12");
+    EXPECT_EQ(child(child(panel, "AddCategoryTitle"), "Text")->property("text").toString(), "Jolter");
+    EXPECT_EQ(child(panel, "DescriptionPublicText")->property("text").toString(),
+              "Add random noise to your animation curves.");
+    click(child(panel, "OkScriptDescriptionButton"));
+    app->settle(50);
+    EXPECT_EQ(item("ScriptPublicDescriptionPanel"), nullptr);
+
+    // Its video plays in the demo-reel player; closing it takes the backdrop down.
+    click(child(row("Jolter"), "OptionsButton"));
+    click(child(item("ScriptPublicOptionsPanel"), "VelmoraScriptVideoButton"));
+    EXPECT_TRUE(item("VideoDemoPanel")->isVisible());
+    QQuickItem* player = item("VideoPlayerTemplate");
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->property("address").toString(), "https://video.example/j");
+    EXPECT_TRUE(player->property("playing").toBool());
+    click(child(player, "CloseDemoButton"));
+    EXPECT_FALSE(item("VideoDemoPanel")->isVisible());
+    app->controller->openProfileDemoReelPanel(QString());
+    EXPECT_FALSE(item("VideoDemoPanel")->isVisible());
+
+    list("Animation");
+    EXPECT_EQ(rows(), "Blink+icon,Nudge,Curvenudge");
+}
+
+TEST_F(LibraryScreenTest, AnnouncedToolAndRestoredDefaults) {
+    seedLibrary();
+    seed("/defaultScripts/smallData/Animation/Curvenudge", R"({"user":"locked","description":"Curves"})");
+    seed("/defaultScripts/largeData/Animation/Curvenudge", R"({"command":"import curves","type":"python"})");
+    seed("/defaultScripts/smallData/Rigging/Bind", R"({"user":"locked"})");
+    seed("/defaultScripts/largeData/Rigging/Bind", R"({"command":"import bind","type":"python"})");
+    seed("/scripts/" + uid + "/smallDefault/Animation/Old", R"({"user":"locked"})");
+    start();
+    const std::string base = "scripts/" + uid + "/";
+    write({{"/" + base + "smallDefault/Animation/Curvenudge", nullptr}});
+    app->controller->downloadNewTool(QStringLiteral("Animation/Curvenudge"));
+    EXPECT_TRUE(app->visible("LoadingPanel"));  // reloads at once
+    ASSERT_TRUE(becomes(base + "largeDefault/Animation/Curvenudge/command", R"("import curves")"));
+    EXPECT_EQ(read(base + "smallDefault/Animation/Curvenudge/description").dump(), R"("Curves")");
+    EXPECT_EQ(read(base + "smallDefault/Rigging").dump(), "null");  // only the one tool
+    // A tool the set does not hold, or a text naming none, adds nothing.
+    app->controller->downloadNewTool(QStringLiteral("Animation/Missing"));
+    app->controller->downloadNewTool(QStringLiteral("Animation"));
+    app->settle(200);
+    EXPECT_EQ(read(base + "smallDefault/Animation/Missing").dump(), "null");
+
+    click(item("RefreshDefaultScriptsButton"));
+    ASSERT_TRUE(becomes(base + "largeDefault/Rigging/Bind/command", R"("import bind")"));
+    EXPECT_EQ(read(base + "smallDefault/Animation/Old/user").dump(), R"("locked")");  // stays
+}
+
+TEST_F(LibraryScreenTest, ColumnSliderSetsAndStoresTheColumns) {
+    seedLibrary();
+    start();
+    list("Animation");
+    item("CellSize")->setProperty("value", 3);
+    app->controller->adjustCellSize();
+    EXPECT_EQ(item("scriptScrollView")->property("columns").toInt(), 3);
+    EXPECT_EQ(app->prefs().getInt(PrefKey::columns), 3);
+    frames();
+    EXPECT_EQ(row("Blink")->y(), row("Curvenudge")->y());  // one row of three
+}
+
+}  // namespace
+}  // namespace quorin

@@ -1,0 +1,152 @@
+#pragma once
+// The app's real screens offscreen over the embedded backend, with one artist signed in and
+// a library seeded in the tree: what the library's screen tests start from. Interface thread
+// only; database calls wait for their completions.
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <future>
+#include <memory>
+
+#include "../backend/accounts/accounts_fixture.h"
+#include "../core/memorycredentialstore.h"
+#include "app/appharness.h"
+#include "core/preferences.h"
+#include "data/embeddedauth.h"
+#include "data/embeddeddatabase.h"
+
+namespace quorin::testing {
+
+class LibraryFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto opened = EmbeddedDatabase::open((dir.path() / "tree.sqlite").string(), {});
+        ASSERT_TRUE(opened.ok()) << opened.status().toString();
+        db = std::move(opened).value();
+        EmbeddedAuthOptions o = EmbeddedAuthOptions::inDataFolder(dir.path(), creds);
+        const AccountStoreOptions fast = testOptions(dir.path(), clock);
+        o.store.opsLimit = fast.opsLimit;
+        o.store.memLimit = fast.memLimit;
+        auth = std::make_unique<EmbeddedAuth>(o);
+        std::promise<int> check;
+        auth->checkDependencies([&check](int s, std::string) { check.set_value(s); });
+        ASSERT_EQ(check.get_future().get(), 0);
+        std::promise<Result<User>> created;
+        auth->createUser("artist@example.com", "secret-1",
+                         [&created](Result<User> u) { created.set_value(std::move(u)); });
+        Result<User> u = created.get_future().get();
+        ASSERT_TRUE(u.ok()) << u.status().toString();
+        uid = u->uid;
+        write({{"/users/" + uid + "/scripts", 0}, {"/users/" + uid + "/score", 10},
+               {"/users/" + uid + "/clicks", 0}});
+    }
+    void TearDown() override {
+        app.reset();
+        auth.reset();
+        db.reset();
+    }
+
+    // Starts the app and waits until the library has been drawn once.
+    void start() {
+        app = std::make_unique<AppHarness>(*db, *auth);
+        app->prefs().setString(PrefKey::currentTheme, "Yellow");
+        app->prefs().setInt("BasicTutorial", 1);
+        app->prefs().setInt(PrefKey::columns, 1);
+        app->prefs().save();
+        ASSERT_TRUE(app->load());
+        app->controller->setStepObserver([this](int step) {
+            if (step == 7) ++categoryDraws;
+        });
+        ASSERT_TRUE(app->waitFor([this] { return categoryDraws >= 1; }, 8000));
+    }
+    // Waits for the next drawing of the category list (after an edit's reload).
+    bool nextDraw(int ms = 8000) {
+        const int seen = categoryDraws;
+        return app->waitFor([&] { return categoryDraws > seen; }, ms);
+    }
+    // Lets the pending frames run.
+    void frames() { app->settle(60); }
+
+    Value read(const std::string& path) {
+        std::promise<Result<Snapshot>> p;
+        db->get(path, [&p](Result<Snapshot> r) { p.set_value(std::move(r)); });
+        Result<Snapshot> r = p.get_future().get();
+        EXPECT_TRUE(r.ok()) << r.status().toString();
+        return r.ok() ? r->value() : Value();
+    }
+    void write(const UpdateMap& m) {
+        std::promise<Status> p;
+        db->update(m, [&p](Status s) { p.set_value(std::move(s)); });
+        const Status s = p.get_future().get();
+        ASSERT_TRUE(s.ok()) << s.toString();
+    }
+    void seed(const std::string& path, const char* json) { write({{path, Value::parse(json)}}); }
+    // Waits until the value at `path` reads as `json` ("null" for gone).
+    bool becomes(const std::string& path, const std::string& json, int ms = 5000) {
+        return app->waitFor([&] { return read(path).dump() == json; }, ms);
+    }
+
+    QQuickItem* item(const char* name) { return app->item(QString::fromLatin1(name)); }
+    static QQuickItem* child(QQuickItem* parent, const char* name) {
+        return ScreenSystem::child(parent, QString::fromLatin1(name));
+    }
+    static bool click(QObject* button) { return button && QMetaObject::invokeMethod(button, "clicked"); }
+
+    // The category buttons' names, the primeset button left out.
+    std::string categories() {
+        std::string s;
+        for (QQuickItem* b : item("categoryScrollView")->childItems()) {
+            if (b->objectName() == QLatin1String("PrimesetCategoryButton")) continue;
+            s += (s.empty() ? "" : ",") + child(b, "Text")->property("text").toString().toStdString();
+        }
+        return s;
+    }
+    QQuickItem* categoryButton(const char* name) {
+        for (QQuickItem* b : item("categoryScrollView")->childItems())
+            if (QQuickItem* t = child(b, "Text"); t && t->property("text").toString() == QLatin1String(name))
+                return b;
+        return nullptr;
+    }
+    // The script rows: each name, with "+icon" when it shows a decoded icon.
+    std::string rows() {
+        std::string s;
+        for (QQuickItem* r : item("scriptScrollView")->childItems()) {
+            s += (s.empty() ? "" : ",") + child(r, "NameText")->property("text").toString().toStdString();
+            if (r->property("icon").toUrl().scheme() == QLatin1String("image")) s += "+icon";
+        }
+        return s;
+    }
+    QQuickItem* row(const char* name) {
+        for (QQuickItem* r : item("scriptScrollView")->childItems())
+            if (child(r, "NameText")->property("text").toString() == QLatin1String(name)) return r;
+        return nullptr;
+    }
+    // Lists a category as its button does and lets the next frame draw it.
+    void list(const char* category) {
+        ASSERT_TRUE(click(categoryButton(category))) << category;
+        frames();
+    }
+
+    static std::string pngBase64() {
+        QImage image(8, 8, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes.toBase64().toStdString();
+    }
+
+    TempDir dir;
+    TestClock clock;
+    std::shared_ptr<MemoryCredentialStore> creds = std::make_shared<MemoryCredentialStore>();
+    std::unique_ptr<EmbeddedDatabase> db;
+    std::unique_ptr<EmbeddedAuth> auth;
+    std::unique_ptr<AppHarness> app;
+    std::string uid;
+    int categoryDraws = 0;
+};
+
+}  // namespace quorin::testing
