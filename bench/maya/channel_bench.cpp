@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <stdexcept>
@@ -56,14 +57,18 @@ void BM_Receive(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * framed.size()));
 }
-// Medians of five runs: the two sizes are compared with each other, and one run disturbed by
-// other work on the machine must not decide the ratio.
+// The fastest of five runs of each size: the two sizes are compared with each other, and a
+// run slowed by other work on the machine must not decide the ratio.
 BENCHMARK(BM_Receive)
     ->Arg(1)
     ->Arg(4)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5)
     ->Repetitions(5)
+    ->ComputeStatistics("min",
+                        [](const std::vector<double>& v) {
+                            return *std::min_element(v.begin(), v.end());
+                        })
     ->ReportAggregatesOnly(true);
 
 // Sending: the app composes kind, separator, text and marker and writes it to the socket; the
@@ -148,14 +153,14 @@ void BM_SendRaw(benchmark::State& state) {
 }
 BENCHMARK(BM_SendRaw)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
-// Keeps each benchmark's real time per iteration (ms), the median where it was repeated, so
+// Keeps each benchmark's real time per iteration (ms), the fastest run where it was repeated, so
 // main() can compare them.
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs) {
             if (run.run_type == Run::RT_Iteration ||
-                (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median"))
+                (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min"))
                 m_ms[run.run_name.str()] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
