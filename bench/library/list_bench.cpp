@@ -1,0 +1,180 @@
+// The script list against the list budget: rebuilding the list of 500 script rows, as the
+// script-list step does it from the cache (old rows destroyed, every row made from its
+// template, its buttons bound, its name and icon set), costs at most 3 times creating and
+// destroying 500 bare instances of the same template in the same container. Measured without
+// icons and with a distinct PNG icon on every row. Prints both sides and the ratios; exits 1
+// when a ratio is outside its budget.
+
+#include <benchmark/benchmark.h>
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+#include <cstdio>
+#include <map>
+
+#include "core/appservices.h"
+#include "core/authcontroller.h"
+#include "core/browser.h"
+#include "core/devicepreferences.h"
+#include "core/filecredentialstore.h"
+#include "qml/startingservices.h"
+
+// The Quorin module is linked statically.
+Q_IMPORT_QML_PLUGIN(QuorinPlugin)
+
+namespace {
+
+using quorin::AuthController;
+
+constexpr int kRows = 500;
+
+class NoBrowser : public quorin::Browser {
+public:
+    void open(const std::string&) override {}
+};
+
+// The app's window on services that never answer: the screens and the refresh pass only.
+struct Screen {
+    QTemporaryDir tmp;
+    quorin::testing::StartingDatabase db;
+    quorin::testing::StartingAuth auth;
+    NoBrowser browser;
+    quorin::DevicePreferences prefs{tmp.path() + "/preferences.ini"};
+    quorin::FileCredentialStore creds{tmp.path().toStdString() + "/private"};
+    std::unique_ptr<quorin::AppServices> services;
+    QQmlApplicationEngine engine;
+    AuthController* controller = nullptr;
+    QQuickItem* list = nullptr;
+
+    Screen() {
+        quorin::AppServices::Parts parts;
+        parts.database = &db;
+        parts.auth = &auth;
+        parts.preferences = &prefs;
+        parts.credentials = &creds;
+        parts.browser = &browser;
+        services = std::make_unique<quorin::AppServices>(parts);
+        engine.setInitialProperties({{"services", QVariant::fromValue(services.get())}});
+        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quorin/Main.qml")));
+        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
+        controller = window ? window->findChild<AuthController*>(QStringLiteral("AuthController")) : nullptr;
+        if (!controller) qFatal("the app's window cannot be loaded");
+        controller->getScripts(QString());  // makes the library's panels
+        list = controller->screenSystem().element(QStringLiteral("scriptScrollView"));
+    }
+    void flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+};
+
+Screen& screen() {
+    static Screen s;
+    return s;
+}
+
+std::string iconText(int i) {
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(QColor::fromHsv(i % 360, 200, 220));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png.toBase64().toStdString();
+}
+
+quorin::Table scripts(bool icons) {
+    quorin::Table t;
+    for (int i = 0; i < kRows; ++i) {
+        quorin::Value record{{"user", "custom"},
+                             {"description", "Script number " + std::to_string(i)},
+                             {"documentation", ""},
+                             {"video", ""},
+                             {"icon", icons ? iconText(i) : "image.png"}};
+        char key[16];
+        std::snprintf(key, sizeof key, "script%03d", i);
+        t.emplace_back(key, std::move(record));
+    }
+    return t;
+}
+
+void rebuild(benchmark::State& state, bool icons) {
+    Screen& s = screen();
+    const auto table = std::make_shared<const quorin::Table>(scripts(icons));
+    for (auto _ : state) {
+        AuthController::caches().scriptsDict.publish(table);
+        s.controller->session()->checkScripts.raise();
+        s.controller->refresh();
+        s.flush();
+    }
+    if (s.list->childItems().size() != kRows) state.SkipWithError("the list was not rebuilt");
+    s.controller->clearScriptButtons();
+    s.flush();
+}
+
+void BM_RebuildScriptList(benchmark::State& state) { rebuild(state, false); }
+BENCHMARK(BM_RebuildScriptList)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_RebuildScriptListWithIcons(benchmark::State& state) { rebuild(state, true); }
+BENCHMARK(BM_RebuildScriptListWithIcons)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_BareTemplateInstances(benchmark::State& state) {
+    Screen& s = screen();
+    quorin::ScreenSystem& system = s.controller->screenSystem();
+    for (auto _ : state) {
+        for (QQuickItem* row : s.list->childItems()) {
+            row->setParentItem(nullptr);
+            row->deleteLater();
+        }
+        for (int i = 0; i < kRows; ++i) system.create(QStringLiteral("NewScriptTemplate"), s.list);
+        s.flush();
+    }
+    for (QQuickItem* row : s.list->childItems()) {
+        row->setParentItem(nullptr);
+        row->deleteLater();
+    }
+    s.flush();
+}
+BENCHMARK(BM_BareTemplateInstances)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs)
+            if (run.run_type == Run::RT_Iteration) m_ms[run.run_name.function_name] = run.GetAdjustedCPUTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double ms(const std::string& name) const {
+        const auto it = m_ms.find(name);
+        return it == m_ms.end() ? 0 : it->second;
+    }
+
+private:
+    std::map<std::string, double> m_ms;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    bool within = true;
+    const double bare = reporter.ms("BM_BareTemplateInstances");
+    for (const char* side : {"BM_RebuildScriptList", "BM_RebuildScriptListWithIcons"}) {
+        const double rebuilt = reporter.ms(side);
+        if (rebuilt <= 0 || bare <= 0) continue;
+        const double ratio = rebuilt / bare;
+        within = within && ratio <= 3.0;
+        std::printf("%s: %.2f ms for %d rows, %d bare instances %.2f ms, ratio %.2f (budget at most "
+                    "3): %s\n",
+                    side, rebuilt, kRows, kRows, bare, ratio, ratio <= 3.0 ? "within budget" : "OVER BUDGET");
+    }
+    benchmark::Shutdown();
+    return within ? 0 : 1;
+}
