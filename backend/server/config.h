@@ -24,6 +24,7 @@
 //   --account-rate N     sign-ins, sign-ups and mails one client address may ask for per
 //                        minute (120)
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -65,6 +66,11 @@ struct ServerConfig {
     // Milliseconds since the epoch for tokens, timestamps and the rules' `now`; the system
     // clock when empty.
     std::function<std::int64_t()> clock;
+    // How long ID tokens live; 0 keeps the account store's hour.
+    std::chrono::seconds idTokenLifetime{0};
+    // Whether every write is synced before it is acknowledged; only tests that do not kill
+    // the server turn it off.
+    bool syncEveryWrite = true;
 };
 
 // Parses the command line (argv[0] skipped). Unknown flags, missing values and bad numbers

@@ -291,6 +291,7 @@ Result<std::unique_ptr<QuorinServer>> QuorinServer::create(ServerConfig config) 
     TreeStore::Options storeOptions;
     storeOptions.indexes = impl->rules->indexes();
     storeOptions.clock = clock;
+    storeOptions.synchronousFull = c.syncEveryWrite;
     auto store = TreeStore::open((c.dataDir / "tree.db").string(), std::move(storeOptions));
     if (!store.ok()) return store.status();
     impl->store = std::move(store).value();
@@ -323,6 +324,7 @@ Result<std::unique_ptr<QuorinServer>> QuorinServer::create(ServerConfig config) 
     accountOptions.mailFromAddress = c.mailFrom;
     accountOptions.maintainerEmails = c.maintainers;
     accountOptions.clock = clock;
+    if (c.idTokenLifetime.count() > 0) accountOptions.idTokenLifetime = c.idTokenLifetime;
     if (c.passwordOpsLimit) accountOptions.opsLimit = c.passwordOpsLimit;
     if (c.passwordMemLimit) accountOptions.memLimit = c.passwordMemLimit;
     auto accounts = AccountStore::open(std::move(accountOptions));

@@ -193,7 +193,9 @@ Result<std::optional<std::string>> Session::token(RestTransport::Channel& ch, bo
         std::lock_guard lock(mutex);
         if (!user || refreshToken.empty()) return std::optional<std::string>{};
         auto left = expires - std::chrono::steady_clock::now();
-        auto margin = std::min<std::chrono::steady_clock::duration>(std::chrono::minutes(5), lifetime / 2);
+        // Refreshed once less than five minutes, or half of a short lifetime, is left.
+        auto margin = std::min<std::chrono::steady_clock::duration>(
+            std::chrono::minutes(5), std::chrono::duration_cast<std::chrono::milliseconds>(lifetime) / 2);
         if (!force && !idToken.empty() && left > margin) return std::optional<std::string>{idToken};
         refresh = refreshToken;
         uid = user->uid;
