@@ -162,7 +162,9 @@ void AuthController::InitializeServices() {
         const QString email = QString::fromStdString(prefs.getString("Email"));
         const QString pwd =
             QString::fromStdString(m_services->credentials().read("Pwd").value_or(std::string()));
-        SigninAsync(email, pwd);
+        // The remembered password is the field as it was typed; the sign-in that succeeded
+        // with it sent it trimmed, so the automatic one does the same.
+        SigninAsync(email, pwd.trimmed());
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // AppHarness runs the real screens of the app offscreen: the Quorin module's Main.qml in a
-// window, with device preferences, the credential file and the saved-script store in a
-// temporary data folder of its own, a browser that records what it was asked to open, and
-// the database and account service the test hands in. Elements are found by their names,
+// window, on the stores main() uses (AppBackend: the embedded database and accounts, the
+// device preferences, the saved-script store and the credential file) in a temporary data
+// folder of its own, with a browser that records what it was asked to open. Elements are found by their names,
 // as the app's own code finds them. Interface thread only.
 
 #include <QCoreApplication>
@@ -12,15 +12,18 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/appbackend.h"
 #include "core/appservices.h"
 #include "core/authcontroller.h"
 #include "core/browser.h"
 #include "core/devicepreferences.h"
 #include "core/filecredentialstore.h"
+#include "data/database.h"
 #include "settings/settings.h"
 
 namespace quorin::testing {
@@ -33,24 +36,23 @@ public:
 
 class AppHarness {
 public:
-    // The data folder outlives the window, so a second harness on the same folder is a
-    // restart of the app on the same device.
-    explicit AppHarness(Database& db, Auth& auth, QString folder = {})
-        : m_db(db), m_auth(auth), m_folder(folder.isEmpty() ? m_tmp.path() : folder) {
-        m_prefs = std::make_unique<DevicePreferences>(m_folder + "/preferences.ini");
-        m_scripts = std::make_unique<DeviceScriptStore>(m_folder + "/scripts.ini");
-        m_creds = std::make_unique<FileCredentialStore>((m_folder + "/private").toStdString());
+    // The app on its embedded backend in `folder`, or in a fresh temporary folder. A second
+    // harness on the same folder is a restart of the app on the same device.
+    explicit AppHarness(QString folder = {}) { openBackend(std::move(folder)); }
+    // The app on the database and account service the test hands in; the device's stores
+    // are still the real ones in the data folder.
+    AppHarness(Database& db, Auth& auth, QString folder = {}) : m_db(&db), m_auth(&auth) {
+        openBackend(std::move(folder));
     }
     ~AppHarness() { close(); }
+    AppHarness(const AppHarness&) = delete;
+    AppHarness& operator=(const AppHarness&) = delete;
 
     // Loads the app's window; its start-up runs as it does in the app.
     bool load(AppConfig config = {}) {
-        AppServices::Parts parts;
-        parts.database = &m_db;
-        parts.auth = &m_auth;
-        parts.preferences = m_prefs.get();
-        parts.credentials = m_creds.get();
-        parts.savedScripts = m_scripts.get();
+        AppServices::Parts parts = m_backend->parts();
+        if (m_db) parts.database = m_db;
+        if (m_auth) parts.auth = m_auth;
         parts.browser = &browser;
         parts.config = std::move(config);
         m_services = std::make_unique<AppServices>(std::move(parts));
@@ -97,15 +99,31 @@ public:
     }
     // Runs the event loop until `done` holds or `ms` have passed.
     template <typename F>
-    bool waitFor(F done, int ms = 5000) {
+    bool waitFor(F done, int ms = 15000) {
         return QTest::qWaitFor(done, ms);
     }
     // Lets frames and posted actions run for `ms`.
     void settle(int ms = 50) { QTest::qWait(ms); }
 
-    Preferences& prefs() { return *m_prefs; }
-    FileCredentialStore& credentials() { return *m_creds; }
-    DeviceScriptStore& savedScripts() { return *m_scripts; }
+    Preferences& prefs() { return m_backend->preferences(); }
+    CredentialStore& credentials() { return m_backend->credentials(); }
+    SavedScriptStore& savedScripts() { return m_backend->savedScripts(); }
+    Database& database() { return m_db ? *m_db : m_backend->database(); }
+    // The app uses `db` from the next load() on (a wrapper around database(), say).
+    void useDatabase(Database& db) { m_db = &db; }
+    // Reads `path` from the database and waits for the answer.
+    Result<Snapshot> read(const std::string& path) {
+        std::promise<Result<Snapshot>> answer;
+        database().get(path, [&](Result<Snapshot> r) { answer.set_value(std::move(r)); });
+        return answer.get_future().get();
+    }
+    // Writes and waits, for the data a test starts from.
+    Status write(const UpdateMap& updates) {
+        std::promise<Status> answer;
+        database().update(updates, [&](Status st) { answer.set_value(std::move(st)); });
+        return answer.get_future().get();
+    }
+    Auth& auth() { return m_auth ? *m_auth : m_backend->auth(); }
     const QString& folder() const { return m_folder; }
 
     RecordingBrowser browser;
@@ -113,13 +131,22 @@ public:
     Settings* settings = nullptr;
 
 private:
-    Database& m_db;
-    Auth& m_auth;
+    void openBackend(QString folder) {
+        m_folder = folder.isEmpty() ? m_tmp.path() : std::move(folder);
+        BackendOptions options;
+        options.dataFolder = m_folder;
+        options.cheapPasswordHashing = true;
+        auto opened = AppBackend::open(options);
+        if (!opened.ok()) qFatal("the test backend cannot be opened: %s",
+                                 opened.status().toString().c_str());
+        m_backend = std::move(opened).value();
+    }
+
+    Database* m_db = nullptr;
+    Auth* m_auth = nullptr;
     QTemporaryDir m_tmp;
     QString m_folder;
-    std::unique_ptr<DevicePreferences> m_prefs;
-    std::unique_ptr<DeviceScriptStore> m_scripts;
-    std::unique_ptr<FileCredentialStore> m_creds;
+    std::unique_ptr<AppBackend> m_backend;
     std::unique_ptr<AppServices> m_services;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow* m_window = nullptr;

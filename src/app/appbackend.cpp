@@ -1,0 +1,79 @@
+#include "app/appbackend.h"
+
+#include <QDir>
+
+#include "core/devicepreferences.h"
+#include "core/filecredentialstore.h"
+#include "data/embeddedauth.h"
+#include "data/embeddeddatabase.h"
+#include "data/restauth.h"
+#include "data/restdatabase.h"
+#include "rules/defaultrules.h"
+#include "store/treestore.h"
+
+namespace quorin {
+
+Result<std::unique_ptr<AppBackend>> AppBackend::open(const BackendOptions& options) {
+    if (options.dataFolder.isEmpty()) return Status::InvalidArgument("no data folder");
+    if (!QDir().mkpath(options.dataFolder))
+        return Status::Unavailable("cannot create the data folder " +
+                                   options.dataFolder.toStdString());
+    std::unique_ptr<AppBackend> b(new AppBackend);
+    b->m_folder = options.dataFolder;
+    const std::string folder = options.dataFolder.toStdString();
+    b->m_preferences = std::make_unique<DevicePreferences>(options.dataFolder + "/preferences.ini");
+    b->m_scripts = std::make_unique<DeviceScriptStore>(options.dataFolder + "/scripts.ini");
+    b->m_credentials = std::make_shared<FileCredentialStore>(folder + "/private");
+
+    if (!options.serverUrl.empty()) {
+        b->m_embedded = false;
+        RestOptions rest;
+        rest.baseUrl = options.serverUrl;
+        auto auth = std::make_shared<RestAuth>(rest, b->m_credentials);
+        b->m_database = std::make_shared<RestDatabase>(rest, auth);
+        b->m_auth = std::move(auth);
+        return b;
+    }
+
+    // The embedded store keeps the indexes the project's rules declare, so that ordered
+    // reads behave as they do on a server.
+    TreeStore::Options store;
+    const Value rules = Value::parse(std::string(defaultRulesText()), nullptr, false, true);
+    if (rules.is_discarded()) return Status::Internal("the built-in rules are not valid JSON");
+    store.indexes = indexRulesFromRulesJson(rules);
+    auto db = EmbeddedDatabase::open(folder + "/tree.sqlite", std::move(store));
+    if (!db.ok()) return db.status();
+    b->m_database = std::shared_ptr<EmbeddedDatabase>(std::move(db).value());
+
+    EmbeddedAuthOptions auth = EmbeddedAuthOptions::inDataFolder(folder, b->m_credentials);
+    if (options.cheapPasswordHashing) {
+        auth.store.opsLimit = AccountStoreOptions::kTestOpsLimit;
+        auth.store.memLimit = AccountStoreOptions::kTestMemLimit;
+    }
+    b->m_auth = std::make_shared<EmbeddedAuth>(std::move(auth));
+    return b;
+}
+
+AppBackend::~AppBackend() {
+    // Requests still queued complete as cancelled before the services go away.
+    if (auto* db = dynamic_cast<EmbeddedDatabase*>(m_database.get())) db->shutdown();
+    if (auto* rest = dynamic_cast<RestDatabase*>(m_database.get())) rest->shutdown();
+    if (auto* rest = dynamic_cast<RestAuth*>(m_auth.get())) rest->shutdown();
+    m_database.reset();
+    m_auth.reset();
+}
+
+Preferences& AppBackend::preferences() const { return *m_preferences; }
+SavedScriptStore& AppBackend::savedScripts() const { return *m_scripts; }
+
+AppServices::Parts AppBackend::parts() const {
+    AppServices::Parts p;
+    p.database = m_database.get();
+    p.auth = m_auth.get();
+    p.preferences = m_preferences.get();
+    p.credentials = m_credentials.get();
+    p.savedScripts = m_scripts.get();
+    return p;
+}
+
+}  // namespace quorin

@@ -1,0 +1,115 @@
+// main() of quorin: opens the backend (embedded in the data folder, or a quorin-server with
+// --server), hands the services to the Quorin module's window and runs the event loop.
+#include <QCommandLineParser>
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+#include <cstdio>
+
+#include "app/appbackend.h"
+#include "core/authcontroller.h"
+#include "core/desktopbrowser.h"
+
+Q_IMPORT_QML_PLUGIN(QuorinPlugin)
+
+namespace {
+
+struct Options {
+    QString dataFolder;
+    std::string serverUrl;
+    QString screenshot;
+    int screenshotDelayMs = 1500;
+    QStringList open;
+};
+
+Options parse(const QGuiApplication& app) {
+    QCommandLineParser p;
+    p.setApplicationDescription("Quorin, the companion app for Maya artists.");
+    p.addHelpOption();
+    p.addVersionOption();
+    const QCommandLineOption server("server", "Use the quorin-server at URL instead of the "
+                                              "embedded backend.", "URL");
+    const QCommandLineOption data("data", "Keep the app's data in DIR (default: the user's "
+                                          "data folder).", "DIR");
+    const QCommandLineOption shot("screenshot", "Save a picture of the window to FILE after "
+                                                "start-up, then quit.", "FILE");
+    const QCommandLineOption delay("screenshot-delay", "Wait MS milliseconds after start-up "
+                                                       "before the picture (default 1500).", "MS");
+    const QCommandLineOption open("open", "Show the screen element NAME after start-up (for "
+                                          "pictures of other screens); may be repeated.", "NAME");
+    p.addOptions({server, data, shot, delay, open});
+    p.process(app);
+
+    Options o;
+    o.serverUrl = p.value(server).toStdString();
+    o.dataFolder = p.value(data);
+    if (o.dataFolder.isEmpty())
+        o.dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    o.screenshot = p.value(shot);
+    if (p.isSet(delay)) o.screenshotDelayMs = p.value(delay).toInt();
+    o.open = p.values(open);
+    return o;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName("quorin");
+    QCoreApplication::setApplicationVersion("0.1.0");
+    QGuiApplication::setApplicationDisplayName("Quorin");
+    const Options options = parse(app);
+
+    quorin::BackendOptions backendOptions;
+    backendOptions.dataFolder = options.dataFolder;
+    backendOptions.serverUrl = options.serverUrl;
+    auto backend = quorin::AppBackend::open(backendOptions);
+    if (!backend.ok()) {
+        std::fprintf(stderr, "quorin: %s\n", backend.status().toString().c_str());
+        return 1;
+    }
+    quorin::DesktopBrowser browser;
+    quorin::AppServices::Parts parts = backend.value()->parts();
+    parts.browser = &browser;
+    quorin::AppServices services(parts);
+
+    int status = 0;
+    {
+        QQmlApplicationEngine engine;
+        engine.setInitialProperties({{"services", QVariant::fromValue(&services)}});
+        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quorin/Main.qml")));
+        if (engine.rootObjects().isEmpty()) return 1;
+        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        auto* controller =
+            window ? window->findChild<quorin::AuthController*>("AuthController") : nullptr;
+        if (!window || !controller) return 1;
+
+        if (!options.open.isEmpty() || !options.screenshot.isEmpty()) {
+            QTimer::singleShot(options.screenshotDelayMs / 2, window, [&] {
+                for (const QString& name : options.open) {
+                    if (!controller->screenSystem().show(name))
+                        std::fprintf(stderr, "quorin: no screen element named %s\n",
+                                     qPrintable(name));
+                }
+            });
+        }
+        if (!options.screenshot.isEmpty()) {
+            QTimer::singleShot(options.screenshotDelayMs, window, [&] {
+                const QImage picture = window->grabWindow();
+                if (picture.isNull() || !picture.save(options.screenshot)) {
+                    std::fprintf(stderr, "quorin: cannot save %s\n", qPrintable(options.screenshot));
+                    status = 1;
+                }
+                QCoreApplication::quit();
+            });
+        }
+        const int loop = app.exec();
+        if (status == 0) status = loop;
+        controller->teardown();
+    }
+    return status;
+}

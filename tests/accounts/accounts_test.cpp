@@ -1,0 +1,414 @@
+// The account screens on the embedded backend, driven as a user would: sign-up and the
+// provisioning it writes, failed sign-ins, remember-me with the automatic sign-in from the
+// credential file, sign-out, the password actions and their popups, the basic tutorial,
+// and completions that arrive after teardown.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include "app/appharness.h"
+#include "app/recordingdatabase.h"
+#include "core/applog.h"
+#include "core/preferences.h"
+#include "game/appearance.h"
+
+namespace quorin {
+namespace {
+
+using testing::AppHarness;
+using testing::RecordingDatabase;
+
+constexpr const char* kPassword = "s3cret-Pass";
+
+std::string lastLines(std::uint64_t n) {
+    AppLog& log = AppLog::instance();
+    std::string out;
+    for (std::uint64_t i = log.count() >= n ? log.count() - n + 1 : 1; i <= log.count(); ++i)
+        out += log.line(i) + "\n";
+    return out;
+}
+
+// Every line written since `from` (a count()), without its number.
+std::vector<std::string> linesSince(std::uint64_t from) {
+    AppLog& log = AppLog::instance();
+    std::vector<std::string> out;
+    for (std::uint64_t i = from + 1; i <= log.count(); ++i) {
+        const std::string l = log.line(i);
+        out.push_back(l.substr(l.find(". ") + 2));
+    }
+    return out;
+}
+
+bool contains(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+QString fileText(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+class AccountsTest : public ::testing::Test {
+protected:
+    std::unique_ptr<AppHarness> app = std::make_unique<AppHarness>();
+
+    void start(AppHarness& a) {
+        ASSERT_TRUE(a.load());
+        ASSERT_TRUE(a.waitFor([&] { return a.visible("PanelSignIn"); }));
+    }
+    void tap(AppHarness& a, const QString& name) {
+        QQuickItem* i = a.item(name);
+        ASSERT_NE(i, nullptr) << name.toStdString();
+        ASSERT_TRUE(i->isVisible()) << name.toStdString() << " is not on screen";
+        const QPointF p = i->mapToScene(QPointF(i->width() / 2, i->height() / 2));
+        QTest::mouseClick(a.window(), Qt::LeftButton, {}, p.toPoint());
+    }
+    // Signs up through the sign-up screen and waits until the profile is stored.
+    void signUp(AppHarness& a, const QString& email, const QString& username) {
+        a.controller->GotoSignUp();
+        a.setText("txtSignUpEmail", email);
+        a.setText("ipfSignUpPwd", kPassword);
+        a.setText("txtSignUpUsername", username);
+        tap(a, "terms");
+        tap(a, "signUpButton");
+        ASSERT_TRUE(a.waitFor([&] { return a.prefs().getInt(Utils::LOGGED) == Utils::EM; }))
+            << lastLines(5);
+        ASSERT_TRUE(a.waitFor([&] { return !a.visible("PanelSignIn") && !a.visible("PanelSignUp"); }));
+    }
+    void signIn(AppHarness& a, const QString& email, const QString& pwd) {
+        a.setText("txtSignInEmail", email);
+        a.setText("ipfSignInPwd", pwd);
+        a.controller->SignIn_Click();
+    }
+    void closeTutorial(AppHarness& a) {
+        for (int i = 0; i < 7; ++i) a.controller->nextBasicTutorial(a.item("TutorialPanel"));
+        a.settle();
+    }
+};
+
+TEST_F(AccountsTest, SignUpWritesTheWholeProvisioningMapAndCopiesTheDefaultSet) {
+    const UpdateMap defaults = {
+        {"/defaultScripts/smallData/Tools/Hello",
+         Value::parse(R"({"type":"python","user":"locked","clicks":3})")},
+        {"/defaultScripts/largeData/Tools/Hello",
+         Value::parse(R"j({"command":"print(1)","type":"python"})j")}};
+    ASSERT_TRUE(app->write(defaults).ok());
+    RecordingDatabase recording(app->database());
+    app->useDatabase(recording);
+    start(*app);
+    signUp(*app, "ada@example.com", "  Ada L ");
+
+    const std::optional<User> user = app->auth().currentUser();
+    ASSERT_TRUE(user);
+    EXPECT_EQ(user->displayName, "  Ada L ") << "the display name is the user name as typed";
+    ASSERT_TRUE(app->waitFor([&] { return recording.updates().size() >= 3; }));
+    const UpdateMap sent = recording.updates().front();
+    const std::string uid = user->uid;
+    std::string key, date;
+    for (const auto& [path, value] : sent) {
+        if (path.starts_with("/messages/")) key = path.substr(11 + uid.size(), 20);
+        if (path.ends_with("/joined/")) date = value.get<std::string>();
+    }
+    ASSERT_EQ(key.size(), 20u);
+    EXPECT_FALSE(date.empty());
+
+    std::string expected = R"(/users/U/email/ = "ada@example.com"
+/users/U/score/ = 10
+/users/U/country/ = ""
+/users/U/phone/ = ""
+/users/U/exp/ = 0
+/users/U/distance/ = 0
+/users/U/clicks/ = 0
+/users/U/publicClicks/ = 0
+/users/U/scripts/ = 0
+/users/U/username/ = "  Ada L "
+/users/U/video/ = ""
+/users/U/company/ = ""
+/users/U/title/ = ""
+/users/U/linkedin/ = ""
+/users/U/facebook/ = ""
+/users/U/youtube/ = ""
+/users/U/vimeo/ = ""
+/users/U/twitter/ = ""
+/users/U/public/ = 1
+/users/U/description/ = ""
+/users/U/wins/ = 0
+/users/U/likes/ = 0
+/users/U/loses/ = 0
+/users/U/followers/ = 0
+/users/U/joined/ = "D"
+/users/U/following/Velmora_Default/ = "Velmora"
+/avatars/U = A
+/scripts/U/smallData/Default/TestScriptVelmora/type/ = "python"
+/scripts/U/smallData/Default/TestScriptVelmora/user/ = "locked"
+/scripts/U/smallData/Default/TestScriptVelmora/description/ = "This is the default script!"
+/scripts/U/smallData/Default/TestScriptVelmora/icon/ = "image.png"
+/scripts/U/smallData/Default/TestScriptVelmora/documentation/ = ""
+/scripts/U/smallData/Default/TestScriptVelmora/video/ = ""
+/scripts/U/smallData/Default/TestScriptVelmora/publicClicks/ = 0
+/scripts/U/smallData/Default/TestScriptVelmora/clicks/ = 0
+/scripts/U/smallData/Default/TestScriptVelmora/public/ = false
+/scripts/U/smallData/Default/TestScriptVelmora/software/ = ""
+/scripts/U/smallData/Default/TestScriptVelmora/keywords/ = ""
+/scripts/U/smallData/Default/TestScriptVelmora/tags/ = ""
+/scripts/U/largeData/Default/TestScriptVelmora/command/ = "import maya.cmds as cmds; cmds.ls(selection=True);"
+/scripts/U/largeData/Default/TestScriptVelmora/type/ = "python"
+/messages/U/K/subject/ = "Welcome to the Quorin!"
+/messages/U/K/content/ = "Thanks for downloading the Quorin for Maya! \r\nThis is your private inbox, here you will receive the latest news and important information about tools when they are available. \r\nFor more information about how to use this Quorin please click the button above to visit our official website!"
+/messages/U/K/from/ = "Velmora"
+/messages/U/K/read/ = false
+/messages/U/K/deleted/ = false
+/messages/U/K/to/ = "U"
+/messages/U/K/date/ = "D"
+/messages/U/K/senderID/ = ""
+/messages/U/K/featuredText/ = "View more:"
+/messages/U/K/featuredWebsite/ = "https://quorin.app/"
+/messages/U/K/featuredWarrior/ = ""
+/messages/U/K/featuredWarriorName/ = ""
+)";
+    auto replaceAll = [&](const std::string& from, const std::string& to) {
+        for (std::size_t at = 0; (at = expected.find(from, at)) != std::string::npos; at += to.size())
+            expected.replace(at, from.size(), to);
+    };
+    replaceAll("/U/", "/" + uid + "/");
+    replaceAll("/U = ", "/" + uid + " = ");
+    replaceAll("\"U\"", "\"" + uid + "\"");
+    replaceAll("/K/", "/" + key + "/");
+    replaceAll("\"D\"", Value(date).dump());
+    replaceAll(" = A\n", " = " + Value(std::string(defaultAppearanceText())).dump() + "\n");
+    EXPECT_EQ(RecordingDatabase::render(sent), expected);
+
+    // The writes landed, and the default set went to the user's copy apart from own scripts.
+    ASSERT_TRUE(app->waitFor([&] {
+        auto r = app->read("scripts/" + uid + "/largeDefault/Tools/Hello/command");
+        return r.ok() && r->exists();
+    }));
+    EXPECT_EQ(app->read("users/" + uid + "/score")->text(), "10");
+    EXPECT_EQ(app->read("scripts/" + uid + "/smallDefault/Tools/Hello")->value().dump(),
+              R"({"clicks":3,"type":"python","user":"locked"})");
+    EXPECT_FALSE(app->read("scripts/" + uid + "/smallData/Tools")->exists());
+    EXPECT_FALSE(AppLog::instance().text().find(kPassword) != std::string::npos)
+        << "the password reached the log";
+}
+
+TEST_F(AccountsTest, SignUpStartsTheLibraryReloadTwoSecondsLater) {
+    start(*app);
+    std::vector<std::pair<qint64, int>> steps;
+    QElapsedTimer clock;
+    clock.start();
+    app->controller->setStepObserver([&](int s) {
+        if (s == 20) steps.emplace_back(clock.elapsed(), s);
+    });
+    signUp(*app, "reload@example.com", "Reloader");
+    const qint64 created = clock.elapsed();
+    ASSERT_TRUE(app->waitFor([&] {
+        return !steps.empty() && steps.back().first >= created + 1500;
+    }, 15000)) << "no signed-in refresh came after the reload's delay";
+}
+
+TEST_F(AccountsTest, FailedSignInsLogTheirErrorAndShowThePopup) {
+    start(*app);
+    signUp(*app, "known@example.com", "Known");
+    app->controller->Logout_Click();
+    ASSERT_TRUE(app->waitFor([&] { return app->visible("PanelSignIn"); }));
+    struct Case {
+        const char* email;
+        const char* pwd;
+        const char* error;
+    };
+    for (const Case& c : {Case{"known@example.com", "wrong-password", "INVALID_PASSWORD"},
+                          Case{"nobody@example.com", kPassword, "EMAIL_NOT_FOUND"}}) {
+        app->controller->OK_Click();
+        const auto before = AppLog::instance().count();
+        signIn(*app, c.email, c.pwd);
+        ASSERT_TRUE(app->waitFor([&] { return app->visible("PanelPopup"); })) << c.error;
+        const auto lines = linesSince(before);
+        EXPECT_EQ(lines.front(), std::string("[SigninAsync] Email: ") + c.email);
+        EXPECT_TRUE(contains(lines, std::string("[HandleEmailSigninResult] SigninAsync encountered an error: ") +
+                                        c.error))
+            << ::testing::PrintToString(lines);
+        EXPECT_EQ(app->text("PopupTitle"), "Error Message");
+        EXPECT_EQ(app->text("PopupMessage"),
+                  "SigninAsync encountered an error.\n Please check log for more detail.");
+        EXPECT_TRUE(app->waitFor([&] { return app->visible("PanelSignIn"); }));
+        EXPECT_EQ(AppLog::instance().text().find(c.pwd), std::string::npos);
+    }
+    EXPECT_FALSE(app->prefs().hasKey(PrefKey::Email)) << "a failed sign-in stored credentials";
+}
+
+TEST_F(AccountsTest, SignInWithRememberMeSignsInAgainFromTheCredentialFile) {
+    start(*app);
+    signUp(*app, "remember@example.com", "Rem");
+    closeTutorial(*app);
+    // The first change of the toggle is not stored; the third leaves it on and stored.
+    for (int i = 0; i < 3; ++i) app->item("toggleRememberMe")->setProperty("checked", i % 2 == 0),
+                                app->controller->ToggleRememberMe_Click();
+    ASSERT_EQ(app->prefs().getInt(Utils::REMEMBER_ME), 1);
+    const auto before = AppLog::instance().count();
+    signIn(*app, "remember@example.com", QString(" ") + kPassword);  // kept as typed, sent trimmed
+    ASSERT_TRUE(app->waitFor([&] { return contains(linesSince(before), "[HandleEmailSigninResult] Email signin done."); }))
+        << lastLines(4);
+    ASSERT_TRUE(app->waitFor([&] { return app->prefs().getString(PrefKey::Email) == "remember@example.com"; }));
+    EXPECT_EQ(app->credentials().read("Pwd"), std::string(" ") + kPassword);
+    const QString folder = app->folder();
+    app->close();
+
+    // Only the credential file may hold the password.
+    EXPECT_FALSE(fileText(folder + "/preferences.ini").contains(kPassword));
+    QDir privateDir(folder + "/private");
+    for (const QString& f : privateDir.entryList(QDir::Files))
+        EXPECT_FALSE(fileText(privateDir.filePath(f)).contains(kPassword)) << f.toStdString();
+
+    // The service's own session is gone (expired, say): the stored credentials sign in.
+    ASSERT_TRUE(app->credentials().erase("session/refreshToken").ok());
+    AppHarness again(folder);
+    const auto startLine = AppLog::instance().count();
+    ASSERT_TRUE(again.load());
+    ASSERT_TRUE(again.waitFor([&] { return again.auth().currentUser().has_value(); }, 8000))
+        << lastLines(6);
+    EXPECT_TRUE(contains(linesSince(startLine), "[SigninAsync] Email: remember@example.com"));
+    ASSERT_TRUE(again.waitFor([&] { return !again.visible("PanelSignIn"); }));
+    EXPECT_EQ(AppLog::instance().text().find(kPassword), std::string::npos);
+
+    // After a sign-out the next start stays on the sign-in screen.
+    again.controller->Logout_Click();
+    EXPECT_EQ(again.prefs().getInt(Utils::LOGGED, -1), Utils::NONE);
+    EXPECT_EQ(again.prefs().getInt(Utils::REMEMBER_ME), 1);
+    again.close();
+    AppHarness third(folder);
+    const auto thirdStart = AppLog::instance().count();
+    ASSERT_TRUE(third.load());
+    ASSERT_TRUE(third.waitFor([&] { return third.visible("PanelSignIn"); }));
+    third.settle(300);
+    EXPECT_FALSE(third.auth().currentUser().has_value());
+    for (const std::string& l : linesSince(thirdStart)) EXPECT_FALSE(l.starts_with("[SigninAsync]")) << l;
+}
+
+TEST_F(AccountsTest, KeptSessionSignsInAtStartWithoutStoredCredentials) {
+    start(*app);
+    signUp(*app, "kept@example.com", "Kept");
+    const QString folder = app->folder();
+    app->close();
+    AppHarness again(folder);
+    ASSERT_TRUE(again.load());
+    ASSERT_TRUE(again.waitFor([&] { return again.auth().currentUser().has_value() && !again.visible("PanelSignIn"); }));
+    EXPECT_FALSE(again.prefs().hasKey(PrefKey::Email));
+}
+
+TEST_F(AccountsTest, BasicTutorialOpensOnceAndTurnsSevenPages) {
+    start(*app);
+    signUp(*app, "tutorial@example.com", "Tut");
+    ASSERT_TRUE(app->waitFor([&] { return app->item("TutorialPanel") != nullptr; }));
+    QQuickItem* overlay = app->item("TutorialPanel");
+    EXPECT_EQ(app->prefs().getInt(PrefKey::BasicTutorial), 1);
+    EXPECT_EQ(overlay->parentItem(), app->item("MainCanvas"));
+    EXPECT_EQ(overlay->size(), app->item("MainCanvas")->size());
+    auto shownPages = [&] {
+        std::string shown;
+        for (int p = 1; p <= 7; ++p)
+            if (ScreenSystem::child(overlay, QStringLiteral("Tut%1").arg(p))->isVisible())
+                shown += std::to_string(p);
+        return shown;
+    };
+    EXPECT_EQ(shownPages(), "1");
+    QPointer<QQuickItem> guard(overlay);
+    for (int press = 1; press <= 6; ++press) {
+        tap(*app, "NextTutButton");
+        EXPECT_EQ(shownPages(), std::to_string(press + 1));
+        EXPECT_EQ(app->prefs().getInt(PrefKey::BasicTutorial), press + 1);
+    }
+    tap(*app, "NextTutButton");
+    EXPECT_EQ(app->prefs().getInt(PrefKey::BasicTutorial), 8);
+    ASSERT_TRUE(app->waitFor([&] { return guard.isNull(); }));
+    app->controller->refreshCategories();  // a later signed-in refresh
+    app->settle(200);
+    EXPECT_EQ(app->item("TutorialPanel"), nullptr);
+}
+
+TEST_F(AccountsTest, PasswordChangeEndsWithOkSigningOutAndTheLogButtonKeepsTheSession) {
+    start(*app);
+    signUp(*app, "change@example.com", "Changer");
+    closeTutorial(*app);
+    app->controller->ChangePassword_Click();
+    EXPECT_TRUE(app->visible("PanelChangePassword"));
+    app->setText("ipfNewPassword", "NewPass1");
+    app->setText("ipfConfirmPassword", "newpass1");
+    app->controller->SetPassword();
+    EXPECT_EQ(app->text("PopupTitle"), "Password Error");
+    EXPECT_EQ(app->text("PopupMessage"), "Passwords do not match");
+    app->controller->OK_Click();
+
+    app->setText("ipfConfirmPassword", "NewPass1");
+    app->controller->SetPassword();
+    ASSERT_TRUE(app->waitFor([&] { return app->text("PopupMessage") == "Password updated successfully."; }))
+        << lastLines(3);
+    EXPECT_EQ(app->text("PopupTitle"), "Information");
+    EXPECT_EQ(app->controller->prevAction(), Utils::CHANGE_PASS);
+    app->controller->Log_Click();
+    app->controller->CloseLog_Click();
+    app->settle();
+    EXPECT_TRUE(app->auth().currentUser().has_value()) << "the log button signed the user out";
+    EXPECT_EQ(app->controller->prevAction(), Utils::CHANGE_PASS);
+    app->controller->OK_Click();
+    EXPECT_FALSE(app->visible("PanelChangePassword"));
+    EXPECT_EQ(app->controller->prevAction(), 0);
+    ASSERT_TRUE(app->waitFor([&] { return app->visible("PanelSignIn"); }));
+    EXPECT_FALSE(app->auth().currentUser().has_value());
+
+    // The new password signs in.
+    signIn(*app, "change@example.com", "NewPass1");
+    ASSERT_TRUE(app->waitFor([&] { return app->auth().currentUser().has_value(); })) << lastLines(3);
+}
+
+TEST_F(AccountsTest, ResetMailAndVerificationMail) {
+    start(*app);
+    signUp(*app, "reset@example.com", "Resetter");
+    closeTutorial(*app);
+    auto before = AppLog::instance().count();
+    app->controller->SendVerificationEmail();
+    ASSERT_TRUE(app->waitFor([&] { return contains(linesSince(before), "[SendVerificationEmail] Email sent successfully."); }))
+        << lastLines(3);
+    app->controller->Logout_Click();
+    ASSERT_TRUE(app->waitFor([&] { return app->visible("PanelSignIn"); }));
+
+    app->controller->ForgotPassword_Click();
+    EXPECT_TRUE(app->visible("PanelResetPassword"));
+    app->setText("ipfResetPassword", "   ");
+    app->controller->SendPasswordResetEmail();
+    EXPECT_EQ(app->text("PopupTitle"), "Information");
+    EXPECT_EQ(app->text("PopupMessage"), "Email can't be empty");
+    app->controller->OK_Click();
+
+    before = AppLog::instance().count();
+    app->setText("ipfResetPassword", "  reset@example.com ");
+    app->controller->SendPasswordResetEmail();
+    ASSERT_TRUE(app->waitFor([&] { return app->text("PopupMessage") == "Password reset email sent successfully."; }))
+        << lastLines(3);
+    EXPECT_TRUE(contains(linesSince(before), "[SendPasswordResetEmail] Password reset email sent successfully."));
+    EXPECT_EQ(app->controller->prevAction(), Utils::RESET_PASS);
+    app->controller->OK_Click();
+    EXPECT_FALSE(app->visible("PanelResetPassword"));
+    EXPECT_TRUE(app->visible("PanelSignIn"));
+    EXPECT_EQ(QDir(app->folder() + "/outbox").entryList(QDir::Files).size(), 2)
+        << "one verification and one reset mail";
+}
+
+TEST_F(AccountsTest, SignInCompletingAfterTeardownDrawsNothing) {
+    start(*app);
+    signUp(*app, "late@example.com", "Late");
+    app->controller->Logout_Click();
+    ASSERT_TRUE(app->waitFor([&] { return app->visible("PanelSignIn"); }));
+    app->setText("txtSignInEmail", "late@example.com");
+    app->setText("ipfSignInPwd", "wrong-password");
+    app->controller->SignIn_Click();
+    app->controller->teardown();  // the request is still on its way
+    auto session = app->controller->session();
+    ASSERT_TRUE(app->waitFor([&] { return session->checkLogUpdate.raised(); }));
+    app->settle(150);
+    EXPECT_FALSE(app->visible("PanelPopup")) << "a popup was drawn after teardown";
+}
+
+}  // namespace
+}  // namespace quorin
