@@ -12,11 +12,11 @@
 #include <atomic>
 #include <fstream>
 #include <future>
-#include <map>
 #include <mutex>
 #include <thread>
 
 #include "../backend/accounts/accounts_fixture.h"
+#include "../core/memorycredentialstore.h"
 #include "data/restauth.h"
 #include "database_conformance.h"
 #include "server/httpserver.h"
@@ -25,35 +25,6 @@ namespace quorin {
 namespace {
 
 using quorin::testing::TempDir;
-
-// CredentialStore of the tests: a map, as a device's protected storage would hold it.
-class MemoryCredentialStore : public CredentialStore {
-public:
-    std::optional<std::string> read(const std::string& key) override {
-        std::lock_guard lock(m_mutex);
-        auto it = m_items.find(key);
-        if (it == m_items.end()) return std::nullopt;
-        return it->second;
-    }
-    Status write(const std::string& key, const std::string& secret) override {
-        std::lock_guard lock(m_mutex);
-        m_items[key] = secret;
-        return Status::Ok();
-    }
-    Status erase(const std::string& key) override {
-        std::lock_guard lock(m_mutex);
-        m_items.erase(key);
-        return Status::Ok();
-    }
-    std::map<std::string, std::string> items() {
-        std::lock_guard lock(m_mutex);
-        return m_items;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::map<std::string, std::string> m_items;
-};
 
 // A quorin-server in this process with the rules the conformance suite needs.
 class TestServer {
@@ -184,7 +155,7 @@ TEST(RestAuthTest, TheSessionIsKeptInTheCredentialStoreAcrossRestarts) {
         RestDatabase db(server.options(), auth);
         ASSERT_TRUE(set(db, "/conformance/" + uid, "kept").ok());
     }
-    auto items = creds->items();
+    auto items = creds->all();
     EXPECT_EQ(items.count(RestAuth::kRefreshTokenKey), 1u);
     for (const auto& [k, v] : items) EXPECT_EQ(v.find("secret1"), std::string::npos) << k;
 
@@ -200,7 +171,7 @@ TEST(RestAuthTest, TheSessionIsKeptInTheCredentialStoreAcrossRestarts) {
 
     again->signOut();
     EXPECT_FALSE(again->currentUser());
-    EXPECT_TRUE(creds->items().empty());
+    EXPECT_TRUE(creds->all().empty());
 }
 
 TEST(RestAuthTest, TokensAreRefreshedBeforeTheyExpire) {
@@ -248,7 +219,7 @@ TEST(RestAuthTest, ASessionEndedElsewhereSignsTheUserOut) {
     auto heard = signedOut.get_future();
     EXPECT_EQ(heard.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_FALSE(laptop->currentUser());
-    EXPECT_TRUE(laptopCreds->items().empty());
+    EXPECT_TRUE(laptopCreds->all().empty());
 }
 
 TEST(RestAuthTest, FailuresCarryTheDialectsCodes) {
