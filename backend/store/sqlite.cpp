@@ -39,6 +39,18 @@ Statement& Statement::bindBlob(int i, std::string_view bytes) {
     return *this;
 }
 
+Statement& Statement::bindBlobRef(int i, std::string_view bytes) {
+    static const char empty = 0;
+    sqlite3_bind_blob(m_stmt, i, bytes.empty() ? &empty : bytes.data(), static_cast<int>(bytes.size()),
+                      SQLITE_STATIC);
+    return *this;
+}
+
+Statement& Statement::bindTextRef(int i, std::string_view text) {
+    sqlite3_bind_text64(m_stmt, i, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+    return *this;
+}
+
 Statement& Statement::bindText(int i, std::string_view text) {
     sqlite3_bind_text64(m_stmt, i, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
     return *this;

@@ -31,6 +31,9 @@ public:
     Statement& reset();
     Statement& bindBlob(int i, std::string_view bytes);
     Statement& bindText(int i, std::string_view text);
+    // Bind without copying: the bytes must stay put until the statement is reset.
+    Statement& bindBlobRef(int i, std::string_view bytes);
+    Statement& bindTextRef(int i, std::string_view text);
     Statement& bindInt(int i, std::int64_t v);
     Statement& bindDouble(int i, double v);
     Statement& bindNull(int i);

@@ -3,8 +3,9 @@
 // Layout: `tree_leaf` holds one row per leaf, keyed by the order-preserving encoding of its
 // path (encoding_internal.h), so a subtree is one range scan and a node's children come in
 // the dialect's key order. `tree_index` holds, for every `.indexOn` rule and every child of a
-// node the rule covers, the child's sort value; its (rule, parent, sv, key) index makes an
-// ordered, limited query a seek plus k rows. Index rows are kept in the transaction of the
+// node the rule covers, the child's encoded path, its sort value and, for a small child, a
+// copy of it; ordered by (rule, parent, sv, child), an ordered, limited query is a seek plus
+// k entries. Index rows are kept in the transaction of the
 // write that changes them. Leaf values keep their kind: TEXT strings, INTEGER integers, REAL
 // floats, and a one-byte BLOB for booleans (a tagged BLOB for integers beyond int64).
 //
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <set>
 #include <tuple>
@@ -36,10 +38,23 @@ CREATE TABLE IF NOT EXISTS tree_leaf(path BLOB PRIMARY KEY, v) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS tree_index_rule(
   id INTEGER PRIMARY KEY, pattern TEXT NOT NULL, child TEXT NOT NULL, UNIQUE(pattern, child));
 CREATE TABLE IF NOT EXISTS tree_index(
-  rule INTEGER NOT NULL, parent BLOB NOT NULL, key BLOB NOT NULL, sv BLOB NOT NULL,
-  PRIMARY KEY(rule, parent, key)) WITHOUT ROWID;
-CREATE INDEX IF NOT EXISTS tree_index_order ON tree_index(rule, parent, sv, key);
+  rule INTEGER NOT NULL, parent BLOB NOT NULL, sv BLOB NOT NULL, child BLOB NOT NULL, copy BLOB,
+  PRIMARY KEY(rule, parent, sv, child)) WITHOUT ROWID;
+CREATE UNIQUE INDEX IF NOT EXISTS tree_index_child ON tree_index(rule, child);
 )";
+
+// The layout of the tables below; 3 orders index entries by (parent, sv, child) and keeps
+// copies of small children.
+constexpr std::int64_t kLayout = 3;
+
+// An index entry keeps a copy of its child (MessagePack) when the child has at most this many
+// leaves and packs into at most kCopyBytes, so that an ordered query answers from the index
+// alone; larger children are read from their leaves.
+constexpr std::int64_t kCopyLeaves = 64;
+constexpr std::size_t kCopyBytes = 2048;
+
+// Items per batched statement (each item takes two parameters).
+constexpr std::size_t kBatch = 32;
 
 constexpr char kFalseTag = 0;
 constexpr char kTrueTag = 1;
@@ -57,7 +72,7 @@ constexpr char kFirstChild = '\x02';
 void bindLeaf(Statement& st, int i, const Value& v) {
     switch (v.type()) {
         case Value::value_t::string:
-            st.bindText(i, v.get_ref<const std::string&>());
+            st.bindTextRef(i, v.get_ref<const std::string&>());
             return;
         case Value::value_t::boolean:
             st.bindBlob(i, std::string_view(v.get<bool>() ? &kTrueTag : &kFalseTag, 1));
@@ -185,8 +200,8 @@ struct Conn {
     std::unique_ptr<Connection> db;
     Statement begin, beginWrite, commit, rollback;
     Statement subtree, subtreeDesc, firstIn, lastIn, leafAt, probe;
-    Statement idxAsc, idxDesc;
-    Statement delLeaf, delRange, putLeaf, idxDelOne, idxDelRange, idxPut;
+    Statement idxAsc, idxDesc, boundedNode;
+    Statement idxDelOne, idxDelRange, idxPut;
 
     Status prepare() {
         sqlite3* h = db->handle();
@@ -208,17 +223,16 @@ struct Conn {
             {&leafAt, "SELECT v FROM tree_leaf WHERE path = ?1"},
             {&probe, "SELECT 1 FROM tree_leaf WHERE path >= ?1 AND path < ?2 LIMIT 1"},
             {&idxAsc,
-             "SELECT key FROM tree_index WHERE rule = ?1 AND parent = ?2 AND sv >= ?3 AND sv <= ?4 "
-             "ORDER BY sv, key LIMIT ?5"},
+             "SELECT child, copy FROM tree_index WHERE rule = ?1 AND parent = ?2 AND sv >= ?3 AND sv <= ?4 "
+             "ORDER BY sv, child LIMIT ?5"},
             {&idxDesc,
-             "SELECT key FROM tree_index WHERE rule = ?1 AND parent = ?2 AND sv >= ?3 AND sv <= ?4 "
-             "ORDER BY sv DESC, key DESC LIMIT ?5"},
-            {&delLeaf, "DELETE FROM tree_leaf WHERE path = ?1"},
-            {&delRange, "DELETE FROM tree_leaf WHERE path >= ?1 AND path < ?2"},
-            {&putLeaf, "INSERT OR REPLACE INTO tree_leaf(path, v) VALUES(?1, ?2)"},
-            {&idxDelOne, "DELETE FROM tree_index WHERE rule = ?1 AND parent = ?2 AND key = ?3"},
-            {&idxDelRange, "DELETE FROM tree_index WHERE rule = ?1 AND parent >= ?2 AND parent < ?3"},
-            {&idxPut, "INSERT OR REPLACE INTO tree_index(rule, parent, key, sv) VALUES(?1, ?2, ?3, ?4)"},
+             "SELECT child, copy FROM tree_index WHERE rule = ?1 AND parent = ?2 AND sv >= ?3 AND sv <= ?4 "
+             "ORDER BY sv DESC, child DESC LIMIT ?5"},
+            {&boundedNode,
+             "SELECT path, v FROM tree_leaf WHERE path >= ?1 AND path < ?2 ORDER BY path LIMIT ?3"},
+            {&idxDelOne, "DELETE FROM tree_index WHERE rule = ?1 AND child = ?2"},
+            {&idxDelRange, "DELETE FROM tree_index WHERE rule = ?1 AND child > ?2 AND child < ?3"},
+            {&idxPut, "INSERT OR REPLACE INTO tree_index(rule, parent, sv, child, copy) VALUES(?1, ?2, ?3, ?4, ?5)"},
         };
         for (auto& s : all) {
             *s.st = Statement(h, s.sql);
@@ -229,13 +243,45 @@ struct Conn {
 
     Status stepError() const { return db->error("SQLite"); }
 
-    // Reads the rows of [lo, hi) below the node encoded as `base` into `out`, as the value of
-    // that node. With `maxChildren`, stops after that many distinct children of the node
-    // (scanning backwards with `descending`). Fails only on an SQLite error.
-    Status readRange(std::string_view base, std::string_view lo, std::string_view hi, Value& out,
-                     std::int64_t maxChildren = -1, bool descending = false) {
-        Statement& st = descending ? subtreeDesc : subtree;
-        st.reset().bindBlob(1, lo).bindBlob(2, hi);
+    // Statements that take n items at once: n ranges [lo, hi) whose leaves go, n leaf paths
+    // that go, or n (path, value) leaves that come. Prepared on first use.
+    enum class Batch { DeleteRanges, DeleteLeaves, PutLeaves };
+    std::map<std::pair<Batch, std::size_t>, Statement> batches;
+    Statement& batch(Batch kind, std::size_t n) {
+        auto& st = batches[{kind, n}];
+        if (st.valid()) return st;
+        std::string sql;
+        auto param = [](std::size_t i) { return "?" + std::to_string(i); };
+        switch (kind) {
+            case Batch::DeleteRanges:
+                sql = "DELETE FROM tree_leaf WHERE path IN (SELECT l.path FROM (VALUES ";
+                for (std::size_t i = 0; i < n; ++i) {
+                    sql += (i ? ", (" : "(") + param(2 * i + 1) + ", " + param(2 * i + 2) + ")";
+                }
+                sql += ") AS r CROSS JOIN tree_leaf AS l WHERE l.path >= r.column1 AND l.path < r.column2)";
+                break;
+            case Batch::DeleteLeaves:
+                sql = "DELETE FROM tree_leaf WHERE path IN (";
+                for (std::size_t i = 0; i < n; ++i) sql += (i ? ", " : "") + param(i + 1);
+                sql += ")";
+                break;
+            case Batch::PutLeaves:
+                sql = "INSERT OR REPLACE INTO tree_leaf(path, v) VALUES ";
+                for (std::size_t i = 0; i < n; ++i) {
+                    sql += (i ? ", (" : "(") + param(2 * i + 1) + ", " + param(2 * i + 2) + ")";
+                }
+                break;
+        }
+        st = Statement(db->handle(), sql);
+        return st;
+    }
+    Status batchError() const { return db->error("SQLite: cannot prepare a batched statement"); }
+
+    // Builds `out`, the value of the node encoded as `base`, from the (path, v) rows the bound
+    // statement yields, in any order. With `maxChildren`, stops after that many distinct
+    // children of the node. Fails only on an SQLite error.
+    Status collect(Statement& st, std::string_view base, Value& out, std::int64_t maxChildren = -1,
+                   std::int64_t* rows = nullptr) {
         std::vector<Value*> stack;
         std::vector<std::string> open;
         std::vector<std::string_view> keys;
@@ -243,6 +289,7 @@ struct Conn {
         std::int64_t children = 0;
         int rc;
         while ((rc = st.step()) == SQLITE_ROW) {
+            if (rows) ++*rows;
             const std::string_view path = st.blob(0);
             if (path.size() < base.size()) continue;
             const std::string_view tail = path.substr(base.size());
@@ -282,8 +329,29 @@ struct Conn {
         return Status::Ok();
     }
 
+    // Reads the leaves in [lo, hi) below the node `base` (see collect()), scanning backwards
+    // with `descending`.
+    Status readRange(std::string_view base, std::string_view lo, std::string_view hi, Value& out,
+                     std::int64_t maxChildren = -1, bool descending = false) {
+        Statement& st = descending ? subtreeDesc : subtree;
+        st.reset().bindBlob(1, lo).bindBlob(2, hi);
+        return collect(st, base, out, maxChildren);
+    }
+
     Status readNode(const std::string& encoded, Value& out) {
         return readRange(encoded, encoded, subtreeEnd(encoded), out);
+    }
+
+    // The node's value when it has at most `maxLeaves` leaves; null (with `small` false)
+    // otherwise, or when it does not exist (with `small` true).
+    Status readSmallNode(const std::string& encoded, std::int64_t maxLeaves, Value& out, bool& small) {
+        boundedNode.reset().bindBlob(1, encoded).bindBlob(2, subtreeEnd(encoded)).bindInt(3, maxLeaves + 1);
+        Value v;
+        std::int64_t leaves = 0;
+        if (Status s = collect(boundedNode, encoded, v, -1, &leaves); !s.ok()) return s;
+        small = leaves <= maxLeaves;
+        out = small ? std::move(v) : Value();
+        return Status::Ok();
     }
 
     // Whether any leaf lies at or below the node.
@@ -438,14 +506,19 @@ struct TreeStore::Impl {
         std::unique_ptr<Conn> m_conn;
     };
 
+    Status migrate();
     Status syncRules();
     Status buildIndex(const Rule& rule);
     Status write(std::vector<std::pair<Path, Value>> writes, const Check& check);
     Status resolveServerValues(const Path& at, Value& v, std::int64_t nowMs);
-    Status applyLeaves(const Path& path, const Value& v, std::set<std::string>& clearedAncestors);
+    Status applyLeaves(const std::vector<std::pair<Path, Value>>& writes);
     Status maintainIndexes(const std::vector<std::pair<Path, Value>>& writes);
-    Status putIndex(const Rule& rule, const std::string& parent, const std::string& key,
-                    const std::string& sv);
+    // Stores the entry of child `key` of `parent` with the child's value as written.
+    Status putIndex(const Rule& rule, const std::string& parent, const std::string& key, const Value& child);
+    // The same, reading the child from the tree: removes the entry when the child is gone.
+    Status refreshIndex(const Rule& rule, const std::string& parent, const std::string& key);
+    Status storeIndex(const Rule& rule, const std::string& parent, const std::string& key, const std::string& sv,
+                      const std::vector<std::uint8_t>* copy);
     const Rule* ruleFor(const Path& path, const std::string& child) const;
 };
 
@@ -470,6 +543,39 @@ private:
 };
 
 }  // namespace
+
+// Brings the file's tables to the current layout. The index tables hold derived data only:
+// when their layout changes they are dropped and rebuilt from the leaves.
+Status TreeStore::Impl::migrate() {
+    Connection& db = *writer->db;
+    if (Status s = db.exec("CREATE TABLE IF NOT EXISTS tree_meta(name TEXT PRIMARY KEY, value) WITHOUT ROWID");
+        !s.ok()) {
+        return s;
+    }
+    Statement version(db.handle(), "SELECT value FROM tree_meta WHERE name = 'layout'");
+    if (!version.valid()) return db.error("SQLite");
+    const std::int64_t layout = version.step() == SQLITE_ROW ? version.integer(0) : 0;
+    version = Statement();
+    if (layout > kLayout) {
+        return Status::FailedPrecondition("the tree was written by a newer version (layout " +
+                                          std::to_string(layout) + ")");
+    }
+    if (layout < kLayout) {
+        if (Status s = db.exec("BEGIN IMMEDIATE; DROP TABLE IF EXISTS tree_index; DROP TABLE IF EXISTS tree_index_rule;");
+            !s.ok()) {
+            return s;
+        }
+        if (Status s = db.exec((std::string(kSchema) +
+                                "INSERT OR REPLACE INTO tree_meta(name, value) VALUES('layout', " +
+                                std::to_string(kLayout) + "); COMMIT;")
+                                   .c_str());
+            !s.ok()) {
+            db.exec("ROLLBACK");
+            return s;
+        }
+    }
+    return db.exec(std::string(kSchema).c_str());
+}
 
 Status TreeStore::Impl::syncRules() {
     // What the file indexes now.
@@ -537,23 +643,47 @@ Status TreeStore::Impl::buildIndex(const Rule& rule) {
         }
         nodes = std::move(next);
     }
-    std::string childTail;
-    for (const auto& k : rule.child) appendKey(childTail, k);
     for (const auto& node : nodes) {
         auto children = writer->childKeys(node);
         if (!children.ok()) return children.status();
         for (const auto& c : *children) {
-            auto sv = writer->sortAt(node + c + childTail);
-            if (!sv.ok()) return sv.status();
-            if (Status s = putIndex(rule, node, c, *sv); !s.ok()) return s;
+            if (Status s = refreshIndex(rule, node, c); !s.ok()) return s;
         }
     }
     return Status::Ok();
 }
 
+Status TreeStore::Impl::storeIndex(const Rule& rule, const std::string& parent, const std::string& key,
+                                   const std::string& sv, const std::vector<std::uint8_t>* copy) {
+    Statement& st = writer->idxPut;
+    st.reset().bindInt(1, rule.id).bindBlob(2, parent).bindBlob(3, sv).bindBlob(4, parent + key);
+    if (copy) {
+        st.bindBlob(5, std::string_view(reinterpret_cast<const char*>(copy->data()), copy->size()));
+    } else {
+        st.bindNull(5);
+    }
+    return st.run();
+}
+
 Status TreeStore::Impl::putIndex(const Rule& rule, const std::string& parent, const std::string& key,
-                                 const std::string& sv) {
-    return writer->idxPut.reset().bindInt(1, rule.id).bindBlob(2, parent).bindBlob(3, key).bindBlob(4, sv).run();
+                                 const Value& child) {
+    const std::vector<std::uint8_t> packed = Value::to_msgpack(child);
+    return storeIndex(rule, parent, key, sortOfNode(descend(child, rule.child, 0)),
+                      packed.size() <= kCopyBytes ? &packed : nullptr);
+}
+
+Status TreeStore::Impl::refreshIndex(const Rule& rule, const std::string& parent, const std::string& key) {
+    const std::string encoded = parent + key;
+    Value child;
+    bool small = false;
+    if (Status s = writer->readSmallNode(encoded, kCopyLeaves, child, small); !s.ok()) return s;
+    if (small && child.is_null()) return writer->idxDelOne.reset().bindInt(1, rule.id).bindBlob(2, encoded).run();
+    if (small) return putIndex(rule, parent, key, child);
+    std::string target = encoded;
+    for (const auto& k : rule.child) appendKey(target, k);
+    auto sv = writer->sortAt(target);
+    if (!sv.ok()) return sv.status();
+    return storeIndex(rule, parent, key, *sv, nullptr);
 }
 
 const Rule* TreeStore::Impl::ruleFor(const Path& path, const std::string& child) const {
@@ -595,45 +725,71 @@ Status TreeStore::Impl::resolveServerValues(const Path& at, Value& v, std::int64
     return Status::Ok();
 }
 
-Status TreeStore::Impl::applyLeaves(const Path& path, const Value& v,
-                                    std::set<std::string>& clearedAncestors) {
-    const std::string encoded = encodePath(path);
-    if (Status s = writer->delRange.reset().bindBlob(1, encoded).bindBlob(2, subtreeEnd(encoded)).run();
-        !s.ok()) {
-        return s;
-    }
-    if (v.is_null()) return Status::Ok();
-    // A node cannot be a leaf and have children: a leaf on the way to the new value goes.
-    std::string ancestor;
-    for (std::size_t i = 0; i < path.depth(); ++i) {
-        if (clearedAncestors.insert(ancestor).second) {
-            if (Status s = writer->delLeaf.reset().bindBlob(1, ancestor).run(); !s.ok()) return s;
-        }
-        appendKey(ancestor, path.keys()[i]);
-    }
-    // Insert the leaves depth first, growing and shrinking one encoded path.
-    std::string at = encoded;
+// Replaces the subtree of every written path with its new value, in a few batched
+// statements: the old subtrees go, leaves in the way of a new value go, the new leaves come.
+// Written paths never overlap, so the order of these steps does not matter.
+Status TreeStore::Impl::applyLeaves(const std::vector<std::pair<Path, Value>>& writes) {
+    std::vector<std::string> ranges;  // lo, hi, lo, hi, ...
+    std::vector<std::string> ancestors;
+    std::set<std::string> seenAncestors;
+    std::vector<std::pair<std::string, const Value*>> leaves;
     struct Walk {
-        Impl& impl;
+        std::vector<std::pair<std::string, const Value*>>& leaves;
         std::string& at;
-        Status operator()(const Value& node) {
+        void operator()(const Value& node) {
             if (!node.is_object()) {
-                Statement& st = impl.writer->putLeaf;
-                st.reset().bindBlob(1, at);
-                bindLeaf(st, 2, node);
-                return st.run();
+                leaves.emplace_back(at, &node);
+                return;
             }
             for (auto it = node.begin(); it != node.end(); ++it) {
                 const std::size_t mark = at.size();
                 appendKey(at, it.key());
-                Status s = (*this)(it.value());
+                (*this)(it.value());
                 at.resize(mark);
-                if (!s.ok()) return s;
             }
-            return Status::Ok();
         }
     };
-    return Walk{*this, at}(v);
+    for (const auto& [path, value] : writes) {
+        std::string encoded = encodePath(path);
+        ranges.push_back(encoded);
+        ranges.push_back(subtreeEnd(encoded));
+        if (value.is_null()) continue;
+        // A node cannot be a leaf and have children: a leaf on the way to the new value goes.
+        std::string ancestor;
+        for (std::size_t i = 0; i < path.depth(); ++i) {
+            if (seenAncestors.insert(ancestor).second) ancestors.push_back(ancestor);
+            appendKey(ancestor, path.keys()[i]);
+        }
+        Walk{leaves, encoded}(value);
+    }
+    for (std::size_t from = 0; from < ranges.size(); from += 2 * kBatch) {
+        const std::size_t n = std::min<std::size_t>(kBatch, (ranges.size() - from) / 2);
+        Statement& st = writer->batch(Conn::Batch::DeleteRanges, n);
+        if (!st.valid()) return writer->batchError();
+        st.reset();
+        for (std::size_t i = 0; i < 2 * n; ++i) st.bindBlobRef(static_cast<int>(i + 1), ranges[from + i]);
+        if (Status s = st.run(); !s.ok()) return s;
+    }
+    for (std::size_t from = 0; from < ancestors.size(); from += 2 * kBatch) {
+        const std::size_t n = std::min<std::size_t>(2 * kBatch, ancestors.size() - from);
+        Statement& st = writer->batch(Conn::Batch::DeleteLeaves, n);
+        if (!st.valid()) return writer->batchError();
+        st.reset();
+        for (std::size_t i = 0; i < n; ++i) st.bindBlobRef(static_cast<int>(i + 1), ancestors[from + i]);
+        if (Status s = st.run(); !s.ok()) return s;
+    }
+    for (std::size_t from = 0; from < leaves.size(); from += kBatch) {
+        const std::size_t n = std::min<std::size_t>(kBatch, leaves.size() - from);
+        Statement& st = writer->batch(Conn::Batch::PutLeaves, n);
+        if (!st.valid()) return writer->batchError();
+        st.reset();
+        for (std::size_t i = 0; i < n; ++i) {
+            st.bindBlobRef(static_cast<int>(2 * i + 1), leaves[from + i].first);
+            bindLeaf(st, static_cast<int>(2 * i + 2), *leaves[from + i].second);
+        }
+        if (Status s = st.run(); !s.ok()) return s;
+    }
+    return Status::Ok();
 }
 
 Status TreeStore::Impl::maintainIndexes(const std::vector<std::pair<Path, Value>>& writes) {
@@ -663,9 +819,9 @@ Status TreeStore::Impl::maintainIndexes(const std::vector<std::pair<Path, Value>
                         if (!node.is_object()) return Status::Ok();
                         if (level == rule.pattern.size()) {
                             for (auto it = node.begin(); it != node.end(); ++it) {
-                                const std::string key = encodedKey(it.key());
-                                const std::string sv = sortOfNode(descend(it.value(), rule.child, 0));
-                                if (Status s = impl.putIndex(rule, at, key, sv); !s.ok()) return s;
+                                if (Status s = impl.putIndex(rule, at, encodedKey(it.key()), it.value()); !s.ok()) {
+                                    return s;
+                                }
                             }
                             return Status::Ok();
                         }
@@ -688,36 +844,16 @@ Status TreeStore::Impl::maintainIndexes(const std::vector<std::pair<Path, Value>
             if (!rule.matches(keys, d)) continue;
             const std::string parent = encodeKeys(keys, 0, d);
             const std::string key = encodedKey(keys[d]);
-            // The indexed child is at or below the written node: its new value is known.
-            const std::size_t below = path.depth() - d - 1;
-            const bool covers = below <= rule.child.size() &&
-                                std::equal(keys.begin() + static_cast<std::ptrdiff_t>(d + 1), keys.end(),
-                                           rule.child.begin());
-            if (!value.is_null() && covers) {
-                const Value* node = descend(value, rule.child, below);
-                if (Status s = putIndex(rule, parent, key, sortOfNode(node)); !s.ok()) return s;
-            } else if (!value.is_null() && rule.child.empty()) {
-                if (Status s = putIndex(rule, parent, key, sortObject()); !s.ok()) return s;
+            if (path.depth() == d + 1 && !value.is_null()) {
+                // The write replaced the whole child: its entry comes from the value written.
+                if (Status s = putIndex(rule, parent, key, value); !s.ok()) return s;
             } else {
                 recompute.emplace(&rule, parent, key);
             }
         }
     }
     for (const auto& [rule, parent, key] : recompute) {
-        auto e = writer->exists(parent + key);
-        if (!e.ok()) return e.status();
-        if (!*e) {
-            if (Status s = writer->idxDelOne.reset().bindInt(1, rule->id).bindBlob(2, parent).bindBlob(3, key).run();
-                !s.ok()) {
-                return s;
-            }
-            continue;
-        }
-        std::string target = parent + key;
-        for (const auto& k : rule->child) appendKey(target, k);
-        auto sv = writer->sortAt(target);
-        if (!sv.ok()) return sv.status();
-        if (Status s = putIndex(*rule, parent, key, *sv); !s.ok()) return s;
+        if (Status s = refreshIndex(*rule, parent, key); !s.ok()) return s;
     }
     return Status::Ok();
 }
@@ -761,10 +897,7 @@ Status TreeStore::Impl::write(std::vector<std::pair<Path, Value>> writes, const 
         WriterView view(w);
         if (Status s = check(view, resolved); !s.ok()) return fail(s);
     }
-    std::set<std::string> clearedAncestors;
-    for (const auto& [path, value] : writes) {
-        if (Status s = applyLeaves(path, value, clearedAncestors); !s.ok()) return fail(s);
-    }
+    if (Status s = applyLeaves(writes); !s.ok()) return fail(s);
     if (Status s = maintainIndexes(writes); !s.ok()) return fail(s);
     if (Status s = w.commit.run(); !s.ok()) return fail(s);
     return Status::Ok();
@@ -778,7 +911,7 @@ Result<std::unique_ptr<TreeStore>> TreeStore::open(const std::string& file, Opti
     if (!c.ok()) return c.status();
     impl->writer = std::move(c).value();
     Conn& w = *impl->writer;
-    if (Status s = w.db->exec(std::string(kSchema).c_str()); !s.ok()) {
+    if (Status s = impl->migrate(); !s.ok()) {
         return Status::FailedPrecondition(file + ": cannot set up the tree tables: " + s.message());
     }
     if (Status s = w.prepare(); !s.ok()) return s;
@@ -878,32 +1011,37 @@ Result<Value> TreeStore::query(const Path& path, const Query& q) const {
         const Rule* rule = m_impl->ruleFor(path, child);
         if (!rule) return Status::InvalidArgument(indexError(child, path));
         if (Status s = r.acquire(); !s.ok()) return s;
+        const std::string lo = start ? sortValue(*start) : kSortMin;
+        const std::string hi = end ? sortValue(*end) : kSortMax;
         Statement& st = last ? r->idxDesc : r->idxAsc;
-        st.reset()
-            .bindInt(1, rule->id)
-            .bindBlob(2, base)
-            .bindBlob(3, start ? sortValue(*start) : kSortMin)
-            .bindBlob(4, end ? sortValue(*end) : kSortMax)
-            .bindInt(5, limit);
+        st.reset().bindInt(1, rule->id).bindBlob(2, base).bindBlob(3, lo).bindBlob(4, hi).bindInt(5, limit);
+        // Children without a copy are read from their leaves in the same read transaction.
         if (Status s = r->begin.run(); !s.ok()) return s;
-        std::vector<std::string> keys;
+        std::vector<std::pair<std::string, std::string>> uncopied;  // (key, encoded child)
+        std::vector<std::string_view> split;
         int rc;
-        while ((rc = st.step()) == SQLITE_ROW) keys.emplace_back(st.blob(0));
+        while ((rc = st.step()) == SQLITE_ROW) {
+            const std::string_view child = st.blob(0);
+            if (child.size() <= base.size() || !splitKeys(child.substr(base.size()), split) || split.size() != 1) {
+                continue;
+            }
+            Value& slot = out[split.front()];
+            if (q.shallow) {
+                slot = true;
+            } else if (st.type(1) == SQLITE_BLOB) {
+                const std::string_view copy = st.blob(1);
+                slot = Value::from_msgpack(copy.begin(), copy.end(), true, false);
+            } else {
+                uncopied.emplace_back(split.front(), child);
+            }
+        }
         st.reset();
         if (rc != SQLITE_DONE) {
             r->rollback.run();
             return r->stepError();
         }
-        std::vector<std::string_view> split;
-        for (const auto& k : keys) {
-            splitKeys(k, split);
-            if (split.size() != 1) continue;
-            Value& slot = out[split.front()];
-            if (q.shallow) {
-                slot = true;
-                continue;
-            }
-            if (Status s = r->readNode(base + k, slot); !s.ok()) {
+        for (const auto& [key, child] : uncopied) {
+            if (Status s = r->readNode(child, out[key]); !s.ok()) {
                 r->rollback.run();
                 return s;
             }
