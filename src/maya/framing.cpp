@@ -1,6 +1,7 @@
 #include "maya/framing.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace quorin {
 
@@ -30,6 +31,10 @@ void scanUtf8(std::string_view bytes, Valid valid, Invalid invalid) {
     while (i < n) {
         // Runs of ASCII are the common case: copy them in one go.
         std::size_t run = i;
+        for (std::uint64_t word; run + 8 <= n; run += 8) {
+            std::memcpy(&word, p + run, 8);
+            if (word & 0x8080808080808080ULL) break;
+        }
         while (run < n && p[run] < 0x80) ++run;
         if (run > i) {
             if (!valid(bytes.substr(i, run - i))) return;

@@ -104,10 +104,133 @@ private:
     std::string m_error;
 };
 
+// The usual message, read in one quick pass: a flat object whose members are all strings.
+// Anything else (another kind of value, a nesting, bad escapes or control characters, text
+// that is not JSON) answers nothing, and the full reader above decides, with its messages.
+class FlatStringObjectReader {
+public:
+    explicit FlatStringObjectReader(std::string_view text) : m_p(text.data()), m_end(text.data() + text.size()) {}
+
+    bool read(ScriptData& out) {
+        skipSpace();
+        if (!take('{')) return false;
+        skipSpace();
+        if (take('}')) return true;
+        std::string key, value;
+        for (;;) {
+            key.clear();
+            if (!readString(key)) return false;
+            skipSpace();
+            if (!take(':')) return false;
+            skipSpace();
+            if (!readString(value)) return false;
+            if (std::string* field = fieldOf(out, key)) *field = std::move(value);
+            value.clear();
+            skipSpace();
+            if (take('}')) return true;
+            if (!take(',')) return false;
+            skipSpace();
+        }
+    }
+
+private:
+    static std::string* fieldOf(ScriptData& sd, const std::string& k) {
+        if (k == "name") return &sd.name;
+        if (k == "icon") return &sd.icon;
+        if (k == "language") return &sd.language;
+        if (k == "command") return &sd.command;
+        if (k == "software") return &sd.software;
+        if (k == "description") return &sd.description;
+        return nullptr;
+    }
+    void skipSpace() {
+        while (m_p < m_end && (*m_p == ' ' || *m_p == '\t' || *m_p == '\n' || *m_p == '\r')) ++m_p;
+    }
+    bool take(char c) {
+        if (m_p < m_end && *m_p == c) {
+            ++m_p;
+            return true;
+        }
+        return false;
+    }
+    bool hex4(unsigned& v) {
+        if (m_end - m_p < 4) return false;
+        v = 0;
+        for (int i = 0; i < 4; ++i) {
+            const char c = *m_p++;
+            v <<= 4;
+            if (c >= '0' && c <= '9') v |= unsigned(c - '0');
+            else if (c >= 'a' && c <= 'f') v |= unsigned(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F') v |= unsigned(c - 'A' + 10);
+            else return false;
+        }
+        return true;
+    }
+    static void appendUtf8(std::string& out, unsigned cp) {
+        if (cp < 0x80) {
+            out += char(cp);
+        } else if (cp < 0x800) {
+            out += char(0xC0 | (cp >> 6));
+            out += char(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += char(0xE0 | (cp >> 12));
+            out += char(0x80 | ((cp >> 6) & 0x3F));
+            out += char(0x80 | (cp & 0x3F));
+        } else {
+            out += char(0xF0 | (cp >> 18));
+            out += char(0x80 | ((cp >> 12) & 0x3F));
+            out += char(0x80 | ((cp >> 6) & 0x3F));
+            out += char(0x80 | (cp & 0x3F));
+        }
+    }
+    bool readString(std::string& out) {
+        if (!take('"')) return false;
+        for (;;) {
+            const char* run = m_p;
+            while (m_p < m_end && *m_p != '"' && *m_p != '\\' &&
+                   static_cast<unsigned char>(*m_p) >= 0x20)
+                ++m_p;
+            out.append(run, std::size_t(m_p - run));
+            if (m_p >= m_end || static_cast<unsigned char>(*m_p) < 0x20) return false;
+            if (*m_p++ == '"') return true;
+            if (m_p >= m_end) return false;
+            switch (*m_p++) {
+                case '"': out += '"'; break;
+                case '\\': out += '\\'; break;
+                case '/': out += '/'; break;
+                case 'b': out += '\b'; break;
+                case 'f': out += '\f'; break;
+                case 'n': out += '\n'; break;
+                case 'r': out += '\r'; break;
+                case 't': out += '\t'; break;
+                case 'u': {
+                    unsigned cp = 0;
+                    if (!hex4(cp)) return false;
+                    if (cp >= 0xDC00 && cp <= 0xDFFF) return false;  // a lone low surrogate
+                    if (cp >= 0xD800 && cp <= 0xDBFF) {
+                        unsigned low = 0;
+                        if (!take('\\') || !take('u') || !hex4(low) || low < 0xDC00 || low > 0xDFFF)
+                            return false;
+                        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                    }
+                    appendUtf8(out, cp);
+                    break;
+                }
+                default: return false;
+            }
+        }
+    }
+
+    const char* m_p;
+    const char* m_end;
+};
+
 }  // namespace
 
 Result<ScriptData> ScriptData::CreateFromJSON(std::string_view text) {
     ScriptData out;
+    if (isValidUtf8(text) && FlatStringObjectReader(text).read(out)) return out;
+    out = ScriptData{};
     ScriptDataSax sax(out);
     bool ok = false;
     try {

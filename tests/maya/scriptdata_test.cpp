@@ -33,6 +33,17 @@ TEST(ScriptDataTest, ReadsTheSixMembers) {
         {R"j({"name":"caf\u00e9 \ud83d\ude00","command":"a\nb\u005fc"})j",
          "caf\xC3\xA9 \xF0\x9F\x98\x80|||a\nb_c||"},
         {"{\"name\":\"caf\xC3\xA9\"}", "caf\xC3\xA9|||||"},
+        // Every escape; a member given twice keeps its last value.
+        {R"j({"name":"q\" b\\ s\/ \b\f\n\r\t","name":"again","icon":"\u0041\u00DF"})j",
+         "again|A\xC3\x9F||||"},
+        {R"j({"command":"q\" b\\ s\/ \b\f\n\r\t"})j", "|||q\" b\\ s/ \b\f\n\r\t||"},
+        {"\t{ \"name\" :\n\"n\" , \"language\":\"mel\" }\r\n", "n||mel|||"},
+        {R"j({"name":"\ud800"})j", "error: unreadable script from Maya: ..."},
+        {R"j({"name":"\udc00x"})j", "error: unreadable script from Maya: ..."},
+        {R"j({"name":"bad \x"})j", "error: unreadable script from Maya: ..."},
+        {"{\"name\":\"raw\ttab\"}", "error: unreadable script from Maya: ..."},
+        {"{\"name\":\"bad \xFF\"}", "error: unreadable script from Maya: ..."},
+        {R"j({"name":"n",})j", "error: unreadable script from Maya: ..."},
         {"",
          "error: unreadable script from Maya: [json.exception.parse_error.101] parse error at line "
          "1, column 1: ..."},
