@@ -1,8 +1,16 @@
-// The counter rule: what one read counter turns into.
+// The counter rule: what one read counter turns into, and counters raised in the embedded
+// store, from several threads at once.
 
 #include "data/counter.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <future>
+#include <thread>
+
+#include "data/embeddeddatabase.h"
 
 namespace quorin {
 namespace {
@@ -32,6 +40,69 @@ TEST(CounterTest, WriteForEachStoredForm) {
         const auto write = counterWrite(Snapshot("n", Value::parse(c.stored)), c.step);
         EXPECT_EQ(write ? write->dump() : "", c.write) << c.stored;
     }
+}
+
+class CounterStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "quorin-counter-XXXXXX").string();
+        m_dir = ::mkdtemp(tmpl.data());
+        auto opened = EmbeddedDatabase::open((m_dir / "tree.sqlite").string(), {});
+        ASSERT_TRUE(opened.ok()) << opened.status().toString();
+        db = std::move(opened).value();
+    }
+    void TearDown() override {
+        db.reset();
+        std::filesystem::remove_all(m_dir);
+    }
+    void write(const UpdateMap& m) {
+        std::promise<Status> p;
+        db->update(m, [&p](Status s) { p.set_value(s); });
+        ASSERT_TRUE(p.get_future().get().ok());
+    }
+    std::string read(const std::string& path) {
+        std::promise<std::string> p;
+        db->get(path, [&p](Result<Snapshot> r) { p.set_value(r.ok() ? r->value().dump() : r.status().toString()); });
+        return p.get_future().get();
+    }
+    Status increment(std::vector<CounterStep> steps) {
+        std::promise<Status> p;
+        incrementCounters(*db, std::move(steps), [&p](Status s) { p.set_value(s); });
+        return p.get_future().get();
+    }
+
+    std::unique_ptr<EmbeddedDatabase> db;
+
+private:
+    std::filesystem::path m_dir;
+};
+
+TEST_F(CounterStoreTest, StepsFromSeveralThreadsAreNeverLost) {
+    write({{"/users/u/score", 10}});
+    std::vector<std::thread> devices;
+    std::atomic<int> failed{0};
+    for (int t = 0; t < 4; ++t) {
+        devices.emplace_back([&] {
+            for (int i = 0; i < 25; ++i)
+                if (!increment({{"users/u/score", 1}}).ok()) ++failed;
+        });
+    }
+    for (auto& d : devices) d.join();
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(read("users/u/score"), "110");
+}
+
+TEST_F(CounterStoreTest, StoredFormsAndTheirOutcome) {
+    write({{"/users/u/scripts", "2"}, {"/users/u/score", 5}, {"/users/u/title", "abc"}});
+    // A recounted text goes on as its value plus the step, stored as a number.
+    EXPECT_TRUE(increment({{"users/u/scripts", 1}, {"users/u/score", 10}}).ok());
+    EXPECT_EQ(read("users/u"), R"({"score":15,"scripts":3,"title":"abc"})");
+    // Missing stays missing; a text that is no integer stays as it is; with several counters
+    // nothing at all is written when one of them cannot be raised.
+    EXPECT_EQ(increment({{"users/u/likes", 1}}).code(), Status::Code::NotFound);
+    EXPECT_EQ(increment({{"users/u/score", 3}, {"users/u/title", 1}}).code(),
+              Status::Code::InvalidArgument);
+    EXPECT_EQ(read("users/u"), R"({"score":15,"scripts":3,"title":"abc"})");
 }
 
 }  // namespace
