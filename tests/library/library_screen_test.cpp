@@ -73,6 +73,7 @@ TEST_F(LibraryScreenTest, BrowserListsBothHalvesOnceAndSkipsThePlaceholder) {
     // The user's scripts first, then the default copy's; "image.png" keeps the template image.
     list("Animation");
     EXPECT_EQ(rows(), "Blink+icon,Nudge,Curvenudge");
+    screenshot("library-full");
     const double rowH = row("Blink")->height();
     EXPECT_EQ(item("scriptScrollView")->height(), 3 * rowH + 3 * rowH);
 
@@ -119,6 +120,7 @@ TEST_F(LibraryScreenTest, SaveThenReplaceKeepsCountersAndTags) {
     // The same name again: the confirmation comes; cancelling keeps the panel and writes nothing.
     QQuickItem* panel = addScriptPanel("Tool", "print 2", "Animation");
     child(panel, "descriptionText")->setProperty("text", "second");
+    screenshot("library-add-script");
     AuthController::checkAddScript().raise();
     ASSERT_TRUE(app->waitFor([&] { return item("ReplacePanel") && item("ReplacePanel")->isVisible(); }));
     EXPECT_TRUE(click(child(item("ReplacePanel"), "CancelConnectButton")));
@@ -308,6 +310,7 @@ TEST_F(LibraryScreenTest, DetailsOfOwnAndBuiltInScripts) {
     EXPECT_FALSE(item("ScriptViewDocumentationButton")->isVisible());
     ASSERT_TRUE(app->waitFor([&] { return item("ScriptDescriptionToggle")->property("checked").toBool(); }));
     EXPECT_EQ(app->text("ScriptDescriptionText"), "Nudges keys");
+    screenshot("library-details");
     app->setText("ScriptDescriptionText", "Nudges keys gently");
     app->setText("ScriptDemoLinkText", "https://video.example/n");
     item("ScriptDescriptionToggle")->setProperty("checked", false);

@@ -129,6 +129,15 @@ protected:
         frames();
     }
 
+    // With QUORIN_SCREENSHOTS set to a folder, saves the window there as <name>.png (for the
+    // documentation); otherwise does nothing.
+    void screenshot(const char* name) {
+        const QString folder = qEnvironmentVariable("QUORIN_SCREENSHOTS");
+        if (folder.isEmpty()) return;
+        app->settle(300);
+        app->window()->grabWindow().save(folder + "/" + QString::fromLatin1(name) + ".png");
+    }
+
     static std::string pngBase64() {
         QImage image(8, 8, QImage::Format_ARGB32);
         image.fill(Qt::red);
