@@ -13,6 +13,7 @@
 #include "app/appbackend.h"
 #include "core/authcontroller.h"
 #include "core/desktopbrowser.h"
+#include "settings/settings.h"
 
 Q_IMPORT_QML_PLUGIN(QuorinPlugin)
 
@@ -24,7 +25,21 @@ struct Options {
     QString screenshot;
     int screenshotDelayMs = 1500;
     QStringList open;
+    QString theme;
+    QString signUpEmail;
+    QString signInEmail;
+    QString userName;
 };
+
+// A password for a scripted sign-in comes from the standard input, never from the command
+// line, where other users of the machine could read it.
+QString passwordFromStdin() {
+    char line[1024] = {};
+    if (!std::fgets(line, sizeof line, stdin)) return {};
+    QString pwd = QString::fromUtf8(line);
+    while (pwd.endsWith('\n') || pwd.endsWith('\r')) pwd.chop(1);
+    return pwd;
+}
 
 Options parse(const QGuiApplication& app) {
     QCommandLineParser p;
@@ -41,7 +56,13 @@ Options parse(const QGuiApplication& app) {
                                                        "before the picture (default 1500).", "MS");
     const QCommandLineOption open("open", "Show the screen element NAME after start-up (for "
                                           "pictures of other screens); may be repeated.", "NAME");
-    p.addOptions({server, data, shot, delay, open});
+    const QCommandLineOption theme("theme", "Apply the colour theme NAME at start-up.", "NAME");
+    const QCommandLineOption signUp("sign-up", "Create the account EMAIL through the sign-up "
+                                               "screen (password on standard input).", "EMAIL");
+    const QCommandLineOption signIn("sign-in", "Sign in as EMAIL through the sign-in screen "
+                                               "(password on standard input).", "EMAIL");
+    const QCommandLineOption userName("user-name", "The user name for --sign-up.", "NAME");
+    p.addOptions({server, data, shot, delay, open, theme, signUp, signIn, userName});
     p.process(app);
 
     Options o;
@@ -52,6 +73,10 @@ Options parse(const QGuiApplication& app) {
     o.screenshot = p.value(shot);
     if (p.isSet(delay)) o.screenshotDelayMs = p.value(delay).toInt();
     o.open = p.values(open);
+    o.theme = p.value(theme);
+    o.signUpEmail = p.value(signUp);
+    o.signInEmail = p.value(signIn);
+    o.userName = p.value(userName);
     return o;
 }
 
@@ -88,6 +113,41 @@ int main(int argc, char** argv) {
             window ? window->findChild<quorin::AuthController*>("AuthController") : nullptr;
         if (!window || !controller) return 1;
 
+        if (!options.theme.isEmpty()) {
+            if (auto* settings = window->findChild<quorin::Settings*>("Settings"))
+                settings->updateColor(options.theme);
+        }
+        const QString pwd = options.signUpEmail.isEmpty() && options.signInEmail.isEmpty()
+                                ? QString()
+                                : passwordFromStdin();
+        auto scriptedSignIn = [&] {
+            // Typed into the screens' own fields and sent with their own buttons.
+            quorin::ScreenSystem& screen = controller->screenSystem();
+            if (!options.signUpEmail.isEmpty()) {
+                controller->GotoSignUp();
+                screen.setText("txtSignUpEmail", options.signUpEmail);
+                screen.setText("ipfSignUpPwd", pwd);
+                screen.setText("txtSignUpUsername", options.userName);
+                screen.setProperty("terms", "checked", true);
+                controller->agreeTerms();
+                controller->SignUp_Click();
+            } else {
+                screen.setText("txtSignInEmail", options.signInEmail);
+                screen.setText("ipfSignInPwd", pwd);
+                controller->SignIn_Click();
+            }
+        };
+        QTimer ready;
+        if (!pwd.isNull()) {
+            // Once the account service has answered its dependency check.
+            ready.setInterval(20);
+            QObject::connect(&ready, &QTimer::timeout, window, [&] {
+                if (controller->session()->dependencyStatus.load() != 0) return;
+                ready.stop();
+                QTimer::singleShot(50, window, scriptedSignIn);
+            });
+            ready.start();
+        }
         if (!options.open.isEmpty() || !options.screenshot.isEmpty()) {
             QTimer::singleShot(options.screenshotDelayMs / 2, window, [&] {
                 for (const QString& name : options.open) {
