@@ -151,9 +151,13 @@ int main(int argc, char** argv) {
         if (!options.open.isEmpty() || !options.screenshot.isEmpty()) {
             QTimer::singleShot(options.screenshotDelayMs / 2, window, [&] {
                 for (const QString& name : options.open) {
-                    if (!controller->screenSystem().show(name))
+                    quorin::ScreenSystem& screen = controller->screenSystem();
+                    if (!screen.show(name)) {
                         std::fprintf(stderr, "quorin: no screen element named %s\n",
                                      qPrintable(name));
+                    } else if (QQuickItem* shown = screen.element(name)) {
+                        shown->setZ(shown->z() + 2000);  // in front of its siblings
+                    }
                 }
             });
         }

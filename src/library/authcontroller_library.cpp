@@ -41,10 +41,12 @@ public:
         return *c.m_library;
     }
 
-    // The library's panels live in one layout element under MainCanvas, made on first use.
+    // The library's panels live in one layout element on the main screen ("canvas"), made on
+    // first use, so that the screens over the main screen (settings, sign-in) cover them too.
     static QQuickItem* panels(C& c) {
         if (QQuickItem* p = c.m_screen.element(QStringLiteral("LibraryPanels"))) return p;
-        QQuickItem* canvas = c.m_screen.element(QStringLiteral("MainCanvas"));
+        QQuickItem* canvas = c.m_screen.element(QStringLiteral("canvas"));
+        if (!canvas) canvas = c.m_screen.element(QStringLiteral("MainCanvas"));
         if (!canvas) return nullptr;
         if (QQmlEngine* engine = qmlEngine(canvas)) {
             if (!engine->imageProvider(QLatin1String(ScriptIcons::kProviderName)))
@@ -57,7 +59,7 @@ public:
         QQuickItem* p = c.m_screen.create(QStringLiteral("LibraryPanels"), canvas, props);
         if (!p) return nullptr;
         ScreenSystem::fill(p);
-        p->setZ(5);  // above the main screen; the loading cover and new panels go above it
+        p->setZ(5);  // above the main screen's own items
         // The layout's primeset button lists the maker's set.
         if (QObject* primeset = c.m_screen.object(QStringLiteral("PrimesetCategoryButton")))
             ScreenSystem::onClicked(primeset, [&c] { c.updateVelmoraCategory(); });

@@ -188,7 +188,9 @@ Rectangle {
                         contentHeight: scripts.height
                         clip: true
                         ScrollBar.vertical: ScrollBar {}
-                        GridLayout {
+                        // The rows stack from the top in as many columns as the slider says,
+                        // however tall the controller makes the container.
+                        Grid {
                             id: scripts
                             objectName: "scriptScrollView"
                             width: scriptFlick.width

@@ -11,7 +11,10 @@ Rectangle {
     objectName: "NewScriptTemplate"
     property alias icon: iconImage.source
 
-    Layout.fillWidth: true
+    // In the script grid the cells share the grid's width; each row keeps its own height.
+    width: parent && parent.columns > 0
+           ? (parent.width - (parent.columns - 1) * parent.columnSpacing) / parent.columns
+           : implicitWidth
     implicitHeight: 64
     radius: 12
     color: "#ffffff"

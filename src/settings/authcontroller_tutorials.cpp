@@ -12,6 +12,7 @@ Status AuthController::openBasicTutorial() {
     QQuickItem* panel = m_screen.create(QStringLiteral("TutorialPanel"), canvas);
     if (!panel) return Status::NotFound("the template TutorialPanel cannot be created");
     ScreenSystem::fill(panel);
+    panel->setZ(700);  // over the main screen and the library's panels
     QQuickItem* next = ScreenSystem::child(panel, QStringLiteral("NextTutButton"));
     QPointer<QQuickItem> guard(panel);
     if (!ScreenSystem::onClicked(next, [this, guard] {

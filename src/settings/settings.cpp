@@ -122,6 +122,7 @@ void Settings::showTutorial(const char* key, const char* templateName) {
         return;
     }
     ScreenSystem::fill(overlay);
+    overlay->setZ(700);  // over the main screen and the library's panels
     QPointer<QQuickItem> guard(overlay);
     ScreenSystem::onClicked(ScreenSystem::child(overlay, QStringLiteral("NextTutButton")),
                             [guard] { ScreenSystem::destroy(guard); });

@@ -38,6 +38,7 @@ protected:
                                                                    item("MainCanvas"));
         EXPECT_NE(panel, nullptr);
         if (!panel) return nullptr;
+        panel->setZ(900);  // where the channel puts the panels it builds
         AuthController::newScriptInstance() = panel;
         QStringList options;
         for (const Snapshot& c : *AuthController::caches().categoriesDict.take())
