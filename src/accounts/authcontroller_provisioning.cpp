@@ -10,6 +10,7 @@
 #include "core/utils.h"
 #include "data/database.h"
 #include "game/appearance.h"
+#include "library/records.h"
 
 namespace quorin {
 

@@ -75,14 +75,4 @@ UpdateMap provisioningUpdate(const NewAccount& a) {
     return m;
 }
 
-UpdateMap defaultSetCopy(const Snapshot& defaultHalf, const std::string& uid,
-                         std::string_view half) {
-    UpdateMap m;
-    const std::string base = "/scripts/" + uid + "/" + std::string(half) + "/";
-    for (const Snapshot& category : defaultHalf.children())
-        for (const Snapshot& script : category.children())
-            m.emplace_back(base + category.key() + "/" + script.key(), script.value());
-    return m;
-}
-
 }  // namespace quorin

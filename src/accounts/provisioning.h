@@ -1,13 +1,13 @@
 #pragma once
 // What a new account receives, as multi-path updates at the database root: the user record,
 // the default avatar, the hidden starter script that creates the category "Default" and the
-// welcome message (one update), and the copies of the shared default script set (one update
-// per half). Pure functions, callable from any thread.
+// welcome message, in one update. The copies of the shared default script set that follow
+// are the library's (defaultSetCopy in library/records.h). Pure functions, callable from any
+// thread.
 
 #include <string>
 #include <string_view>
 
-#include "data/snapshot.h"
 #include "data/value.h"
 
 namespace quorin {
@@ -27,11 +27,5 @@ inline constexpr std::string_view kMakerId = "Velmora_Default";
 
 // The update of a new account, paths in the order readers and tests rely on.
 UpdateMap provisioningUpdate(const NewAccount& account);
-
-// The copy of one half of the default set: every script `S` of every category `C` of
-// `defaultHalf` (the snapshot of defaultScripts/smallData or .../largeData) goes whole to
-// "/scripts/<uid>/<half>/C/S", in snapshot order.
-UpdateMap defaultSetCopy(const Snapshot& defaultHalf, const std::string& uid,
-                         std::string_view half);
 
 }  // namespace quorin

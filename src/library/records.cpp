@@ -98,6 +98,16 @@ std::vector<std::string> scriptRemovals(const std::string& uid, const std::strin
             half(uid, "smallDefault") + at, half(uid, "largeDefault") + at};
 }
 
+UpdateMap defaultSetCopy(const Snapshot& defaultHalf, const std::string& uid,
+                         std::string_view which) {
+    UpdateMap m;
+    const std::string base = half(uid, which);
+    for (const Snapshot& category : defaultHalf.children())
+        for (const Snapshot& script : category.children())
+            m.emplace_back(base + category.key() + "/" + script.key(), script.value());
+    return m;
+}
+
 UpdateMap defaultScriptUpdate(const std::string& category, const std::string& name,
                               const ScriptFields& f) {
     UpdateMap m;

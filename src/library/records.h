@@ -1,8 +1,9 @@
 #pragma once
 // The writes of the library as multi-path updates at the root, paths in the order readers and
 // tests rely on: saving and replacing a script, a new category's placeholder, a move's copy,
-// the removals of a deletion, and the maintainers' scripts of the default set and the
-// maker's set. Pure functions, callable from any thread; names are checked by the callers.
+// the removals of a deletion, the copy of the default set into an account, and the
+// maintainers' scripts of the default set and the maker's set. Pure functions, callable from
+// any thread; names are checked by the callers.
 
 #include <string>
 #include <string_view>
@@ -43,6 +44,12 @@ UpdateMap moveCopyUpdate(const std::string& uid, std::string_view half, const st
 std::vector<std::string> categoryRemovals(const std::string& uid, const std::string& category);
 std::vector<std::string> scriptRemovals(const std::string& uid, const std::string& category,
                                         const std::string& name);
+
+// The copy of one half of the default set into an account: every script `S` of every
+// category `C` of `defaultHalf` (the snapshot of defaultScripts/smallData or .../largeData)
+// goes whole to "/scripts/<uid>/<half>/C/S", in snapshot order.
+UpdateMap defaultSetCopy(const Snapshot& defaultHalf, const std::string& uid,
+                         std::string_view half);
 
 // A script of the shared default set ("locked", in `category`).
 UpdateMap defaultScriptUpdate(const std::string& category, const std::string& name,

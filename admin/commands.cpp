@@ -1,0 +1,95 @@
+#include <array>
+
+#include "admin/command.h"
+
+namespace quorin::admin {
+
+namespace {
+
+constexpr std::array<Flag, 1> kImportFlags{{
+    {"--yes", false, "replace the tree without asking"},
+}};
+
+// What describes a script, for both sets.
+constexpr std::array<Flag, 12> kScriptFlags{{
+    {"--name", true, "the script's name (required)"},
+    {"--command", true, "the script text"},
+    {"--command-file", true, "read the script text from FILE"},
+    {"--language", true, "the script's language (python)"},
+    {"--icon", true, "the icon as Base64 text of a PNG image"},
+    {"--icon-file", true, "the icon from a PNG file"},
+    {"--description", true, "a description"},
+    {"--documentation", true, "a link to documentation"},
+    {"--video", true, "a link to a demo video"},
+    {"--software", true, "the program the script is for (Autodesk Maya)"},
+    {"--from-json", true, "read the fields from a JSON object; flags win over it"},
+    {"--replace", false, "write over a script of the same name, keeping its counters"},
+}};
+
+template <std::size_t N>
+constexpr std::array<Flag, 12 + N> withScriptFlags(const std::array<Flag, N>& more) {
+    std::array<Flag, 12 + N> all{};
+    for (std::size_t i = 0; i < 12; ++i) all[i] = kScriptFlags[i];
+    for (std::size_t i = 0; i < N; ++i) all[12 + i] = more[i];
+    return all;
+}
+
+constexpr auto kDefaultScriptFlags =
+    withScriptFlags(std::array<Flag, 1>{{{"--category", true, "the category (Animation)"}}});
+constexpr auto kPrimesetScriptFlags = withScriptFlags(
+    std::array<Flag, 1>{{{"--sample", false, "write the ready sample script Jolter"}}});
+
+constexpr std::array<Command, 7> kCommands{{
+    {"export",
+     "[FILE]",
+     "write the whole tree as JSON to FILE (or standard output): a backup",
+     true,
+     0,
+     1,
+     {},
+     runExport},
+    {"import", "FILE", "replace the whole tree with the JSON of FILE (a backup made by export)",
+     true, 1, 1, kImportFlags, runImport},
+    {"set-role",
+     "EMAIL maintainer|user",
+     "give an account the maintainer role or take it back",
+     true,
+     2,
+     2,
+     {},
+     runSetRole},
+    {"check-rules",
+     "FILE",
+     "check an access rules file offline; no sign-in",
+     false,
+     1,
+     1,
+     {},
+     runCheckRules},
+    {"add-default-script", "", "add a script to the default set that every account receives", true,
+     0, 0, kDefaultScriptFlags, runAddDefaultScript},
+    {"add-primeset-script", "", "add a script to the maker's set (primeset)", true, 0, 0,
+     kPrimesetScriptFlags, runAddPrimesetScript},
+    {"copy-default-set",
+     "",
+     "copy the default set into every account",
+     true,
+     0,
+     0,
+     {},
+     runCopyDefaultSet},
+}};
+
+}  // namespace
+
+std::span<const Command> commands() {
+    return kCommands;
+}
+
+const Command* findCommand(std::string_view name) {
+    for (const Command& c : kCommands)
+        if (c.name == name) return &c;
+    return nullptr;
+}
+
+}  // namespace quorin::admin
