@@ -130,8 +130,9 @@ int runCopyDefaultSet(CommandContext& c) {
         progress.step();
     }
     progress.finish();
-    c.io.out << "Copied the default set (" << scripts << " scripts) into " << done << " of "
-             << uids.size() << " accounts; skipped " << skipped << ", failed " << failed << ".\n";
+    c.io.out << "Copied the default set (" << scripts << (scripts == 1 ? " script" : " scripts")
+             << ") into " << done << " of " << uids.size() << " accounts; skipped " << skipped
+             << ", failed " << failed << ".\n";
     return done == uids.size() ? kExitOk : kExitFailed;
 }
 

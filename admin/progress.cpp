@@ -1,5 +1,7 @@
 #include "admin/progress.h"
 
+#include <algorithm>
+
 namespace quorin::admin {
 
 namespace {
@@ -33,7 +35,7 @@ void Progress::finish() {
 
 void Progress::draw() {
     if (!m_terminal) return;
-    const std::size_t filled = m_total == 0 ? kWidth : m_done * kWidth / m_total;
+    const std::size_t filled = m_total == 0 ? kWidth : std::min(m_done, m_total) * kWidth / m_total;
     m_bar << "\r[" << std::string(filled, '#') << std::string(kWidth - filled, '.') << "] "
           << m_done << "/" << m_total << " " << m_unit << std::flush;
     m_shown = true;

@@ -45,7 +45,7 @@ std::optional<std::string> TtyTerminal::readLine(std::string_view prompt, bool e
         g_echoOff = 1;
         std::signal(SIGINT, restoreAndRaise);
         std::signal(SIGTERM, restoreAndRaise);
-        echoOff = ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
+        echoOff = ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet) == 0;
     }
     std::string line;
     const bool got = static_cast<bool>(std::getline(std::cin, line));

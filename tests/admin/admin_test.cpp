@@ -214,7 +214,7 @@ TEST_F(AdminFixture, CopyDefaultSetGoesOnPastAccountsWithMalformedData) {
               "skipped u2 (2/4): scripts/u2 is a number, not a script library; left as it is\n"
               "skipped u3 (3/4): scripts/u3/largeDefault is a string, not a table; left as it is\n"
               "copied into u4 (4/4)\n"
-              "Copied the default set (1 scripts) into 2 of 4 accounts; skipped 2, failed 0.\n");
+              "Copied the default set (1 script) into 2 of 4 accounts; skipped 2, failed 0.\n");
     const Value copied = Value::parse(
         R"json({"Animation": {"Curvenudge": {"type": "python", "user": "locked"}}})json");
     EXPECT_EQ(tree("/scripts/u1/smallDefault"), copied);
