@@ -116,7 +116,9 @@ int runAdmin(const std::vector<std::string>& args, Io& io) {
     CommandContext context{io, parsed, nullptr};
     if (!command->signsIn) return command->run(context);
 
-    const std::string server = parsed.value("--server");
+    std::string server = parsed.value("--server");
+    while (server.size() > 1 && server.back() == '/')
+        server.pop_back();  // "https://host/" names the same server
     const std::string email = parsed.value("--email");
     if (server.empty()) return usageError(io, std::string(command->name) + " needs --server URL");
     if (email.empty()) return usageError(io, std::string(command->name) + " needs --email EMAIL");

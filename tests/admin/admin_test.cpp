@@ -265,7 +265,7 @@ TEST_F(AdminFixture, SignInAndUsageErrorsAreClearAndNeverTakeAPasswordArgument) 
     };
     const std::string url = server.url();
     const std::vector<Case> cases = {
-        {{"--server", url, "--email", ServerFixture::kMaintainerEmail, "export"},
+        {{"--server", url + "/", "--email", ServerFixture::kMaintainerEmail, "export"},
          "wrong-pass\n",
          "1 quorin-admin: Sign-in failed: wrong e-mail or password."},
         {{"--server", url, "--email", ServerFixture::kMaintainerEmail, "export"},
