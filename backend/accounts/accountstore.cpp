@@ -67,6 +67,7 @@ constexpr int kMailSent = 1;
 
 // Expired codes are kept a while so that a late click reads EXPIRED_OOB_CODE rather than
 // INVALID_OOB_CODE.
+constexpr std::size_t kVerifiedTokensKept = 100000;
 constexpr std::int64_t kExpiredCodeKeepMs = 7LL * 24 * 3600 * 1000;
 
 Status accountError(const char* code) { return Status::FailedPrecondition(code); }
@@ -177,8 +178,12 @@ struct AccountStore::Impl {
     AccountStoreOptions options;
     std::set<std::string> maintainerKeys;
     sqlite3* db = nullptr;
-    std::mutex mutex;  // guards db and the statement cache
+    std::mutex mutex;  // guards db, the statement cache and the verified tokens
     std::unordered_map<std::string, sqlite3_stmt*> statements;
+    // Verified ID tokens by their hash, valid while this connection (the file's only writer)
+    // has changed no row since verifiedAtChanges.
+    std::unordered_map<std::string, TokenClaims> verified;
+    std::int64_t verifiedAtChanges = -1;
 
     ~Impl() {
         for (auto& [sql, s] : statements) sqlite3_finalize(s);
@@ -635,13 +640,26 @@ Result<AccountSession> AccountStore::refresh(const std::string& refreshToken) {
 
 Result<TokenClaims> AccountStore::verifyIdToken(const std::string& idToken) {
     Impl& d = *m_impl;
+    const TokenHash h = hashToken(idToken);
+    const std::string key(h.begin(), h.end());
     std::lock_guard lock(d.mutex);
+    // Every request with a token comes here: the answer is kept until anything in the file
+    // changes (a sign-out, a password change, a role or a deletion all change rows) or the
+    // token expires, so that reads never queue behind each other for two lookups.
+    const std::int64_t changes = sqlite3_total_changes64(d.db);
+    if (changes != d.verifiedAtChanges || d.verified.size() >= kVerifiedTokensKept) {
+        d.verified.clear();
+        d.verifiedAtChanges = changes;
+    }
+    if (auto it = d.verified.find(key); it != d.verified.end() && it->second.expiresAtMs > d.now()) return it->second;
     auto row = d.tokenRow(idToken);
     if (!row.ok()) return row.status();
     auto account = d.accountByUid(row->uid);
     if (!account.ok()) return invalidIdToken();
-    return TokenClaims{account->uid, account->email, account->emailVerified, account->maintainer, row->authTimeMs,
-                       row->expiresMs};
+    TokenClaims claims{account->uid,        account->email,    account->emailVerified,
+                       account->maintainer, row->authTimeMs, row->expiresMs};
+    d.verified.insert_or_assign(key, claims);
+    return claims;
 }
 
 Status AccountStore::signOut(const std::string& token) {

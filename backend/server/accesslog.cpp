@@ -100,16 +100,11 @@ Result<std::unique_ptr<AccessLog>> AccessLog::open(const std::string& where) {
     std::unique_ptr<AccessLog> log(new AccessLog());
     if (where == "off") return log;
     if (where == "-" || where.empty()) {
-        log->m_file = stdout;
+        log->m_fd = STDOUT_FILENO;
         return log;
     }
-    int fd = ::open(where.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (fd < 0) return Status::Internal("cannot open the access log " + where + ": " + std::strerror(errno));
-    log->m_file = ::fdopen(fd, "a");
-    if (!log->m_file) {
-        ::close(fd);
-        return Status::Internal("cannot open the access log " + where);
-    }
+    log->m_fd = ::open(where.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (log->m_fd < 0) return Status::Internal("cannot open the access log " + where + ": " + std::strerror(errno));
     log->m_own = true;
     return log;
 }
@@ -117,20 +112,25 @@ Result<std::unique_ptr<AccessLog>> AccessLog::open(const std::string& where) {
 AccessLog::AccessLog(std::function<void(const std::string&)> sink) : m_sink(std::move(sink)) {}
 
 AccessLog::~AccessLog() {
-    if (m_own && m_file) std::fclose(m_file);
+    if (m_own) ::close(m_fd);
 }
 
 void AccessLog::write(const AccessRecord& r) {
-    if (!m_sink && !m_file) return;
+    if (!m_sink && m_fd < 0) return;
     std::string line = accessLogLine(r);
-    std::lock_guard lock(m_mutex);
     if (m_sink) {
+        std::lock_guard lock(m_sinkMutex);
         m_sink(line);
         return;
     }
     line += '\n';
-    std::fwrite(line.data(), 1, line.size(), m_file);
-    std::fflush(m_file);
+    std::string_view rest = line;
+    while (!rest.empty()) {
+        const ssize_t n = ::write(m_fd, rest.data(), rest.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // a full disk or a closed pipe loses log lines, never requests
+        rest.remove_prefix(static_cast<std::size_t>(n));
+    }
 }
 
 }  // namespace quorin

@@ -5,10 +5,11 @@
 //
 //   2026-12-23T03:40:00.123Z 127.0.0.1 GET /users.json?auth=[redacted] 200 512 0.41ms uid=abc
 //
-// AccessLog is safe for concurrent writers: each line is written whole.
+// AccessLog is safe for concurrent writers: each line is written whole, with one write(2) of
+// its own and no lock around it (appends to a file and lines up to PIPE_BUF to a pipe do not
+// interleave), so that requests never queue behind each other's log lines.
 
 #include <chrono>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -47,8 +48,8 @@ public:
 
 private:
     AccessLog() = default;
-    std::mutex m_mutex;
-    std::FILE* m_file = nullptr;
+    std::mutex m_sinkMutex;
+    int m_fd = -1;
     bool m_own = false;
     std::function<void(const std::string&)> m_sink;
 };

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <iostream>
 #include <pthread.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <string>
 #include <thread>
@@ -28,6 +29,10 @@ int main(int argc, char** argv) {
         std::cerr << "quorin-server: " << valid.message() << "\n" << quorin::kServerUsage;
         return 2;
     }
+
+    // SQLite's allocation statistics would make every allocation of every connection take
+    // one process-wide lock; request threads read concurrently, so the server keeps none.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
 
     // Everything the server creates in its data folder (tree, accounts, secret, mail, logs)
     // is for its own user only.

@@ -4,7 +4,9 @@
 #include <sqlite3.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <vector>
 
 #include "accounts_fixture.h"
 
@@ -194,6 +196,24 @@ TEST_F(AccountStoreTest, SignOutEndsOnlyItsOwnSession) {
     EXPECT_EQ(outcome(store->refresh(laptop.refreshToken)), "INVALID_REFRESH_TOKEN");
     EXPECT_EQ(outcome(store->verifyIdToken(tablet.idToken)), "ok");
     EXPECT_EQ(outcome(store->refresh(tablet.refreshToken)), "ok");
+}
+
+TEST_F(AccountStoreTest, ATokenVerifiedBeforeItIsRevokedIsRefusedAfter) {
+    // Verified answers are kept between requests; every way of ending a token must end it.
+    const std::vector<std::pair<std::string, std::function<Status(const AccountSession&)>>> revocations = {
+        {"sign-out", [&](const AccountSession& s) { return store->signOut(s.idToken); }},
+        {"password change",
+         [&](const AccountSession& s) { return store->update(s.idToken, {.password = "new secret"}).status(); }},
+        {"deletion", [&](const AccountSession& s) { return store->deleteAccount(s.idToken); }},
+    };
+    int n = 0;
+    for (const auto& [name, revoke] : revocations) {
+        const AccountSession s = signUp("user" + std::to_string(++n) + "@example.com");
+        EXPECT_EQ(outcome(store->verifyIdToken(s.idToken)), "ok") << name;
+        EXPECT_EQ(outcome(store->verifyIdToken(s.idToken)), "ok") << name;
+        ASSERT_EQ(outcome(revoke(s)), "ok") << name;
+        EXPECT_EQ(outcome(store->verifyIdToken(s.idToken)), "INVALID_ID_TOKEN") << name;
+    }
 }
 
 TEST_F(AccountStoreTest, PasswordChangeRevokesOlderSessionsAndNeedsARecentSignIn) {

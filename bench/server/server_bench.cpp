@@ -1,0 +1,175 @@
+// The in-process halves of the server benchmark, and the contended counter over HTTP. run.sh
+// starts a real quorin-server and calls this program for what wrk cannot do:
+//
+//   server_bench store-writes DIR THREADS SECONDS put|patch
+//       the tree store's own write rate, in-process, with the server's indexes and sync
+//       setting: THREADS threads write small values for SECONDS, the same paths and values
+//       that run.sh's wrk scripts send (PUT: one small object at one of 1,000 keys per
+//       thread; PATCH: two leaves of one of those keys). Prints "writes/s <rate>".
+//   server_bench store-increments DIR THREADS COUNT
+//       THREADS threads each raise one counter COUNT times with the server increment.
+//   server_bench http-increments URL TOKEN PATH CONNECTIONS COUNT
+//       CONNECTIONS keep-alive connections each PUT {".sv":{"increment":1}} at PATH COUNT
+//       times; afterwards the counter must have grown by exactly the acknowledged steps.
+//
+// The increment modes print "increments/s <rate>" and "acknowledged <n> final <value>" and
+// exit 1 when the counter and the acknowledged steps disagree.
+
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "rules/defaultrules.h"
+#include "rules/rules.h"
+#include "store/treestore.h"
+
+namespace {
+
+using quorin::Path;
+using quorin::TreeStore;
+using quorin::Value;
+using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void die(const std::string& what) {
+    std::fprintf(stderr, "server_bench: %s\n", what.c_str());
+    std::exit(2);
+}
+
+int number(const char* text) {
+    char* end = nullptr;
+    long n = std::strtol(text, &end, 10);
+    if (*end != '\0' || n <= 0) die(std::string("not a positive number: ") + text);
+    return static_cast<int>(n);
+}
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A store as quorin-server opens it: the project rules' indexes, every commit synced.
+std::unique_ptr<TreeStore> openStore(const std::filesystem::path& dir) {
+    auto rules = quorin::Rules::parse(std::string(quorin::defaultRulesText()));
+    if (!rules.ok()) die("the built-in rules do not parse: " + rules.status().message());
+    TreeStore::Options options;
+    options.indexes = rules->indexes();
+    options.synchronousFull = true;
+    std::filesystem::create_directories(dir);
+    auto store = TreeStore::open((dir / "tree.db").string(), std::move(options));
+    if (!store.ok()) die(store.status().message());
+    return std::move(store).value();
+}
+
+int storeWrites(const std::filesystem::path& dir, int threads, int seconds, const std::string& kind) {
+    if (kind != "put" && kind != "patch") die("the write kind is put or patch");
+    auto store = openStore(dir);
+    std::atomic<long> done{0}, failed{0};
+    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    const auto start = Clock::now();
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&, t] {
+            const std::string prefix = "/users/bench/bench/t" + std::to_string(t + 1) + "k";
+            for (long n = 1; Clock::now() < deadline; ++n) {
+                const std::string key = prefix + std::to_string(n % 1000);
+                quorin::Status s = kind == "put"
+                                       ? store->set(Path::parse(key), Value{{"name", "Bench"}, {"n", n}})
+                                       : store->update({{key + "/name", "Bench"}, {key + "/n", n}});
+                ++(s.ok() ? done : failed);
+            }
+        });
+    }
+    for (auto& w : workers) w.join();
+    const double elapsed = secondsSince(start);
+    if (failed) die(std::to_string(failed.load()) + " writes failed");
+    std::printf("writes/s %.0f\n", static_cast<double>(done) / elapsed);
+    return 0;
+}
+
+int report(long acknowledged, const Value& before, const Value& after, double elapsed) {
+    const long grown = after.is_number() ? after.get<long>() - (before.is_number() ? before.get<long>() : 0) : -1;
+    std::printf("increments/s %.0f\n", static_cast<double>(acknowledged) / elapsed);
+    std::printf("acknowledged %ld final %s grown %ld\n", acknowledged, after.dump().c_str(), grown);
+    if (grown != acknowledged) {
+        std::fprintf(stderr, "server_bench: the counter grew by %ld, but %ld increments were acknowledged\n", grown,
+                     acknowledged);
+        return 1;
+    }
+    return 0;
+}
+
+int storeIncrements(const std::filesystem::path& dir, int threads, int count) {
+    auto store = openStore(dir);
+    const Path counter = Path::parse("/general/jobsClicked");
+    auto before = store->get(counter);
+    if (!before.ok()) die(before.status().message());
+    std::atomic<long> acknowledged{0};
+    const auto start = Clock::now();
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&] {
+            for (int i = 0; i < count; ++i) {
+                if (store->set(counter, quorin::serverIncrement(1)).ok()) ++acknowledged;
+            }
+        });
+    }
+    for (auto& w : workers) w.join();
+    const double elapsed = secondsSince(start);
+    auto after = store->get(counter);
+    if (!after.ok()) die(after.status().message());
+    return report(acknowledged, before.value(), after.value(), elapsed);
+}
+
+Value httpValue(const std::string& url, const httplib::Headers& headers, const std::string& path) {
+    httplib::Client client(url);
+    auto res = client.Get(path.c_str(), headers);
+    if (!res || res->status != 200) die("cannot read " + path);
+    return Value::parse(res->body);
+}
+
+int httpIncrements(const std::string& url, const std::string& token, const std::string& path, int connections,
+                   int count) {
+    const httplib::Headers headers = {{"Authorization", "Bearer " + token}};
+    const Value before = httpValue(url, headers, path);
+    const std::string body = quorin::serverIncrement(1).dump();
+    std::atomic<long> acknowledged{0}, refused{0};
+    const auto start = Clock::now();
+    std::vector<std::thread> workers;
+    for (int c = 0; c < connections; ++c) {
+        workers.emplace_back([&] {
+            httplib::Client client(url);
+            client.set_keep_alive(true);
+            client.set_tcp_nodelay(true);  // the body follows the headers in a write of its own
+            for (int i = 0; i < count; ++i) {
+                auto res = client.Put(path.c_str(), headers, body, "application/json");
+                ++(res && res->status == 200 ? acknowledged : refused);
+            }
+        });
+    }
+    for (auto& w : workers) w.join();
+    const double elapsed = secondsSince(start);
+    if (refused) std::printf("refused or failed %ld\n", refused.load());
+    return report(acknowledged, before, httpValue(url, headers, path), elapsed);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> a(argv + 1, argv + argc);
+    if (a.size() == 5 && a[0] == "store-writes") return storeWrites(a[1], number(argv[3]), number(argv[4]), a[4]);
+    if (a.size() == 4 && a[0] == "store-increments") return storeIncrements(a[1], number(argv[3]), number(argv[4]));
+    if (a.size() == 6 && a[0] == "http-increments") {
+        return httpIncrements(a[1], a[2], a[3], number(argv[5]), number(argv[6]));
+    }
+    std::fprintf(stderr,
+                 "usage: server_bench store-writes DIR THREADS SECONDS put|patch\n"
+                 "       server_bench store-increments DIR THREADS COUNT\n"
+                 "       server_bench http-increments URL TOKEN PATH CONNECTIONS COUNT\n");
+    return 2;
+}
