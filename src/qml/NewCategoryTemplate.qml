@@ -8,7 +8,7 @@ ThemedButton {
     property alias label: text.text
 
     width: parent ? parent.width : 120
-    height: 50
+    height: 38
     Text {
         id: text
         objectName: "Text"
