@@ -10,20 +10,14 @@
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <cstdio>
 #include <map>
+#include <memory>
 
-#include "core/appservices.h"
+#include "appwindow.h"
 #include "core/authcontroller.h"
-#include "core/browser.h"
-#include "core/devicepreferences.h"
-#include "core/filecredentialstore.h"
-#include "qml/startingservices.h"
 
 // The Quorin module is linked statically.
 Q_IMPORT_QML_PLUGIN(QuorinPlugin)
@@ -34,46 +28,14 @@ using quorin::AuthController;
 
 constexpr int kRows = 500;
 
-class NoBrowser : public quorin::Browser {
-public:
-    void open(const std::string&) override {}
-};
+using quorin::bench::Screen;
 
-// The app's window on services that never answer: the screens and the refresh pass only.
-struct Screen {
-    QTemporaryDir tmp;
-    quorin::testing::StartingDatabase db;
-    quorin::testing::StartingAuth auth;
-    NoBrowser browser;
-    quorin::DevicePreferences prefs{tmp.path() + "/preferences.ini"};
-    quorin::FileCredentialStore creds{tmp.path().toStdString() + "/private"};
-    std::unique_ptr<quorin::AppServices> services;
-    QQmlApplicationEngine engine;
-    AuthController* controller = nullptr;
-    QQuickItem* list = nullptr;
-
-    Screen() {
-        quorin::AppServices::Parts parts;
-        parts.database = &db;
-        parts.auth = &auth;
-        parts.preferences = &prefs;
-        parts.credentials = &creds;
-        parts.browser = &browser;
-        services = std::make_unique<quorin::AppServices>(parts);
-        engine.setInitialProperties({{"services", QVariant::fromValue(services.get())}});
-        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quorin/Main.qml")));
-        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
-        controller = window ? window->findChild<AuthController*>(QStringLiteral("AuthController")) : nullptr;
-        if (!controller) qFatal("the app's window cannot be loaded");
-        controller->getScripts(QString());  // makes the library's panels
-        list = controller->screenSystem().element(QStringLiteral("scriptScrollView"));
-    }
-    void flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-};
+// Made on first use and destroyed in main(), before the application object.
+std::unique_ptr<Screen> g_screen;
 
 Screen& screen() {
-    static Screen s;
-    return s;
+    if (!g_screen) g_screen = std::make_unique<Screen>();
+    return *g_screen;
 }
 
 std::string iconText(int i) {
@@ -175,6 +137,8 @@ int main(int argc, char** argv) {
                     "3): %s\n",
                     side, rebuilt, kRows, kRows, bare, ratio, ratio <= 3.0 ? "within budget" : "OVER BUDGET");
     }
+    std::fflush(stdout);
     benchmark::Shutdown();
+    g_screen.reset();
     return within ? 0 : 1;
 }

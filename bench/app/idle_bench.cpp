@@ -1,0 +1,138 @@
+// The idle budget: an app with nothing to do wakes 0 times a second, and a refresh pass with
+// no flag raised costs nanoseconds. The first part leaves the real window alone for a few
+// seconds and counts the frame driver's passes and every timer event of the interface
+// thread; the second times the pass with nothing raised against an empty call through a
+// std::function (the least a frame callback can cost). Prints both and exits 1 when the
+// idle app woke or a pass costs more than a microsecond.
+
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "appwindow.h"
+
+// The Quorin module is linked statically.
+Q_IMPORT_QML_PLUGIN(QuorinPlugin)
+
+namespace {
+
+using quorin::bench::Screen;
+
+// Made on first use and destroyed in main(), before the application object.
+std::unique_ptr<Screen> g_screen;
+
+Screen& screen() {
+    if (!g_screen) g_screen = std::make_unique<Screen>();
+    return *g_screen;
+}
+
+// Counts the timer events delivered on the interface thread, except those of one timer.
+class TimerCounter : public QObject {
+public:
+    explicit TimerCounter(int ignoredTimerId) : m_ignored(ignoredTimerId) {}
+    quint64 count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Timer && static_cast<QTimerEvent*>(e)->timerId() != m_ignored) ++count;
+        return false;
+    }
+
+private:
+    int m_ignored;
+};
+
+struct Idle {
+    double seconds = 0;
+    quint64 passes = 0;
+    quint64 timerEvents = 0;
+};
+
+// Lets start-up settle, then leaves the app alone for `ms` milliseconds.
+Idle idleFor(int ms) {
+    Screen& s = screen();
+    QEventLoop settle;
+    QTimer::singleShot(1000, &settle, &QEventLoop::quit);
+    settle.exec();
+
+    QEventLoop loop;
+    QTimer end;
+    end.setSingleShot(true);
+    QObject::connect(&end, &QTimer::timeout, &loop, &QEventLoop::quit);
+    end.start(ms);
+    TimerCounter counter(end.timerId());
+    qApp->installEventFilter(&counter);
+    const quint64 before = s.controller->frames().framesRun();
+    QElapsedTimer clock;
+    clock.start();
+    loop.exec();
+    qApp->removeEventFilter(&counter);
+    return {clock.elapsed() / 1000.0, s.controller->frames().framesRun() - before, counter.count};
+}
+
+void BM_RefreshPassNothingRaised(benchmark::State& state) {
+    Screen& s = screen();
+    for (auto _ : state) benchmark::DoNotOptimize(s.controller->refresh());
+}
+BENCHMARK(BM_RefreshPassNothingRaised);
+
+void BM_EmptyFrameCallback(benchmark::State& state) {
+    std::function<bool()> pass = [] { return false; };
+    benchmark::DoNotOptimize(pass);
+    for (auto _ : state) benchmark::DoNotOptimize(pass());
+}
+BENCHMARK(BM_EmptyFrameCallback);
+
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs)
+            if (run.run_type == Run::RT_Iteration) m_ns[run.run_name.function_name] = run.GetAdjustedCPUTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double ns(const std::string& name) const {
+        const auto it = m_ns.find(name);
+        return it == m_ns.end() ? 0 : it->second;
+    }
+
+private:
+    std::map<std::string, double> m_ns;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+
+    const Idle idle = idleFor(3000);
+    std::printf("idle app: %.1f s, %llu refresh passes, %llu timer events on the interface "
+                "thread (budget 0 wakes a second): %s\n",
+                idle.seconds, static_cast<unsigned long long>(idle.passes),
+                static_cast<unsigned long long>(idle.timerEvents),
+                idle.passes == 0 && idle.timerEvents == 0 ? "within budget" : "OVER BUDGET");
+
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double pass = reporter.ns("BM_RefreshPassNothingRaised");
+    const double empty = reporter.ns("BM_EmptyFrameCallback");
+    const bool fast = pass > 0 && pass < 1000;
+    if (pass > 0 && empty > 0) {
+        std::printf("refresh pass with nothing raised: %.1f ns, empty frame callback %.1f ns, "
+                    "ratio %.1f (budget under 1000 ns): %s\n",
+                    pass, empty, pass / empty, fast ? "within budget" : "OVER BUDGET");
+    }
+    std::fflush(stdout);
+    benchmark::Shutdown();
+    g_screen.reset();
+    return idle.passes == 0 && idle.timerEvents == 0 && fast ? 0 : 1;
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The app's real window for the benchmarks: the Quorin module's Main.qml on services that
+// never answer (a database and account service that keep every request pending), so that
+// only the screens, the controller and its refresh pass run.
+
+#include <QCoreApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "core/appservices.h"
+#include "core/authcontroller.h"
+#include "core/browser.h"
+#include "core/devicepreferences.h"
+#include "core/filecredentialstore.h"
+#include "qml/startingservices.h"
+
+namespace quorin::bench {
+
+using quorin::AuthController;
+
+class NoBrowser : public quorin::Browser {
+public:
+    void open(const std::string&) override {}
+};
+
+struct Screen {
+    QTemporaryDir tmp;
+    quorin::testing::StartingDatabase db;
+    quorin::testing::StartingAuth auth;
+    NoBrowser browser;
+    quorin::DevicePreferences prefs{tmp.path() + "/preferences.ini"};
+    quorin::FileCredentialStore creds{tmp.path().toStdString() + "/private"};
+    std::unique_ptr<quorin::AppServices> services;
+    QQmlApplicationEngine engine;
+    AuthController* controller = nullptr;
+    QQuickItem* list = nullptr;
+
+    Screen() {
+        quorin::AppServices::Parts parts;
+        parts.database = &db;
+        parts.auth = &auth;
+        parts.preferences = &prefs;
+        parts.credentials = &creds;
+        parts.browser = &browser;
+        services = std::make_unique<quorin::AppServices>(parts);
+        engine.setInitialProperties({{"services", QVariant::fromValue(services.get())}});
+        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quorin/Main.qml")));
+        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
+        controller = window ? window->findChild<AuthController*>(QStringLiteral("AuthController")) : nullptr;
+        if (!controller) qFatal("the app's window cannot be loaded");
+        controller->getScripts(QString());  // makes the library's panels
+        list = controller->screenSystem().element(QStringLiteral("scriptScrollView"));
+    }
+    void flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+};
+
+}  // namespace quorin::bench
