@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 
+#include "recordingreporter.h"
 #include "appwindow.h"
 
 // The Quorin module is linked statically.
@@ -91,21 +92,6 @@ void BM_EmptyFrameCallback(benchmark::State& state) {
 }
 BENCHMARK(BM_EmptyFrameCallback);
 
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration) m_ns[run.run_name.function_name] = run.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double ns(const std::string& name) const {
-        const auto it = m_ns.find(name);
-        return it == m_ns.end() ? 0 : it->second;
-    }
-
-private:
-    std::map<std::string, double> m_ns;
-};
 
 }  // namespace
 
@@ -121,10 +107,10 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(idle.timerEvents),
                 idle.passes == 0 && idle.timerEvents == 0 ? "within budget" : "OVER BUDGET");
 
-    RecordingReporter reporter;
+    quorin::bench::RecordingReporter reporter(quorin::bench::RecordingReporter::Clock::Cpu);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double pass = reporter.ns("BM_RefreshPassNothingRaised");
-    const double empty = reporter.ns("BM_EmptyFrameCallback");
+    const double pass = reporter.time("BM_RefreshPassNothingRaised");
+    const double empty = reporter.time("BM_EmptyFrameCallback");
     const bool fast = pass > 0 && pass < 1000;
     if (pass > 0 && empty > 0) {
         std::printf("refresh pass with nothing raised: %.1f ns, empty frame callback %.1f ns, "

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 
+#include "recordingreporter.h"
 #include "appwindow.h"
 #include "core/authcontroller.h"
 
@@ -102,21 +103,6 @@ void BM_BareTemplateInstances(benchmark::State& state) {
 }
 BENCHMARK(BM_BareTemplateInstances)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration) m_ms[run.run_name.function_name] = run.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double ms(const std::string& name) const {
-        const auto it = m_ms.find(name);
-        return it == m_ms.end() ? 0 : it->second;
-    }
-
-private:
-    std::map<std::string, double> m_ms;
-};
 
 }  // namespace
 
@@ -124,12 +110,12 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RecordingReporter reporter;
+    quorin::bench::RecordingReporter reporter(quorin::bench::RecordingReporter::Clock::Cpu);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     bool within = true;
-    const double bare = reporter.ms("BM_BareTemplateInstances");
+    const double bare = reporter.time("BM_BareTemplateInstances");
     for (const char* side : {"BM_RebuildScriptList", "BM_RebuildScriptListWithIcons"}) {
-        const double rebuilt = reporter.ms(side);
+        const double rebuilt = reporter.time(side);
         if (rebuilt <= 0 || bare <= 0) continue;
         const double ratio = rebuilt / bare;
         within = within && ratio <= 3.0;

@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "recordingreporter.h"
 #include "maya/channelreceiver.h"
 #include "maya/framing.h"
 #include "maya/scriptdata.h"
@@ -153,37 +154,16 @@ void BM_SendRaw(benchmark::State& state) {
 }
 BENCHMARK(BM_SendRaw)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
-// Keeps each benchmark's real time per iteration (ms), the fastest run where it was repeated, so
-// main() can compare them.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Iteration ||
-                (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min"))
-                m_ms[run.run_name.str()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double ms(const std::string& name) const {
-        for (const auto& [key, value] : m_ms)
-            if (key.rfind(name, 0) == 0) return value;
-        return 0;
-    }
-
-private:
-    std::map<std::string, double> m_ms;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RecordingReporter reporter;
+    quorin::bench::RecordingReporter reporter(quorin::bench::RecordingReporter::Clock::Real);
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     bool within = true;
-    const double r1 = reporter.ms("BM_Receive/1"), r4 = reporter.ms("BM_Receive/4");
+    const double r1 = reporter.time("BM_Receive/1"), r4 = reporter.time("BM_Receive/4");
     if (r1 > 0 && r4 > 0) {
         const double ratio = r4 / r1;
         const bool ok = ratio <= 4.5;
@@ -191,7 +171,7 @@ int main(int argc, char** argv) {
         std::printf("receive: 1 MB %.3f ms, 4 MB %.3f ms, ratio %.2f (budget at most 4.5): %s\n",
                     r1, r4, ratio, ok ? "within budget" : "OVER BUDGET");
     }
-    const double framed = reporter.ms("BM_SendFramed"), raw = reporter.ms("BM_SendRaw");
+    const double framed = reporter.time("BM_SendFramed"), raw = reporter.time("BM_SendRaw");
     if (framed > 0 && raw > 0) {
         const double mb = static_cast<double>(tenMegabyteScript().size()) / (1 << 20);
         const double framedRate = mb / framed * 1000, rawRate = mb / raw * 1000;

@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "recordingreporter.h"
 #include "maya/client.h"
 #include "maya/framing.h"
 
@@ -137,21 +138,6 @@ void BM_RawSend(benchmark::State& state) {
 }
 BENCHMARK(BM_RawSend)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration) m_ms[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double ms(const std::string& name) const {
-        const auto it = m_ms.find(name);
-        return it == m_ms.end() ? 0 : it->second;
-    }
-
-private:
-    std::map<std::string, double> m_ms;
-};
 
 }  // namespace
 
@@ -159,10 +145,10 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RecordingReporter reporter;
+    quorin::bench::RecordingReporter reporter(quorin::bench::RecordingReporter::Clock::Real);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     bool within = true;
-    const double client = reporter.ms("BM_ClientSend"), raw = reporter.ms("BM_RawSend");
+    const double client = reporter.time("BM_ClientSend"), raw = reporter.time("BM_RawSend");
     if (client > 0 && raw > 0) {
         const double mb = static_cast<double>(tenMegabyteScript().size()) / (1 << 20);
         const double clientRate = mb / client * 1000, rawRate = mb / raw * 1000;
