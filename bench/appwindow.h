@@ -49,7 +49,8 @@ struct Screen {
         engine.setInitialProperties({{"services", QVariant::fromValue(services.get())}});
         engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quorin/Main.qml")));
         auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
-        controller = window ? window->findChild<AuthController*>(QStringLiteral("AuthController")) : nullptr;
+        controller =
+            window ? window->findChild<AuthController*>(QStringLiteral("AuthController")) : nullptr;
         if (!controller) qFatal("the app's window cannot be loaded");
         controller->getScripts(QString());  // makes the library's panels
         list = controller->screenSystem().element(QStringLiteral("scriptScrollView"));

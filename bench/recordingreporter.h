@@ -21,7 +21,8 @@ public:
             if (run.run_type != Run::RT_Iteration &&
                 !(run.run_type == Run::RT_Aggregate && run.aggregate_name == "min"))
                 continue;
-            const double t = m_clock == Clock::Cpu ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime();
+            const double t =
+                m_clock == Clock::Cpu ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime();
             m_byFunction[run.run_name.function_name] = t;
             m_byName[run.run_name.str()] = t;
         }

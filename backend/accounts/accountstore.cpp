@@ -70,9 +70,15 @@ constexpr int kMailSent = 1;
 constexpr std::size_t kVerifiedTokensKept = 100000;
 constexpr std::int64_t kExpiredCodeKeepMs = 7LL * 24 * 3600 * 1000;
 
-Status accountError(const char* code) { return Status::FailedPrecondition(code); }
-Status invalidIdToken() { return Status::Unauthenticated("INVALID_ID_TOKEN"); }
-Status invalidRefreshToken() { return Status::Unauthenticated("INVALID_REFRESH_TOKEN"); }
+Status accountError(const char* code) {
+    return Status::FailedPrecondition(code);
+}
+Status invalidIdToken() {
+    return Status::Unauthenticated("INVALID_ID_TOKEN");
+}
+Status invalidRefreshToken() {
+    return Status::Unauthenticated("INVALID_REFRESH_TOKEN");
+}
 
 using TokenHash = std::array<unsigned char, 32>;
 
@@ -102,11 +108,13 @@ std::string newUid() {
 }
 
 std::size_t utf8Length(std::string_view s) {
-    return static_cast<std::size_t>(
-        std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return static_cast<std::size_t>(std::count_if(
+        s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-bool weakPassword(const std::string& password) { return utf8Length(password) < 6; }
+bool weakPassword(const std::string& password) {
+    return utf8Length(password) < 6;
+}
 
 constexpr std::string_view kSpace = " \t\r\n";
 
@@ -155,7 +163,8 @@ public:
     }
     std::int64_t integer(int col) const { return sqlite3_column_int64(m_s, col); }
     Status error(const char* what) const {
-        return Status::Internal(std::string("account store: ") + what + ": " + sqlite3_errmsg(m_db));
+        return Status::Internal(std::string("account store: ") + what + ": " +
+                                sqlite3_errmsg(m_db));
     }
     // Runs a statement that answers no rows.
     Status run(const char* what) {
@@ -191,15 +200,19 @@ struct AccountStore::Impl {
     }
 
     std::int64_t now() const { return options.clock(); }
-    std::int64_t ms(std::chrono::seconds s) const { return static_cast<std::int64_t>(s.count()) * 1000; }
+    std::int64_t ms(std::chrono::seconds s) const {
+        return static_cast<std::int64_t>(s.count()) * 1000;
+    }
 
     // With the mutex held.
     Result<sqlite3_stmt*> prepared(const std::string& sql) {
         auto it = statements.find(sql);
         if (it != statements.end()) return it->second;
         sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
-            return Status::Internal(std::string("account store: cannot prepare: ") + sqlite3_errmsg(db));
+        if (sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) !=
+            SQLITE_OK)
+            return Status::Internal(std::string("account store: cannot prepare: ") +
+                                    sqlite3_errmsg(db));
         statements.emplace(sql, s);
         return s;
     }
@@ -248,7 +261,8 @@ struct AccountStore::Impl {
 
     // With the mutex held. `where` names one column bound to `key`.
     Result<Account> accountWhere(const char* where, const std::string& key, const char* missing) {
-        auto p = prepared(std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE " + where + " = ?1");
+        auto p = prepared(std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE " +
+                          where + " = ?1");
         if (!p.ok()) return p.status();
         Stmt s(db, *p);
         s.bind(1, key);
@@ -257,7 +271,9 @@ struct AccountStore::Impl {
         if (rc == SQLITE_DONE) return accountError(missing);
         return s.error("cannot read an account");
     }
-    Result<Account> accountByUid(const std::string& uid) { return accountWhere("uid", uid, "USER_NOT_FOUND"); }
+    Result<Account> accountByUid(const std::string& uid) {
+        return accountWhere("uid", uid, "USER_NOT_FOUND");
+    }
 
     // With the mutex held: the session behind a live ID token.
     struct TokenRow {
@@ -304,7 +320,8 @@ struct AccountStore::Impl {
             auto p = prepared("DELETE FROM sessions WHERE last_used_ms < ?1");
             if (!p.ok()) return p.status();
             Stmt s(db, *p);
-            if (Status st = s.bind(1, t - ms(options.refreshTokenIdleLifetime)).run("cannot purge sessions");
+            if (Status st = s.bind(1, t - ms(options.refreshTokenIdleLifetime))
+                                .run("cannot purge sessions");
                 !st.ok())
                 return st;
         }
@@ -312,7 +329,8 @@ struct AccountStore::Impl {
         out.refreshToken = newToken();
         {
             auto p = prepared(
-                "INSERT INTO sessions(uid, refresh_hash, auth_time_ms, last_used_ms) VALUES(?1, ?2, ?3, ?4)");
+                "INSERT INTO sessions(uid, refresh_hash, auth_time_ms, last_used_ms) VALUES(?1, "
+                "?2, ?3, ?4)");
             if (!p.ok()) return p.status();
             Stmt s(db, *p);
             s.bind(1, uid).bind(2, hashToken(out.refreshToken)).bind(3, authTimeMs).bind(4, t);
@@ -338,7 +356,8 @@ struct AccountStore::Impl {
 
     // With the mutex held: how many attempts of a kind the account made within the window.
     Result<int> attemptsInWindow(const std::string& uid, int kind) {
-        auto p = prepared("SELECT count(*) FROM attempts WHERE uid = ?1 AND kind = ?2 AND at_ms > ?3");
+        auto p =
+            prepared("SELECT count(*) FROM attempts WHERE uid = ?1 AND kind = ?2 AND at_ms > ?3");
         if (!p.ok()) return p.status();
         Stmt s(db, *p);
         s.bind(1, uid).bind(2, kind).bind(3, now() - ms(options.failedSignInWindow));
@@ -350,12 +369,14 @@ struct AccountStore::Impl {
     // the window; answers the row's id.
     Result<std::int64_t> noteAttempt(const std::string& uid, int kind) {
         const std::int64_t t = now();
-        Status st = runBound("DELETE FROM attempts WHERE uid = ?1 AND kind = ?2 AND at_ms <= ?3",
-                             "cannot purge attempts", [&](Stmt& s) {
-                                 s.bind(1, uid).bind(2, kind).bind(3, t - ms(options.failedSignInWindow));
-                             });
+        Status st =
+            runBound("DELETE FROM attempts WHERE uid = ?1 AND kind = ?2 AND at_ms <= ?3",
+                     "cannot purge attempts", [&](Stmt& s) {
+                         s.bind(1, uid).bind(2, kind).bind(3, t - ms(options.failedSignInWindow));
+                     });
         if (!st.ok()) return st;
-        st = runBound("INSERT INTO attempts(uid, kind, at_ms) VALUES(?1, ?2, ?3)", "cannot note an attempt",
+        st = runBound("INSERT INTO attempts(uid, kind, at_ms) VALUES(?1, ?2, ?3)",
+                      "cannot note an attempt",
                       [&](Stmt& s) { s.bind(1, uid).bind(2, kind).bind(3, t); });
         if (!st.ok()) return st;
         return static_cast<std::int64_t>(sqlite3_last_insert_rowid(db));
@@ -363,8 +384,8 @@ struct AccountStore::Impl {
 
     Result<std::string> hashPassword(const std::string& password) const {
         char out[crypto_pwhash_STRBYTES];
-        if (crypto_pwhash_str_alg(out, password.data(), password.size(), options.opsLimit, options.memLimit,
-                                  crypto_pwhash_ALG_ARGON2ID13) != 0)
+        if (crypto_pwhash_str_alg(out, password.data(), password.size(), options.opsLimit,
+                                  options.memLimit, crypto_pwhash_ALG_ARGON2ID13) != 0)
             return Status::Internal("account store: out of memory while hashing a password");
         return std::string(out);
     }
@@ -384,8 +405,8 @@ struct AccountStore::Impl {
         const int rc = s.step();
         if (rc == SQLITE_DONE) return accountError("INVALID_OOB_CODE");
         if (rc != SQLITE_ROW) return s.error("cannot read a code");
-        OobRow row{s.text(0), s.integer(1) == 1 ? OobKind::VerifyEmail : OobKind::PasswordReset, s.text(2),
-                   s.integer(3)};
+        OobRow row{s.text(0), s.integer(1) == 1 ? OobKind::VerifyEmail : OobKind::PasswordReset,
+                   s.text(2), s.integer(3)};
         if (row.expiresMs <= now()) return accountError("EXPIRED_OOB_CODE");
         return row;
     }
@@ -396,15 +417,18 @@ struct AccountStore::Impl {
         if (!row.ok()) return row.status();
         auto account = accountByUid(row->uid);
         if (!account.ok()) return accountError("INVALID_OOB_CODE");
-        if (canonicalEmail(account->email) != row->emailKey) return accountError("INVALID_OOB_CODE");
+        if (canonicalEmail(account->email) != row->emailKey)
+            return accountError("INVALID_OOB_CODE");
         return std::make_pair(std::move(row).value(), std::move(account).value());
     }
 
     // With the mutex held, inside a transaction: the password, its sessions and codes.
     Status replacePassword(const std::string& uid, const std::string& hash, bool verified) {
         Status st = runBound(
-            "UPDATE accounts SET password_hash = ?2, email_verified = email_verified OR ?3 WHERE uid = ?1",
-            "cannot store the password", [&](Stmt& s) { s.bind(1, uid).bind(2, hash).bind(3, verified); });
+            "UPDATE accounts SET password_hash = ?2, email_verified = email_verified OR ?3 WHERE "
+            "uid = ?1",
+            "cannot store the password",
+            [&](Stmt& s) { s.bind(1, uid).bind(2, hash).bind(3, verified); });
         if (st.ok())
             st = runBound("DELETE FROM sessions WHERE uid = ?1", "cannot end sessions",
                           [&](Stmt& s) { s.bind(1, uid); });
@@ -412,7 +436,8 @@ struct AccountStore::Impl {
             st = runBound("DELETE FROM oob_codes WHERE uid = ?1 AND kind = 0", "cannot drop codes",
                           [&](Stmt& s) { s.bind(1, uid); });
         if (st.ok())
-            st = runBound("DELETE FROM attempts WHERE uid = ?1 AND kind = ?2", "cannot forget attempts",
+            st = runBound("DELETE FROM attempts WHERE uid = ?1 AND kind = ?2",
+                          "cannot forget attempts",
                           [&](Stmt& s) { s.bind(1, uid).bind(2, kFailedSignIn); });
         return st;
     }
@@ -420,7 +445,8 @@ struct AccountStore::Impl {
     std::string actionLink(OobKind kind, const std::string& code) const {
         std::string base = options.serverUrl;
         while (!base.empty() && base.back() == '/') base.pop_back();
-        return base + "/__/auth/action?mode=" + (kind == OobKind::PasswordReset ? "resetPassword" : "verifyEmail") +
+        return base + "/__/auth/action?mode=" +
+               (kind == OobKind::PasswordReset ? "resetPassword" : "verifyEmail") +
                "&oobCode=" + code;
     }
 
@@ -430,17 +456,22 @@ struct AccountStore::Impl {
         d.fromAddress = options.mailFromAddress;
         d.to = account.email;
         d.dateMs = now();
-        const std::string greeting = "Hello" + (account.displayName.empty() ? std::string() : " " + account.displayName) + ",\n\n";
+        const std::string greeting =
+            "Hello" + (account.displayName.empty() ? std::string() : " " + account.displayName) +
+            ",\n\n";
         if (kind == OobKind::PasswordReset) {
             d.subject = "Reset your password for Quorin";
-            d.body = greeting + "Follow this link to reset your Quorin password for your " + account.email +
-                     " account.\n\n" + actionLink(kind, code) +
-                     "\n\nIf you didn't ask to reset your password, you can ignore this email.\n\nThanks,\n\n"
+            d.body = greeting + "Follow this link to reset your Quorin password for your " +
+                     account.email + " account.\n\n" + actionLink(kind, code) +
+                     "\n\nIf you didn't ask to reset your password, you can ignore this "
+                     "email.\n\nThanks,\n\n"
                      "Your Quorin team\n";
         } else {
             d.subject = "Verify your email for Quorin";
-            d.body = greeting + "Follow this link to verify your email address.\n\n" + actionLink(kind, code) +
-                     "\n\nIf you didn't ask to verify this address, you can ignore this email.\n\nThanks,\n\n"
+            d.body = greeting + "Follow this link to verify your email address.\n\n" +
+                     actionLink(kind, code) +
+                     "\n\nIf you didn't ask to verify this address, you can ignore this "
+                     "email.\n\nThanks,\n\n"
                      "Your Quorin team\n";
         }
         return d;
@@ -450,8 +481,10 @@ struct AccountStore::Impl {
 Result<std::unique_ptr<AccountStore>> AccountStore::open(AccountStoreOptions options) {
     if (sodium_init() < 0) return Status::Internal("account store: libsodium cannot start");
     if (options.file.empty()) return Status::InvalidArgument("account store: no file given");
-    if (options.opsLimit < crypto_pwhash_opslimit_min() || options.opsLimit > crypto_pwhash_opslimit_max() ||
-        options.memLimit < crypto_pwhash_memlimit_min() || options.memLimit > crypto_pwhash_memlimit_max())
+    if (options.opsLimit < crypto_pwhash_opslimit_min() ||
+        options.opsLimit > crypto_pwhash_opslimit_max() ||
+        options.memLimit < crypto_pwhash_memlimit_min() ||
+        options.memLimit > crypto_pwhash_memlimit_max())
         return Status::InvalidArgument("account store: the password hashing cost is out of range");
     if (!options.clock)
         options.clock = [] {
@@ -464,7 +497,9 @@ Result<std::unique_ptr<AccountStore>> AccountStore::open(AccountStoreOptions opt
     const auto folder = options.file.parent_path();
     if (!folder.empty() && !std::filesystem::exists(folder, ec)) {
         std::filesystem::create_directories(folder, ec);
-        if (ec) return Status::Internal("account store: cannot create " + folder.string() + ": " + ec.message());
+        if (ec)
+            return Status::Internal("account store: cannot create " + folder.string() + ": " +
+                                    ec.message());
         std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::replace, ec);
     }
@@ -475,16 +510,20 @@ Result<std::unique_ptr<AccountStore>> AccountStore::open(AccountStoreOptions opt
     impl->options = std::move(options);
     const std::string path = impl->options.file.string();
     if (sqlite3_open_v2(path.c_str(), &impl->db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
         return Status::Internal("account store: cannot open " + path + ": " +
                                 (impl->db ? sqlite3_errmsg(impl->db) : "out of memory"));
     }
-    std::filesystem::permissions(impl->options.file,
-                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::replace, ec);
+    std::filesystem::permissions(
+        impl->options.file,
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+        std::filesystem::perm_options::replace, ec);
     sqlite3_busy_timeout(impl->db, 5000);
-    for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=ON"})
-        if (Status s = impl->exec(pragma); !s.ok()) return Status::Internal(s.message() + " (" + path + ")");
+    for (const char* pragma :
+         {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=ON"})
+        if (Status s = impl->exec(pragma); !s.ok())
+            return Status::Internal(s.message() + " (" + path + ")");
 
     {
         std::lock_guard lock(impl->mutex);
@@ -496,7 +535,8 @@ Result<std::unique_ptr<AccountStore>> AccountStore::open(AccountStoreOptions opt
             return Status::Internal("account store: " + path + " was written by a newer version");
     }
     if (Status s = impl->exec(kSchema); !s.ok()) return s;
-    if (Status s = impl->exec(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str()); !s.ok())
+    if (Status s = impl->exec(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
+        !s.ok())
         return s;
     return std::unique_ptr<AccountStore>(new AccountStore(std::move(impl)));
 }
@@ -570,7 +610,8 @@ Result<AccountSession> AccountStore::signIn(const std::string& email, const std:
         }
         auto failed = d.attemptsInWindow(uid, kFailedSignIn);
         if (!failed.ok()) return failed.status();
-        if (*failed >= d.options.maxFailedSignIns) return accountError("TOO_MANY_ATTEMPTS_TRY_LATER");
+        if (*failed >= d.options.maxFailedSignIns)
+            return accountError("TOO_MANY_ATTEMPTS_TRY_LATER");
         // The attempt counts as failed until the password proves right, so that concurrent
         // guesses cannot pass the limit while their hashes are being checked.
         if (auto id = d.noteAttempt(uid, kFailedSignIn); !id.ok()) return id.status();
@@ -588,14 +629,17 @@ Result<AccountSession> AccountStore::signIn(const std::string& email, const std:
     Impl::Txn txn(d);
     if (!txn.begun().ok()) return txn.begun();
     const std::int64_t t = d.now();
-    Status st = d.runBound("DELETE FROM attempts WHERE uid = ?1 AND kind = ?2", "cannot forget attempts",
-                           [&](Stmt& s) { s.bind(1, uid).bind(2, kFailedSignIn); });
+    Status st =
+        d.runBound("DELETE FROM attempts WHERE uid = ?1 AND kind = ?2", "cannot forget attempts",
+                   [&](Stmt& s) { s.bind(1, uid).bind(2, kFailedSignIn); });
     if (st.ok())
-        st = d.runBound("UPDATE accounts SET last_sign_in_ms = ?2 WHERE uid = ?1", "cannot note the sign-in",
-                        [&](Stmt& s) { s.bind(1, uid).bind(2, t); });
+        st = d.runBound("UPDATE accounts SET last_sign_in_ms = ?2 WHERE uid = ?1",
+                        "cannot note the sign-in", [&](Stmt& s) { s.bind(1, uid).bind(2, t); });
     if (st.ok() && rehashed)
-        st = d.runBound("UPDATE accounts SET password_hash = ?3 WHERE uid = ?1 AND password_hash = ?2",
-                        "cannot store the password", [&](Stmt& s) { s.bind(1, uid).bind(2, hash).bind(3, *rehashed); });
+        st = d.runBound(
+            "UPDATE accounts SET password_hash = ?3 WHERE uid = ?1 AND password_hash = ?2",
+            "cannot store the password",
+            [&](Stmt& s) { s.bind(1, uid).bind(2, hash).bind(3, *rehashed); });
     if (!st.ok()) return st;
     auto session = d.newSession(uid, t);
     if (!session.ok()) {
@@ -616,7 +660,8 @@ Result<AccountSession> AccountStore::refresh(const std::string& refreshToken) {
     std::int64_t sessionId = 0;
     std::string uid;
     {
-        auto p = d.prepared("SELECT id, uid FROM sessions WHERE refresh_hash = ?1 AND last_used_ms >= ?2");
+        auto p = d.prepared(
+            "SELECT id, uid FROM sessions WHERE refresh_hash = ?1 AND last_used_ms >= ?2");
         if (!p.ok()) return p.status();
         Stmt s(d.db, *p);
         s.bind(1, hashToken(refreshToken)).bind(2, t - d.ms(d.options.refreshTokenIdleLifetime));
@@ -626,8 +671,9 @@ Result<AccountSession> AccountStore::refresh(const std::string& refreshToken) {
         sessionId = s.integer(0);
         uid = s.text(1);
     }
-    Status st = d.runBound("UPDATE sessions SET last_used_ms = ?2 WHERE id = ?1", "cannot note the refresh",
-                           [&](Stmt& s) { s.bind(1, sessionId).bind(2, t); });
+    Status st =
+        d.runBound("UPDATE sessions SET last_used_ms = ?2 WHERE id = ?1", "cannot note the refresh",
+                   [&](Stmt& s) { s.bind(1, sessionId).bind(2, t); });
     if (!st.ok()) return st;
     auto id = d.issueIdToken(sessionId);
     if (!id.ok()) return id.status();
@@ -651,12 +697,13 @@ Result<TokenClaims> AccountStore::verifyIdToken(const std::string& idToken) {
         d.verified.clear();
         d.verifiedAtChanges = changes;
     }
-    if (auto it = d.verified.find(key); it != d.verified.end() && it->second.expiresAtMs > d.now()) return it->second;
+    if (auto it = d.verified.find(key); it != d.verified.end() && it->second.expiresAtMs > d.now())
+        return it->second;
     auto row = d.tokenRow(idToken);
     if (!row.ok()) return row.status();
     auto account = d.accountByUid(row->uid);
     if (!account.ok()) return invalidIdToken();
-    TokenClaims claims{account->uid,        account->email,    account->emailVerified,
+    TokenClaims claims{account->uid,        account->email,  account->emailVerified,
                        account->maintainer, row->authTimeMs, row->expiresMs};
     d.verified.insert_or_assign(key, claims);
     return claims;
@@ -667,7 +714,8 @@ Status AccountStore::signOut(const std::string& token) {
     std::lock_guard lock(d.mutex);
     const TokenHash h = hashToken(token);
     return d.runBound(
-        "DELETE FROM sessions WHERE refresh_hash = ?1 OR id = (SELECT session_id FROM id_tokens WHERE hash = ?1)",
+        "DELETE FROM sessions WHERE refresh_hash = ?1 OR id = (SELECT session_id FROM id_tokens "
+        "WHERE hash = ?1)",
         "cannot end the session", [&](Stmt& s) { s.bind(1, h); });
 }
 
@@ -681,7 +729,8 @@ Result<Account> AccountStore::lookup(const std::string& idToken) {
     return account;
 }
 
-Result<AccountSession> AccountStore::update(const std::string& idToken, const AccountUpdate& update) {
+Result<AccountSession> AccountStore::update(const std::string& idToken,
+                                            const AccountUpdate& update) {
     Impl& d = *m_impl;
     std::optional<std::string> hash;
     if (update.password) {
@@ -705,7 +754,8 @@ Result<AccountSession> AccountStore::update(const std::string& idToken, const Ac
     if (!row.ok()) return row.status();
     const std::string uid = row->uid;
     Status st = d.runBound(
-        "UPDATE accounts SET display_name = coalesce(?2, display_name), photo_url = coalesce(?3, photo_url) "
+        "UPDATE accounts SET display_name = coalesce(?2, display_name), photo_url = coalesce(?3, "
+        "photo_url) "
         "WHERE uid = ?1",
         "cannot update the profile", [&](Stmt& s) {
             s.bind(1, uid);
@@ -739,7 +789,8 @@ Status AccountStore::deleteAccount(const std::string& idToken) {
                       [&](Stmt& s) { s.bind(1, row->uid); });
 }
 
-Result<std::string> AccountStore::sendOobCode(OobKind kind, const std::string& email, const std::string& idToken) {
+Result<std::string> AccountStore::sendOobCode(OobKind kind, const std::string& email,
+                                              const std::string& idToken) {
     Impl& d = *m_impl;
     if (!d.options.mail) return Status::Unavailable("no mail is configured");
     const std::string code = newToken();
@@ -765,16 +816,21 @@ Result<std::string> AccountStore::sendOobCode(OobKind kind, const std::string& e
         if (!txn.begun().ok()) return txn.begun();
         auto sent = d.attemptsInWindow(account.uid, kMailSent);
         if (!sent.ok()) return sent.status();
-        if (*sent >= d.options.maxMailsPerWindow) return accountError("TOO_MANY_ATTEMPTS_TRY_LATER");
+        if (*sent >= d.options.maxMailsPerWindow)
+            return accountError("TOO_MANY_ATTEMPTS_TRY_LATER");
         const std::int64_t t = d.now();
         Status st = d.runBound("DELETE FROM oob_codes WHERE expires_ms < ?1", "cannot purge codes",
                                [&](Stmt& s) { s.bind(1, t - kExpiredCodeKeepMs); });
         if (st.ok())
             st = d.runBound(
-                "INSERT INTO oob_codes(hash, uid, kind, email_key, expires_ms) VALUES(?1, ?2, ?3, ?4, ?5)",
+                "INSERT INTO oob_codes(hash, uid, kind, email_key, expires_ms) VALUES(?1, ?2, ?3, "
+                "?4, ?5)",
                 "cannot store the code", [&](Stmt& s) {
-                    s.bind(1, codeHash).bind(2, account.uid).bind(3, kind == OobKind::VerifyEmail ? 1 : 0);
-                    s.bind(4, *canonicalEmail(account.email)).bind(5, t + d.ms(d.options.oobCodeLifetime));
+                    s.bind(1, codeHash)
+                        .bind(2, account.uid)
+                        .bind(3, kind == OobKind::VerifyEmail ? 1 : 0);
+                    s.bind(4, *canonicalEmail(account.email))
+                        .bind(5, t + d.ms(d.options.oobCodeLifetime));
                 });
         if (!st.ok()) return st;
         if (auto a = d.noteAttempt(account.uid, kMailSent); !a.ok()) return a.status();
@@ -786,7 +842,8 @@ Result<std::string> AccountStore::sendOobCode(OobKind kind, const std::string& e
     if (!sent.ok()) {
         // A code nobody received must not stay usable.
         std::lock_guard lock(d.mutex);
-        d.runBound("DELETE FROM oob_codes WHERE hash = ?1", "cannot drop the code", [&](Stmt& s) { s.bind(1, codeHash); });
+        d.runBound("DELETE FROM oob_codes WHERE hash = ?1", "cannot drop the code",
+                   [&](Stmt& s) { s.bind(1, codeHash); });
         return Status::Unavailable("the mail cannot be sent: " + sent.message());
     }
     return account.email;
@@ -800,7 +857,8 @@ Result<OobCodeInfo> AccountStore::checkOobCode(const std::string& code) {
     return OobCodeInfo{usable->first.kind, usable->second.email};
 }
 
-Result<std::string> AccountStore::resetPassword(const std::string& code, const std::string& newPassword) {
+Result<std::string> AccountStore::resetPassword(const std::string& code,
+                                                const std::string& newPassword) {
     Impl& d = *m_impl;
     {
         std::lock_guard lock(d.mutex);
@@ -836,8 +894,8 @@ Result<Account> AccountStore::confirmEmailVerification(const std::string& code) 
     Status st = d.runBound("DELETE FROM oob_codes WHERE hash = ?1", "cannot use the code",
                            [&](Stmt& s) { s.bind(1, hashToken(code)); });
     if (st.ok())
-        st = d.runBound("UPDATE accounts SET email_verified = 1 WHERE uid = ?1", "cannot verify the address",
-                        [&](Stmt& s) { s.bind(1, uid); });
+        st = d.runBound("UPDATE accounts SET email_verified = 1 WHERE uid = ?1",
+                        "cannot verify the address", [&](Stmt& s) { s.bind(1, uid); });
     if (!st.ok()) return st;
     auto account = d.accountByUid(uid);
     if (!account.ok()) return account.status();
@@ -862,8 +920,9 @@ Result<Account> AccountStore::setMaintainer(const std::string& email, bool maint
     const auto key = canonicalEmail(email);
     if (!key) return accountError("INVALID_EMAIL");
     std::lock_guard lock(d.mutex);
-    Status st = d.runBound("UPDATE accounts SET maintainer = ?2 WHERE email_key = ?1", "cannot set the role",
-                           [&](Stmt& s) { s.bind(1, *key).bind(2, maintainer); });
+    Status st =
+        d.runBound("UPDATE accounts SET maintainer = ?2 WHERE email_key = ?1",
+                   "cannot set the role", [&](Stmt& s) { s.bind(1, *key).bind(2, maintainer); });
     if (!st.ok()) return st;
     return d.accountWhere("email_key", *key, "EMAIL_NOT_FOUND");
 }
@@ -872,10 +931,12 @@ std::optional<std::string> canonicalEmail(const std::string& email) {
     std::string e = trimmed(email);
     if (e.empty() || e.size() > 254) return std::nullopt;
     const std::size_t at = e.find('@');
-    if (at == 0 || at == std::string::npos || at > 64 || e.find('@', at + 1) != std::string::npos) return std::nullopt;
+    if (at == 0 || at == std::string::npos || at > 64 || e.find('@', at + 1) != std::string::npos)
+        return std::nullopt;
     for (unsigned char c : e) {
         if (c <= 0x20 || c == 0x7f) return std::nullopt;
-        if (std::string_view("()<>,;:\\\"[]").find(static_cast<char>(c)) != std::string_view::npos) return std::nullopt;
+        if (std::string_view("()<>,;:\\\"[]").find(static_cast<char>(c)) != std::string_view::npos)
+            return std::nullopt;
     }
     const std::string_view domain = std::string_view(e).substr(at + 1);
     if (domain.empty() || domain.front() == '.' || domain.back() == '.' ||

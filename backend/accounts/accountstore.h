@@ -79,7 +79,7 @@ struct AccountStoreOptions {
 
 // An account as callers see it.
 struct Account {
-    std::string uid;  // localId: 28 characters of [A-Za-z0-9]
+    std::string uid;    // localId: 28 characters of [A-Za-z0-9]
     std::string email;  // as given at sign-up, surrounding white space removed
     std::string displayName;
     std::string photoUrl;
@@ -93,8 +93,8 @@ struct Account {
 // The answer of a sign-up, sign-in, refresh or password change.
 struct AccountSession {
     Account account;
-    std::string idToken;       // 256 random bits, base64url without padding
-    std::string refreshToken;  // likewise; stays the same across refreshes of its session
+    std::string idToken;         // 256 random bits, base64url without padding
+    std::string refreshToken;    // likewise; stays the same across refreshes of its session
     std::int64_t expiresIn = 0;  // seconds until the ID token expires
 };
 

@@ -105,8 +105,8 @@ Result<MailMessage> composeMail(const MailDraft& d) {
     text += "To: <" + d.to + ">\r\n";
     text += "Subject: " + encodedWord(d.subject) + "\r\n";
     text += "Date: " + rfc5322Date(d.dateMs) + "\r\n";
-    text += "Message-ID: <" + randomHex(16) + "@" + (domain.empty() ? "localhost" : domain) +
-            ">\r\n";
+    text +=
+        "Message-ID: <" + randomHex(16) + "@" + (domain.empty() ? "localhost" : domain) + ">\r\n";
     text += "MIME-Version: 1.0\r\n";
     text += "Content-Type: text/plain; charset=UTF-8\r\n";
     text += "Content-Transfer-Encoding: 8bit\r\n";
@@ -121,8 +121,9 @@ Status OutboxMailSender::send(const MailMessage& message) {
     std::error_code ec;
     if (!std::filesystem::exists(m_folder, ec)) {
         std::filesystem::create_directories(m_folder, ec);
-        if (ec) return Status::Internal("cannot create the outbox " + m_folder.string() + ": " +
-                                        ec.message());
+        if (ec)
+            return Status::Internal("cannot create the outbox " + m_folder.string() + ": " +
+                                    ec.message());
         std::filesystem::permissions(m_folder, std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::replace, ec);
     }

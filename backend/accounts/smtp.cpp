@@ -46,8 +46,8 @@ std::string dotStuffed(const std::string& text) {
 
 std::string base64(const std::string& raw) {
     std::string b64(sodium_base64_ENCODED_LEN(raw.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(b64.data(), b64.size(), reinterpret_cast<const unsigned char*>(raw.data()), raw.size(),
-                      sodium_base64_VARIANT_ORIGINAL);
+    sodium_bin2base64(b64.data(), b64.size(), reinterpret_cast<const unsigned char*>(raw.data()),
+                      raw.size(), sodium_base64_VARIANT_ORIGINAL);
     b64.resize(std::strlen(b64.c_str()));
     return b64;
 }
@@ -83,7 +83,8 @@ public:
         addrinfo* found = nullptr;
         const std::string port = std::to_string(m_o.port);
         if (const int rc = ::getaddrinfo(m_o.host.c_str(), port.c_str(), &hints, &found); rc != 0)
-            return Status::Unavailable("the mail relay " + m_o.host + " cannot be found: " + gai_strerror(rc));
+            return Status::Unavailable("the mail relay " + m_o.host +
+                                       " cannot be found: " + gai_strerror(rc));
         std::string why = "no address";
         for (addrinfo* a = found; a; a = a->ai_next) {
             const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
@@ -100,7 +101,8 @@ public:
         }
         ::freeaddrinfo(found);
         if (m_fd < 0)
-            return Status::Unavailable("the mail relay " + m_o.host + ":" + port + " cannot be reached: " + why);
+            return Status::Unavailable("the mail relay " + m_o.host + ":" + port +
+                                       " cannot be reached: " + why);
         return Status::Ok();
     }
 
@@ -109,10 +111,12 @@ public:
         if (!m_ctx) return Status::Unavailable(sslError());
         SSL_CTX_set_min_proto_version(m_ctx.get(), TLS1_2_VERSION);
         SSL_CTX_set_verify(m_ctx.get(), SSL_VERIFY_PEER, nullptr);
-        const bool trusted = m_o.caFile.empty()
-                                 ? SSL_CTX_set_default_verify_paths(m_ctx.get()) == 1
-                                 : SSL_CTX_load_verify_locations(m_ctx.get(), m_o.caFile.c_str(), nullptr) == 1;
-        if (!trusted) return Status::Unavailable("the trusted certificates cannot be read: " + sslError());
+        const bool trusted =
+            m_o.caFile.empty()
+                ? SSL_CTX_set_default_verify_paths(m_ctx.get()) == 1
+                : SSL_CTX_load_verify_locations(m_ctx.get(), m_o.caFile.c_str(), nullptr) == 1;
+        if (!trusted)
+            return Status::Unavailable("the trusted certificates cannot be read: " + sslError());
         m_ssl.reset(SSL_new(m_ctx.get()));
         if (!m_ssl) return Status::Unavailable(sslError());
         SSL_set_tlsext_host_name(m_ssl.get(), m_o.host.c_str());
@@ -130,8 +134,10 @@ public:
     Status write(const std::string& data) {
         std::size_t done = 0;
         while (done < data.size()) {
-            const ssize_t n = m_ssl ? SSL_write(m_ssl.get(), data.data() + done, static_cast<int>(data.size() - done))
-                                    : ::send(m_fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+            const ssize_t n =
+                m_ssl ? SSL_write(m_ssl.get(), data.data() + done,
+                                  static_cast<int>(data.size() - done))
+                      : ::send(m_fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
             if (n < 0 && !m_ssl && errno == EINTR) continue;
             if (n <= 0) return Status::Unavailable("the mail relay closed the connection");
             done += static_cast<std::size_t>(n);
@@ -152,7 +158,8 @@ public:
             if (!line.ok()) return line.status();
             const std::string& l = *line;
             if (l.size() < 3 || !std::isdigit(static_cast<unsigned char>(l[0])) ||
-                !std::isdigit(static_cast<unsigned char>(l[1])) || !std::isdigit(static_cast<unsigned char>(l[2])))
+                !std::isdigit(static_cast<unsigned char>(l[1])) ||
+                !std::isdigit(static_cast<unsigned char>(l[2])))
                 return Status::Unavailable("the mail relay does not speak SMTP");
             r.code = std::stoi(l.substr(0, 3));
             r.text = l;
@@ -169,7 +176,8 @@ public:
         auto r = read();
         if (!r.ok()) return r.status();
         if (r->code / 100 != expectedHundred)
-            return Status::Unavailable(std::string("the mail relay refused ") + what + ": " + r->text);
+            return Status::Unavailable(std::string("the mail relay refused ") + what + ": " +
+                                       r->text);
         return r;
     }
 
@@ -182,11 +190,15 @@ private:
                 m_buffer.erase(0, eol + 2);
                 return line;
             }
-            if (m_buffer.size() > kMaxReplyLine) return Status::Unavailable("the mail relay's reply is too long");
+            if (m_buffer.size() > kMaxReplyLine)
+                return Status::Unavailable("the mail relay's reply is too long");
             char buf[1024];
-            const ssize_t n = m_ssl ? SSL_read(m_ssl.get(), buf, sizeof buf) : ::recv(m_fd, buf, sizeof buf, 0);
+            const ssize_t n =
+                m_ssl ? SSL_read(m_ssl.get(), buf, sizeof buf) : ::recv(m_fd, buf, sizeof buf, 0);
             if (n < 0 && !m_ssl && errno == EINTR) continue;
-            if (n <= 0) return Status::Unavailable("the mail relay closed the connection or did not answer");
+            if (n <= 0)
+                return Status::Unavailable(
+                    "the mail relay closed the connection or did not answer");
             m_buffer.append(buf, static_cast<std::size_t>(n));
         }
     }
@@ -206,10 +218,12 @@ Status SmtpRelayMailSender::send(const MailMessage& message) {
     if (!envelopeSafe(message.from) || !envelopeSafe(message.to))
         return Status::InvalidArgument("a mail address holds characters that SMTP cannot carry");
     for (unsigned char c : m_options.heloName)
-        if (c <= 0x20 || c == 0x7f) return Status::InvalidArgument("the HELO name holds a space or control character");
+        if (c <= 0x20 || c == 0x7f)
+            return Status::InvalidArgument("the HELO name holds a space or control character");
     const bool tls = m_options.security == SmtpOptions::Security::StartTls;
     if (!m_options.username.empty() && !tls)
-        return Status::InvalidArgument("the relay password would travel in the clear; use STARTTLS");
+        return Status::InvalidArgument(
+            "the relay password would travel in the clear; use STARTTLS");
 
     Connection c(m_options);
     if (Status s = c.connect(); !s.ok()) return s;
@@ -221,18 +235,22 @@ Status SmtpRelayMailSender::send(const MailMessage& message) {
             return Status::Unavailable("the mail relay does not offer STARTTLS");
         if (auto r = c.exchange("STARTTLS", 2, "STARTTLS"); !r.ok()) return r.status();
         if (Status s = c.startTls(); !s.ok()) return s;
-        if (auto r = c.exchange("EHLO " + m_options.heloName, 2, "EHLO"); !r.ok()) return r.status();
+        if (auto r = c.exchange("EHLO " + m_options.heloName, 2, "EHLO"); !r.ok())
+            return r.status();
     }
     if (!m_options.username.empty()) {
-        std::string credentials = std::string(1, '\0') + m_options.username + '\0' + m_options.password;
+        std::string credentials =
+            std::string(1, '\0') + m_options.username + '\0' + m_options.password;
         std::string encoded = base64(credentials);
         sodium_memzero(credentials.data(), credentials.size());
         auto r = c.exchange("AUTH PLAIN " + encoded, 2, "the relay user name and password");
         sodium_memzero(encoded.data(), encoded.size());
         if (!r.ok()) return r.status();
     }
-    if (auto r = c.exchange("MAIL FROM:<" + message.from + ">", 2, "the sender"); !r.ok()) return r.status();
-    if (auto r = c.exchange("RCPT TO:<" + message.to + ">", 2, "the recipient"); !r.ok()) return r.status();
+    if (auto r = c.exchange("MAIL FROM:<" + message.from + ">", 2, "the sender"); !r.ok())
+        return r.status();
+    if (auto r = c.exchange("RCPT TO:<" + message.to + ">", 2, "the recipient"); !r.ok())
+        return r.status();
     if (auto r = c.exchange("DATA", 3, "DATA"); !r.ok()) return r.status();
     if (Status s = c.write(dotStuffed(message.text)); !s.ok()) return s;
     if (auto r = c.exchange("", 2, "the message"); !r.ok()) return r.status();

@@ -10,12 +10,12 @@
 //   postfix := primary ('.' name | '.' name '(' args ')' | '[' expr ']')*
 //   primary := number | string | regex | true | false | null | name | '(' expr ')' | '[' args ']'
 
-#include "rules/expression_internal.h"
-
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
 #include <variant>
+
+#include "rules/expression_internal.h"
 
 namespace quorin::rules {
 namespace {
@@ -56,8 +56,8 @@ struct EvalError : std::runtime_error {
 };
 
 const char* kindName(const RV& r) {
-    static constexpr const char* names[] = {"null",   "boolean", "number", "string",
-                                            "snapshot", "object", "array",  "regex"};
+    static constexpr const char* names[] = {"null",     "boolean", "number", "string",
+                                            "snapshot", "object",  "array",  "regex"};
     return names[r.v.index()];
 }
 
@@ -81,10 +81,21 @@ std::string numberText(double n) {
 // ---- syntax tree ------------------------------------------------------------------------
 
 enum class Op {
-    Not, Neg,
-    Mul, Div, Mod, Add, Sub,
-    Lt, Le, Gt, Ge, Eq, Ne,
-    And, Or,
+    Not,
+    Neg,
+    Mul,
+    Div,
+    Mod,
+    Add,
+    Sub,
+    Lt,
+    Le,
+    Gt,
+    Ge,
+    Eq,
+    Ne,
+    And,
+    Or,
 };
 
 }  // namespace
@@ -198,7 +209,8 @@ Path childPath(const Snap& snap, const std::string& rel) {
 
 RV callSnapshot(const Snap& snap, const std::string& name, const RVList& args) {
     auto arity = [&](std::size_t n) {
-        if (args.size() != n) throw EvalError(name + "() takes " + std::to_string(n) + " arguments");
+        if (args.size() != n)
+            throw EvalError(name + "() takes " + std::to_string(n) + " arguments");
     };
     if (name == "val") {
         arity(0);
@@ -249,7 +261,8 @@ RV callSnapshot(const Snap& snap, const std::string& name, const RVList& args) {
 
 RV callString(const std::string& s, const std::string& name, const RVList& args) {
     auto arity = [&](std::size_t n) {
-        if (args.size() != n) throw EvalError(name + "() takes " + std::to_string(n) + " arguments");
+        if (args.size() != n)
+            throw EvalError(name + "() takes " + std::to_string(n) + " arguments");
     };
     if (name == "contains") {
         arity(1);
@@ -279,7 +292,8 @@ RV callString(const std::string& s, const std::string& name, const RVList& args)
         if (from.empty()) return {s};
         std::string out;
         std::size_t pos = 0;
-        for (std::size_t hit; (hit = s.find(from, pos)) != std::string::npos; pos = hit + from.size()) {
+        for (std::size_t hit; (hit = s.find(from, pos)) != std::string::npos;
+             pos = hit + from.size()) {
             out.append(s, pos, hit - pos).append(to);
         }
         out.append(s, pos);
@@ -334,7 +348,8 @@ public:
     RV eval(const Scope& s) const override {
         RV v = m_e->eval(s);
         if (m_op == Op::Not) return {!asBool(v, "!")};
-        if (!v.isNum()) throw EvalError(std::string("unary - needs a number, not a ") + kindName(v));
+        if (!v.isNum())
+            throw EvalError(std::string("unary - needs a number, not a ") + kindName(v));
         return {-std::get<double>(v.v)};
     }
 
@@ -358,51 +373,67 @@ public:
         RV a = m_l->eval(s);
         RV b = m_r->eval(s);
         switch (m_op) {
-        case Op::Eq: return {strictEqual(a, b)};
-        case Op::Ne: return {!strictEqual(a, b)};
-        case Op::Add:
-            if (a.isNum() && b.isNum()) return {std::get<double>(a.v) + std::get<double>(b.v)};
-            if ((a.isStr() || a.isNum()) && (b.isStr() || b.isNum())) {
-                auto text = [](const RV& r) {
-                    return r.isStr() ? std::get<std::string>(r.v) : numberText(std::get<double>(r.v));
-                };
-                return {text(a) + text(b)};
+            case Op::Eq:
+                return {strictEqual(a, b)};
+            case Op::Ne:
+                return {!strictEqual(a, b)};
+            case Op::Add:
+                if (a.isNum() && b.isNum()) return {std::get<double>(a.v) + std::get<double>(b.v)};
+                if ((a.isStr() || a.isNum()) && (b.isStr() || b.isNum())) {
+                    auto text = [](const RV& r) {
+                        return r.isStr() ? std::get<std::string>(r.v)
+                                         : numberText(std::get<double>(r.v));
+                    };
+                    return {text(a) + text(b)};
+                }
+                throw EvalError(std::string("cannot add a ") + kindName(a) + " and a " +
+                                kindName(b));
+            case Op::Lt:
+            case Op::Le:
+            case Op::Gt:
+            case Op::Ge: {
+                int c;
+                if (a.isNum() && b.isNum()) {
+                    double x = std::get<double>(a.v), y = std::get<double>(b.v);
+                    c = x < y ? -1 : (x > y ? 1 : 0);
+                } else if (a.isStr() && b.isStr()) {
+                    c = std::get<std::string>(a.v).compare(std::get<std::string>(b.v));
+                } else {
+                    throw EvalError(std::string("cannot order a ") + kindName(a) + " and a " +
+                                    kindName(b));
+                }
+                switch (m_op) {
+                    case Op::Lt:
+                        return {c < 0};
+                    case Op::Le:
+                        return {c <= 0};
+                    case Op::Gt:
+                        return {c > 0};
+                    default:
+                        return {c >= 0};
+                }
             }
-            throw EvalError(std::string("cannot add a ") + kindName(a) + " and a " + kindName(b));
-        case Op::Lt: case Op::Le: case Op::Gt: case Op::Ge: {
-            int c;
-            if (a.isNum() && b.isNum()) {
-                double x = std::get<double>(a.v), y = std::get<double>(b.v);
-                c = x < y ? -1 : (x > y ? 1 : 0);
-            } else if (a.isStr() && b.isStr()) {
-                c = std::get<std::string>(a.v).compare(std::get<std::string>(b.v));
-            } else {
-                throw EvalError(std::string("cannot order a ") + kindName(a) + " and a " + kindName(b));
-            }
-            switch (m_op) {
-            case Op::Lt: return {c < 0};
-            case Op::Le: return {c <= 0};
-            case Op::Gt: return {c > 0};
-            default: return {c >= 0};
-            }
-        }
-        default: break;
+            default:
+                break;
         }
         if (!a.isNum() || !b.isNum()) {
-            throw EvalError(std::string("arithmetic needs numbers, not a ") + kindName(a) + " and a " +
-                            kindName(b));
+            throw EvalError(std::string("arithmetic needs numbers, not a ") + kindName(a) +
+                            " and a " + kindName(b));
         }
         double x = std::get<double>(a.v), y = std::get<double>(b.v);
         switch (m_op) {
-        case Op::Sub: return {x - y};
-        case Op::Mul: return {x * y};
-        case Op::Div:
-            if (y == 0) throw EvalError("division by zero");
-            return {x / y};
-        case Op::Mod:
-            if (y == 0) throw EvalError("division by zero");
-            return {std::fmod(x, y)};
-        default: throw EvalError("bad operator");
+            case Op::Sub:
+                return {x - y};
+            case Op::Mul:
+                return {x * y};
+            case Op::Div:
+                if (y == 0) throw EvalError("division by zero");
+                return {x / y};
+            case Op::Mod:
+                if (y == 0) throw EvalError("division by zero");
+                return {std::fmod(x, y)};
+            default:
+                throw EvalError("bad operator");
         }
     }
 
@@ -414,7 +445,8 @@ private:
 
 class Ternary : public Expr {
 public:
-    Ternary(ExprPtr c, ExprPtr a, ExprPtr b) : m_c(std::move(c)), m_a(std::move(a)), m_b(std::move(b)) {}
+    Ternary(ExprPtr c, ExprPtr a, ExprPtr b)
+        : m_c(std::move(c)), m_a(std::move(a)), m_b(std::move(b)) {}
     RV eval(const Scope& s) const override {
         return asBool(m_c->eval(s), "?:") ? m_a->eval(s) : m_b->eval(s);
     }
@@ -429,8 +461,8 @@ enum class Tok { End, Number, String, Regex, Name, Punct };
 
 struct Token {
     Tok kind = Tok::End;
-    std::string text;  // the name, the punctuator, the string's contents, the regex source
-    std::string flags; // regex flags
+    std::string text;   // the name, the punctuator, the string's contents, the regex source
+    std::string flags;  // regex flags
     double number = 0;
     std::size_t pos = 0;
 };
@@ -460,7 +492,8 @@ public:
                 std::size_t start = m_i;
                 while (m_i < m_src.size() && (isDigit(m_src[m_i]) || m_src[m_i] == '.')) ++m_i;
                 auto r = std::from_chars(m_src.data() + start, m_src.data() + m_i, t.number);
-                if (r.ec != std::errc() || r.ptr != m_src.data() + m_i) throw SyntaxError("bad number", start);
+                if (r.ec != std::errc() || r.ptr != m_src.data() + m_i)
+                    throw SyntaxError("bad number", start);
             } else if (c == '"' || c == '\'') {
                 t.kind = Tok::String;
                 t.text = readString(c);
@@ -474,9 +507,9 @@ public:
                 readRegex(t);
             } else {
                 t.kind = Tok::Punct;
-                static constexpr std::string_view puncts[] = {"===", "!==", "==", "!=", "<=", ">=", "&&",
-                                                              "||", "!", "<", ">", "+", "-", "*", "/",
-                                                              "%", "(", ")", "[", "]", ".", ",", "?", ":"};
+                static constexpr std::string_view puncts[] = {
+                    "===", "!==", "==", "!=", "<=", ">=", "&&", "||", "!", "<", ">", "+",
+                    "-",   "*",   "/",  "%",  "(",  ")",  "[",  "]",  ".", ",", "?", ":"};
                 bool found = false;
                 for (auto p : puncts) {
                     if (m_src.substr(m_i, p.size()) == p) {
@@ -502,8 +535,8 @@ private:
     static bool isNamePart(char c) { return isNameStart(c) || isDigit(c); }
 
     void skipBlanks() {
-        while (m_i < m_src.size() && (m_src[m_i] == ' ' || m_src[m_i] == '\t' || m_src[m_i] == '\n' ||
-                                      m_src[m_i] == '\r')) {
+        while (m_i < m_src.size() && (m_src[m_i] == ' ' || m_src[m_i] == '\t' ||
+                                      m_src[m_i] == '\n' || m_src[m_i] == '\r')) {
             ++m_i;
         }
     }
@@ -512,7 +545,8 @@ private:
     static bool regexAllowed(const std::vector<Token>& before) {
         if (before.empty()) return true;
         const Token& t = before.back();
-        if (t.kind == Tok::Number || t.kind == Tok::String || t.kind == Tok::Name || t.kind == Tok::Regex) {
+        if (t.kind == Tok::Number || t.kind == Tok::String || t.kind == Tok::Name ||
+            t.kind == Tok::Regex) {
             return false;
         }
         return t.text != ")" && t.text != "]";
@@ -527,10 +561,18 @@ private:
                 if (m_i >= m_src.size()) break;
                 char e = m_src[m_i++];
                 switch (e) {
-                case 'n': out += '\n'; break;
-                case 't': out += '\t'; break;
-                case 'r': out += '\r'; break;
-                default: out += e; break;
+                    case 'n':
+                        out += '\n';
+                        break;
+                    case 't':
+                        out += '\t';
+                        break;
+                    case 'r':
+                        out += '\r';
+                        break;
+                    default:
+                        out += e;
+                        break;
                 }
             } else {
                 out += c;
@@ -562,7 +604,9 @@ private:
         ++m_i;
         while (m_i < m_src.size() && isNamePart(m_src[m_i])) t.flags += m_src[m_i++];
         for (char f : t.flags) {
-            if (f != 'i') throw SyntaxError(std::string("unknown regular expression flag '") + f + "'", start);
+            if (f != 'i')
+                throw SyntaxError(std::string("unknown regular expression flag '") + f + "'",
+                                  start);
         }
     }
 
@@ -574,11 +618,13 @@ private:
 
 class Parser {
 public:
-    Parser(std::vector<Token> tokens, const Names& names) : m_t(std::move(tokens)), m_names(names) {}
+    Parser(std::vector<Token> tokens, const Names& names)
+        : m_t(std::move(tokens)), m_names(names) {}
 
     ExprPtr parseAll() {
         ExprPtr e = expr();
-        if (peek().kind != Tok::End) throw SyntaxError("unexpected '" + peek().text + "'", peek().pos);
+        if (peek().kind != Tok::End)
+            throw SyntaxError("unexpected '" + peek().text + "'", peek().pos);
         return e;
     }
 
@@ -600,7 +646,8 @@ private:
 
     struct Depth {
         explicit Depth(Parser& p) : m_p(p) {
-            if (++m_p.m_depth > kMaxNesting) throw SyntaxError("expression nested too deep", m_p.peek().pos);
+            if (++m_p.m_depth > kMaxNesting)
+                throw SyntaxError("expression nested too deep", m_p.peek().pos);
         }
         ~Depth() { --m_p.m_depth; }
         Parser& m_p;
@@ -654,7 +701,8 @@ private:
         ExprPtr e = primary();
         for (;;) {
             if (accept(".")) {
-                if (peek().kind != Tok::Name) throw SyntaxError("expected a name after '.'", peek().pos);
+                if (peek().kind != Tok::Name)
+                    throw SyntaxError("expected a name after '.'", peek().pos);
                 Token name = m_t[m_i++];
                 if (accept("(")) {
                     checkMethod(name);
@@ -684,9 +732,9 @@ private:
 
     void checkMethod(const Token& name) {
         static const std::vector<std::string_view> methods = {
-            "val", "child", "parent", "exists", "hasChild", "hasChildren", "isNumber", "isString",
-            "isBoolean", "getPriority", "contains", "beginsWith", "endsWith", "replace",
-            "toLowerCase", "toUpperCase", "matches"};
+            "val",      "child",    "parent",      "exists",      "hasChild", "hasChildren",
+            "isNumber", "isString", "isBoolean",   "getPriority", "contains", "beginsWith",
+            "endsWith", "replace",  "toLowerCase", "toUpperCase", "matches"};
         for (auto m : methods) {
             if (m == name.text) return;
         }
@@ -696,35 +744,41 @@ private:
     ExprPtr primary() {
         const Token t = peek();
         switch (t.kind) {
-        case Tok::Number: ++m_i; return std::make_shared<Literal>(RV{t.number});
-        case Tok::String: ++m_i; return std::make_shared<Literal>(RV{t.text});
-        case Tok::Regex: {
-            ++m_i;
-            auto flags = std::regex::ECMAScript;
-            if (t.flags.find('i') != std::string::npos) flags |= std::regex::icase;
-            try {
-                return std::make_shared<Literal>(RV{RegexValue{std::make_shared<const std::regex>(t.text, flags)}});
-            } catch (const std::regex_error&) {
-                throw SyntaxError("bad regular expression", t.pos);
+            case Tok::Number:
+                ++m_i;
+                return std::make_shared<Literal>(RV{t.number});
+            case Tok::String:
+                ++m_i;
+                return std::make_shared<Literal>(RV{t.text});
+            case Tok::Regex: {
+                ++m_i;
+                auto flags = std::regex::ECMAScript;
+                if (t.flags.find('i') != std::string::npos) flags |= std::regex::icase;
+                try {
+                    return std::make_shared<Literal>(
+                        RV{RegexValue{std::make_shared<const std::regex>(t.text, flags)}});
+                } catch (const std::regex_error&) {
+                    throw SyntaxError("bad regular expression", t.pos);
+                }
             }
-        }
-        case Tok::Name: {
-            ++m_i;
-            if (t.text == "true") return std::make_shared<Literal>(RV{true});
-            if (t.text == "false") return std::make_shared<Literal>(RV{false});
-            if (t.text == "null") return std::make_shared<Literal>(RV{});
-            checkVariable(t);
-            return std::make_shared<Variable>(t.text);
-        }
-        case Tok::Punct:
-            if (accept("(")) {
-                ExprPtr e = expr();
-                expect(")");
-                return e;
+            case Tok::Name: {
+                ++m_i;
+                if (t.text == "true") return std::make_shared<Literal>(RV{true});
+                if (t.text == "false") return std::make_shared<Literal>(RV{false});
+                if (t.text == "null") return std::make_shared<Literal>(RV{});
+                checkVariable(t);
+                return std::make_shared<Variable>(t.text);
             }
-            if (accept("[")) return std::make_shared<ArrayLiteral>(arguments("]"));
-            throw SyntaxError("unexpected '" + t.text + "'", t.pos);
-        case Tok::End: break;
+            case Tok::Punct:
+                if (accept("(")) {
+                    ExprPtr e = expr();
+                    expect(")");
+                    return e;
+                }
+                if (accept("[")) return std::make_shared<ArrayLiteral>(arguments("]"));
+                throw SyntaxError("unexpected '" + t.text + "'", t.pos);
+            case Tok::End:
+                break;
         }
         throw SyntaxError("unexpected end of expression", t.pos);
     }

@@ -35,12 +35,12 @@ public:
 
 // What the variables of one evaluation stand for. `newData` is null outside writes.
 struct Scope {
-    const Value* auth = nullptr;  // null or the auth object {uid, token:{...}}
-    const DataSource* current = nullptr;  // `data` and `root` (before the write)
-    const DataSource* next = nullptr;     // `newData` (after the write); null for reads
-    Path path;                            // the node the rule sits at
+    const Value* auth = nullptr;              // null or the auth object {uid, token:{...}}
+    const DataSource* current = nullptr;      // `data` and `root` (before the write)
+    const DataSource* next = nullptr;         // `newData` (after the write); null for reads
+    Path path;                                // the node the rule sits at
     std::map<std::string, std::string> vars;  // "$uid" -> "alice"
-    std::int64_t now = 0;                 // ms since the epoch
+    std::int64_t now = 0;                     // ms since the epoch
 };
 
 // Which names an expression may use, known when the rules file is read.

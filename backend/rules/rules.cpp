@@ -118,7 +118,8 @@ private:
 // The tree as it will be after the write: the tree before with every resolved write placed.
 class AfterSource : public DataSource {
 public:
-    AfterSource(const TreeSource& before, const ResolvedWrite& write) : m_before(before), m_write(write) {}
+    AfterSource(const TreeSource& before, const ResolvedWrite& write)
+        : m_before(before), m_write(write) {}
     Value get(const Path& path) const override {
         auto it = m_cache.find(path);
         if (it != m_cache.end()) return it->second;
@@ -172,9 +173,10 @@ std::string ruleText(const std::vector<std::string>& rulePath) {
     return s.empty() ? "/" : s;
 }
 
-Status parseNode(const Value& obj, std::vector<std::string>& rulePath, std::vector<std::string>& wildcards,
-                 Node& node) {
-    if (!obj.is_object()) return Status::InvalidArgument(ruleText(rulePath) + ": a rule node must be an object");
+Status parseNode(const Value& obj, std::vector<std::string>& rulePath,
+                 std::vector<std::string>& wildcards, Node& node) {
+    if (!obj.is_object())
+        return Status::InvalidArgument(ruleText(rulePath) + ": a rule node must be an object");
     for (const auto& [key, v] : obj.items()) {
         rulePath.push_back(key);
         std::string where = ruleText(rulePath);
@@ -186,33 +188,41 @@ Status parseNode(const Value& obj, std::vector<std::string>& rulePath, std::vect
                 } else if (v.is_string()) {
                     Names names{wildcards, key == ".write" || key == ".validate"};
                     auto parsed = Expression::parse(v.get<std::string>(), names);
-                    if (!parsed.ok()) return Status::InvalidArgument(where + ": " + parsed.status().message());
+                    if (!parsed.ok())
+                        return Status::InvalidArgument(where + ": " + parsed.status().message());
                     e = std::move(parsed).value();
                 } else {
-                    return Status::InvalidArgument(where + ": must be a boolean or an expression string");
+                    return Status::InvalidArgument(where +
+                                                   ": must be a boolean or an expression string");
                 }
                 if (key == ".read") node.read = std::move(e);
                 if (key == ".write") node.write = std::move(e);
                 if (key == ".validate") node.validate = std::move(e);
                 if (key == ".hide") node.hide = std::move(e);
             } else if (key == ".indexOn") {
-                std::vector<Value> list = v.is_array() ? v.get<std::vector<Value>>() : std::vector<Value>{v};
+                std::vector<Value> list =
+                    v.is_array() ? v.get<std::vector<Value>>() : std::vector<Value>{v};
                 for (const auto& c : list) {
                     if (!c.is_string() || c.get<std::string>().empty()) {
-                        return Status::InvalidArgument(where + ": must be a child name or a list of them");
+                        return Status::InvalidArgument(where +
+                                                       ": must be a child name or a list of them");
                     }
                     node.indexOn.push_back(c.get<std::string>());
                 }
             } else {
-                return Status::InvalidArgument(where + ": unknown rule (expected .read, .write, .validate, "
-                                                       ".hide or .indexOn)");
+                return Status::InvalidArgument(where +
+                                               ": unknown rule (expected .read, .write, .validate, "
+                                               ".hide or .indexOn)");
             }
         } else if (key.starts_with("$")) {
             if (node.wild) {
-                return Status::InvalidArgument(where + ": a second wildcard beside " + node.wildName);
+                return Status::InvalidArgument(where + ": a second wildcard beside " +
+                                               node.wildName);
             }
             for (const auto& w : wildcards) {
-                if (w == key) return Status::InvalidArgument(where + ": wildcard " + key + " used twice on one path");
+                if (w == key)
+                    return Status::InvalidArgument(where + ": wildcard " + key +
+                                                   " used twice on one path");
             }
             if (Status s = validateKey(key.substr(1)); !s.ok() || key.size() < 2) {
                 return Status::InvalidArgument(where + ": bad wildcard name");
@@ -224,7 +234,8 @@ Status parseNode(const Value& obj, std::vector<std::string>& rulePath, std::vect
             wildcards.pop_back();
             if (!s.ok()) return s;
         } else {
-            if (Status s = validateKey(key); !s.ok()) return Status::InvalidArgument(where + ": " + s.message());
+            if (Status s = validateKey(key); !s.ok())
+                return Status::InvalidArgument(where + ": " + s.message());
             auto child = std::make_shared<Node>();
             Status s = parseNode(v, rulePath, wildcards, *child);
             if (!s.ok()) return s;
@@ -289,10 +300,11 @@ struct Evaluator {
 // Whether every node that the write changes below `path` is granted: `node`'s own .write
 // (unless `skipSelf`, when the caller has asked it already), or, where before and after are
 // both objects (or missing), every child on its own. A leaf that no rule grants refuses.
-bool writeGranted(const Evaluator& ev, const Node& node, const Path& path, const Vars& vars, const Value& before,
-                  const Value& after, bool skipSelf) {
+bool writeGranted(const Evaluator& ev, const Node& node, const Path& path, const Vars& vars,
+                  const Value& before, const Value& after, bool skipSelf) {
     if (!skipSelf && node.write && ev.rule(*node.write, path, vars)) return true;
-    bool structural = (before.is_object() || before.is_null()) && (after.is_object() || after.is_null()) &&
+    bool structural = (before.is_object() || before.is_null()) &&
+                      (after.is_object() || after.is_null()) &&
                       !(before.is_null() && after.is_null());
     if (!structural) return false;
     std::set<std::string> keys;
@@ -309,7 +321,8 @@ bool writeGranted(const Evaluator& ev, const Node& node, const Path& path, const
         if (!c) return false;
         const Value* b = childOf(before, k);
         const Value* a = childOf(after, k);
-        if (!writeGranted(ev, *c, path.child(k), v, b ? *b : none, a ? *a : none, false)) return false;
+        if (!writeGranted(ev, *c, path.child(k), v, b ? *b : none, a ? *a : none, false))
+            return false;
     }
     return true;
 }
@@ -341,7 +354,8 @@ Result<Rules> Rules::fromValue(const Value& file) {
         return Status::InvalidArgument("the rules file must be an object with a \"rules\" member");
     }
     for (const auto& [k, v] : file.items()) {
-        if (k != "rules") return Status::InvalidArgument("unknown member \"" + k + "\" beside \"rules\"");
+        if (k != "rules")
+            return Status::InvalidArgument("unknown member \"" + k + "\" beside \"rules\"");
     }
     auto root = std::make_shared<Node>();
     std::vector<std::string> rulePath, wildcards;
@@ -359,9 +373,13 @@ std::vector<IndexRule> Rules::indexes() const {
     return out;
 }
 
-const Value& Rules::source() const { return *m_source; }
+const Value& Rules::source() const {
+    return *m_source;
+}
 
-bool Rules::hidesAnything() const { return m_hides; }
+bool Rules::hidesAnything() const {
+    return m_hides;
+}
 
 Status Rules::checkRead(const Path& path, const std::optional<RuleAuth>& auth, const TreeView& tree,
                         std::int64_t nowMs) const {
@@ -384,8 +402,9 @@ Status Rules::checkRead(const Path& path, const std::optional<RuleAuth>& auth, c
     return granted ? Status::Ok() : Status::PermissionDenied();
 }
 
-Status Rules::checkQueryOrder(const Path& path, const std::string& child, const std::optional<RuleAuth>& auth,
-                              const TreeView& tree, std::int64_t nowMs) const {
+Status Rules::checkQueryOrder(const Path& path, const std::string& child,
+                              const std::optional<RuleAuth>& auth, const TreeView& tree,
+                              std::int64_t nowMs) const {
     (void)tree;
     (void)nowMs;
     if (!m_hides || (auth && auth->maintainer)) return Status::Ok();
@@ -433,8 +452,8 @@ void Rules::filterHidden(const Path& path, Value& value, const std::optional<Rul
     ev.filter(*node, path, value, vars);
 }
 
-Status Rules::checkWrite(const TreeView& before, const ResolvedWrite& write, const std::optional<RuleAuth>& auth,
-                         std::int64_t nowMs) const {
+Status Rules::checkWrite(const TreeView& before, const ResolvedWrite& write,
+                         const std::optional<RuleAuth>& auth, std::int64_t nowMs) const {
     TreeSource current(before);
     AfterSource next(current, write);
     Value a = authValue(auth);
@@ -476,7 +495,8 @@ Status Rules::checkWrite(const TreeView& before, const ResolvedWrite& write, con
                 return Status::PermissionDenied();
             }
             if (i == path.depth()) {
-                if (!validateSubtree(ev, *node, at, vars, next.get(at))) return Status::PermissionDenied();
+                if (!validateSubtree(ev, *node, at, vars, next.get(at)))
+                    return Status::PermissionDenied();
                 break;
             }
             const std::string& key = path.keys()[i];

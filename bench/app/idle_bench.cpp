@@ -5,20 +5,20 @@
 // std::function (the least a frame callback can cost). Prints both and exits 1 when the
 // idle app woke or a pass costs more than a microsecond.
 
+#include <QtQml/qqmlextensionplugin.h>
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QTimer>
-#include <QtQml/qqmlextensionplugin.h>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
 
-#include "recordingreporter.h"
 #include "appwindow.h"
+#include "recordingreporter.h"
 
 // The Quorin module is linked statically.
 Q_IMPORT_QML_PLUGIN(QuorinPlugin)
@@ -43,7 +43,8 @@ public:
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Timer && static_cast<QTimerEvent*>(e)->timerId() != m_ignored) ++count;
+        if (e->type() == QEvent::Timer && static_cast<QTimerEvent*>(e)->timerId() != m_ignored)
+            ++count;
         return false;
     }
 
@@ -92,7 +93,6 @@ void BM_EmptyFrameCallback(benchmark::State& state) {
 }
 BENCHMARK(BM_EmptyFrameCallback);
 
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,11 +101,12 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
 
     const Idle idle = idleFor(3000);
-    std::printf("idle app: %.1f s, %llu refresh passes, %llu timer events on the interface "
-                "thread (budget 0 wakes a second): %s\n",
-                idle.seconds, static_cast<unsigned long long>(idle.passes),
-                static_cast<unsigned long long>(idle.timerEvents),
-                idle.passes == 0 && idle.timerEvents == 0 ? "within budget" : "OVER BUDGET");
+    std::printf(
+        "idle app: %.1f s, %llu refresh passes, %llu timer events on the interface "
+        "thread (budget 0 wakes a second): %s\n",
+        idle.seconds, static_cast<unsigned long long>(idle.passes),
+        static_cast<unsigned long long>(idle.timerEvents),
+        idle.passes == 0 && idle.timerEvents == 0 ? "within budget" : "OVER BUDGET");
 
     quorin::bench::RecordingReporter reporter(quorin::bench::RecordingReporter::Clock::Cpu);
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -113,9 +114,10 @@ int main(int argc, char** argv) {
     const double empty = reporter.time("BM_EmptyFrameCallback");
     const bool fast = pass > 0 && pass < 1000;
     if (pass > 0 && empty > 0) {
-        std::printf("refresh pass with nothing raised: %.1f ns, empty frame callback %.1f ns, "
-                    "ratio %.1f (budget under 1000 ns): %s\n",
-                    pass, empty, pass / empty, fast ? "within budget" : "OVER BUDGET");
+        std::printf(
+            "refresh pass with nothing raised: %.1f ns, empty frame callback %.1f ns, "
+            "ratio %.1f (budget under 1000 ns): %s\n",
+            pass, empty, pass / empty, fast ? "within budget" : "OVER BUDGET");
     }
     std::fflush(stdout);
     benchmark::Shutdown();

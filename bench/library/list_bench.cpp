@@ -5,20 +5,20 @@
 // icons and with a distinct PNG icon on every row. Prints both sides and the ratios; exits 1
 // when a ratio is outside its budget.
 
+#include <QtQml/qqmlextensionplugin.h>
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QQuickItem>
-#include <QtQml/qqmlextensionplugin.h>
 #include <cstdio>
 #include <map>
 #include <memory>
 
-#include "recordingreporter.h"
 #include "appwindow.h"
 #include "core/authcontroller.h"
+#include "recordingreporter.h"
 
 // The Quorin module is linked statically.
 Q_IMPORT_QML_PLUGIN(QuorinPlugin)
@@ -78,10 +78,14 @@ void rebuild(benchmark::State& state, bool icons) {
     s.flush();
 }
 
-void BM_RebuildScriptList(benchmark::State& state) { rebuild(state, false); }
+void BM_RebuildScriptList(benchmark::State& state) {
+    rebuild(state, false);
+}
 BENCHMARK(BM_RebuildScriptList)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-void BM_RebuildScriptListWithIcons(benchmark::State& state) { rebuild(state, true); }
+void BM_RebuildScriptListWithIcons(benchmark::State& state) {
+    rebuild(state, true);
+}
 BENCHMARK(BM_RebuildScriptListWithIcons)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 void BM_BareTemplateInstances(benchmark::State& state) {
@@ -103,7 +107,6 @@ void BM_BareTemplateInstances(benchmark::State& state) {
 }
 BENCHMARK(BM_BareTemplateInstances)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,9 +122,11 @@ int main(int argc, char** argv) {
         if (rebuilt <= 0 || bare <= 0) continue;
         const double ratio = rebuilt / bare;
         within = within && ratio <= 3.0;
-        std::printf("%s: %.2f ms for %d rows, %d bare instances %.2f ms, ratio %.2f (budget at most "
-                    "3): %s\n",
-                    side, rebuilt, kRows, kRows, bare, ratio, ratio <= 3.0 ? "within budget" : "OVER BUDGET");
+        std::printf(
+            "%s: %.2f ms for %d rows, %d bare instances %.2f ms, ratio %.2f (budget at most "
+            "3): %s\n",
+            side, rebuilt, kRows, kRows, bare, ratio,
+            ratio <= 3.0 ? "within budget" : "OVER BUDGET");
     }
     std::fflush(stdout);
     benchmark::Shutdown();

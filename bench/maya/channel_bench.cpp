@@ -16,10 +16,10 @@
 #include <string>
 #include <thread>
 
-#include "recordingreporter.h"
 #include "maya/channelreceiver.h"
 #include "maya/framing.h"
 #include "maya/scriptdata.h"
+#include "recordingreporter.h"
 
 namespace {
 
@@ -153,7 +153,6 @@ void BM_SendRaw(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_SendRaw)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
-
 
 }  // namespace
 

@@ -19,9 +19,9 @@
 #include <string>
 #include <thread>
 
-#include "recordingreporter.h"
 #include "maya/client.h"
 #include "maya/framing.h"
+#include "recordingreporter.h"
 
 namespace {
 
@@ -138,7 +138,6 @@ void BM_RawSend(benchmark::State& state) {
 }
 BENCHMARK(BM_RawSend)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -154,9 +153,10 @@ int main(int argc, char** argv) {
         const double clientRate = mb / client * 1000, rawRate = mb / raw * 1000;
         const double ratio = clientRate / rawRate;
         within = ratio >= 0.5;
-        std::printf("send 10 MB through Client: %.0f MB/s, raw socket copy %.0f MB/s, ratio %.2f "
-                    "(budget at least 0.5): %s\n",
-                    clientRate, rawRate, ratio, within ? "within budget" : "OVER BUDGET");
+        std::printf(
+            "send 10 MB through Client: %.0f MB/s, raw socket copy %.0f MB/s, ratio %.2f "
+            "(budget at least 0.5): %s\n",
+            clientRate, rawRate, ratio, within ? "within budget" : "OVER BUDGET");
     }
     benchmark::Shutdown();
     return within ? 0 : 1;

@@ -66,7 +66,8 @@ std::unique_ptr<TreeStore> openStore(const std::filesystem::path& dir) {
     return std::move(store).value();
 }
 
-int storeWrites(const std::filesystem::path& dir, int threads, int seconds, const std::string& kind) {
+int storeWrites(const std::filesystem::path& dir, int threads, int seconds,
+                const std::string& kind) {
     if (kind != "put" && kind != "patch") die("the write kind is put or patch");
     auto store = openStore(dir);
     std::atomic<long> done{0}, failed{0};
@@ -78,9 +79,9 @@ int storeWrites(const std::filesystem::path& dir, int threads, int seconds, cons
             const std::string prefix = "/users/bench/bench/t" + std::to_string(t + 1) + "k";
             for (long n = 1; Clock::now() < deadline; ++n) {
                 const std::string key = prefix + std::to_string(n % 1000);
-                quorin::Status s = kind == "put"
-                                       ? store->set(Path::parse(key), Value{{"name", "Bench"}, {"n", n}})
-                                       : store->update({{key + "/name", "Bench"}, {key + "/n", n}});
+                quorin::Status s =
+                    kind == "put" ? store->set(Path::parse(key), Value{{"name", "Bench"}, {"n", n}})
+                                  : store->update({{key + "/name", "Bench"}, {key + "/n", n}});
                 ++(s.ok() ? done : failed);
             }
         });
@@ -93,12 +94,14 @@ int storeWrites(const std::filesystem::path& dir, int threads, int seconds, cons
 }
 
 int report(long acknowledged, const Value& before, const Value& after, double elapsed) {
-    const long grown = after.is_number() ? after.get<long>() - (before.is_number() ? before.get<long>() : 0) : -1;
+    const long grown =
+        after.is_number() ? after.get<long>() - (before.is_number() ? before.get<long>() : 0) : -1;
     std::printf("increments/s %.0f\n", static_cast<double>(acknowledged) / elapsed);
     std::printf("acknowledged %ld final %s grown %ld\n", acknowledged, after.dump().c_str(), grown);
     if (grown != acknowledged) {
-        std::fprintf(stderr, "server_bench: the counter grew by %ld, but %ld increments were acknowledged\n", grown,
-                     acknowledged);
+        std::fprintf(
+            stderr, "server_bench: the counter grew by %ld, but %ld increments were acknowledged\n",
+            grown, acknowledged);
         return 1;
     }
     return 0;
@@ -133,8 +136,8 @@ Value httpValue(const std::string& url, const httplib::Headers& headers, const s
     return Value::parse(res->body);
 }
 
-int httpIncrements(const std::string& url, const std::string& token, const std::string& path, int connections,
-                   int count) {
+int httpIncrements(const std::string& url, const std::string& token, const std::string& path,
+                   int connections, int count) {
     const httplib::Headers headers = {{"Authorization", "Bearer " + token}};
     const Value before = httpValue(url, headers, path);
     const std::string body = quorin::serverIncrement(1).dump();
@@ -162,8 +165,10 @@ int httpIncrements(const std::string& url, const std::string& token, const std::
 
 int main(int argc, char** argv) {
     const std::vector<std::string> a(argv + 1, argv + argc);
-    if (a.size() == 5 && a[0] == "store-writes") return storeWrites(a[1], number(argv[3]), number(argv[4]), a[4]);
-    if (a.size() == 4 && a[0] == "store-increments") return storeIncrements(a[1], number(argv[3]), number(argv[4]));
+    if (a.size() == 5 && a[0] == "store-writes")
+        return storeWrites(a[1], number(argv[3]), number(argv[4]), a[4]);
+    if (a.size() == 4 && a[0] == "store-increments")
+        return storeIncrements(a[1], number(argv[3]), number(argv[4]));
     if (a.size() == 6 && a[0] == "http-increments") {
         return httpIncrements(a[1], a[2], a[3], number(argv[5]), number(argv[6]));
     }

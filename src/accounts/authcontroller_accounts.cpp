@@ -78,7 +78,8 @@ void AuthController::HandleEmailSigninResult(const std::shared_ptr<Session>& s, 
     if (!result.ok()) {
         s->writeLog(op, "SigninAsync encountered an error: " + result.status().message());
         popup(s, kErrorTitle,
-              QStringLiteral("SigninAsync encountered an error.\n Please check log for more detail."));
+              QStringLiteral(
+                  "SigninAsync encountered an error.\n Please check log for more detail."));
         return;
     }
     s->writeLog(op, "Email signin done.");
@@ -176,7 +177,9 @@ void AuthController::GotoSignIn() {
 
 // ---- Password and e-mail maintenance
 
-void AuthController::ForgotPassword_Click() { m_screen.show(QStringLiteral("PanelResetPassword")); }
+void AuthController::ForgotPassword_Click() {
+    m_screen.show(QStringLiteral("PanelResetPassword"));
+}
 
 void AuthController::CancelResetPassword_Click() {
     m_screen.hide(QStringLiteral("PanelResetPassword"));
@@ -206,7 +209,9 @@ void AuthController::SendPasswordResetEmail() {
     });
 }
 
-void AuthController::ChangePassword_Click() { m_screen.show(QStringLiteral("PanelChangePassword")); }
+void AuthController::ChangePassword_Click() {
+    m_screen.show(QStringLiteral("PanelChangePassword"));
+}
 
 void AuthController::CancelChangePassword_Click() {
     m_screen.hide(QStringLiteral("PanelChangePassword"));

@@ -14,12 +14,12 @@ namespace quorin {
 
 struct NewAccount {
     std::string uid;
-    std::string email;        // as the account service reports it
-    std::string username;     // as typed at sign-up
-    std::string dateText;     // creation time, the device's general date-time text
-    std::string messageKey;   // a push key under messages/<uid>
-    std::string productUrl;   // the maker's product page, the welcome message's link
-    std::string avatarText;   // the default appearance text
+    std::string email;       // as the account service reports it
+    std::string username;    // as typed at sign-up
+    std::string dateText;    // creation time, the device's general date-time text
+    std::string messageKey;  // a push key under messages/<uid>
+    std::string productUrl;  // the maker's product page, the welcome message's link
+    std::string avatarText;  // the default appearance text
 };
 
 inline constexpr std::string_view kStarterScript = "TestScriptVelmora";

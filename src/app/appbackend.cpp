@@ -63,8 +63,12 @@ AppBackend::~AppBackend() {
     m_auth.reset();
 }
 
-Preferences& AppBackend::preferences() const { return *m_preferences; }
-SavedScriptStore& AppBackend::savedScripts() const { return *m_scripts; }
+Preferences& AppBackend::preferences() const {
+    return *m_preferences;
+}
+SavedScriptStore& AppBackend::savedScripts() const {
+    return *m_scripts;
+}
 
 AppServices::Parts AppBackend::parts() const {
     AppServices::Parts p;

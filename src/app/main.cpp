@@ -1,5 +1,7 @@
 // main() of quorin: opens the backend (embedded in the data folder, or a quorin-server with
 // --server), hands the services to the Quorin module's window and runs the event loop.
+#include <QtQml/qqmlextensionplugin.h>
+
 #include <QCommandLineParser>
 #include <QDir>
 #include <QGuiApplication>
@@ -7,7 +9,6 @@
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QTimer>
-#include <QtQml/qqmlextensionplugin.h>
 #include <cstdio>
 
 #include "app/appbackend.h"
@@ -46,21 +47,35 @@ Options parse(const QGuiApplication& app) {
     p.setApplicationDescription("Quorin, the companion app for Maya artists.");
     p.addHelpOption();
     p.addVersionOption();
-    const QCommandLineOption server("server", "Use the quorin-server at URL instead of the "
-                                              "embedded backend.", "URL");
-    const QCommandLineOption data("data", "Keep the app's data in DIR (default: the user's "
-                                          "data folder).", "DIR");
-    const QCommandLineOption shot("screenshot", "Save a picture of the window to FILE after "
-                                                "start-up, then quit.", "FILE");
-    const QCommandLineOption delay("screenshot-delay", "Wait MS milliseconds after start-up "
-                                                       "before the picture (default 1500).", "MS");
-    const QCommandLineOption open("open", "Show the screen element NAME after start-up (for "
-                                          "pictures of other screens); may be repeated.", "NAME");
+    const QCommandLineOption server("server",
+                                    "Use the quorin-server at URL instead of the "
+                                    "embedded backend.",
+                                    "URL");
+    const QCommandLineOption data("data",
+                                  "Keep the app's data in DIR (default: the user's "
+                                  "data folder).",
+                                  "DIR");
+    const QCommandLineOption shot("screenshot",
+                                  "Save a picture of the window to FILE after "
+                                  "start-up, then quit.",
+                                  "FILE");
+    const QCommandLineOption delay("screenshot-delay",
+                                   "Wait MS milliseconds after start-up "
+                                   "before the picture (default 1500).",
+                                   "MS");
+    const QCommandLineOption open("open",
+                                  "Show the screen element NAME after start-up (for "
+                                  "pictures of other screens); may be repeated.",
+                                  "NAME");
     const QCommandLineOption theme("theme", "Apply the colour theme NAME at start-up.", "NAME");
-    const QCommandLineOption signUp("sign-up", "Create the account EMAIL through the sign-up "
-                                               "screen (password on standard input).", "EMAIL");
-    const QCommandLineOption signIn("sign-in", "Sign in as EMAIL through the sign-in screen "
-                                               "(password on standard input).", "EMAIL");
+    const QCommandLineOption signUp("sign-up",
+                                    "Create the account EMAIL through the sign-up "
+                                    "screen (password on standard input).",
+                                    "EMAIL");
+    const QCommandLineOption signIn("sign-in",
+                                    "Sign in as EMAIL through the sign-in screen "
+                                    "(password on standard input).",
+                                    "EMAIL");
     const QCommandLineOption userName("user-name", "The user name for --sign-up.", "NAME");
     p.addOptions({server, data, shot, delay, open, theme, signUp, signIn, userName});
     p.process(app);
@@ -165,7 +180,8 @@ int main(int argc, char** argv) {
             QTimer::singleShot(options.screenshotDelayMs, window, [&] {
                 const QImage picture = window->grabWindow();
                 if (picture.isNull() || !picture.save(options.screenshot)) {
-                    std::fprintf(stderr, "quorin: cannot save %s\n", qPrintable(options.screenshot));
+                    std::fprintf(stderr, "quorin: cannot save %s\n",
+                                 qPrintable(options.screenshot));
                     status = 1;
                 }
                 QCoreApplication::quit();

@@ -67,7 +67,9 @@ AuthController::Caches& AuthController::caches() {
     return c;
 }
 
-CheckFlag& AuthController::checkAddScript() { return staticFlags().checkAddScript; }
+CheckFlag& AuthController::checkAddScript() {
+    return staticFlags().checkAddScript;
+}
 
 // clang-format off
 const std::array<AuthController::Step, 20> AuthController::kSteps{{
@@ -173,8 +175,8 @@ void AuthController::AuthStateChanged() {
     if (!m_auth) return;
     const std::optional<User> current = m_auth->currentUser();
     const std::optional<User> held = m_session->user();
-    const bool same = current.has_value() == held.has_value() &&
-                      (!current || current->uid == held->uid);
+    const bool same =
+        current.has_value() == held.has_value() && (!current || current->uid == held->uid);
     if (same) return;
     m_session->setUser(current);
     if (current)

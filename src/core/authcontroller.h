@@ -19,11 +19,12 @@
 //   library/authcontroller_library.cpp  category and script lists
 //   core/authcontroller_pending.cpp    steps and operations of subsystems still to come
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 #include <array>
 #include <atomic>
 #include <functional>
@@ -341,7 +342,6 @@ private:
     std::shared_ptr<LibraryState> m_library;
 
 public:
-
     // ---- Maya link (maya/authcontroller_maya.cpp)
     /// @brief Runs one of the user's scripts in Maya ("locked": a default script).
     Q_INVOKABLE void executeScriptToMaya(const QString& script, const QString& category,
@@ -406,26 +406,26 @@ private:
     };
     static const std::array<Step, 20> kSteps;
 
-    Status stepLogPanel();               // 1  isWrite
-    Status stepDuelYou();                // 2  checkDuelYou
-    Status stepDuelEnemy();              // 3  checkDuelEnemy
-    Status stepAddScript();              // 4  checkAddScript
-    Status stepPrimesetScripts();        // 5  checkPrimesetScripts
-    Status stepSettingsScore();          // 6  updateSettingsScore
-    Status stepCategories();             // 7  checkCategories
-    Status stepSettingsCheck();          // 8  updateSettingsCheck
-    Status stepEnableCurrentPlayer();    // 9  enableCurrentPlayerProfile
-    Status stepCurrentPlayerProfile();   // 10 checkCurrentPlayerProfile
-    Status stepNotifications();          // 11 checkNotifications
-    Status stepTopPlayersAvatars();      // 12 checkTopPlayersAvatars
-    Status stepWarriors();               // 13 checkWarriors
-    Status stepJobs();                   // 14 checkJobs
-    Status stepMessages();               // 15 checkMessages
-    Status stepTopPlayers();             // 16 checkTopPlayers
-    Status stepScripts();                // 17 checkScripts
-    Status stepScriptCommand();          // 18 checkScriptCommand
-    Status stepPublicScript();           // 19 checkPublicScript
-    Status stepSignedInRefresh();        // 20 checkLogUpdate
+    Status stepLogPanel();              // 1  isWrite
+    Status stepDuelYou();               // 2  checkDuelYou
+    Status stepDuelEnemy();             // 3  checkDuelEnemy
+    Status stepAddScript();             // 4  checkAddScript
+    Status stepPrimesetScripts();       // 5  checkPrimesetScripts
+    Status stepSettingsScore();         // 6  updateSettingsScore
+    Status stepCategories();            // 7  checkCategories
+    Status stepSettingsCheck();         // 8  updateSettingsCheck
+    Status stepEnableCurrentPlayer();   // 9  enableCurrentPlayerProfile
+    Status stepCurrentPlayerProfile();  // 10 checkCurrentPlayerProfile
+    Status stepNotifications();         // 11 checkNotifications
+    Status stepTopPlayersAvatars();     // 12 checkTopPlayersAvatars
+    Status stepWarriors();              // 13 checkWarriors
+    Status stepJobs();                  // 14 checkJobs
+    Status stepMessages();              // 15 checkMessages
+    Status stepTopPlayers();            // 16 checkTopPlayers
+    Status stepScripts();               // 17 checkScripts
+    Status stepScriptCommand();         // 18 checkScriptCommand
+    Status stepPublicScript();          // 19 checkPublicScript
+    Status stepSignedInRefresh();       // 20 checkLogUpdate
 
     // Writes a line of the app log as `operation`.
     void writeLog(const char* operation, const std::string& message) {

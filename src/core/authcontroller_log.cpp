@@ -40,9 +40,13 @@ void AuthController::Log_Click() {
     m_screen.show(QStringLiteral("PanelLog"));
 }
 
-void AuthController::CloseLog_Click() { m_screen.hide(QStringLiteral("PanelLog")); }
+void AuthController::CloseLog_Click() {
+    m_screen.hide(QStringLiteral("PanelLog"));
+}
 
-void AuthController::closeWidget(QObject* widget) { ScreenSystem::destroy(widget); }
+void AuthController::closeWidget(QObject* widget) {
+    ScreenSystem::destroy(widget);
+}
 
 void AuthController::openWebBrowser(const QString& webURL) {
     if (!m_services) return;

@@ -72,7 +72,9 @@ void AuthController::updateTopPlayers() {}
 void AuthController::updateJobs() {}
 void AuthController::getWarriors() {}
 
-void AuthController::openSettings() { m_screen.show(QStringLiteral("SettingsPanel")); }
+void AuthController::openSettings() {
+    m_screen.show(QStringLiteral("SettingsPanel"));
+}
 
 void AuthController::closeSettings() {
     m_screen.hide(QStringLiteral("SettingsPanel"));

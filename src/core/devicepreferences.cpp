@@ -12,8 +12,12 @@ QString encoded(std::string_view key) {
     return QString::fromLatin1(
         QUrl::toPercentEncoding(QString::fromUtf8(key.data(), qsizetype(key.size()))));
 }
-QString intKey(std::string_view key) { return QStringLiteral("int/") + encoded(key); }
-QString textKey(std::string_view key) { return QStringLiteral("text/") + encoded(key); }
+QString intKey(std::string_view key) {
+    return QStringLiteral("int/") + encoded(key);
+}
+QString textKey(std::string_view key) {
+    return QStringLiteral("text/") + encoded(key);
+}
 
 Status syncStatus(QSettings& s) {
     s.sync();

@@ -20,7 +20,8 @@ constexpr char kMagic[4] = {'Q', 'C', 'S', '1'};
 Status writeOwnerOnly(const std::filesystem::path& file, const std::string& bytes) {
     const std::filesystem::path tmp = file.string() + ".tmp";
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return Status::Internal("cannot create " + tmp.string() + ": " + std::strerror(errno));
+    if (fd < 0)
+        return Status::Internal("cannot create " + tmp.string() + ": " + std::strerror(errno));
     ::fchmod(fd, 0600);  // an older file of that name may have had wider rights
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -51,7 +52,8 @@ std::optional<std::string> readAll(const std::filesystem::path& file) {
 
 }  // namespace
 
-FileCredentialStore::FileCredentialStore(std::filesystem::path folder) : m_folder(std::move(folder)) {
+FileCredentialStore::FileCredentialStore(std::filesystem::path folder)
+    : m_folder(std::move(folder)) {
     if (sodium_init() < 0) std::abort();  // libsodium cannot run without a random source
 }
 
@@ -109,9 +111,9 @@ Status FileCredentialStore::load(std::map<std::string, std::string>& out) {
 
 Status FileCredentialStore::store(const std::map<std::string, std::string>& all) {
     std::string plain = nlohmann::json(all).dump();
-    std::string bytes(sizeof kMagic + crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES +
-                          plain.size(),
-                      '\0');
+    std::string bytes(
+        sizeof kMagic + crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size(),
+        '\0');
     std::memcpy(bytes.data(), kMagic, sizeof kMagic);
     auto* nonce = reinterpret_cast<unsigned char*>(bytes.data() + sizeof kMagic);
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);

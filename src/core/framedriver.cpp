@@ -27,7 +27,9 @@ void FrameDriver::start() {
     if (!m_stopped && !m_timer.isActive()) m_timer.start();
 }
 
-void FrameDriver::tick() { frame(); }
+void FrameDriver::tick() {
+    frame();
+}
 
 void FrameDriver::frame() {
     if (m_stopped) return;
@@ -35,8 +37,10 @@ void FrameDriver::frame() {
     m_woken.store(false, std::memory_order_release);
     ++m_frames;
     const bool pending = m_pass();
-    if (!pending && !m_woken.load(std::memory_order_acquire)) m_timer.stop();
-    else if (!m_timer.isActive()) m_timer.start();
+    if (!pending && !m_woken.load(std::memory_order_acquire))
+        m_timer.stop();
+    else if (!m_timer.isActive())
+        m_timer.start();
 }
 
 namespace {

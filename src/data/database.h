@@ -47,8 +47,14 @@ struct Query {
         q.order = Order::Value;
         return q;
     }
-    Query& first(int n) { limitToFirst = n; return *this; }
-    Query& last(int n) { limitToLast = n; return *this; }
+    Query& first(int n) {
+        limitToFirst = n;
+        return *this;
+    }
+    Query& last(int n) {
+        limitToLast = n;
+        return *this;
+    }
 };
 
 class Database {

@@ -10,18 +10,22 @@ namespace {
 // An ID token this close to its end is renewed before use.
 constexpr std::int64_t kRenewMarginMs = 5 * 60 * 1000;
 
-User toUser(const Account& a) { return User{a.uid, a.email, a.displayName, a.photoUrl, a.emailVerified}; }
+User toUser(const Account& a) {
+    return User{a.uid, a.email, a.displayName, a.photoUrl, a.emailVerified};
+}
 
 bool sessionGone(const Status& s) {
     return s.message() == "INVALID_REFRESH_TOKEN" || s.message() == "INVALID_ID_TOKEN";
 }
 
-Status notSignedIn() { return Status::Unauthenticated("USER_NOT_SIGNED_IN"); }
+Status notSignedIn() {
+    return Status::Unauthenticated("USER_NOT_SIGNED_IN");
+}
 
 }  // namespace
 
-EmbeddedAuthOptions EmbeddedAuthOptions::inDataFolder(const std::filesystem::path& dataFolder,
-                                                      std::shared_ptr<CredentialStore> credentials) {
+EmbeddedAuthOptions EmbeddedAuthOptions::inDataFolder(
+    const std::filesystem::path& dataFolder, std::shared_ptr<CredentialStore> credentials) {
     EmbeddedAuthOptions o;
     o.store.file = dataFolder / "accounts.sqlite";
     o.store.mail = std::make_shared<OutboxMailSender>(dataFolder / "outbox");
@@ -91,7 +95,9 @@ void EmbeddedAuth::workerLoop() {
 }
 
 Status EmbeddedAuth::storeStatus() const {
-    return m_store ? Status::Ok() : Status::Unavailable("the account store cannot be used: " + m_openStatus.message());
+    return m_store
+               ? Status::Ok()
+               : Status::Unavailable("the account store cannot be used: " + m_openStatus.message());
 }
 
 std::optional<User> EmbeddedAuth::currentUser() const {
@@ -167,7 +173,8 @@ void EmbeddedAuth::restore() {
 
 Status EmbeddedAuth::ensureToken(bool forceRefresh) {
     if (m_refreshToken.empty()) return notSignedIn();
-    if (!forceRefresh && !m_idToken.empty() && m_options.store.clock() < m_idTokenExpiresMs - kRenewMarginMs)
+    if (!forceRefresh && !m_idToken.empty() &&
+        m_options.store.clock() < m_idTokenExpiresMs - kRenewMarginMs)
         return Status::Ok();
     auto r = m_store->refresh(m_refreshToken);
     if (!r.ok()) {
@@ -218,12 +225,14 @@ void EmbeddedAuth::request(std::function<void(Value)> done, std::function<Value(
 }
 
 void EmbeddedAuth::checkDependencies(DependencyDone done) {
-    request<Status>([done = std::move(done)](Status s) {
-        if (s.ok())
-            done(0, "");
-        else
-            done(kDependencyUnavailable, s.cancelled() ? "cancelled" : s.message());
-    }, [this] { return m_store ? m_store->check() : storeStatus(); });
+    request<Status>(
+        [done = std::move(done)](Status s) {
+            if (s.ok())
+                done(0, "");
+            else
+                done(kDependencyUnavailable, s.cancelled() ? "cancelled" : s.message());
+        },
+        [this] { return m_store ? m_store->check() : storeStatus(); });
 }
 
 Result<User> EmbeddedAuth::adoptResult(Result<AccountSession> r) {
@@ -240,7 +249,8 @@ void EmbeddedAuth::signIn(const std::string& email, const std::string& password,
     });
 }
 
-void EmbeddedAuth::createUser(const std::string& email, const std::string& password, UserDone done) {
+void EmbeddedAuth::createUser(const std::string& email, const std::string& password,
+                              UserDone done) {
     request<Result<User>>(std::move(done), [this, email, password]() -> Result<User> {
         if (Status s = storeStatus(); !s.ok()) return s;
         return adoptResult(m_store->signUp(email, password));
@@ -255,13 +265,16 @@ void EmbeddedAuth::signOut() {
         std::lock_guard lock(m_sessionMutex);
         if (!m_refreshToken.empty()) endSession(true);
     };
-    post([end]() -> std::function<void()> {
-        end();
-        return {};
-    }, end);
+    post(
+        [end]() -> std::function<void()> {
+            end();
+            return {};
+        },
+        end);
 }
 
-void EmbeddedAuth::updateProfile(const std::string& displayName, const std::string& photoUrl, Done done) {
+void EmbeddedAuth::updateProfile(const std::string& displayName, const std::string& photoUrl,
+                                 Done done) {
     request<Status>(std::move(done), [this, displayName, photoUrl] {
         std::lock_guard lock(m_sessionMutex);
         return withToken([&](const std::string& token) {

@@ -24,7 +24,8 @@ Status restAccountError(int httpStatus, const std::string& body) {
     if (auto cut = code.find(" : "); cut != std::string::npos) code.resize(cut);
     if (code.empty()) code = "HTTP " + std::to_string(httpStatus);
     if (httpStatus == 401 || httpStatus == 403) return Status::Unauthenticated(code);
-    if (httpStatus >= 500) return httpStatus == 503 ? Status::Unavailable(code) : Status::Internal(code);
+    if (httpStatus >= 500)
+        return httpStatus == 503 ? Status::Unavailable(code) : Status::Internal(code);
     return Status::FailedPrecondition(code);
 }
 
@@ -53,7 +54,8 @@ struct RestAuth::Session {
 
     // Takes the tokens of a sign-in, sign-up, refresh or password change and keeps them.
     // Returns whether the signed-in account changed.
-    bool adopt(const std::string& id, const std::string& refresh, std::chrono::seconds expiresIn, const User& u) {
+    bool adopt(const std::string& id, const std::string& refresh, std::chrono::seconds expiresIn,
+               const User& u) {
         bool changed;
         {
             std::lock_guard lock(mutex);
@@ -133,7 +135,8 @@ RestRequest jsonPost(const std::string& endpoint, const Value& body) {
     return {"POST", "/v1/accounts:" + endpoint, body.dump(), "application/json", {}};
 }
 
-Result<Value> accountCall(RestTransport::Channel& ch, const std::string& endpoint, const Value& body) {
+Result<Value> accountCall(RestTransport::Channel& ch, const std::string& endpoint,
+                          const Value& body) {
     auto r = ch.exchange(jsonPost(endpoint, body));
     if (!r.ok()) return r.status();
     if (r->status != 200) return restAccountError(r->status, r->body);
@@ -159,7 +162,9 @@ std::string text(const Value& v, const char* key) {
 class NowChannel : public RestTransport::Channel {
 public:
     explicit NowChannel(RestTransport& t) : m_t(t) {}
-    Result<RestReply> exchange(const RestRequest& request) override { return m_t.exchangeNow(request); }
+    Result<RestReply> exchange(const RestRequest& request) override {
+        return m_t.exchangeNow(request);
+    }
 
 private:
     RestTransport& m_t;
@@ -167,9 +172,9 @@ private:
 
 bool sessionEnded(const Status& s) {
     const std::string& m = s.message();
-    return s.code() == Status::Code::Unauthenticated || m == "TOKEN_EXPIRED" || m == "INVALID_REFRESH_TOKEN" ||
-           m == "USER_NOT_FOUND" || m == "USER_DISABLED" || m == "INVALID_GRANT_TYPE" ||
-           m == "MISSING_REFRESH_TOKEN" || m == "INVALID_ID_TOKEN";
+    return s.code() == Status::Code::Unauthenticated || m == "TOKEN_EXPIRED" ||
+           m == "INVALID_REFRESH_TOKEN" || m == "USER_NOT_FOUND" || m == "USER_DISABLED" ||
+           m == "INVALID_GRANT_TYPE" || m == "MISSING_REFRESH_TOKEN" || m == "INVALID_ID_TOKEN";
 }
 
 }  // namespace
@@ -195,13 +200,17 @@ Result<std::optional<std::string>> Session::token(RestTransport::Channel& ch, bo
         auto left = expires - std::chrono::steady_clock::now();
         // Refreshed once less than five minutes, or half of a short lifetime, is left.
         auto margin = std::min<std::chrono::steady_clock::duration>(
-            std::chrono::minutes(5), std::chrono::duration_cast<std::chrono::milliseconds>(lifetime) / 2);
+            std::chrono::minutes(5),
+            std::chrono::duration_cast<std::chrono::milliseconds>(lifetime) / 2);
         if (!force && !idToken.empty() && left > margin) return std::optional<std::string>{idToken};
         refresh = refreshToken;
         uid = user->uid;
     }
-    RestRequest req{"POST", "/v1/token", "grant_type=refresh_token&refresh_token=" + percentEncode(refresh),
-                    "application/x-www-form-urlencoded", {}};
+    RestRequest req{"POST",
+                    "/v1/token",
+                    "grant_type=refresh_token&refresh_token=" + percentEncode(refresh),
+                    "application/x-www-form-urlencoded",
+                    {}};
     auto r = ch.exchange(req);
     if (!r.ok()) return r.status();
     if (r->status != 200) {
@@ -237,9 +246,13 @@ RestAuth::RestAuth(RestOptions options, std::shared_ptr<CredentialStore> credent
     m_transport = std::make_shared<RestTransport>(std::move(options));
 }
 
-RestAuth::~RestAuth() { shutdown(); }
+RestAuth::~RestAuth() {
+    shutdown();
+}
 
-void RestAuth::shutdown() { m_transport->shutdown(); }
+void RestAuth::shutdown() {
+    m_transport->shutdown();
+}
 
 void RestAuth::checkDependencies(DependencyDone done) {
     auto shared = std::make_shared<DependencyDone>(std::move(done));
@@ -249,7 +262,8 @@ void RestAuth::checkDependencies(DependencyDone done) {
             if (!r.ok()) return (*shared)(kDependencyUnavailable, r.status().message());
             // A server of the dialect without a health page still answers: it is usable.
             if (r->status != 200 && r->status != 404) {
-                return (*shared)(kDependencyUnavailable, "the server answers " + std::to_string(r->status));
+                return (*shared)(kDependencyUnavailable,
+                                 "the server answers " + std::to_string(r->status));
             }
             (*shared)(0, "");
         },
@@ -260,8 +274,8 @@ namespace {
 
 // Sign-in and sign-up answer with tokens; a lookup then fills in the photo address and the
 // verification state, which those answers do not carry.
-void signedIn(const std::shared_ptr<Session>& session, RestTransport::Channel& ch, const Result<Value>& r,
-              const Auth::UserDone& done) {
+void signedIn(const std::shared_ptr<Session>& session, RestTransport::Channel& ch,
+              const Result<Value>& r, const Auth::UserDone& done) {
     if (!r.ok()) return done(r.status());
     const Value& v = r.value();
     User u;
@@ -271,10 +285,12 @@ void signedIn(const std::shared_ptr<Session>& session, RestTransport::Channel& c
     std::string id = text(v, "idToken");
     std::string refresh = text(v, "refreshToken");
     if (u.uid.empty() || id.empty() || refresh.empty()) {
-        return done(Status::Internal("the server's sign-in answer lacks localId, idToken or refreshToken"));
+        return done(
+            Status::Internal("the server's sign-in answer lacks localId, idToken or refreshToken"));
     }
     auto info = accountCall(ch, "lookup", Value{{"idToken", id}});
-    if (info.ok() && info->contains("users") && (*info)["users"].is_array() && !(*info)["users"].empty()) {
+    if (info.ok() && info->contains("users") && (*info)["users"].is_array() &&
+        !(*info)["users"].empty()) {
         const Value& first = (*info)["users"][0];
         u.photoUrl = text(first, "photoUrl");
         if (first.contains("displayName")) u.displayName = text(first, "displayName");
@@ -288,13 +304,15 @@ void signedIn(const std::shared_ptr<Session>& session, RestTransport::Channel& c
 }
 
 // Sign-in and sign-up: the same exchange on two endpoints.
-void passwordCall(const std::shared_ptr<Session>& session, RestTransport& transport, const char* endpoint,
-                  const std::string& email, const std::string& password, Auth::UserDone done) {
+void passwordCall(const std::shared_ptr<Session>& session, RestTransport& transport,
+                  const char* endpoint, const std::string& email, const std::string& password,
+                  Auth::UserDone done) {
     auto shared = std::make_shared<Auth::UserDone>(std::move(done));
     transport.post(
         [session, shared, endpoint, email, password](RestTransport::Channel& ch) {
-            auto r = accountCall(ch, endpoint,
-                                 Value{{"email", email}, {"password", password}, {"returnSecureToken", true}});
+            auto r = accountCall(
+                ch, endpoint,
+                Value{{"email", email}, {"password", password}, {"returnSecureToken", true}});
             signedIn(session, ch, r, *shared);
         },
         [shared] { (*shared)(Status::Cancelled()); });
@@ -321,7 +339,8 @@ void RestAuth::signOut() {
     // The server forgets the session too; the listeners hear of it on a worker.
     m_transport->post(
         [session, had, refresh](RestTransport::Channel& ch) {
-            if (!refresh.empty()) (void)accountCall(ch, "signOut", Value{{"refreshToken", refresh}});
+            if (!refresh.empty())
+                (void)accountCall(ch, "signOut", Value{{"refreshToken", refresh}});
             if (had) session->notify(std::nullopt);
         },
         [session, had] {
@@ -370,58 +389,68 @@ void withToken(const std::shared_ptr<Session>& session, RestTransport& transport
 
 }  // namespace
 
-void RestAuth::updateProfile(const std::string& displayName, const std::string& photoUrl, Done done) {
+void RestAuth::updateProfile(const std::string& displayName, const std::string& photoUrl,
+                             Done done) {
     auto session = m_session;
-    withToken(m_session, *m_transport, std::move(done),
-              [session, displayName, photoUrl](RestTransport::Channel& ch, const std::string& token) {
-                  Value body{{"idToken", token}, {"displayName", displayName}, {"returnSecureToken", false}};
-                  if (photoUrl.empty()) {
-                      body["deleteAttribute"] = Value::array({"PHOTO_URL"});
-                  } else {
-                      body["photoUrl"] = photoUrl;
-                  }
-                  auto r = accountCall(ch, "update", body);
-                  if (!r.ok()) return r.status();
-                  session->updateUserFrom(Value{{"displayName", displayName}, {"photoUrl", photoUrl}});
-                  session->keep();
-                  return Status::Ok();
-              });
+    withToken(
+        m_session, *m_transport, std::move(done),
+        [session, displayName, photoUrl](RestTransport::Channel& ch, const std::string& token) {
+            Value body{
+                {"idToken", token}, {"displayName", displayName}, {"returnSecureToken", false}};
+            if (photoUrl.empty()) {
+                body["deleteAttribute"] = Value::array({"PHOTO_URL"});
+            } else {
+                body["photoUrl"] = photoUrl;
+            }
+            auto r = accountCall(ch, "update", body);
+            if (!r.ok()) return r.status();
+            session->updateUserFrom(Value{{"displayName", displayName}, {"photoUrl", photoUrl}});
+            session->keep();
+            return Status::Ok();
+        });
 }
 
 void RestAuth::updatePassword(const std::string& newPassword, Done done) {
     auto session = m_session;
-    withToken(m_session, *m_transport, std::move(done),
-              [session, newPassword](RestTransport::Channel& ch, const std::string& token) {
-                  auto r = accountCall(ch, "update",
-                                       Value{{"idToken", token}, {"password", newPassword}, {"returnSecureToken", true}});
-                  if (!r.ok()) return r.status();
-                  // Older tokens are revoked by the change; this device carries on with the new ones.
-                  std::string id = text(*r, "idToken");
-                  std::string refresh = text(*r, "refreshToken");
-                  std::optional<User> u;
-                  {
-                      std::lock_guard lock(session->mutex);
-                      u = session->user;
-                  }
-                  if (u && !id.empty() && !refresh.empty()) session->adopt(id, refresh, expiresIn(*r, "expiresIn"), *u);
-                  return Status::Ok();
-              });
+    withToken(
+        m_session, *m_transport, std::move(done),
+        [session, newPassword](RestTransport::Channel& ch, const std::string& token) {
+            auto r = accountCall(
+                ch, "update",
+                Value{{"idToken", token}, {"password", newPassword}, {"returnSecureToken", true}});
+            if (!r.ok()) return r.status();
+            // Older tokens are revoked by the change; this device carries on with the new ones.
+            std::string id = text(*r, "idToken");
+            std::string refresh = text(*r, "refreshToken");
+            std::optional<User> u;
+            {
+                std::lock_guard lock(session->mutex);
+                u = session->user;
+            }
+            if (u && !id.empty() && !refresh.empty())
+                session->adopt(id, refresh, expiresIn(*r, "expiresIn"), *u);
+            return Status::Ok();
+        });
 }
 
 void RestAuth::sendPasswordReset(const std::string& email, Done done) {
     auto shared = std::make_shared<Done>(std::move(done));
     m_transport->post(
         [shared, email](RestTransport::Channel& ch) {
-            auto r = accountCall(ch, "sendOobCode", Value{{"requestType", "PASSWORD_RESET"}, {"email", email}});
+            auto r = accountCall(ch, "sendOobCode",
+                                 Value{{"requestType", "PASSWORD_RESET"}, {"email", email}});
             (*shared)(r.status());
         },
         [shared] { (*shared)(Status::Cancelled()); });
 }
 
 void RestAuth::sendEmailVerification(Done done) {
-    withToken(m_session, *m_transport, std::move(done), [](RestTransport::Channel& ch, const std::string& token) {
-        return accountCall(ch, "sendOobCode", Value{{"requestType", "VERIFY_EMAIL"}, {"idToken", token}}).status();
-    });
+    withToken(m_session, *m_transport, std::move(done),
+              [](RestTransport::Channel& ch, const std::string& token) {
+                  return accountCall(ch, "sendOobCode",
+                                     Value{{"requestType", "VERIFY_EMAIL"}, {"idToken", token}})
+                      .status();
+              });
 }
 
 }  // namespace quorin

@@ -42,7 +42,8 @@ public:
     std::optional<User> currentUser() const override;
     int addStateListener(StateListener listener) override;
     void removeStateListener(int id) override;
-    void updateProfile(const std::string& displayName, const std::string& photoUrl, Done done) override;
+    void updateProfile(const std::string& displayName, const std::string& photoUrl,
+                       Done done) override;
     void updatePassword(const std::string& newPassword, Done done) override;
     void sendPasswordReset(const std::string& email, Done done) override;
     void sendEmailVerification(Done done) override;

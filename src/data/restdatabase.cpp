@@ -11,22 +11,28 @@ Status restDatabaseError(int httpStatus, const std::string& body) {
     Value v = Value::parse(body, nullptr, false);
     if (v.is_object() && v.contains("error") && v["error"].is_string()) {
         text = v["error"].get<std::string>();
-    } else if (v.is_object() && v.contains("error") && v["error"].is_object() && v["error"].contains("message")) {
+    } else if (v.is_object() && v.contains("error") && v["error"].is_object() &&
+               v["error"].contains("message")) {
         text = textForm(v["error"]["message"]);
     } else {
         text = body.empty() ? "HTTP " + std::to_string(httpStatus) : body.substr(0, 200);
     }
     switch (httpStatus) {
-    case 400:
-    case 413: return Status::InvalidArgument(text);
-    case 401:
-    case 403:
-        if (text == "Permission denied") return Status::PermissionDenied();
-        return Status::Unauthenticated(text);
-    case 404: return Status::NotFound(text);
-    case 412: return Status::FailedPrecondition(text);
-    case 503: return Status::Unavailable(text);
-    default: return Status::Internal(text);
+        case 400:
+        case 413:
+            return Status::InvalidArgument(text);
+        case 401:
+        case 403:
+            if (text == "Permission denied") return Status::PermissionDenied();
+            return Status::Unauthenticated(text);
+        case 404:
+            return Status::NotFound(text);
+        case 412:
+            return Status::FailedPrecondition(text);
+        case 503:
+            return Status::Unavailable(text);
+        default:
+            return Status::Internal(text);
     }
 }
 
@@ -45,9 +51,12 @@ struct RestDatabase::Call {
 
 namespace {
 
-std::string bearer(const std::string& token) { return "Bearer " + token; }
+std::string bearer(const std::string& token) {
+    return "Bearer " + token;
+}
 
-Result<RestReply> exchangeWithToken(RestTransport::Channel& ch, TokenSource* tokens, RestRequest request) {
+Result<RestReply> exchangeWithToken(RestTransport::Channel& ch, TokenSource* tokens,
+                                    RestRequest request) {
     std::optional<std::string> token;
     if (tokens) {
         auto t = tokens->idToken(false);
@@ -83,10 +92,17 @@ std::string lastKey(const std::string& path) {
 std::string queryString(const Query& q) {
     std::vector<std::pair<std::string, std::string>> params;
     switch (q.order) {
-    case Query::Order::Child: params.emplace_back("orderBy", Value(q.child).dump()); break;
-    case Query::Order::Key: params.emplace_back("orderBy", Value("$key").dump()); break;
-    case Query::Order::Value: params.emplace_back("orderBy", Value("$value").dump()); break;
-    case Query::Order::None: break;
+        case Query::Order::Child:
+            params.emplace_back("orderBy", Value(q.child).dump());
+            break;
+        case Query::Order::Key:
+            params.emplace_back("orderBy", Value("$key").dump());
+            break;
+        case Query::Order::Value:
+            params.emplace_back("orderBy", Value("$value").dump());
+            break;
+        case Query::Order::None:
+            break;
     }
     if (q.limitToFirst) params.emplace_back("limitToFirst", std::to_string(*q.limitToFirst));
     if (q.limitToLast) params.emplace_back("limitToLast", std::to_string(*q.limitToLast));
@@ -104,16 +120,22 @@ std::string queryString(const Query& q) {
 RestDatabase::RestDatabase(RestOptions options, std::shared_ptr<TokenSource> tokens)
     : m_tokens(std::move(tokens)), m_transport(std::move(options)) {}
 
-RestDatabase::~RestDatabase() { shutdown(); }
+RestDatabase::~RestDatabase() {
+    shutdown();
+}
 
-void RestDatabase::shutdown() { m_transport.shutdown(); }
+void RestDatabase::shutdown() {
+    m_transport.shutdown();
+}
 
 void RestDatabase::start(std::shared_ptr<Call> call) {
     // The work holds the token source and the call, never `this`: a completion may outlive
     // the RestDatabase that issued it.
     auto tokens = m_tokens;
     m_transport.post(
-        [call, tokens](RestTransport::Channel& ch) { call->done(exchangeWithToken(ch, tokens.get(), call->request)); },
+        [call, tokens](RestTransport::Channel& ch) {
+            call->done(exchangeWithToken(ch, tokens.get(), call->request));
+        },
         [call] { call->done(Status::Cancelled()); });
 }
 
@@ -149,7 +171,8 @@ namespace {
 std::function<void(Result<RestReply>)> statusDone(Database::Done done) {
     return [done = std::move(done)](Result<RestReply> r) {
         if (!r.ok()) return done(r.status());
-        if (r->status != 200 && r->status != 204) return done(restDatabaseError(r->status, r->body));
+        if (r->status != 200 && r->status != 204)
+            return done(restDatabaseError(r->status, r->body));
         done(Status::Ok());
     };
 }
@@ -180,7 +203,8 @@ void RestDatabase::update(const UpdateMap& updates, Done done) {
 
 void RestDatabase::set(const std::string& path, const Value& value, Done done) {
     auto call = std::make_shared<Call>();
-    call->request = {"PUT", restJsonPath(path) + "?print=silent", value.dump(), "application/json", {}};
+    call->request = {
+        "PUT", restJsonPath(path) + "?print=silent", value.dump(), "application/json", {}};
     call->done = statusDone(std::move(done));
     start(std::move(call));
 }
@@ -208,6 +232,8 @@ void RestDatabase::push(const std::string& path, const Value& value, KeyDone don
     start(std::move(call));
 }
 
-std::string RestDatabase::pushKey(const std::string&) { return m_pushIds.next(); }
+std::string RestDatabase::pushKey(const std::string&) {
+    return m_pushIds.next();
+}
 
 }  // namespace quorin

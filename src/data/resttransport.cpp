@@ -1,11 +1,11 @@
 #include "data/resttransport.h"
 
+#include <httplib.h>
+
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
-
-#include <httplib.h>
 
 namespace quorin {
 
@@ -14,8 +14,8 @@ std::string percentEncode(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (unsigned char c : text) {
-        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                     c == '_' || c == '~';
+        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                     c == '-' || c == '_' || c == '~';
         if (plain) {
             out += static_cast<char>(c);
         } else {
@@ -87,21 +87,25 @@ Result<RestReply> exchangeOn(httplib::Client& client, const State& state, const 
     if (state.isStopping() || res.error() == httplib::Error::Canceled) return Status::Cancelled();
     auto elapsed = std::chrono::steady_clock::now() - started;
     switch (res.error()) {
-    case httplib::Error::Connection:
-        return Status::Unavailable("cannot connect to " + o.baseUrl);
-    case httplib::Error::ConnectionTimeout:
-        return Status::Unavailable(o.baseUrl + " did not accept a connection within " + seconds(o.timeout));
-    case httplib::Error::Read:
-        if (elapsed >= o.timeout * 9 / 10) {
-            return Status::Unavailable(o.baseUrl + " did not answer within " + seconds(o.timeout));
-        }
-        return Status::Unavailable("the connection to " + o.baseUrl + " broke before the answer");
-    case httplib::Error::SSLConnection:
-    case httplib::Error::SSLServerVerification:
-    case httplib::Error::SSLLoadingCerts:
-        return Status::Unavailable("TLS with " + o.baseUrl + " failed: " + httplib::to_string(res.error()));
-    default:
-        return Status::Unavailable(o.baseUrl + ": " + httplib::to_string(res.error()));
+        case httplib::Error::Connection:
+            return Status::Unavailable("cannot connect to " + o.baseUrl);
+        case httplib::Error::ConnectionTimeout:
+            return Status::Unavailable(o.baseUrl + " did not accept a connection within " +
+                                       seconds(o.timeout));
+        case httplib::Error::Read:
+            if (elapsed >= o.timeout * 9 / 10) {
+                return Status::Unavailable(o.baseUrl + " did not answer within " +
+                                           seconds(o.timeout));
+            }
+            return Status::Unavailable("the connection to " + o.baseUrl +
+                                       " broke before the answer");
+        case httplib::Error::SSLConnection:
+        case httplib::Error::SSLServerVerification:
+        case httplib::Error::SSLLoadingCerts:
+            return Status::Unavailable("TLS with " + o.baseUrl +
+                                       " failed: " + httplib::to_string(res.error()));
+        default:
+            return Status::Unavailable(o.baseUrl + ": " + httplib::to_string(res.error()));
     }
 }
 
@@ -140,7 +144,8 @@ void runWorker(std::shared_ptr<State> state, std::shared_ptr<httplib::Client> cl
 
 }  // namespace
 
-RestTransport::RestTransport(RestOptions options) : m_state(std::make_shared<State>(std::move(options))) {
+RestTransport::RestTransport(RestOptions options)
+    : m_state(std::make_shared<State>(std::move(options))) {
     int n = std::max(1, m_state->options.workers);
     std::lock_guard lock(m_state->mutex);
     for (int i = 0; i < n; ++i) {
@@ -151,11 +156,17 @@ RestTransport::RestTransport(RestOptions options) : m_state(std::make_shared<Sta
     m_state->nowClient = makeClient(m_state->options);
 }
 
-RestTransport::~RestTransport() { shutdown(); }
+RestTransport::~RestTransport() {
+    shutdown();
+}
 
-const RestOptions& RestTransport::options() const { return m_state->options; }
+const RestOptions& RestTransport::options() const {
+    return m_state->options;
+}
 
-bool RestTransport::stopping() const { return m_state->isStopping(); }
+bool RestTransport::stopping() const {
+    return m_state->isStopping();
+}
 
 void RestTransport::post(Work work, Cancel cancel) {
     {

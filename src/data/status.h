@@ -14,14 +14,14 @@ class Status {
 public:
     enum class Code {
         Ok,
-        InvalidArgument,   // a bad key, path, value or request: 400
-        Unauthenticated,   // token missing, expired or invalid: 401
-        PermissionDenied,  // the access rules refuse: 401 "Permission denied"
-        NotFound,          // 404
+        InvalidArgument,     // a bad key, path, value or request: 400
+        Unauthenticated,     // token missing, expired or invalid: 401
+        PermissionDenied,    // the access rules refuse: 401 "Permission denied"
+        NotFound,            // 404
         FailedPrecondition,  // 412, or an account error such as EMAIL_EXISTS
-        Unavailable,       // the service cannot be reached or is shutting down: 503
-        Cancelled,         // the request was still open when its owner went away
-        Internal,          // 500
+        Unavailable,         // the service cannot be reached or is shutting down: 503
+        Cancelled,           // the request was still open when its owner went away
+        Internal,            // 500
     };
 
     Status() = default;
@@ -55,9 +55,10 @@ private:
 };
 
 inline std::string Status::toString() const {
-    static constexpr const char* names[] = {"OK",          "Invalid argument", "Unauthenticated",
-                                            "Permission denied", "Not found", "Failed precondition",
-                                            "Unavailable", "Cancelled",        "Internal"};
+    static constexpr const char* names[] = {
+        "OK",        "Invalid argument",    "Unauthenticated", "Permission denied",
+        "Not found", "Failed precondition", "Unavailable",     "Cancelled",
+        "Internal"};
     std::string s = names[static_cast<int>(m_code)];
     if (!m_message.empty() && m_message != s) s += ": " + m_message;
     return s;
@@ -66,7 +67,7 @@ inline std::string Status::toString() const {
 template <typename T>
 class Result {
 public:
-    Result(T value) : m_v(std::move(value)) {}      // NOLINT: implicit by design
+    Result(T value) : m_v(std::move(value)) {}         // NOLINT: implicit by design
     Result(Status status) : m_v(std::move(status)) {}  // NOLINT: must not be ok
 
     bool ok() const { return m_v.index() == 0; }

@@ -5,13 +5,12 @@
 
 #include <chrono>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace quorin {
 
@@ -38,7 +37,7 @@ std::string generalDateText(std::chrono::system_clock::time_point when, std::str
                             std::chrono::minutes utcOffset = std::chrono::minutes{0});
 
 // Server values, resolved by the store inside the write.
-Value serverTimestamp();                     // {".sv":"timestamp"}
-Value serverIncrement(double step);          // {".sv":{"increment":step}}
+Value serverTimestamp();             // {".sv":"timestamp"}
+Value serverIncrement(double step);  // {".sv":{"increment":step}}
 
 }  // namespace quorin

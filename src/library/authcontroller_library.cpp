@@ -118,7 +118,9 @@ public:
 
         // What the handlers need of the record, kept with the row.
         const QString key = QString::fromStdString(script.key());
-        auto field = [&script](const char* f) { return QString::fromStdString(script.child(f).text()); };
+        auto field = [&script](const char* f) {
+            return QString::fromStdString(script.child(f).text());
+        };
         const QString user = field("user");
         const QString description = field("description");
         const QString documentation = field("documentation");
@@ -126,21 +128,21 @@ public:
         if (primeset) {
             const QString clicks = field("clicks");
             ScreenSystem::onClicked(nameButton, [&c, key] { c.executePrimesetScriptToMaya(key); });
-            ScreenSystem::onClicked(optionsButton, [&c, optionsButton, description, key, clicks,
-                                                    documentation, video] {
-                c.openScriptPublicMenuPanel(optionsButton, description, key, clicks, documentation,
-                                            video);
-            });
+            ScreenSystem::onClicked(
+                optionsButton, [&c, optionsButton, description, key, clicks, documentation, video] {
+                    c.openScriptPublicMenuPanel(optionsButton, description, key, clicks,
+                                                documentation, video);
+                });
         } else {
             auto run = [&c, key, user] {
                 c.executeScriptToMaya(key, c.m_currentCategory.value_or(QString()), user);
             };
             ScreenSystem::onClicked(nameButton, run);
             ScreenSystem::onClicked(iconButton, run);
-            ScreenSystem::onClicked(optionsButton, [&c, row, description, key, documentation,
-                                                    video, user] {
-                c.openScriptMenuPanel(row, description, key, documentation, video, user);
-            });
+            ScreenSystem::onClicked(
+                optionsButton, [&c, row, description, key, documentation, video, user] {
+                    c.openScriptMenuPanel(row, description, key, documentation, video, user);
+                });
         }
         const QUrl icon = state(c).icons->url(field("icon"));
         if (!icon.isEmpty()) row->setProperty("icon", icon);
@@ -155,7 +157,9 @@ public:
         c.clearScriptButtons();
         QQuickItem* list = element(c, "scriptScrollView");
         // A layout without the list has nothing to show an empty table in.
-        if (!list) return scripts.empty() ? Status::Ok() : Status::InvalidArgument("scriptScrollView is missing");
+        if (!list)
+            return scripts.empty() ? Status::Ok()
+                                   : Status::InvalidArgument("scriptScrollView is missing");
         double h = listlayout::kRowHeight;
         int n = 0;
         Status result;
@@ -198,7 +202,8 @@ public:
         } else {
             c.ShowPopup(QString::fromLatin1(title), message);
             // Above the panel whose name it refuses.
-            if (QQuickItem* popup = c.m_screen.element(QStringLiteral("PanelPopup"))) popup->setZ(1001);
+            if (QQuickItem* popup = c.m_screen.element(QStringLiteral("PanelPopup")))
+                popup->setZ(1001);
         }
     }
 
@@ -243,12 +248,14 @@ public:
 
     // Removes paths one after the other; `done` runs after the last completion. An error is
     // written to the debug output and the next removal still runs.
-    static void removeAll(Database& db, std::vector<std::string> paths, std::function<void()> done) {
+    static void removeAll(Database& db, std::vector<std::string> paths,
+                          std::function<void()> done) {
         auto remaining = std::make_shared<std::atomic<int>>(static_cast<int>(paths.size()));
         for (const std::string& p : paths) {
             db.remove(p, [remaining, p, done](Status s) {
-                if (!s.ok()) qDebug().noquote() << "removing" << QString::fromStdString(p)
-                                               << "failed:" << QString::fromStdString(s.toString());
+                if (!s.ok())
+                    qDebug().noquote() << "removing" << QString::fromStdString(p)
+                                       << "failed:" << QString::fromStdString(s.toString());
                 if (remaining->fetch_sub(1) == 1 && done) done();
             });
         }
@@ -354,8 +361,8 @@ Status AuthController::stepCategories() {  // 7
     QQuickItem* list = LibraryOps::element(*this, "categoryScrollView");
     if (!list) return Status::InvalidArgument("categoryScrollView is missing");
 
-    currentTheme = QString::fromStdString(
-        m_services->preferences().getString(PrefKey::currentTheme));
+    currentTheme =
+        QString::fromStdString(m_services->preferences().getString(PrefKey::currentTheme));
     const QUrl picture = Settings::buttonImage(currentTheme, QStringLiteral("rectangle"));
     double h = listlayout::kRowHeight;
     QStringList options;
@@ -448,9 +455,13 @@ void AuthController::replaceScriptToDB(QObject* confirmation) {
     refreshCategories();
 }
 
-void AuthController::closeReplacePanel(QObject* panel) { ScreenSystem::destroy(panel); }
+void AuthController::closeReplacePanel(QObject* panel) {
+    ScreenSystem::destroy(panel);
+}
 
-void AuthController::closeAddScriptPanel() { m_screen.hide(QStringLiteral("AddScriptPanel")); }
+void AuthController::closeAddScriptPanel() {
+    m_screen.hide(QStringLiteral("AddScriptPanel"));
+}
 
 // ---- Categories
 
@@ -459,14 +470,17 @@ void AuthController::openAddCategoryPanel() {
     m_screen.hide(QStringLiteral("NameErrorText"));
 }
 
-void AuthController::closeAddCategoryPanel() { LibraryOps::show(*this, "addCategoryPanel", false); }
+void AuthController::closeAddCategoryPanel() {
+    LibraryOps::show(*this, "addCategoryPanel", false);
+}
 
 void AuthController::addCategory() {
     const std::optional<User> u = LibraryOps::currentUser(*this);
     if (!u) return;
     QQuickItem* panel = LibraryOps::element(*this, "addCategoryPanel");
     const std::string name = m_screen.text(QStringLiteral("categoryName")).toStdString();
-    if (name.empty() || name == kMakerCategory || hasCategory(*caches().categoriesDict.take(), name))
+    if (name.empty() || name == kMakerCategory ||
+        hasCategory(*caches().categoriesDict.take(), name))
         return;
     if (Status s = checkName(NameKind::Category, name); !s.ok()) {
         LibraryOps::refuseName(*this, panel, "Category name", s);
@@ -480,22 +494,25 @@ void AuthController::addCategory() {
     increaseScore(10);
 }
 
-void AuthController::openDeleteCategoryPanel() { LibraryOps::show(*this, "deleteCategoryPanel", true); }
+void AuthController::openDeleteCategoryPanel() {
+    LibraryOps::show(*this, "deleteCategoryPanel", true);
+}
 
 void AuthController::closeDeleteCategoryPanel() {
     LibraryOps::show(*this, "deleteCategoryPanel", false);
 }
 
 void AuthController::deleteCategory() {
-    const QString category = m_screen.property(QStringLiteral("deleteCategoryName"), "currentText").toString();
+    const QString category =
+        m_screen.property(QStringLiteral("deleteCategoryName"), "currentText").toString();
     const std::optional<User> u = LibraryOps::currentUser(*this);
     if (!u || category.isEmpty()) return;
     std::weak_ptr<Session> weak = m_session;
-    LibraryOps::removeAll(m_services->database(), categoryRemovals(u->uid, category.toStdString()),
-                          [weak] {
-                              if (auto s = weak.lock())
-                                  s->link.post([](AuthController& c) { c.updateUserScriptNumber(); });
-                          });
+    LibraryOps::removeAll(
+        m_services->database(), categoryRemovals(u->uid, category.toStdString()), [weak] {
+            if (auto s = weak.lock())
+                s->link.post([](AuthController& c) { c.updateUserScriptNumber(); });
+        });
     clearScriptButtons();
     updateCategories();
     closeDeleteCategoryPanel();
@@ -531,7 +548,8 @@ void AuthController::showMoveScriptPanel(const QString& scriptName) {
 }
 
 void AuthController::moveScript(const QString& scriptName) {
-    const QString target = m_screen.property(QStringLiteral("moveScriptDropdown"), "currentText").toString();
+    const QString target =
+        m_screen.property(QStringLiteral("moveScriptDropdown"), "currentText").toString();
     const QString source = m_currentCategory.value_or(QString());
     qDebug().noquote() << "move from" << source << "to" << target;
     if (target == source || target.isEmpty() || source.isEmpty()) return;
@@ -579,7 +597,9 @@ void AuthController::moveScript(const QString& scriptName) {
     FrameDriver::callLater(this, "refreshCategories", 2000);
 }
 
-void AuthController::closeMoveCategoryPanel() { LibraryOps::show(*this, "ScriptMovePanel", false); }
+void AuthController::closeMoveCategoryPanel() {
+    LibraryOps::show(*this, "ScriptMovePanel", false);
+}
 
 void AuthController::delayDeleteScript() {
     LibraryOps::removeScript(*this, LibraryOps::state(*this).moveSourceCategory, m_currentScript);
@@ -632,16 +652,17 @@ void AuthController::openScriptDescriptionPanel(const QString& description, cons
         const QString category = m_currentCategory.value_or(QString());
         if (u && !category.isEmpty()) {
             std::weak_ptr<Session> weak = m_session;
-            m_services->database().get(
-                "scripts/" + u->uid + "/smallData/" + category.toStdString() + "/" +
-                    name.toStdString(),
-                [weak](Result<Snapshot> r) {
-                    auto s = weak.lock();
-                    if (!s || !r.ok()) return;
-                    const std::string stored = r->child("public").text();
-                    s->withFields([&stored](Session::Fields& f) { f.getUserPublicScript = stored; });
-                    s->checkPublicScript.raise();
-                });
+            m_services->database().get("scripts/" + u->uid + "/smallData/" +
+                                           category.toStdString() + "/" + name.toStdString(),
+                                       [weak](Result<Snapshot> r) {
+                                           auto s = weak.lock();
+                                           if (!s || !r.ok()) return;
+                                           const std::string stored = r->child("public").text();
+                                           s->withFields([&stored](Session::Fields& f) {
+                                               f.getUserPublicScript = stored;
+                                           });
+                                           s->checkPublicScript.raise();
+                                       });
         }
     } else {
         // Earlier bindings go first; a button with an empty link cannot be pressed.
@@ -675,7 +696,8 @@ Status AuthController::stepPublicScript() {  // 19
     const std::string stored =
         m_session->withFields([](Session::Fields& f) { return f.getUserPublicScript; });
     if (stored == "True" || stored == "False")
-        m_screen.setProperty(QStringLiteral("ScriptDescriptionToggle"), "checked", stored == "True");
+        m_screen.setProperty(QStringLiteral("ScriptDescriptionToggle"), "checked",
+                             stored == "True");
     m_session->checkPublicScript.clear();
     return Status::Ok();
 }
@@ -684,13 +706,17 @@ void AuthController::saveScriptDescriptionPanel() {
     const std::optional<User> u = LibraryOps::currentUser(*this);
     const QString category = m_currentCategory.value_or(QString());
     const QString name = LibraryOps::state(*this).scriptDescriptionPublicName;
-    if (u && m_globalUserType == QLatin1String("custom") && !category.isEmpty() && !name.isEmpty()) {
+    if (u && m_globalUserType == QLatin1String("custom") && !category.isEmpty() &&
+        !name.isEmpty()) {
         const std::string base = "/scripts/" + u->uid + "/smallData/" + category.toStdString() +
                                  "/" + name.toStdString() + "/";
-        auto text = [this](const char* n) { return m_screen.text(QString::fromLatin1(n)).toStdString(); };
+        auto text = [this](const char* n) {
+            return m_screen.text(QString::fromLatin1(n)).toStdString();
+        };
         UpdateMap m;
-        m.emplace_back(base + "public/",
-                       m_screen.property(QStringLiteral("ScriptDescriptionToggle"), "checked").toBool());
+        m.emplace_back(
+            base + "public/",
+            m_screen.property(QStringLiteral("ScriptDescriptionToggle"), "checked").toBool());
         m.emplace_back(base + "documentation/", text("ScriptDocumentationText"));
         m.emplace_back(base + "video/", text("ScriptDemoLinkText"));
         m.emplace_back(base + "description/", text("ScriptDescriptionText"));
@@ -731,7 +757,8 @@ void AuthController::downloadNewTool(const QString& newTool) {
         Database* db = &m_services->database();
         const std::string uid = u->uid;
         using Halves = std::pair<const char*, const char*>;
-        for (const auto& [from, to] : {Halves{"smallData", "smallDefault"}, Halves{"largeData", "largeDefault"}}) {
+        for (const auto& [from, to] :
+             {Halves{"smallData", "smallDefault"}, Halves{"largeData", "largeDefault"}}) {
             const std::string at = tool->category + "/" + tool->script;
             const std::string toHalf = to;
             db->get(std::string("defaultScripts/") + from + "/" + at,
@@ -780,11 +807,13 @@ void AuthController::openScriptPublicMenuPanel(QObject* instance, const QString&
     menu->setZ(10);
     QPointer<QQuickItem> guard(menu);
     if (!documentation.isEmpty())
-        ScreenSystem::onClicked(ScreenSystem::child(menu, QStringLiteral("VelmoraDocumentationButton")),
-                                [this, documentation] { openWebBrowser(documentation); });
+        ScreenSystem::onClicked(
+            ScreenSystem::child(menu, QStringLiteral("VelmoraDocumentationButton")),
+            [this, documentation] { openWebBrowser(documentation); });
     if (!video.isEmpty())
-        ScreenSystem::onClicked(ScreenSystem::child(menu, QStringLiteral("VelmoraScriptVideoButton")),
-                                [this, video] { openProfileDemoReelPanel(video); });
+        ScreenSystem::onClicked(
+            ScreenSystem::child(menu, QStringLiteral("VelmoraScriptVideoButton")),
+            [this, video] { openProfileDemoReelPanel(video); });
     ScreenSystem::onClicked(ScreenSystem::child(menu, QStringLiteral("VelmoraDescriptionButton")),
                             [this, description, name, clicks, guard] {
                                 openScriptPublicDescriptionPanel(description, name, clicks, guard);
@@ -810,7 +839,8 @@ void AuthController::openScriptPublicDescriptionPanel(const QString& description
     };
     set("ScriptDescriptionPublicClicksText", clicks);
     if (QQuickItem* title = ScreenSystem::child(panel, QStringLiteral("AddCategoryTitle")))
-        if (QQuickItem* t = ScreenSystem::child(title, QStringLiteral("Text"))) t->setProperty("text", name);
+        if (QQuickItem* t = ScreenSystem::child(title, QStringLiteral("Text")))
+            t->setProperty("text", name);
     set("DescriptionPublicText", description);
     for (const char* close : {"OkScriptDescriptionButton", "CloseButton"})
         ScreenSystem::onClicked(ScreenSystem::child(panel, QString::fromLatin1(close)),

@@ -31,7 +31,9 @@ std::vector<Snapshot> scriptsOf(const std::vector<Snapshot>& user,
                                 const std::vector<Snapshot>& defaults, std::string_view cat);
 
 // Whether a script of a category table is shown as a row.
-inline bool listedScript(const Snapshot& script) { return script.key() != kPlaceholderScript; }
+inline bool listedScript(const Snapshot& script) {
+    return script.key() != kPlaceholderScript;
+}
 
 // Whether `name` is one of the categories (keys of `categories`), exact match.
 bool hasCategory(const std::vector<Snapshot>& categories, std::string_view name);

@@ -9,9 +9,13 @@ namespace quorin::listlayout {
 inline constexpr double kRowHeight = 55;
 
 // Container height for n category buttons of height h.
-inline double categoryContainerHeight(int n, double h) { return 2 * h + h * n; }
+inline double categoryContainerHeight(int n, double h) {
+    return 2 * h + h * n;
+}
 
 // Container height for n script rows of height h.
-inline double scriptContainerHeight(int n, double h) { return 3 * h + h * n; }
+inline double scriptContainerHeight(int n, double h) {
+    return 3 * h + h * n;
+}
 
 }  // namespace quorin::listlayout

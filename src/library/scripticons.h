@@ -34,7 +34,7 @@ private:
     static constexpr int kMaxEntries = 2048;
 
     mutable std::mutex m_mutex;
-    QHash<QString, QUrl> m_urls;     // icon text -> address (empty: no image)
+    QHash<QString, QUrl> m_urls;      // icon text -> address (empty: no image)
     QHash<QString, QImage> m_images;  // address id -> image
 };
 

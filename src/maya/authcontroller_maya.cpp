@@ -20,7 +20,9 @@
 namespace quorin {
 namespace {
 
-std::string str(const QString& s) { return s.toStdString(); }
+std::string str(const QString& s) {
+    return s.toStdString();
+}
 
 // The signed-in user's id, or nothing when nobody is signed in.
 std::optional<std::string> signedInUid(AppServices* services) {
@@ -77,10 +79,9 @@ void AuthController::executeScriptToMaya(const QString& script, const QString& c
                 [services, cat, name] {
                     const std::optional<std::string> who = signedInUid(services);
                     if (!who) return;
-                    incrementCounter(services->database(),
-                                     "/scripts/" + *who + "/smallData/" + cat + "/" + name +
-                                         "/clicks/",
-                                     1);
+                    incrementCounter(
+                        services->database(),
+                        "/scripts/" + *who + "/smallData/" + cat + "/" + name + "/clicks/", 1);
                 });
 }
 
@@ -89,13 +90,14 @@ void AuthController::executePublicScriptToMaya(const QString& playerID, const QS
     if (signedInUid(m_services)) {
         AppServices* services = m_services;
         const std::string player = str(playerID), cat = str(category), name = str(script);
-        fetchScript(services, m_session,
-                    "scripts/" + player + "/largeData/" + cat + "/" + name,
+        fetchScript(services, m_session, "scripts/" + player + "/largeData/" + cat + "/" + name,
                     [services, player, cat, name] {
                         if (!signedInUid(services)) return;
                         Database& db = services->database();
-                        incrementCounter(db, "/scripts/" + player + "/smallData/" + cat + "/" +
-                                                 name + "/publicClicks/", 1);
+                        incrementCounter(db,
+                                         "/scripts/" + player + "/smallData/" + cat + "/" + name +
+                                             "/publicClicks/",
+                                         1);
                         incrementCounter(db, "/users/" + player + "/score/", 3);
                         countForUser(services, "score", 1);
                         countForUser(services, "clicks", 1);
@@ -119,25 +121,34 @@ void AuthController::executePrimesetScriptToMaya(const QString& script) {
     m_screen.setText(QStringLiteral("resultText"), QString());
 }
 
-void AuthController::increaseScore(int scoreNumber) { countForUser(m_services, "score", scoreNumber); }
+void AuthController::increaseScore(int scoreNumber) {
+    countForUser(m_services, "score", scoreNumber);
+}
 
-void AuthController::increaseClicks() { countForUser(m_services, "clicks", 1); }
+void AuthController::increaseClicks() {
+    countForUser(m_services, "clicks", 1);
+}
 
-void AuthController::increasePublicClicks() { countForUser(m_services, "publicClicks", 1); }
+void AuthController::increasePublicClicks() {
+    countForUser(m_services, "publicClicks", 1);
+}
 
 void AuthController::increaseScriptCounter(const QString& category, const QString& script) {
     const std::optional<std::string> uid = signedInUid(m_services);
     if (!uid) return;
-    incrementCounter(m_services->database(), "/scripts/" + *uid + "/smallData/" + str(category) +
-                                                 "/" + str(script) + "/clicks/", 1);
+    incrementCounter(
+        m_services->database(),
+        "/scripts/" + *uid + "/smallData/" + str(category) + "/" + str(script) + "/clicks/", 1);
 }
 
 void AuthController::increasePublicScriptCounter(const QString& playerID, const QString& category,
                                                  const QString& script) {
     if (!signedInUid(m_services)) return;
     Database& db = m_services->database();
-    incrementCounter(db, "/scripts/" + str(playerID) + "/smallData/" + str(category) + "/" +
-                             str(script) + "/publicClicks/", 1);
+    incrementCounter(db,
+                     "/scripts/" + str(playerID) + "/smallData/" + str(category) + "/" +
+                         str(script) + "/publicClicks/",
+                     1);
     incrementCounter(db, "/users/" + str(playerID) + "/score/", 3);
     increaseScore(1);
     increaseClicks();
@@ -192,10 +203,9 @@ void AuthController::openConnectPanel() {
     overlay->setScale(1);
     overlay->setZ(850);
     QPointer<QQuickItem> guard(overlay);
-    ScreenSystem::onClicked(ScreenSystem::child(overlay, QStringLiteral("NextTutButton")),
-                            [guard] {
-                                if (guard) ScreenSystem::destroy(guard);
-                            });
+    ScreenSystem::onClicked(ScreenSystem::child(overlay, QStringLiteral("NextTutButton")), [guard] {
+        if (guard) ScreenSystem::destroy(guard);
+    });
     ScreenSystem::fill(overlay);
     prefs.setInt(PrefKey::ConnectTutorial, 1);
     prefs.save();

@@ -24,9 +24,7 @@ public:
     using Report = std::function<void(Client&)>;
 
     ChannelWorker(std::shared_ptr<Client::Shared> shared, Client* client)
-        : m_shared(std::move(shared)),
-          m_client(client),
-          m_receiver([](std::string_view line) {
+        : m_shared(std::move(shared)), m_client(client), m_receiver([](std::string_view line) {
               qDebug().noquote() << QString::fromUtf8(line.data(), qsizetype(line.size()));
           }) {
         m_timeout.setParent(this);
@@ -168,14 +166,19 @@ Client::~Client() {
     }
     m_frames.stop();
     ChannelWorker* worker = m_worker;
-    QMetaObject::invokeMethod(worker, [worker] { worker->drop(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [worker] { worker->drop(); }, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
 }
 
-AuthController* Client::controller() const { return m_controller; }
+AuthController* Client::controller() const {
+    return m_controller;
+}
 
-void Client::setController(AuthController* c) { m_controller = c; }
+void Client::setController(AuthController* c) {
+    m_controller = c;
+}
 
 void Client::start() {
     qDebug() << "Client Start";
@@ -213,7 +216,9 @@ QByteArray Client::composeMessage(std::string_view head, std::string_view text) 
     return out;
 }
 
-void Client::setIPPort(const QString& ip, int port) { SetupServer(ip, port); }
+void Client::setIPPort(const QString& ip, int port) {
+    SetupServer(ip, port);
+}
 
 void Client::SetupServer(const QString& ip, int port) {
     QHostAddress address;
@@ -276,13 +281,17 @@ void Client::setCommandText(const QString& command) {
 
 void Client::SendData(const QByteArray& data) {
     ChannelWorker* worker = m_worker;
-    QMetaObject::invokeMethod(worker, [worker, data] { worker->write(data); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [worker, data] { worker->write(data); }, Qt::QueuedConnection);
 }
 
-void Client::checkAddScript() { AuthController::checkAddScript().raise(); }
+void Client::checkAddScript() {
+    AuthController::checkAddScript().raise();
+}
 
-void Client::closeWidget(QObject* panel) { ScreenSystem::destroy(panel); }
+void Client::closeWidget(QObject* panel) {
+    ScreenSystem::destroy(panel);
+}
 
 void Client::SaveScript() {
     if (!m_sd || !m_services || !m_services->savedScripts()) return;
@@ -324,13 +333,16 @@ struct PanelParts {
     QQuickItem* icon;
 };
 
-QString qs(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+QString qs(const std::string& s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
 
 }  // namespace
 
 void Client::buildAddScriptPanel(const ScriptData& sd) {
     QQuickItem* canvas = m_screen.root();
-    QQuickItem* panel = canvas ? m_screen.create(QStringLiteral("AddScriptPanel"), canvas) : nullptr;
+    QQuickItem* panel =
+        canvas ? m_screen.create(QStringLiteral("AddScriptPanel"), canvas) : nullptr;
     if (!panel) {
         qDebug() << "the add-script panel cannot be created";
         return;
@@ -351,7 +363,7 @@ void Client::buildAddScriptPanel(const ScriptData& sd) {
     auto part = [panel](const char* name) {
         return ScreenSystem::child(panel, QString::fromLatin1(name));
     };
-    const PanelParts p{part("Dropdown"),      part("nameText"),         part("IconByteLabel"),
+    const PanelParts p{part("Dropdown"),      part("nameText"),        part("IconByteLabel"),
                        part("LanguageValue"), part("descriptionText"), part("SoftwareValue"),
                        part("ScriptValue"),   part("ScriptIcon")};
     for (QQuickItem* found : {p.dropdown, p.name, p.iconBytes, p.language, p.description,

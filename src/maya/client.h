@@ -12,13 +12,14 @@
 // record; the connected state is an atomic that the worker lowers when the peer closes or a
 // receive fails.
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
 #include <QThread>
-#include <QtQml/qqmlregistration.h>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -136,7 +137,7 @@ private:
     FrameDriver m_frames;
     QThread m_thread;
     ChannelWorker* m_worker = nullptr;  // lives on m_thread
-    QByteArray m_resultText;  // UTF-8
+    QByteArray m_resultText;            // UTF-8
     std::shared_ptr<const ScriptData> m_sd;
     QStringList m_Messages;
     bool m_connecting = false;

@@ -109,7 +109,8 @@ private:
 // that is not JSON) answers nothing, and the full reader above decides, with its messages.
 class FlatStringObjectReader {
 public:
-    explicit FlatStringObjectReader(std::string_view text) : m_p(text.data()), m_end(text.data() + text.size()) {}
+    explicit FlatStringObjectReader(std::string_view text)
+        : m_p(text.data()), m_end(text.data() + text.size()) {}
 
     bool read(ScriptData& out) {
         skipSpace();
@@ -159,10 +160,14 @@ private:
         for (int i = 0; i < 4; ++i) {
             const char c = *m_p++;
             v <<= 4;
-            if (c >= '0' && c <= '9') v |= unsigned(c - '0');
-            else if (c >= 'a' && c <= 'f') v |= unsigned(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F') v |= unsigned(c - 'A' + 10);
-            else return false;
+            if (c >= '0' && c <= '9')
+                v |= unsigned(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                v |= unsigned(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F')
+                v |= unsigned(c - 'A' + 10);
+            else
+                return false;
         }
         return true;
     }
@@ -195,14 +200,30 @@ private:
             if (*m_p++ == '"') return true;
             if (m_p >= m_end) return false;
             switch (*m_p++) {
-                case '"': out += '"'; break;
-                case '\\': out += '\\'; break;
-                case '/': out += '/'; break;
-                case 'b': out += '\b'; break;
-                case 'f': out += '\f'; break;
-                case 'n': out += '\n'; break;
-                case 'r': out += '\r'; break;
-                case 't': out += '\t'; break;
+                case '"':
+                    out += '"';
+                    break;
+                case '\\':
+                    out += '\\';
+                    break;
+                case '/':
+                    out += '/';
+                    break;
+                case 'b':
+                    out += '\b';
+                    break;
+                case 'f':
+                    out += '\f';
+                    break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
                 case 'u': {
                     unsigned cp = 0;
                     if (!hex4(cp)) return false;
@@ -216,7 +237,8 @@ private:
                     appendUtf8(out, cp);
                     break;
                 }
-                default: return false;
+                default:
+                    return false;
             }
         }
     }

@@ -13,15 +13,20 @@ QString Settings::currentTheme;
 int Settings::currentSound = 0;
 
 namespace {
-QColor toColor(const Rgba& c) { return QColor(c.r, c.g, c.b, c.a); }
+QColor toColor(const Rgba& c) {
+    return QColor(c.r, c.g, c.b, c.a);
+}
 }  // namespace
 
 Settings::Settings(QObject* parent) : QObject(parent) {}
 
-void Settings::setAuthController(AuthController* c) { m_controller = c; }
+void Settings::setAuthController(AuthController* c) {
+    m_controller = c;
+}
 
 QUrl Settings::buttonImage(const QString& theme, const QString& image) {
-    const QString path = QStringLiteral("/qt/qml/Quorin/images/Buttons/%1/%2.svg").arg(theme, image);
+    const QString path =
+        QStringLiteral("/qt/qml/Quorin/images/Buttons/%1/%2.svg").arg(theme, image);
     if (!QFile::exists(QLatin1Char(':') + path)) return {};
     return QUrl(QStringLiteral("qrc:") + path);
 }
@@ -68,7 +73,9 @@ void Settings::updateColor(const QString& color) {
     Q_EMIT themeChanged();
 }
 
-void Settings::openSettings() { m_screen.show(QStringLiteral("SettingsPanel")); }
+void Settings::openSettings() {
+    m_screen.show(QStringLiteral("SettingsPanel"));
+}
 
 void Settings::closeSettings() {
     m_screen.hide(QStringLiteral("SettingsPanel"));
@@ -95,7 +102,9 @@ void Settings::openTabWithTutorial(const char* key, void (Settings::*tutorial)()
     showTab(tab);
 }
 
-void Settings::openInnerSettings() { showTab("innerSettingsPanel"); }
+void Settings::openInnerSettings() {
+    showTab("innerSettingsPanel");
+}
 void Settings::openMessageSettings() {
     openTabWithTutorial("MessagesTutorial", &Settings::messagesTutorial, "getMessages",
                         "messagesPanel");
@@ -110,7 +119,9 @@ void Settings::openJobsSettings() {
 void Settings::openSocial() {
     openTabWithTutorial("SocialTutorial", &Settings::socialTutorial, "getWarriors", "socialPanel");
 }
-void Settings::openAboutSettings() { showTab("aboutPanel"); }
+void Settings::openAboutSettings() {
+    showTab("aboutPanel");
+}
 
 void Settings::showTutorial(const char* key, const char* templateName) {
     if (!m_services || m_services->preferences().getInt(key) != 0) return;
@@ -128,11 +139,21 @@ void Settings::showTutorial(const char* key, const char* templateName) {
                             [guard] { ScreenSystem::destroy(guard); });
 }
 
-void Settings::messagesTutorial() { showTutorial("MessagesTutorial", "MessagesTutorialPanel"); }
-void Settings::trophiesTutorial() { showTutorial("TrophiesTutorial", "TrophiesTutorialPanel"); }
-void Settings::jobsTutorial() { showTutorial("JobsTutorial", "JobsTutorialPanel"); }
-void Settings::socialTutorial() { showTutorial("SocialTutorial", "SocialTutorialPanel"); }
+void Settings::messagesTutorial() {
+    showTutorial("MessagesTutorial", "MessagesTutorialPanel");
+}
+void Settings::trophiesTutorial() {
+    showTutorial("TrophiesTutorial", "TrophiesTutorialPanel");
+}
+void Settings::jobsTutorial() {
+    showTutorial("JobsTutorial", "JobsTutorialPanel");
+}
+void Settings::socialTutorial() {
+    showTutorial("SocialTutorial", "SocialTutorialPanel");
+}
 
-void Settings::closeWidget(QObject* widget) { ScreenSystem::destroy(widget); }
+void Settings::closeWidget(QObject* widget) {
+    ScreenSystem::destroy(widget);
+}
 
 }  // namespace quorin

@@ -4,12 +4,13 @@
 // theme and sets the column slider from the stored column count. It lives on the screen
 // object named "Main Camera" (its own objectName is "Settings"). Interface thread only.
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QUrl>
-#include <QtQml/qqmlregistration.h>
 
 #include "core/appservices.h"
 #include "ui/screensystem.h"
@@ -26,8 +27,8 @@ class Settings : public QObject {
     /// @brief The item under which the themed elements live.
     Q_PROPERTY(QQuickItem* screen READ screen WRITE setScreen REQUIRED)
     /// @brief The controller whose loads the tabs start.
-    Q_PROPERTY(quorin::AuthController* authController READ authController WRITE
-                   setAuthController REQUIRED)
+    Q_PROPERTY(
+        quorin::AuthController* authController READ authController WRITE setAuthController REQUIRED)
     /// @brief The theme applied last.
     Q_PROPERTY(QString theme READ theme NOTIFY themeChanged)
     /// @brief The accent colour of the theme's artwork, for the screens' own accents.

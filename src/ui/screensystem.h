@@ -42,7 +42,9 @@ public:
     bool setProperty(const QString& name, const char* property, const QVariant& value);
     QVariant property(const QString& name, const char* property);
     QString text(const QString& name) { return property(name, "text").toString(); }
-    bool setText(const QString& name, const QString& text) { return setProperty(name, "text", text); }
+    bool setText(const QString& name, const QString& text) {
+        return setProperty(name, "text", text);
+    }
 
     // Creates an element from the module's template `templateName` (its QML file name without
     // ".qml") as a visual child of `parent`. Answers null (and writes the component's errors

@@ -75,7 +75,8 @@ protected:
         tap(a, "signUpButton");
         ASSERT_TRUE(a.waitFor([&] { return a.prefs().getInt(Utils::LOGGED) == Utils::EM; }))
             << lastLines(5);
-        ASSERT_TRUE(a.waitFor([&] { return !a.visible("PanelSignIn") && !a.visible("PanelSignUp"); }));
+        ASSERT_TRUE(
+            a.waitFor([&] { return !a.visible("PanelSignIn") && !a.visible("PanelSignUp"); }));
     }
     void signIn(AppHarness& a, const QString& email, const QString& pwd) {
         a.setText("txtSignInEmail", email);
@@ -89,11 +90,10 @@ protected:
 };
 
 TEST_F(AccountsTest, SignUpWritesTheWholeProvisioningMapAndCopiesTheDefaultSet) {
-    const UpdateMap defaults = {
-        {"/defaultScripts/smallData/Tools/Hello",
-         Value::parse(R"({"type":"python","user":"locked","clicks":3})")},
-        {"/defaultScripts/largeData/Tools/Hello",
-         Value::parse(R"j({"command":"print(1)","type":"python"})j")}};
+    const UpdateMap defaults = {{"/defaultScripts/smallData/Tools/Hello",
+                                 Value::parse(R"({"type":"python","user":"locked","clicks":3})")},
+                                {"/defaultScripts/largeData/Tools/Hello",
+                                 Value::parse(R"j({"command":"print(1)","type":"python"})j")}};
     ASSERT_TRUE(app->write(defaults).ok());
     RecordingDatabase recording(app->database());
     app->useDatabase(recording);
@@ -169,7 +169,8 @@ TEST_F(AccountsTest, SignUpWritesTheWholeProvisioningMapAndCopiesTheDefaultSet) 
 /messages/U/K/featuredWarriorName/ = ""
 )";
     auto replaceAll = [&](const std::string& from, const std::string& to) {
-        for (std::size_t at = 0; (at = expected.find(from, at)) != std::string::npos; at += to.size())
+        for (std::size_t at = 0; (at = expected.find(from, at)) != std::string::npos;
+             at += to.size())
             expected.replace(at, from.size(), to);
     };
     replaceAll("/U/", "/" + uid + "/");
@@ -203,9 +204,9 @@ TEST_F(AccountsTest, SignUpStartsTheLibraryReloadTwoSecondsLater) {
     });
     signUp(*app, "reload@example.com", "Reloader");
     const qint64 created = clock.elapsed();
-    ASSERT_TRUE(app->waitFor([&] {
-        return !steps.empty() && steps.back().first >= created + 1500;
-    }, 15000)) << "no signed-in refresh came after the reload's delay";
+    ASSERT_TRUE(
+        app->waitFor([&] { return !steps.empty() && steps.back().first >= created + 1500; }, 15000))
+        << "no signed-in refresh came after the reload's delay";
 }
 
 TEST_F(AccountsTest, FailedSignInsLogTheirErrorAndShowThePopup) {
@@ -226,8 +227,9 @@ TEST_F(AccountsTest, FailedSignInsLogTheirErrorAndShowThePopup) {
         ASSERT_TRUE(app->waitFor([&] { return app->visible("PanelPopup"); })) << c.error;
         const auto lines = linesSince(before);
         EXPECT_EQ(lines.front(), std::string("[SigninAsync] Email: ") + c.email);
-        EXPECT_TRUE(contains(lines, std::string("[HandleEmailSigninResult] SigninAsync encountered an error: ") +
-                                        c.error))
+        EXPECT_TRUE(contains(
+            lines,
+            std::string("[HandleEmailSigninResult] SigninAsync encountered an error: ") + c.error))
             << ::testing::PrintToString(lines);
         EXPECT_EQ(app->text("PopupTitle"), "Error Message");
         EXPECT_EQ(app->text("PopupMessage"),
@@ -243,14 +245,17 @@ TEST_F(AccountsTest, SignInWithRememberMeSignsInAgainFromTheCredentialFile) {
     signUp(*app, "remember@example.com", "Rem");
     closeTutorial(*app);
     // The first change of the toggle is not stored; the third leaves it on and stored.
-    for (int i = 0; i < 3; ++i) app->item("toggleRememberMe")->setProperty("checked", i % 2 == 0),
-                                app->controller->ToggleRememberMe_Click();
+    for (int i = 0; i < 3; ++i)
+        app->item("toggleRememberMe")->setProperty("checked", i % 2 == 0),
+            app->controller->ToggleRememberMe_Click();
     ASSERT_EQ(app->prefs().getInt(Utils::REMEMBER_ME), 1);
     const auto before = AppLog::instance().count();
     signIn(*app, "remember@example.com", QString(" ") + kPassword);  // kept as typed, sent trimmed
-    ASSERT_TRUE(app->waitFor([&] { return contains(linesSince(before), "[HandleEmailSigninResult] Email signin done."); }))
-        << lastLines(4);
-    ASSERT_TRUE(app->waitFor([&] { return app->prefs().getString(PrefKey::Email) == "remember@example.com"; }));
+    ASSERT_TRUE(app->waitFor([&] {
+        return contains(linesSince(before), "[HandleEmailSigninResult] Email signin done.");
+    })) << lastLines(4);
+    ASSERT_TRUE(app->waitFor(
+        [&] { return app->prefs().getString(PrefKey::Email) == "remember@example.com"; }));
     EXPECT_EQ(app->credentials().read("Pwd"), std::string(" ") + kPassword);
     const QString folder = app->folder();
     app->close();
@@ -283,7 +288,8 @@ TEST_F(AccountsTest, SignInWithRememberMeSignsInAgainFromTheCredentialFile) {
     ASSERT_TRUE(third.waitFor([&] { return third.visible("PanelSignIn"); }));
     third.settle(300);
     EXPECT_FALSE(third.auth().currentUser().has_value());
-    for (const std::string& l : linesSince(thirdStart)) EXPECT_FALSE(l.starts_with("[SigninAsync]")) << l;
+    for (const std::string& l : linesSince(thirdStart))
+        EXPECT_FALSE(l.starts_with("[SigninAsync]")) << l;
 }
 
 TEST_F(AccountsTest, KeptSessionSignsInAtStartWithoutStoredCredentials) {
@@ -293,7 +299,8 @@ TEST_F(AccountsTest, KeptSessionSignsInAtStartWithoutStoredCredentials) {
     app->close();
     AppHarness again(folder);
     ASSERT_TRUE(again.load());
-    ASSERT_TRUE(again.waitFor([&] { return again.auth().currentUser().has_value() && !again.visible("PanelSignIn"); }));
+    ASSERT_TRUE(again.waitFor(
+        [&] { return again.auth().currentUser().has_value() && !again.visible("PanelSignIn"); }));
     EXPECT_FALSE(again.prefs().hasKey(PrefKey::Email));
 }
 
@@ -342,8 +349,9 @@ TEST_F(AccountsTest, PasswordChangeEndsWithOkSigningOutAndTheLogButtonKeepsTheSe
 
     app->setText("ipfConfirmPassword", "NewPass1");
     app->controller->SetPassword();
-    ASSERT_TRUE(app->waitFor([&] { return app->text("PopupMessage") == "Password updated successfully."; }))
-        << lastLines(3);
+    ASSERT_TRUE(app->waitFor([&] {
+        return app->text("PopupMessage") == "Password updated successfully.";
+    })) << lastLines(3);
     EXPECT_EQ(app->text("PopupTitle"), "Information");
     EXPECT_EQ(app->controller->prevAction(), Utils::CHANGE_PASS);
     app->controller->Log_Click();
@@ -359,7 +367,8 @@ TEST_F(AccountsTest, PasswordChangeEndsWithOkSigningOutAndTheLogButtonKeepsTheSe
 
     // The new password signs in.
     signIn(*app, "change@example.com", "NewPass1");
-    ASSERT_TRUE(app->waitFor([&] { return app->auth().currentUser().has_value(); })) << lastLines(3);
+    ASSERT_TRUE(app->waitFor([&] { return app->auth().currentUser().has_value(); }))
+        << lastLines(3);
 }
 
 TEST_F(AccountsTest, ResetMailAndVerificationMail) {
@@ -368,8 +377,9 @@ TEST_F(AccountsTest, ResetMailAndVerificationMail) {
     closeTutorial(*app);
     auto before = AppLog::instance().count();
     app->controller->SendVerificationEmail();
-    ASSERT_TRUE(app->waitFor([&] { return contains(linesSince(before), "[SendVerificationEmail] Email sent successfully."); }))
-        << lastLines(3);
+    ASSERT_TRUE(app->waitFor([&] {
+        return contains(linesSince(before), "[SendVerificationEmail] Email sent successfully.");
+    })) << lastLines(3);
     app->controller->Logout_Click();
     ASSERT_TRUE(app->waitFor([&] { return app->visible("PanelSignIn"); }));
 
@@ -384,9 +394,11 @@ TEST_F(AccountsTest, ResetMailAndVerificationMail) {
     before = AppLog::instance().count();
     app->setText("ipfResetPassword", "  reset@example.com ");
     app->controller->SendPasswordResetEmail();
-    ASSERT_TRUE(app->waitFor([&] { return app->text("PopupMessage") == "Password reset email sent successfully."; }))
-        << lastLines(3);
-    EXPECT_TRUE(contains(linesSince(before), "[SendPasswordResetEmail] Password reset email sent successfully."));
+    ASSERT_TRUE(app->waitFor([&] {
+        return app->text("PopupMessage") == "Password reset email sent successfully.";
+    })) << lastLines(3);
+    EXPECT_TRUE(contains(linesSince(before),
+                         "[SendPasswordResetEmail] Password reset email sent successfully."));
     EXPECT_EQ(app->controller->prevAction(), Utils::RESET_PASS);
     app->controller->OK_Click();
     EXPECT_FALSE(app->visible("PanelResetPassword"));

@@ -2,8 +2,8 @@
 // AppHarness runs the real screens of the app offscreen: the Quorin module's Main.qml in a
 // window, on the stores main() uses (AppBackend: the embedded database and accounts, the
 // device preferences, the saved-script store and the credential file) in a temporary data
-// folder of its own, with a browser that records what it was asked to open. Elements are found by their names,
-// as the app's own code finds them. Interface thread only.
+// folder of its own, with a browser that records what it was asked to open. Elements are found by
+// their names, as the app's own code finds them. Interface thread only.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -137,8 +137,8 @@ private:
         options.dataFolder = m_folder;
         options.cheapPasswordHashing = true;
         auto opened = AppBackend::open(options);
-        if (!opened.ok()) qFatal("the test backend cannot be opened: %s",
-                                 opened.status().toString().c_str());
+        if (!opened.ok())
+            qFatal("the test backend cannot be opened: %s", opened.status().toString().c_str());
         m_backend = std::move(opened).value();
     }
 

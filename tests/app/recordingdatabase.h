@@ -15,7 +15,9 @@ class RecordingDatabase : public Database {
 public:
     explicit RecordingDatabase(Database& real) : m_real(real) {}
 
-    void get(const std::string& path, SnapshotDone done) override { m_real.get(path, std::move(done)); }
+    void get(const std::string& path, SnapshotDone done) override {
+        m_real.get(path, std::move(done));
+    }
     void query(const std::string& path, const Query& q, SnapshotDone done) override {
         m_real.query(path, q, std::move(done));
     }
@@ -29,7 +31,9 @@ public:
     void set(const std::string& path, const Value& v, Done done) override {
         m_real.set(path, v, std::move(done));
     }
-    void remove(const std::string& path, Done done) override { m_real.remove(path, std::move(done)); }
+    void remove(const std::string& path, Done done) override {
+        m_real.remove(path, std::move(done));
+    }
     void push(const std::string& path, const Value& v, KeyDone done) override {
         m_real.push(path, v, std::move(done));
     }

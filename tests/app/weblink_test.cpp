@@ -1,8 +1,8 @@
 // The form in which link texts reach the browser: only http and https, anything else read as
 // a web address.
-#include "core/browser.h"
-
 #include <gtest/gtest.h>
+
+#include "core/browser.h"
 
 namespace quorin {
 namespace {
@@ -23,7 +23,8 @@ TEST(SafeWebUrlTest, OnlyHttpAndHttpsLinksAreOpenedAsTheyAre) {
         // Other schemes are never handed over as such, even with a web address inside.
         {"javascript:alert('http://x')", "http://javascript:alert('http://x')"},
         {"file:///etc/passwd", "http://file:///etc/passwd"},
-        {"intent://scan/#Intent;scheme=https://x;end", "http://intent://scan/#Intent;scheme=https://x;end"},
+        {"intent://scan/#Intent;scheme=https://x;end",
+         "http://intent://scan/#Intent;scheme=https://x;end"},
         {"data:text/html,https://x", "http://data:text/html,https://x"},
         {"ftp://example.com", "http://ftp://example.com"},
         {"see https://example.com", "http://see https://example.com"},

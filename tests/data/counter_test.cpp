@@ -45,7 +45,8 @@ TEST(CounterTest, WriteForEachStoredForm) {
 class CounterStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "quorin-counter-XXXXXX").string();
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "quorin-counter-XXXXXX").string();
         m_dir = ::mkdtemp(tmpl.data());
         auto opened = EmbeddedDatabase::open((m_dir / "tree.sqlite").string(), {});
         ASSERT_TRUE(opened.ok()) << opened.status().toString();
@@ -62,7 +63,9 @@ protected:
     }
     std::string read(const std::string& path) {
         std::promise<std::string> p;
-        db->get(path, [&p](Result<Snapshot> r) { p.set_value(r.ok() ? r->value().dump() : r.status().toString()); });
+        db->get(path, [&p](Result<Snapshot> r) {
+            p.set_value(r.ok() ? r->value().dump() : r.status().toString());
+        });
         return p.get_future().get();
     }
     Status increment(std::vector<CounterStep> steps) {

@@ -77,7 +77,8 @@ protected:
         const auto caller = std::this_thread::get_id();
         auto future = promise->get_future();
         call([promise, calls, caller](R r) {
-            EXPECT_NE(std::this_thread::get_id(), caller) << "a completion ran on the calling thread";
+            EXPECT_NE(std::this_thread::get_id(), caller)
+                << "a completion ran on the calling thread";
             if (calls->fetch_add(1) == 0) {
                 promise->set_value(std::move(r));
             } else {
@@ -134,7 +135,9 @@ TEST_P(DatabaseConformance, ReadsOnceWithASnapshot) {
     ASSERT_TRUE(missing.ok()) << missing.status().toString();
     EXPECT_FALSE(missing->exists());
 
-    ASSERT_TRUE(set(at("rec"), Value::parse(R"({"b": 1, "a": {"x": "y"}, "10": true, "9": 2.5, "01": "z"})")).ok());
+    ASSERT_TRUE(set(at("rec"),
+                    Value::parse(R"({"b": 1, "a": {"x": "y"}, "10": true, "9": 2.5, "01": "z"})"))
+                    .ok());
     auto rec = get(at("rec/"));
     ASSERT_TRUE(rec.ok()) << rec.status().toString();
     EXPECT_TRUE(rec->exists());
@@ -155,12 +158,14 @@ TEST_P(DatabaseConformance, OrdersByChildAcrossKindsWithTiesByKey) {
         "n3": {"score": 2.5}, "n4": {"score": 3}, "10": {"score": 3}, "9": {"score": 3},
         "t": {"score": true}, "f": {"score": false}, "m": {"other": 1}, "o": {"score": {"x": 1}},
         "d1": {"v": {"w": 2}}, "d2": {"v": {"w": 1}}
-    })")).ok());
+    })"))
+                    .ok());
     struct Case {
         Query q;
         std::string keys;
     };
-    auto with = [](Query q, std::optional<Value> start, std::optional<Value> end, std::optional<Value> eq = {}) {
+    auto with = [](Query q, std::optional<Value> start, std::optional<Value> end,
+                   std::optional<Value> eq = {}) {
         q.startAt = std::move(start);
         q.endAt = std::move(end);
         q.equalTo = std::move(eq);
@@ -178,14 +183,17 @@ TEST_P(DatabaseConformance, OrdersByChildAcrossKindsWithTiesByKey) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(keys(query(at("ranked"), c.q)), c.keys)
-            << "start " << c.q.startAt.value_or("-").dump() << " end " << c.q.endAt.value_or("-").dump()
-            << " equal " << c.q.equalTo.value_or("-").dump() << " first " << c.q.limitToFirst.value_or(-1)
-            << " last " << c.q.limitToLast.value_or(-1);
+            << "start " << c.q.startAt.value_or("-").dump() << " end "
+            << c.q.endAt.value_or("-").dump() << " equal " << c.q.equalTo.value_or("-").dump()
+            << " first " << c.q.limitToFirst.value_or(-1) << " last "
+            << c.q.limitToLast.value_or(-1);
     }
 }
 
 TEST_P(DatabaseConformance, OrdersByKeyAndByValue) {
-    ASSERT_TRUE(set(at("values"), Value::parse(R"({"b": 5, "a": "5", "c": true, "1": 1, "02": 7, "2": false})")).ok());
+    ASSERT_TRUE(set(at("values"),
+                    Value::parse(R"({"b": 5, "a": "5", "c": true, "1": 1, "02": 7, "2": false})"))
+                    .ok());
     EXPECT_EQ(keys(query(at("values"), Query::orderByValue())), "2 c 1 b 02 a");
     EXPECT_EQ(keys(query(at("values"), Query::orderByValue().last(2))), "02 a");
     EXPECT_EQ(keys(query(at("values"), Query::orderByKey())), "1 2 02 a b c");
@@ -203,13 +211,17 @@ TEST_P(DatabaseConformance, OrderedQueryWithoutIndexFailsWithTheDialectsText) {
     auto r = query(at("plain"), Query::orderByChild("title").first(1));
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.status().code(), Status::Code::InvalidArgument);
-    EXPECT_EQ(r.status().message(), "Index not defined, add \".indexOn\": \"title\", for path \"" + at("plain") +
-                                        "\", to the rules");
+    EXPECT_EQ(r.status().message(), "Index not defined, add \".indexOn\": \"title\", for path \"" +
+                                        at("plain") + "\", to the rules");
 }
 
 TEST_P(DatabaseConformance, MultiPathUpdateSetsEachPathAndRemovesWithNullOrEmpty) {
-    ASSERT_TRUE(set(at("u"), Value::parse(R"({"a": 1, "b": {"c": 2, "d": 3}, "e": 4, "keep": 0})")).ok());
-    ASSERT_TRUE(update({{at("u/a/"), 10}, {at("u/b/c"), nullptr}, {at("u/e"), Value::object()}, {at("u/f/g/"), "g"}})
+    ASSERT_TRUE(
+        set(at("u"), Value::parse(R"({"a": 1, "b": {"c": 2, "d": 3}, "e": 4, "keep": 0})")).ok());
+    ASSERT_TRUE(update({{at("u/a/"), 10},
+                        {at("u/b/c"), nullptr},
+                        {at("u/e"), Value::object()},
+                        {at("u/f/g/"), "g"}})
                     .ok());
     EXPECT_EQ(value("u").dump(), R"({"a":10,"b":{"d":3},"f":{"g":"g"},"keep":0})");
     ASSERT_TRUE(update({{at("u/b/d"), nullptr}, {at("u/f/g"), nullptr}}).ok());

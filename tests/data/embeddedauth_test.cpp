@@ -16,8 +16,12 @@ namespace {
 using testing::TempDir;
 using testing::TestClock;
 
-std::string describe(const Result<User>& r) { return r.ok() ? "ok " + r->email : r.status().message(); }
-std::string describe(const Status& s) { return s.ok() ? "ok" : s.message(); }
+std::string describe(const Result<User>& r) {
+    return r.ok() ? "ok " + r->email : r.status().message();
+}
+std::string describe(const Status& s) {
+    return s.ok() ? "ok" : s.message();
+}
 
 // Runs one request and waits for its completion, which must come from another thread.
 template <typename T, typename Start>
@@ -40,7 +44,10 @@ protected:
         o.store.memLimit = fast.memLimit;
         o.store.clock = fast.clock;
         auto auth = std::make_unique<EmbeddedAuth>(o);
-        EXPECT_EQ(await<int>([&](auto done) { auth->checkDependencies([done](int s, std::string) { done(s); }); }), 0);
+        EXPECT_EQ(await<int>([&](auto done) {
+                      auth->checkDependencies([done](int s, std::string) { done(s); });
+                  }),
+                  0);
         return auth;
     }
     Result<User> signIn(EmbeddedAuth& a, const std::string& email, const std::string& pw) {
@@ -85,8 +92,10 @@ TEST_F(EmbeddedAuthTest, AccountErrorsCarryTheDialectsCodes) {
     EXPECT_EQ(describe(signIn(*auth, "ada@example.com", "secret2")), "INVALID_PASSWORD");
     EXPECT_EQ(describe(signIn(*auth, "bob@example.com", "secret1")), "EMAIL_NOT_FOUND");
     EXPECT_EQ(auth->currentUser(), std::nullopt);
-    EXPECT_EQ(describe(call([&](auto d) { auth->updatePassword("another1", d); })), "USER_NOT_SIGNED_IN");
-    EXPECT_EQ(describe(call([&](auto d) { auth->sendEmailVerification(d); })), "USER_NOT_SIGNED_IN");
+    EXPECT_EQ(describe(call([&](auto d) { auth->updatePassword("another1", d); })),
+              "USER_NOT_SIGNED_IN");
+    EXPECT_EQ(describe(call([&](auto d) { auth->sendEmailVerification(d); })),
+              "USER_NOT_SIGNED_IN");
     EXPECT_EQ(describe(signIn(*auth, "ADA@example.com", "secret1")), "ok Ada@Example.com");
 }
 
@@ -113,7 +122,8 @@ TEST_F(EmbeddedAuthTest, TheSessionSurvivesARestartAndEndsAtSignOut) {
 
     auth->signOut();
     EXPECT_EQ(auth->currentUser(), std::nullopt);  // at once, before the worker has run
-    ASSERT_EQ(describe(call([&](auto d) { auth->sendPasswordReset("nobody@example.com", d); })), "EMAIL_NOT_FOUND");
+    ASSERT_EQ(describe(call([&](auto d) { auth->sendPasswordReset("nobody@example.com", d); })),
+              "EMAIL_NOT_FOUND");
     EXPECT_EQ(heard.get(), (std::vector<std::string>{"ada@example.com", "-"}));
     EXPECT_TRUE(creds->all().empty());
     EXPECT_EQ(auth->store()->refresh(kept).status().message(), "INVALID_REFRESH_TOKEN");
@@ -156,7 +166,8 @@ TEST_F(EmbeddedAuthTest, APasswordChangeSignsOutTheOtherDevices) {
     EXPECT_EQ(describe(call([&](auto d) { phone->updateProfile("Ada", "", d); })), "ok");
     EXPECT_EQ(phone->currentUser()->displayName, "Ada");
 
-    EXPECT_EQ(describe(call([&](auto d) { laptop->updateProfile("Eve", "", d); })), "USER_NOT_SIGNED_IN");
+    EXPECT_EQ(describe(call([&](auto d) { laptop->updateProfile("Eve", "", d); })),
+              "USER_NOT_SIGNED_IN");
     EXPECT_EQ(laptop->currentUser(), std::nullopt);
     EXPECT_EQ(laptopHeard.get(), (std::vector<std::string>{"ada@example.com", "-"}));
     EXPECT_TRUE(creds2->all().empty());
@@ -184,7 +195,9 @@ TEST_F(EmbeddedAuthTest, IdTokensAreRenewedBeforeTheyExpire) {
     EXPECT_NE(*renewed, **first);
     EXPECT_TRUE(auth->store()->verifyIdToken(*renewed).ok());
     clock.advance(2 * 3600);
-    EXPECT_EQ(describe(call([&](auto d) { auth->updateProfile("Ada", "https://example.com/a.png", d); })), "ok");
+    EXPECT_EQ(
+        describe(call([&](auto d) { auth->updateProfile("Ada", "https://example.com/a.png", d); })),
+        "ok");
     EXPECT_EQ(auth->currentUser()->photoUrl, "https://example.com/a.png");
 }
 
@@ -234,12 +247,15 @@ TEST_F(EmbeddedAuthTest, AFileThatCannotBeOpenedFailsTheDependencyCheck) {
     std::filesystem::create_directories(dir.path() / "accounts.sqlite");  // a folder in its place
     EmbeddedAuthOptions o = EmbeddedAuthOptions::inDataFolder(dir.path(), creds);
     EmbeddedAuth auth(o);
-    const auto [status, why] = await<std::pair<int, std::string>>(
-        [&](auto done) { auth.checkDependencies([done](int s, std::string w) { done({s, w}); }); });
+    const auto [status, why] = await<std::pair<int, std::string>>([&](auto done) {
+        auth.checkDependencies([done](int s, std::string w) { done({s, w}); });
+    });
     EXPECT_EQ(status, EmbeddedAuth::kDependencyUnavailable);
     EXPECT_NE(why.find("accounts.sqlite"), std::string::npos) << why;
     EXPECT_EQ(auth.store(), nullptr);
-    EXPECT_EQ(await<Result<User>>([&](auto d) { auth.signIn("ada@example.com", "secret1", d); }).status().code(),
+    EXPECT_EQ(await<Result<User>>([&](auto d) { auth.signIn("ada@example.com", "secret1", d); })
+                  .status()
+                  .code(),
               Status::Code::Unavailable);
 }
 

@@ -49,7 +49,9 @@ TEST(EmbeddedDatabase, RequestsRunInOrderAndCompletionsMayIssueMore) {
     db->set("/a", 1, [](Status) {});
     db->update({{"/a", serverIncrement(1)}}, [&](Status s) {
         ASSERT_TRUE(s.ok());
-        db->get("/a", [&](Result<Snapshot> r) { seen.set_value(r.ok() ? r->text() : r.status().toString()); });
+        db->get("/a", [&](Result<Snapshot> r) {
+            seen.set_value(r.ok() ? r->text() : r.status().toString());
+        });
     });
     auto f = seen.get_future();
     ASSERT_EQ(f.wait_for(std::chrono::seconds(10)), std::future_status::ready);
@@ -60,7 +62,9 @@ TEST(EmbeddedDatabase, QueuedRequestsCompleteAsCancelledAtShutdown) {
     auto db = makeEmbedded();
     auto* embedded = static_cast<EmbeddedDatabase*>(db.get());
     std::atomic<int> cancelled{0}, succeeded{0}, other{0};
-    auto count = [&](const Status& s) { (s.ok() ? succeeded : s.cancelled() ? cancelled : other)++; };
+    auto count = [&](const Status& s) {
+        (s.ok() ? succeeded : s.cancelled() ? cancelled : other)++;
+    };
     // The first completion holds the worker until the rest are queued, then shuts down.
     std::promise<void> running, queued;
     auto queuedDone = queued.get_future().share();

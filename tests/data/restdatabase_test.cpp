@@ -84,7 +84,8 @@ R await(Call call) {
     return f.get();
 }
 
-Result<User> createUser(RestAuth& auth, const std::string& email, const std::string& password = "secret1") {
+Result<User> createUser(RestAuth& auth, const std::string& email,
+                        const std::string& password = "secret1") {
     return await<Result<User>>([&](auto done) { auth.createUser(email, password, done); });
 }
 Result<Snapshot> get(Database& db, const std::string& path) {
@@ -101,7 +102,8 @@ TestServer& sharedServer() {
 
 std::unique_ptr<Database> makeRest() {
     static std::atomic<int> users{0};
-    auto auth = std::make_shared<RestAuth>(sharedServer().options(), std::make_shared<MemoryCredentialStore>());
+    auto auth = std::make_shared<RestAuth>(sharedServer().options(),
+                                           std::make_shared<MemoryCredentialStore>());
     auto u = createUser(*auth, "conformance" + std::to_string(++users) + "@quorin.test");
     EXPECT_TRUE(u.ok()) << u.status().toString();
     return std::make_unique<RestDatabase>(sharedServer().options(), auth);
@@ -109,7 +111,8 @@ std::unique_ptr<Database> makeRest() {
 
 using conformance::DatabaseConformance;
 INSTANTIATE_TEST_SUITE_P(Rest, DatabaseConformance,
-                         ::testing::Values(conformance::Target{"rest", makeRest, 8, 50}), conformance::targetName);
+                         ::testing::Values(conformance::Target{"rest", makeRest, 8, 50}),
+                         conformance::targetName);
 
 // A TCP peer that accepts connections and never answers.
 class SilentPeer {
@@ -176,7 +179,8 @@ TEST(RestAuthTest, TheSessionIsKeptInTheCredentialStoreAcrossRestarts) {
 
 TEST(RestAuthTest, TokensAreRefreshedBeforeTheyExpire) {
     TestServer server(std::chrono::seconds(3));  // refreshed once less than half is left
-    auto auth = std::make_shared<RestAuth>(server.options(), std::make_shared<MemoryCredentialStore>());
+    auto auth =
+        std::make_shared<RestAuth>(server.options(), std::make_shared<MemoryCredentialStore>());
     auto u = createUser(*auth, "ada@quorin.test");
     ASSERT_TRUE(u.ok()) << u.status().toString();
     RestDatabase db(server.options(), auth);
@@ -191,18 +195,22 @@ TEST(RestAuthTest, TokensAreRefreshedBeforeTheyExpire) {
     int refreshes = 0;
     for (const auto& l : server.lines()) {
         if (l.find(" POST /v1/token ") != std::string::npos) ++refreshes;
-        EXPECT_EQ(l.find(" 401 "), std::string::npos) << "a request went out with a stale token: " << l;
+        EXPECT_EQ(l.find(" 401 "), std::string::npos)
+            << "a request went out with a stale token: " << l;
     }
     EXPECT_EQ(refreshes, 2);
 }
 
 TEST(RestAuthTest, ASessionEndedElsewhereSignsTheUserOut) {
     TestServer server;
-    auto phone = std::make_shared<RestAuth>(server.options(), std::make_shared<MemoryCredentialStore>());
+    auto phone =
+        std::make_shared<RestAuth>(server.options(), std::make_shared<MemoryCredentialStore>());
     auto laptopCreds = std::make_shared<MemoryCredentialStore>();
     auto laptop = std::make_shared<RestAuth>(server.options(), laptopCreds);
     ASSERT_TRUE(createUser(*phone, "ada@quorin.test").ok());
-    ASSERT_TRUE(await<Result<User>>([&](auto done) { laptop->signIn("ada@quorin.test", "secret1", done); }).ok());
+    ASSERT_TRUE(await<Result<User>>([&](auto done) {
+                    laptop->signIn("ada@quorin.test", "secret1", done);
+                }).ok());
     RestDatabase laptopDb(server.options(), laptop);
     ASSERT_TRUE(get(laptopDb, "/conformance/x").ok());
 
@@ -212,7 +220,8 @@ TEST(RestAuthTest, ASessionEndedElsewhereSignsTheUserOut) {
     });
     // The password changes on the phone; the laptop's tokens are revoked with it.
     ASSERT_TRUE(await<Status>([&](auto done) { phone->updatePassword("changed1", done); }).ok());
-    EXPECT_TRUE(get(*std::make_unique<RestDatabase>(server.options(), phone), "/conformance/x").ok())
+    EXPECT_TRUE(
+        get(*std::make_unique<RestDatabase>(server.options(), phone), "/conformance/x").ok())
         << "the phone carries on with its new session";
     auto r = get(laptopDb, "/conformance/x");
     EXPECT_EQ(r.status().code(), Status::Code::Unauthenticated) << r.status().toString();
@@ -224,13 +233,17 @@ TEST(RestAuthTest, ASessionEndedElsewhereSignsTheUserOut) {
 
 TEST(RestAuthTest, FailuresCarryTheDialectsCodes) {
     TestServer server;
-    auto auth = std::make_shared<RestAuth>(server.options(), std::make_shared<MemoryCredentialStore>());
+    auto auth =
+        std::make_shared<RestAuth>(server.options(), std::make_shared<MemoryCredentialStore>());
     ASSERT_TRUE(createUser(*auth, "ada@quorin.test").ok());
     EXPECT_EQ(createUser(*auth, "ADA@quorin.test").status().message(), "EMAIL_EXISTS");
     EXPECT_EQ(createUser(*auth, "bob@quorin.test", "123").status().message(), "WEAK_PASSWORD");
-    auto wrong = await<Result<User>>([&](auto done) { auth->signIn("ada@quorin.test", "nope12", done); });
+    auto wrong =
+        await<Result<User>>([&](auto done) { auth->signIn("ada@quorin.test", "nope12", done); });
     EXPECT_EQ(wrong.status().message(), "INVALID_PASSWORD");
-    EXPECT_EQ(await<Status>([&](auto done) { auth->sendPasswordReset("nobody@quorin.test", done); }).message(),
+    EXPECT_EQ(await<Status>([&](auto done) {
+                  auth->sendPasswordReset("nobody@quorin.test", done);
+              }).message(),
               "EMAIL_NOT_FOUND");
 
     RestDatabase db(server.options(), auth);
@@ -254,7 +267,8 @@ TEST(RestTransportTest, AServerThatDoesNotAnswerFailsAfterTheTimeLimit) {
     auto r = get(db, "/x");
     auto took = std::chrono::steady_clock::now() - started;
     EXPECT_EQ(r.status().code(), Status::Code::Unavailable);
-    EXPECT_NE(r.status().message().find("did not answer within 300 ms"), std::string::npos) << r.status().message();
+    EXPECT_NE(r.status().message().find("did not answer within 300 ms"), std::string::npos)
+        << r.status().message();
     EXPECT_LT(took, std::chrono::seconds(5));
 
     RestOptions nobody;

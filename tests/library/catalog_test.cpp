@@ -13,7 +13,8 @@ std::vector<Snapshot> table(const char* json) {
 
 std::string keys(const std::vector<Snapshot>& rows) {
     std::string s;
-    for (const Snapshot& r : rows) s += (s.empty() ? "" : ",") + r.key() + "=" + r.child("user").text();
+    for (const Snapshot& r : rows)
+        s += (s.empty() ? "" : ",") + r.key() + "=" + r.child("user").text();
     return s;
 }
 
@@ -24,9 +25,11 @@ std::string joined(const std::vector<std::string>& names) {
 }
 
 TEST(CatalogTest, CategoryInBothHalvesListedOnceWithScriptsInOrder) {
-    const auto user = table(R"({"Rigging":{"TestScriptVelmora":{"user":"locked"},"b":{"user":"custom"}},
+    const auto user =
+        table(R"({"Rigging":{"TestScriptVelmora":{"user":"locked"},"b":{"user":"custom"}},
                                 "Animation":{"TestScriptVelmora":{"user":"locked"},"mine":{"user":"custom"}}})");
-    const auto defaults = table(R"({"Animation":{"curvenudge":{"user":"locked"},"mine":{"user":"locked"}},
+    const auto defaults =
+        table(R"({"Animation":{"curvenudge":{"user":"locked"},"mine":{"user":"locked"}},
                                     "Modeling":{"bevel":{"user":"locked"}}})");
     EXPECT_EQ(joined(categoryNames(user, defaults)), "Animation,Rigging,Modeling");
     // The user's scripts first, then the default copy's; a key in both keeps the user's record.

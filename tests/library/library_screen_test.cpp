@@ -21,19 +21,29 @@ protected:
     void seedLibrary() {
         const std::string mine = "/scripts/" + uid + "/smallData/";
         seed(mine + "Animation", kPlaceholder);
-        write({{mine + "Animation/Nudge",
-                Value::parse(R"({"type":"python","user":"custom","description":"Nudges keys","icon":"image.png",
+        write(
+            {{mine + "Animation/Nudge",
+              Value::parse(
+                  R"({"type":"python","user":"custom","description":"Nudges keys","icon":"image.png",
                                  "documentation":"","video":"","public":true,"clicks":4,"publicClicks":1,"tags":"t","keywords":"k"})")},
-               {mine + "Animation/Blink", Value{{"user", "custom"}, {"icon", pngBase64()}, {"public", false}}},
-               {"/scripts/" + uid + "/largeData/Animation/Nudge", Value::parse(R"({"command":"import nudge","type":"python"})")},
-               {"/scripts/" + uid + "/largeData/Animation/Blink", Value::parse(R"({"command":"import blink","type":"python"})")}});
+             {mine + "Animation/Blink",
+              Value{{"user", "custom"}, {"icon", pngBase64()}, {"public", false}}},
+             {"/scripts/" + uid + "/largeData/Animation/Nudge",
+              Value::parse(R"({"command":"import nudge","type":"python"})")},
+             {"/scripts/" + uid + "/largeData/Animation/Blink",
+              Value::parse(R"({"command":"import blink","type":"python"})")}});
         seed(mine + "Empty", kPlaceholder);
         const std::string copy = "/scripts/" + uid + "/smallDefault/";
-        seed(copy + "Animation", R"({"Curvenudge":{"user":"locked","description":"Curves","documentation":"","video":""}})");
-        seed(copy + "Modeling", R"({"Bevel":{"user":"locked","documentation":"https://docs.example/bevel","video":""}})");
+        seed(
+            copy + "Animation",
+            R"({"Curvenudge":{"user":"locked","description":"Curves","documentation":"","video":""}})");
+        seed(
+            copy + "Modeling",
+            R"({"Bevel":{"user":"locked","documentation":"https://docs.example/bevel","video":""}})");
     }
     // A received script in the add-script panel, as the Maya channel leaves it.
-    QQuickItem* addScriptPanel(const QString& name, const QString& command, const QString& category) {
+    QQuickItem* addScriptPanel(const QString& name, const QString& command,
+                               const QString& category) {
         QQuickItem* panel = app->controller->screenSystem().create(QStringLiteral("AddScriptPanel"),
                                                                    item("MainCanvas"));
         EXPECT_NE(panel, nullptr);
@@ -66,7 +76,11 @@ TEST_F(LibraryScreenTest, BrowserListsBothHalvesOnceAndSkipsThePlaceholder) {
     EXPECT_EQ(item("deleteCategoryName")->property("model").toStringList(), names);
     EXPECT_EQ(item("moveScriptDropdown")->property("model").toStringList(), names);
     EXPECT_EQ(child(categoryButton("Modeling"), "Text")->property("text").toString(), "Modeling");
-    EXPECT_TRUE(categoryButton("Animation")->property("image").toUrl().toString().endsWith("Yellow/rectangle.svg"));
+    EXPECT_TRUE(categoryButton("Animation")
+                    ->property("image")
+                    .toUrl()
+                    .toString()
+                    .endsWith("Yellow/rectangle.svg"));
     const double buttonH = categoryButton("Animation")->height();
     EXPECT_EQ(item("categoryScrollView")->height(), 2 * buttonH + 3 * buttonH);
     EXPECT_EQ(rows(), "");  // nothing listed before a category is chosen
@@ -108,10 +122,12 @@ TEST_F(LibraryScreenTest, SaveThenReplaceKeepsCountersAndTags) {
     AuthController::checkAddScript().raise();
     const std::string small = "scripts/" + uid + "/smallData/Animation/Tool";
     ASSERT_TRUE(becomes(small + "/clicks", "0"));
-    EXPECT_EQ(read(small).dump(),
-              R"({"clicks":0,"description":"first","documentation":"","icon":"","keywords":"","public":false,)"
-              R"("publicClicks":0,"software":"Autodesk Maya","tags":"","type":"python","user":"custom","video":""})");
-    EXPECT_EQ(read("scripts/" + uid + "/largeData/Animation/Tool").dump(), R"({"command":"print 1","type":"python"})");
+    EXPECT_EQ(
+        read(small).dump(),
+        R"({"clicks":0,"description":"first","documentation":"","icon":"","keywords":"","public":false,)"
+        R"("publicClicks":0,"software":"Autodesk Maya","tags":"","type":"python","user":"custom","video":""})");
+    EXPECT_EQ(read("scripts/" + uid + "/largeData/Animation/Tool").dump(),
+              R"({"command":"print 1","type":"python"})");
     EXPECT_FALSE(AuthController::checkAddScript().raised());
     ASSERT_TRUE(app->waitFor([&] { return user("scripts") == "1"; }));
     EXPECT_EQ(user("score"), "20");
@@ -123,14 +139,16 @@ TEST_F(LibraryScreenTest, SaveThenReplaceKeepsCountersAndTags) {
     child(panel, "descriptionText")->setProperty("text", "second");
     screenshot("library-add-script");
     AuthController::checkAddScript().raise();
-    ASSERT_TRUE(app->waitFor([&] { return item("ReplacePanel") && item("ReplacePanel")->isVisible(); }));
+    ASSERT_TRUE(
+        app->waitFor([&] { return item("ReplacePanel") && item("ReplacePanel")->isVisible(); }));
     EXPECT_TRUE(click(child(item("ReplacePanel"), "CancelConnectButton")));
     app->settle(100);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(read(small + "/description").dump(), R"("first")");
 
     AuthController::checkAddScript().raise();
-    ASSERT_TRUE(app->waitFor([&] { return item("ReplacePanel") && item("ReplacePanel")->isVisible(); }));
+    ASSERT_TRUE(
+        app->waitFor([&] { return item("ReplacePanel") && item("ReplacePanel")->isVisible(); }));
     EXPECT_TRUE(click(child(item("ReplacePanel"), "OkConnectButton")));
     ASSERT_TRUE(becomes(small + "/description", R"("second")"));
     EXPECT_EQ(read(small + "/clicks").dump(), "7");
@@ -146,7 +164,8 @@ TEST_F(LibraryScreenTest, NamesTheStoreRefusesAreNotWritten) {
     addScriptPanel("Anim/Curve", "print 1", "Animation");
     AuthController::checkAddScript().raise();
     ASSERT_TRUE(app->waitFor([&] { return app->visible("PanelPopup"); }));
-    EXPECT_EQ(app->text("PopupMessage"), "A script name cannot contain \"/\". Please choose another name.");
+    EXPECT_EQ(app->text("PopupMessage"),
+              "A script name cannot contain \"/\". Please choose another name.");
     EXPECT_FALSE(AuthController::checkAddScript().raised());
 
     app->controller->openAddCategoryPanel();
@@ -154,9 +173,10 @@ TEST_F(LibraryScreenTest, NamesTheStoreRefusesAreNotWritten) {
     EXPECT_TRUE(click(item("AddCategoryOkButton")));
     QQuickItem* error = child(item("addCategoryPanel"), "NameErrorText");
     EXPECT_TRUE(error->isVisible());
-    EXPECT_EQ(error->property("text").toString().toStdString(),
-              "A category name must not contain \".\", \"#\", \"$\", \"/\", \"[\", \"]\" or control "
-              "characters. Please choose another name.");
+    EXPECT_EQ(
+        error->property("text").toString().toStdString(),
+        "A category name must not contain \".\", \"#\", \"$\", \"/\", \"[\", \"]\" or control "
+        "characters. Please choose another name.");
     EXPECT_TRUE(item("addCategoryPanel")->isVisible());
     // "Velmora" and an existing own category are refused without a word.
     for (const char* name : {"Velmora", "Animation"}) {
@@ -175,7 +195,8 @@ TEST_F(LibraryScreenTest, NewCategoryOfTheDefaultCopysNameBecomesOwn) {
     app->controller->openAddCategoryPanel();
     app->setText("categoryName", "Modeling");
     EXPECT_TRUE(click(item("AddCategoryOkButton")));
-    ASSERT_TRUE(becomes("scripts/" + uid + "/smallData/Modeling/TestScriptVelmora/user", R"("locked")"));
+    ASSERT_TRUE(
+        becomes("scripts/" + uid + "/smallData/Modeling/TestScriptVelmora/user", R"("locked")"));
     EXPECT_FALSE(item("addCategoryPanel")->isVisible());
     ASSERT_TRUE(app->waitFor([&] { return user("clicks") == "1" && user("score") == "20"; }));
     ASSERT_TRUE(nextDraw());
@@ -184,7 +205,9 @@ TEST_F(LibraryScreenTest, NewCategoryOfTheDefaultCopysNameBecomesOwn) {
 
 TEST_F(LibraryScreenTest, RecountAndRaiseFollowTheCounterRule) {
     const std::string mine = "/scripts/" + uid + "/smallData/";
-    seed(mine + "A", R"({"TestScriptVelmora":{"user":"locked"},"s1":{"user":"custom"},"s2":{"user":"custom"}})");
+    seed(
+        mine + "A",
+        R"({"TestScriptVelmora":{"user":"locked"},"s1":{"user":"custom"},"s2":{"user":"custom"}})");
     seed(mine + "B", kPlaceholder);
     start();
     app->controller->updateUserScriptNumber();
@@ -222,9 +245,10 @@ TEST_F(LibraryScreenTest, MoveIntoACategoryOfTheDefaultCopy) {
     ASSERT_TRUE(becomes(base + "smallData/Animation/Nudge", "null", 6000));
     EXPECT_EQ(read(base + "largeData/Animation/Nudge").dump(), "null");
     // The new own category has no placeholder; the moved record is whole.
-    EXPECT_EQ(read(base + "smallData/Modeling").dump(),
-              R"({"Nudge":{"clicks":4,"description":"Nudges keys","documentation":"","icon":"image.png",)"
-              R"("keywords":"k","public":true,"publicClicks":1,"tags":"t","type":"python","user":"custom","video":""}})");
+    EXPECT_EQ(
+        read(base + "smallData/Modeling").dump(),
+        R"({"Nudge":{"clicks":4,"description":"Nudges keys","documentation":"","icon":"image.png",)"
+        R"("keywords":"k","public":true,"publicClicks":1,"tags":"t","type":"python","user":"custom","video":""}})");
     EXPECT_EQ(read(base + "largeData/Modeling/Nudge/command").dump(), R"("import nudge")");
     EXPECT_EQ(read(base + "smallDefault/Modeling/Bevel/user").dump(), R"("locked")");
     // Own scripts left: Blink and Nudge; the category without placeholder counts one lower.
@@ -309,7 +333,8 @@ TEST_F(LibraryScreenTest, DetailsOfOwnAndBuiltInScripts) {
     click(item("ScriptDescriptionButton"));
     EXPECT_TRUE(item("ScriptDocumentationText")->isVisible());
     EXPECT_FALSE(item("ScriptViewDocumentationButton")->isVisible());
-    ASSERT_TRUE(app->waitFor([&] { return item("ScriptDescriptionToggle")->property("checked").toBool(); }));
+    ASSERT_TRUE(app->waitFor(
+        [&] { return item("ScriptDescriptionToggle")->property("checked").toBool(); }));
     EXPECT_EQ(app->text("ScriptDescriptionText"), "Nudges keys");
     screenshot("library-details");
     app->setText("ScriptDescriptionText", "Nudges keys gently");
@@ -327,8 +352,9 @@ TEST_F(LibraryScreenTest, DetailsOfOwnAndBuiltInScripts) {
 
 TEST_F(LibraryScreenTest, PrimesetListAndItsPublicMenu) {
     seedLibrary();
-    seed("/primeset/smallData/Jolter",
-         R"({"user":"custom","description":"Add random noise to your animation curves.","clicks":12,"documentation":"","video":"https://video.example/j"})");
+    seed(
+        "/primeset/smallData/Jolter",
+        R"({"user":"custom","description":"Add random noise to your animation curves.","clicks":12,"documentation":"","video":"https://video.example/j"})");
     start();
     list("Animation");
     click(item("PrimesetCategoryButton"));
@@ -342,7 +368,8 @@ TEST_F(LibraryScreenTest, PrimesetListAndItsPublicMenu) {
     QQuickItem* panel = item("ScriptPublicDescriptionPanel");
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(child(panel, "ScriptDescriptionPublicClicksText")->property("text").toString(), "12");
-    EXPECT_EQ(child(child(panel, "AddCategoryTitle"), "Text")->property("text").toString(), "Jolter");
+    EXPECT_EQ(child(child(panel, "AddCategoryTitle"), "Text")->property("text").toString(),
+              "Jolter");
     EXPECT_EQ(child(panel, "DescriptionPublicText")->property("text").toString(),
               "Add random noise to your animation curves.");
     click(child(panel, "OkScriptDescriptionButton"));
@@ -368,8 +395,10 @@ TEST_F(LibraryScreenTest, PrimesetListAndItsPublicMenu) {
 
 TEST_F(LibraryScreenTest, AnnouncedToolAndRestoredDefaults) {
     seedLibrary();
-    seed("/defaultScripts/smallData/Animation/Curvenudge", R"({"user":"locked","description":"Curves"})");
-    seed("/defaultScripts/largeData/Animation/Curvenudge", R"({"command":"import curves","type":"python"})");
+    seed("/defaultScripts/smallData/Animation/Curvenudge",
+         R"({"user":"locked","description":"Curves"})");
+    seed("/defaultScripts/largeData/Animation/Curvenudge",
+         R"({"command":"import curves","type":"python"})");
     seed("/defaultScripts/smallData/Rigging/Bind", R"({"user":"locked"})");
     seed("/defaultScripts/largeData/Rigging/Bind", R"({"command":"import bind","type":"python"})");
     seed("/scripts/" + uid + "/smallDefault/Animation/Old", R"({"user":"locked"})");

@@ -39,7 +39,8 @@ protected:
         Result<User> u = created.get_future().get();
         ASSERT_TRUE(u.ok()) << u.status().toString();
         uid = u->uid;
-        write({{"/users/" + uid + "/scripts", 0}, {"/users/" + uid + "/score", 10},
+        write({{"/users/" + uid + "/scripts", 0},
+               {"/users/" + uid + "/score", 10},
                {"/users/" + uid + "/clicks", 0}});
     }
     void TearDown() override {
@@ -92,20 +93,24 @@ protected:
     static QQuickItem* child(QQuickItem* parent, const char* name) {
         return ScreenSystem::child(parent, QString::fromLatin1(name));
     }
-    static bool click(QObject* button) { return button && QMetaObject::invokeMethod(button, "clicked"); }
+    static bool click(QObject* button) {
+        return button && QMetaObject::invokeMethod(button, "clicked");
+    }
 
     // The category buttons' names, the primeset button left out.
     std::string categories() {
         std::string s;
         for (QQuickItem* b : item("categoryScrollView")->childItems()) {
             if (b->objectName() == QLatin1String("PrimesetCategoryButton")) continue;
-            s += (s.empty() ? "" : ",") + child(b, "Text")->property("text").toString().toStdString();
+            s += (s.empty() ? "" : ",") +
+                 child(b, "Text")->property("text").toString().toStdString();
         }
         return s;
     }
     QQuickItem* categoryButton(const char* name) {
         for (QQuickItem* b : item("categoryScrollView")->childItems())
-            if (QQuickItem* t = child(b, "Text"); t && t->property("text").toString() == QLatin1String(name))
+            if (QQuickItem* t = child(b, "Text");
+                t && t->property("text").toString() == QLatin1String(name))
                 return b;
         return nullptr;
     }
@@ -113,7 +118,8 @@ protected:
     std::string rows() {
         std::string s;
         for (QQuickItem* r : item("scriptScrollView")->childItems()) {
-            s += (s.empty() ? "" : ",") + child(r, "NameText")->property("text").toString().toStdString();
+            s += (s.empty() ? "" : ",") +
+                 child(r, "NameText")->property("text").toString().toStdString();
             if (r->property("icon").toUrl().scheme() == QLatin1String("image")) s += "+icon";
         }
         return s;

@@ -27,7 +27,8 @@ TEST(NamesTest, RefusedAndAcceptedNames) {
         {std::string("nul\0x", 5), forbidden},
         {"del\x7f", forbidden},
         {"Anim/Curve", "A script name cannot contain \"/\". Please choose another name."},
-        {std::string(769, 'x'), "A script name must be at most 768 bytes. Please choose another name."},
+        {std::string(769, 'x'),
+         "A script name must be at most 768 bytes. Please choose another name."},
         {"bad\xff", "A script name must be valid UTF-8. Please choose another name."},
         {"", "The script needs a name."},
     };

@@ -61,7 +61,8 @@ TEST(RecordsTest, NewCategoryHoldsThePlaceholder) {
     EXPECT_EQ(render(newCategoryUpdate("u1", "Rig")),
               "/scripts/u1/smallData/Rig/TestScriptVelmora/type/ = \"python\"\n"
               "/scripts/u1/smallData/Rig/TestScriptVelmora/user/ = \"locked\"\n"
-              "/scripts/u1/smallData/Rig/TestScriptVelmora/description/ = \"This is the default script!\"\n"
+              "/scripts/u1/smallData/Rig/TestScriptVelmora/description/ = \"This is the default "
+              "script!\"\n"
               "/scripts/u1/smallData/Rig/TestScriptVelmora/icon/ = \"image.png\"\n"
               "/scripts/u1/smallData/Rig/TestScriptVelmora/documentation/ = \"\"\n"
               "/scripts/u1/smallData/Rig/TestScriptVelmora/video/ = \"\"\n"
@@ -71,7 +72,8 @@ TEST(RecordsTest, NewCategoryHoldsThePlaceholder) {
               "/scripts/u1/smallData/Rig/TestScriptVelmora/tags/ = \"\"\n"
               "/scripts/u1/smallData/Rig/TestScriptVelmora/keywords/ = \"\"\n"
               "/scripts/u1/smallData/Rig/TestScriptVelmora/public/ = false\n"
-              "/scripts/u1/largeData/Rig/TestScriptVelmora/command/ = \"import maya.cmds as cmds; cmds.ls(selection=True);\"\n"
+              "/scripts/u1/largeData/Rig/TestScriptVelmora/command/ = \"import maya.cmds as cmds; "
+              "cmds.ls(selection=True);\"\n"
               "/scripts/u1/largeData/Rig/TestScriptVelmora/type/ = \"python\"\n");
 }
 
@@ -102,10 +104,13 @@ TEST(RecordsTest, MaintainersSets) {
               "/defaultScripts/smallData/Rigging/Bind/software/ = \"Autodesk Maya\"\n"
               "/defaultScripts/smallData/Rigging/Bind/public/ = false\n"
               "/defaultScripts/smallData/Rigging/Bind");
-    EXPECT_NE(small.find("/defaultScripts/largeData/Rigging/Bind/command/ = \"c\"\n"), std::string::npos);
-    const std::string jolter = render(primesetScriptUpdate(std::string(kSamplePrimesetName), samplePrimesetScript()));
+    EXPECT_NE(small.find("/defaultScripts/largeData/Rigging/Bind/command/ = \"c\"\n"),
+              std::string::npos);
+    const std::string jolter =
+        render(primesetScriptUpdate(std::string(kSamplePrimesetName), samplePrimesetScript()));
     EXPECT_NE(jolter.find("/primeset/smallData/Jolter/user/ = \"custom\"\n"), std::string::npos);
-    EXPECT_NE(jolter.find("/primeset/smallData/Jolter/description/ = \"Add random noise to your animation curves.\"\n"),
+    EXPECT_NE(jolter.find("/primeset/smallData/Jolter/description/ = \"Add random noise to your "
+                          "animation curves.\"\n"),
               std::string::npos);
     EXPECT_NE(jolter.find("/primeset/largeData/Jolter/command/ = \"import Jolter; Jolter.run();\"\n"
                           "/primeset/largeData/Jolter/type/ = \"python\"\n"),

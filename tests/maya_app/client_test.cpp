@@ -2,9 +2,10 @@
 // loopback: the bytes of short commands and script runs, what every run counts, the connect
 // panel and its tutorial, receiving scripts in any chunking, the add-script panel, and the
 // channel's state after the peer closes, after garbage and after an oversized message.
-#include <gtest/gtest.h>
+#include "maya/client.h"
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -20,7 +21,6 @@
 
 #include "app/appharness.h"
 #include "core/authcontroller.h"
-#include "maya/client.h"
 #include "maya/framing.h"
 #include "maya_app/memoryservices.h"
 
@@ -79,7 +79,8 @@ public:
             while (QTcpSocket* s = m_server.nextPendingConnection()) {
                 socket = s;
                 ++connections;
-                QObject::connect(s, &QTcpSocket::readyRead, [this, s] { received += s->readAll(); });
+                QObject::connect(s, &QTcpSocket::readyRead,
+                                 [this, s] { received += s->readAll(); });
             }
         });
     }
@@ -106,7 +107,9 @@ private:
     QTcpServer m_server;
 };
 
-QByteArray scriptMessage(const ScriptData& sd) { return QByteArray::fromStdString(sd.frame()); }
+QByteArray scriptMessage(const ScriptData& sd) {
+    return QByteArray::fromStdString(sd.frame());
+}
 
 QByteArray pngBase64() {
     QImage image(4, 3, QImage::Format_ARGB32);
@@ -123,9 +126,11 @@ protected:
     void SetUp() override {
         db.put("users/u1", Value{{"score", 10}, {"clicks", 4}, {"publicClicks", 0}});
         db.put("users/p2", Value{{"score", 100}, {"clicks", 0}, {"publicClicks", 7}});
-        db.put("scripts/u1/largeData/Tools/Sphere", Value{{"command", "print('s\u00e9')"}, {"type", "python"}});
+        db.put("scripts/u1/largeData/Tools/Sphere",
+               Value{{"command", "print('s\u00e9')"}, {"type", "python"}});
         db.put("scripts/u1/smallData/Tools/Sphere", Value{{"clicks", 0}, {"user", "custom"}});
-        db.put("scripts/u1/largeDefault/Basics/Cube", Value{{"command", "polyCube;"}, {"type", "mel"}});
+        db.put("scripts/u1/largeDefault/Basics/Cube",
+               Value{{"command", "polyCube;"}, {"type", "mel"}});
         db.put("scripts/u1/smallData/Basics/Cube", Value{{"clicks", 3}, {"user", "locked"}});
         db.put("scripts/p2/largeData/Shared/Rig", Value{{"command", "rig()"}, {"type", "python"}});
         db.put("scripts/p2/smallData/Shared/Rig", Value{{"publicClicks", 5}});
@@ -160,7 +165,8 @@ protected:
     std::vector<QQuickItem*> addScriptPanels() {
         std::vector<QQuickItem*> out;
         for (QQuickItem* i : app.item("MainCanvas")->childItems())
-            if (i->objectName() == QLatin1String("AddScriptPanel") && i->isVisible()) out.push_back(i);
+            if (i->objectName() == QLatin1String("AddScriptPanel") && i->isVisible())
+                out.push_back(i);
         return out;
     }
     QString panelText(QQuickItem* panel, const char* child) {
@@ -191,8 +197,8 @@ TEST_F(ClientTest, QuickButtonsSendTheirShortCommandsAndCountEach) {
     MayaPeer peer;
     ASSERT_TRUE(connectTo(peer));
     EXPECT_FALSE(app.visible("ConnectPanel"));
-    const char* buttons[] = {"outlinerButton",        "graphEditorButton", "hypershadeButton",
-                             "nodeEditorButton",      "dopeSheetButton",   "traxEditorButton",
+    const char* buttons[] = {"outlinerButton",        "graphEditorButton",  "hypershadeButton",
+                             "nodeEditorButton",      "dopeSheetButton",    "traxEditorButton",
                              "modelingToolkitButton", "scriptEditorButton", "renderSettingsButton"};
     for (const char* b : buttons) ASSERT_TRUE(app.click(QString::fromLatin1(b))) << b;
     QByteArray expected;
@@ -202,7 +208,8 @@ TEST_F(ClientTest, QuickButtonsSendTheirShortCommandsAndCountEach) {
     ASSERT_TRUE(app.waitFor([&] { return peer.received.size() >= expected.size(); }));
     EXPECT_EQ(peer.received, expected);
     EXPECT_EQ(client->resultText(), QString());
-    EXPECT_EQ(counters(), "score=19 clicks=13 publicClicks=0 sphere=0 cube=3 rig=5 owner=100 grid=40");
+    EXPECT_EQ(counters(),
+              "score=19 clicks=13 publicClicks=0 sphere=0 cube=3 rig=5 owner=100 grid=40");
 }
 
 TEST_F(ClientTest, NotConnectedOpensTheConnectPanelWithStoredValuesAndTheTutorialOnce) {
@@ -217,9 +224,12 @@ TEST_F(ClientTest, NotConnectedOpensTheConnectPanelWithStoredValuesAndTheTutoria
     EXPECT_EQ(app.prefs().getInt("ConnectTutorial"), 1);
     EXPECT_EQ(client->resultText(), QString());
     // connect with an empty address, or a port that is no port: nothing is attempted
-    for (const auto& [ip, port] : std::vector<std::pair<QString, QString>>{
-             {"", "8888"}, {"127.0.0.1", ""}, {"127.0.0.1", "88x"}, {"127.0.0.1", "70000"},
-             {"maya.local", "8888"}}) {
+    for (const auto& [ip, port] :
+         std::vector<std::pair<QString, QString>>{{"", "8888"},
+                                                  {"127.0.0.1", ""},
+                                                  {"127.0.0.1", "88x"},
+                                                  {"127.0.0.1", "70000"},
+                                                  {"maya.local", "8888"}}) {
         app.setText("IPInputField", ip);
         app.setText("PortInputField", port);
         controller->connectToMaya();
@@ -230,7 +240,8 @@ TEST_F(ClientTest, NotConnectedOpensTheConnectPanelWithStoredValuesAndTheTutoria
     for (QQuickItem* i : app.item("MainCanvas")->childItems())
         if (i->objectName() == QLatin1String("ConnectTutorialPanel")) overlay = i;
     ASSERT_NE(overlay, nullptr);
-    ASSERT_TRUE(QMetaObject::invokeMethod(ScreenSystem::child(overlay, "NextTutButton"), "clicked"));
+    ASSERT_TRUE(
+        QMetaObject::invokeMethod(ScreenSystem::child(overlay, "NextTutButton"), "clicked"));
     app.settle();
     EXPECT_EQ(tutorials(), 0);
     app.setText("IPInputField", "10.0.0.7");
@@ -241,7 +252,8 @@ TEST_F(ClientTest, NotConnectedOpensTheConnectPanelWithStoredValuesAndTheTutoria
     controller->openConnectPanel();
     EXPECT_EQ(app.text("IPInputField") + ":" + app.text("PortInputField"), "10.0.0.7:9000");
     EXPECT_EQ(tutorials(), 0);
-    EXPECT_EQ(counters(), "score=10 clicks=4 publicClicks=0 sphere=0 cube=3 rig=5 owner=100 grid=40");
+    EXPECT_EQ(counters(),
+              "score=10 clicks=4 publicClicks=0 sphere=0 cube=3 rig=5 owner=100 grid=40");
 }
 
 // What one run adds: each of the three entry operations, connected and not.
@@ -253,13 +265,16 @@ TEST_F(ClientTest, WhatOneRunAdds) {
         std::string after;
     };
     const std::vector<Case> cases = {
-        {"own script", [](AuthController& c) { c.executeScriptToMaya("Sphere", "Tools", "custom"); },
+        {"own script",
+         [](AuthController& c) { c.executeScriptToMaya("Sphere", "Tools", "custom"); },
          "python_velmoraScriptType_print('s\xC3\xA9')" + kEnd,
          "score=11 clicks=5 publicClicks=0 sphere=1 cube=3 rig=5 owner=100 grid=40"},
-        {"default script", [](AuthController& c) { c.executeScriptToMaya("Cube", "Basics", "locked"); },
+        {"default script",
+         [](AuthController& c) { c.executeScriptToMaya("Cube", "Basics", "locked"); },
          "mel_velmoraScriptType_polyCube;" + kEnd,
          "score=12 clicks=6 publicClicks=0 sphere=1 cube=4 rig=5 owner=100 grid=40"},
-        {"public script", [](AuthController& c) { c.executePublicScriptToMaya("p2", "Shared", "Rig"); },
+        {"public script",
+         [](AuthController& c) { c.executePublicScriptToMaya("p2", "Shared", "Rig"); },
          "python_velmoraScriptType_rig()" + kEnd,
          "score=14 clicks=8 publicClicks=1 sphere=1 cube=4 rig=6 owner=103 grid=40"},
         {"shared set", [](AuthController& c) { c.executePrimesetScriptToMaya("Grid"); },
@@ -303,11 +318,13 @@ TEST_F(ClientTest, ARecordWithoutCommandOrTypeSendsAndCountsNothing) {
     app.settle(200);
     EXPECT_EQ(peer.received, QByteArray());
     EXPECT_EQ(textForm(db.at("scripts/u1/smallData/Tools/NoType/clicks")), "0");
-    EXPECT_EQ(counters(), "score=10 clicks=4 publicClicks=0 sphere=0 cube=3 rig=5 owner=100 grid=40");
+    EXPECT_EQ(counters(),
+              "score=10 clicks=4 publicClicks=0 sphere=0 cube=3 rig=5 owner=100 grid=40");
 }
 
 TEST_F(ClientTest, ReceivedScriptsInAnyChunkingBuildOnePanelEach) {
-    const ScriptData sd{"Caf\xC3\xA9 \xF0\x9F\x98\x80", "", "python", "print(1)", "Autodesk Maya", "d"};
+    const ScriptData sd{
+        "Caf\xC3\xA9 \xF0\x9F\x98\x80", "", "python", "print(1)", "Autodesk Maya", "d"};
     const QByteArray whole = scriptMessage(sd);
     const int accent = whole.indexOf("\xC3\xA9");
     const QByteArray second = scriptMessage({"Second", "", "mel", "sphere;", "Autodesk Maya", ""});
@@ -322,15 +339,23 @@ TEST_F(ClientTest, ReceivedScriptsInAnyChunkingBuildOnePanelEach) {
          {whole.left(accent + 1), whole.mid(accent + 1, 20), whole.mid(accent + 21)},
          QString::fromUtf8("Caf\xC3\xA9 \xF0\x9F\x98\x80"),
          QString("just buffer %1|just buffer %2|end buffer %3")
-             .arg(accent + 1).arg(accent + 21).arg(whole.size())},
+             .arg(accent + 1)
+             .arg(accent + 21)
+             .arg(whole.size())},
         {"the end marker split across chunks",
          {whole.left(whole.size() - 10), whole.right(10)},
          QString::fromUtf8("Caf\xC3\xA9 \xF0\x9F\x98\x80"),
          QString("just buffer %1|end buffer %2").arg(whole.size() - 10).arg(whole.size())},
-        {"two messages in one chunk: the first is shown", {whole + second},
+        {"two messages in one chunk: the first is shown",
+         {whole + second},
          QString::fromUtf8("Caf\xC3\xA9 \xF0\x9F\x98\x80"),
          QString("end buffer %1").arg(whole.size() + second.size())},
-        {"invalid bytes become U+FFFD", {"{\"name\":\"a\xFF" "b\"}" + kEnd}, QString::fromUtf8("a\xEF\xBF\xBD" "b"),
+        {"invalid bytes become U+FFFD",
+         {"{\"name\":\"a\xFF"
+          "b\"}" +
+          kEnd},
+         QString::fromUtf8("a\xEF\xBF\xBD"
+                           "b"),
          QString("end buffer 37")},
     };
     MayaPeer peer;
@@ -355,18 +380,21 @@ TEST_F(ClientTest, TheAddScriptPanelShowsTheScriptAndItsButtonsWork) {
     // publish its own list meanwhile).
     QStringList keysWhenBuilt;
     QObject::connect(client, &Client::scriptPanelBuilt, [&] { keysWhenBuilt = categoryKeys(); });
-    const ScriptData sd{"Sphere", pngBase64().toStdString(), "python",
-                        "import maya.cmds as cmds\ncmds.polySphere()", "Autodesk Maya", "makes a sphere"};
+    const ScriptData sd{"Sphere",        pngBase64().toStdString(),
+                        "python",        "import maya.cmds as cmds\ncmds.polySphere()",
+                        "Autodesk Maya", "makes a sphere"};
     MayaPeer peer;
     ASSERT_TRUE(connectTo(peer));
     peer.send({scriptMessage(sd)});
     ASSERT_TRUE(app.waitFor([&] { return !addScriptPanels().empty(); }));
     QQuickItem* panel = addScriptPanels()[0];
     QStringList shown;
-    for (const char* child : {"nameText", "LanguageValue", "descriptionText", "SoftwareValue", "ScriptValue"})
+    for (const char* child :
+         {"nameText", "LanguageValue", "descriptionText", "SoftwareValue", "ScriptValue"})
         shown << panelText(panel, child);
-    EXPECT_EQ(shown.join("|"), "Sphere|python|makes a sphere|Autodesk Maya|"
-                               "import maya.cmds as cmds\ncmds.polySphere()");
+    EXPECT_EQ(shown.join("|"),
+              "Sphere|python|makes a sphere|Autodesk Maya|"
+              "import maya.cmds as cmds\ncmds.polySphere()");
     EXPECT_EQ(panelText(panel, "IconByteLabel"), QString::fromLatin1(pngBase64()));
     EXPECT_FALSE(ScreenSystem::child(panel, "ScriptValue")->isVisible());
     QQuickItem* dropdown = ScreenSystem::child(panel, "Dropdown");
@@ -386,7 +414,8 @@ TEST_F(ClientTest, TheAddScriptPanelShowsTheScriptAndItsButtonsWork) {
     AuthController::checkAddScript().clear();
     ASSERT_TRUE(QMetaObject::invokeMethod(ScreenSystem::child(panel, "OkScriptButton"), "clicked"));
     EXPECT_TRUE(AuthController::checkAddScript().raised());
-    ASSERT_TRUE(QMetaObject::invokeMethod(ScreenSystem::child(panel, "CancelScriptButton"), "clicked"));
+    ASSERT_TRUE(
+        QMetaObject::invokeMethod(ScreenSystem::child(panel, "CancelScriptButton"), "clicked"));
     ASSERT_TRUE(app.waitFor([&] { return addScriptPanels().empty(); }));
 }
 
@@ -404,7 +433,8 @@ TEST_F(ClientTest, BadMessagesBuildNoPanelAndTheChannelStaysUsable) {
     ASSERT_EQ(addScriptPanels().size(), 1u);
     QQuickItem* panel = addScriptPanels()[0];
     EXPECT_EQ(panelText(panel, "nameText"), "After");
-    EXPECT_EQ(ScreenSystem::child(panel, "Dropdown")->property("model").toStringList(), keysWhenBuilt);
+    EXPECT_EQ(ScreenSystem::child(panel, "Dropdown")->property("model").toStringList(),
+              keysWhenBuilt);
     EXPECT_EQ(debug.matching({"unreadable script from Maya"}).count('|'), 3);  // four lines
     EXPECT_FALSE(debug.matching({"the icon of the received script"}).isEmpty());
     EXPECT_TRUE(client->connected());
@@ -430,7 +460,8 @@ TEST_F(ClientTest, AfterThePeerClosesSendsOpenTheConnectPanelAndAFreshConnectWor
     ASSERT_TRUE(app.waitFor([&] { return !client->connected(); }));
     client->setCommandText("Outliner");
     EXPECT_TRUE(app.visible("ConnectPanel"));
-    EXPECT_EQ(counters(), "score=10 clicks=4 publicClicks=0 sphere=0 cube=3 rig=5 owner=100 grid=40");
+    EXPECT_EQ(counters(),
+              "score=10 clicks=4 publicClicks=0 sphere=0 cube=3 rig=5 owner=100 grid=40");
 
     // a refused connect leaves the panel open and the channel unconnected
     MayaPeer gone;
@@ -449,7 +480,8 @@ TEST_F(ClientTest, AfterThePeerClosesSendsOpenTheConnectPanelAndAFreshConnectWor
     client->setCommandText("Hypershade");
     ASSERT_TRUE(app.waitFor([&] { return second.received.endsWith(kEnd); }));
     EXPECT_EQ(second.received, "short_velmoraScriptType_Hypershade" + kEnd);
-    EXPECT_EQ(counters(), "score=11 clicks=5 publicClicks=0 sphere=0 cube=3 rig=5 owner=100 grid=40");
+    EXPECT_EQ(counters(),
+              "score=11 clicks=5 publicClicks=0 sphere=0 cube=3 rig=5 owner=100 grid=40");
 }
 
 TEST_F(ClientTest, AConnectThatGetsNoAnswerEndsAtItsTimeLimitWithoutBlockingTheScreen) {

@@ -99,9 +99,10 @@ private:
             value[".sv"].contains("increment")) {
             const double step = value[".sv"]["increment"].get<double>();
             const bool integral = node->is_number_integer();
-            *node = node->is_number() ? (integral ? Value(node->get<long long>() + static_cast<long long>(step))
-                                                  : Value(node->get<double>() + step))
-                                      : Value(static_cast<long long>(step));
+            *node = node->is_number()
+                        ? (integral ? Value(node->get<long long>() + static_cast<long long>(step))
+                                    : Value(node->get<double>() + step))
+                        : Value(static_cast<long long>(step));
         } else {
             *node = value;
         }
@@ -162,7 +163,9 @@ public:
     }
     int addStateListener(StateListener) override { return 1; }
     void removeStateListener(int) override {}
-    void updateProfile(const std::string&, const std::string&, Done done) override { done(Status::Ok()); }
+    void updateProfile(const std::string&, const std::string&, Done done) override {
+        done(Status::Ok());
+    }
     void updatePassword(const std::string&, Done done) override { done(Status::Ok()); }
     void sendPasswordReset(const std::string&, Done done) override { done(Status::Ok()); }
     void sendEmailVerification(Done done) override { done(Status::Ok()); }

@@ -33,7 +33,8 @@ public:
         env.insert("QUORIN_MAYA_HOME", m_home.path());
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start("python3", QStringList{"-m", "quorin_maya", "--standalone", "--port", "0"} + extra);
+        m_process.start("python3",
+                        QStringList{"-m", "quorin_maya", "--standalone", "--port", "0"} + extra);
         if (!m_process.waitForStarted(10000)) return 0;
         static const QRegularExpression listening("listening on 127\\.0\\.0\\.1:(\\d+)");
         while (m_process.waitForReadyRead(10000)) {
@@ -72,13 +73,14 @@ TEST(MayaStandaloneTest, ScriptsTravelBothWays) {
     MemoryDatabase db;
     SignedInAuth auth{User{"u1", "ann@example.com", "Ann", "", true}};
     db.put("users/u1", Value{{"score", 0}, {"clicks", 0}});
-    const std::string command = "open(" + Value(ran.toStdString()).dump() + ", 'w').write('caf\u00e9')";
+    const std::string command =
+        "open(" + Value(ran.toStdString()).dump() + ", 'w').write('caf\u00e9')";
     db.put("scripts/u1/largeData/Tools/Mark", Value{{"command", command}, {"type", "python"}});
     db.put("scripts/u1/smallData/Tools/Mark", Value{{"clicks", 0}});
 
     MayaStandalone maya;
-    const quint16 port = maya.start({"--allow-all", "--record", record, "--send", toSend,
-                                     "--name", "Sph\xC3\xA8re", "--description", "from Maya"});
+    const quint16 port = maya.start({"--allow-all", "--record", record, "--send", toSend, "--name",
+                                     "Sph\xC3\xA8re", "--description", "from Maya"});
     ASSERT_NE(port, 0) << maya.output().toStdString();
 
     AppHarness app(db, auth);
@@ -94,17 +96,19 @@ TEST(MayaStandaloneTest, ScriptsTravelBothWays) {
     app.setText("PortInputField", QString::number(port));
     ASSERT_TRUE(app.click("ConnectButton"));
     // a successful connect closes the panel, storing the address and port
-    ASSERT_TRUE(app.waitFor([&] { return client->connected() && !app.visible("ConnectPanel"); },
-                            10000))
+    ASSERT_TRUE(
+        app.waitFor([&] { return client->connected() && !app.visible("ConnectPanel"); }, 10000))
         << client->status().toStdString();
     EXPECT_EQ(app.prefs().getString("Port"), std::to_string(port));
 
     // the Maya side sends its script on connect: the add-script panel shows it
     QQuickItem* panel = nullptr;
-    ASSERT_TRUE(app.waitFor([&] {
-        panel = AuthController::newScriptInstance();
-        return panel != nullptr;
-    }, 10000));
+    ASSERT_TRUE(app.waitFor(
+        [&] {
+            panel = AuthController::newScriptInstance();
+            return panel != nullptr;
+        },
+        10000));
     auto field = [&](const char* name) {
         return ScreenSystem::child(panel, QString::fromLatin1(name))->property("text").toString();
     };
@@ -112,7 +116,9 @@ TEST(MayaStandaloneTest, ScriptsTravelBothWays) {
     EXPECT_EQ(field("descriptionText"), "from Maya");
     EXPECT_EQ(field("LanguageValue"), "python");
     EXPECT_EQ(field("SoftwareValue"), "Autodesk Maya");
-    EXPECT_EQ(field("ScriptValue"), QString::fromUtf8("import maya.cmds as cmds\ncmds.polySphere(name='sph\xC3\xA8re')\n"));
+    EXPECT_EQ(
+        field("ScriptValue"),
+        QString::fromUtf8("import maya.cmds as cmds\ncmds.polySphere(name='sph\xC3\xA8re')\n"));
     ASSERT_TRUE(QMetaObject::invokeMethod(ScreenSystem::child(panel, "OkScriptButton"), "clicked"));
     EXPECT_TRUE(AuthController::checkAddScript().raised());
 
@@ -126,14 +132,15 @@ TEST(MayaStandaloneTest, ScriptsTravelBothWays) {
         << maya.output().toStdString();
     QFile received(record);
     ASSERT_TRUE(received.open(QIODevice::ReadOnly));
-    EXPECT_EQ(received.readAll(),
-              QByteArray::fromStdString("python_velmoraScriptType_" + command + "_velmora_end_of_script_"));
+    EXPECT_EQ(received.readAll(), QByteArray::fromStdString("python_velmoraScriptType_" + command +
+                                                            "_velmora_end_of_script_"));
     db.drain();
     ASSERT_TRUE(app.waitFor([&] {
         db.drain();
         return textForm(db.at("users/u1/clicks")) == "1";
     }));
-    EXPECT_EQ(textForm(db.at("users/u1/score")) + " " + textForm(db.at("scripts/u1/smallData/Tools/Mark/clicks")),
+    EXPECT_EQ(textForm(db.at("users/u1/score")) + " " +
+                  textForm(db.at("scripts/u1/smallData/Tools/Mark/clicks")),
               "1 1");
 }
 

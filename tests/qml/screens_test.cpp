@@ -58,20 +58,68 @@ protected:
 
 TEST_F(ScreensTest, EveryNamedElementOfTheLayoutExists) {
     const char* names[] = {
-        "MainCanvas", "PanelSignIn", "PanelSignUp", "PanelSigned", "PanelPhoneSignIn",
-        "PanelLoading", "LoadingPanel", "PanelPopup", "PopupTitle", "PopupMessage", "PanelLog",
-        "txtLog", "PanelResetPassword", "ipfResetPassword", "PanelChangePassword",
-        "ipfNewPassword", "ipfConfirmPassword", "txtSignInEmail", "ipfSignInPwd",
-        "toggleRememberMe", "txtSignUpEmail", "ipfSignUpPwd", "txtSignUpUsername", "terms",
-        "signUpButton", "SettingsPanel", "categoryScrollView", "scriptScrollView",
-        "top10PlayerScrollView", "WarriorScrollView", "MessagesScrollView", "JobsScrollView",
-        "canvas", "innerCanvas", "listButton", "messageButton", "refreshButton",
-        "questionButton", "trophiesButton", "recordButton", "connectButton", "jobsButton",
-        "profilePictureButton", "profileButton", "outlinerButton", "graphEditorButton",
-        "hypershadeButton", "nodeEditorButton", "dopeSheetButton", "traxEditorButton",
-        "modelingToolkitButton", "scriptEditorButton", "renderSettingsButton", "soundButton",
-        "PrimesetCategoryButton", "CellSize", "innerSettingsPanel", "messagesPanel",
-        "trophiesPanel", "jobsPanel", "socialPanel", "aboutPanel",
+        "MainCanvas",
+        "PanelSignIn",
+        "PanelSignUp",
+        "PanelSigned",
+        "PanelPhoneSignIn",
+        "PanelLoading",
+        "LoadingPanel",
+        "PanelPopup",
+        "PopupTitle",
+        "PopupMessage",
+        "PanelLog",
+        "txtLog",
+        "PanelResetPassword",
+        "ipfResetPassword",
+        "PanelChangePassword",
+        "ipfNewPassword",
+        "ipfConfirmPassword",
+        "txtSignInEmail",
+        "ipfSignInPwd",
+        "toggleRememberMe",
+        "txtSignUpEmail",
+        "ipfSignUpPwd",
+        "txtSignUpUsername",
+        "terms",
+        "signUpButton",
+        "SettingsPanel",
+        "categoryScrollView",
+        "scriptScrollView",
+        "top10PlayerScrollView",
+        "WarriorScrollView",
+        "MessagesScrollView",
+        "JobsScrollView",
+        "canvas",
+        "innerCanvas",
+        "listButton",
+        "messageButton",
+        "refreshButton",
+        "questionButton",
+        "trophiesButton",
+        "recordButton",
+        "connectButton",
+        "jobsButton",
+        "profilePictureButton",
+        "profileButton",
+        "outlinerButton",
+        "graphEditorButton",
+        "hypershadeButton",
+        "nodeEditorButton",
+        "dopeSheetButton",
+        "traxEditorButton",
+        "modelingToolkitButton",
+        "scriptEditorButton",
+        "renderSettingsButton",
+        "soundButton",
+        "PrimesetCategoryButton",
+        "CellSize",
+        "innerSettingsPanel",
+        "messagesPanel",
+        "trophiesPanel",
+        "jobsPanel",
+        "socialPanel",
+        "aboutPanel",
     };
     std::vector<std::string> missing;
     for (const char* n : names)
@@ -89,10 +137,10 @@ TEST_F(ScreensTest, FirstRunWritesTheDefaultsAndShowsYellow) {
     EXPECT_EQ(p.getInt(PrefKey::columns), 1);
     EXPECT_EQ(p.getString(PrefKey::IP), "");
     EXPECT_EQ(p.getString(PrefKey::Port), "8888");
-    for (auto key : {PrefKey::BasicTutorial, PrefKey::SettingsTutorial,
-                     PrefKey::SettingsInfoTutorial, PrefKey::MessagesTutorial,
-                     PrefKey::JobsTutorial, PrefKey::TrophiesTutorial, PrefKey::SocialTutorial,
-                     PrefKey::ProfileTutorial, PrefKey::ConnectTutorial}) {
+    for (auto key :
+         {PrefKey::BasicTutorial, PrefKey::SettingsTutorial, PrefKey::SettingsInfoTutorial,
+          PrefKey::MessagesTutorial, PrefKey::JobsTutorial, PrefKey::TrophiesTutorial,
+          PrefKey::SocialTutorial, PrefKey::ProfileTutorial, PrefKey::ConnectTutorial}) {
         EXPECT_TRUE(p.hasKey(key)) << key;
         EXPECT_EQ(p.getInt(key), 0) << key;
     }
@@ -111,7 +159,8 @@ TEST_F(ScreensTest, GrayGivesBothBackgroundsAndEveryImageOfItsSet) {
     EXPECT_EQ(color("innerCanvas"), QColor(150, 150, 150, 255));
     for (const ThemedElement& e : kThemedElements) {
         const QString name = QString::fromLatin1(e.element.data(), qsizetype(e.element.size()));
-        EXPECT_EQ(image(name), "qrc:/qt/qml/Quorin/images/Buttons/Gray/" + std::string(e.image) + ".svg")
+        EXPECT_EQ(image(name),
+                  "qrc:/qt/qml/Quorin/images/Buttons/Gray/" + std::string(e.image) + ".svg")
             << e.element;
     }
     for (QQuickItem* c : app.item("categoryScrollView")->childItems())
@@ -159,9 +208,8 @@ TEST_F(ScreensTest, ServicesReadyWithNoUserShowsTheSignInScreenAndLogsTheStart) 
     EXPECT_GT(AppLog::instance().count(), before);
     EXPECT_EQ(lastLogLine(), std::to_string(AppLog::instance().count()) +
                                  ". [AuthStateChanged] Auth State Changed");
-    ASSERT_TRUE(app.waitFor([&] {
-        return app.text("txtLog").toStdString() == AppLog::instance().text();
-    }));
+    ASSERT_TRUE(
+        app.waitFor([&] { return app.text("txtLog").toStdString() == AppLog::instance().text(); }));
 }
 
 TEST_F(ScreensTest, FailedDependencyCheckLogsItsStatusAndNothingElse) {

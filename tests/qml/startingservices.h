@@ -64,7 +64,9 @@ public:
     void set(const std::string&, const Value&, Done done) override {
         done(Status::Unavailable("not started"));
     }
-    void remove(const std::string&, Done done) override { done(Status::Unavailable("not started")); }
+    void remove(const std::string&, Done done) override {
+        done(Status::Unavailable("not started"));
+    }
     void push(const std::string&, const Value&, KeyDone done) override {
         done(Status::Unavailable("not started"));
     }

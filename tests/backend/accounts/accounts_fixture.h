@@ -20,7 +20,8 @@ namespace quorin::testing {
 class TempDir {
 public:
     TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "quorin-accounts-XXXXXX").string();
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "quorin-accounts-XXXXXX").string();
         m_path = ::mkdtemp(tmpl.data());
     }
     ~TempDir() {

@@ -23,7 +23,8 @@ template <typename F>
 std::vector<std::string> inThreads(int n, F f) {
     std::vector<std::string> outcomes(static_cast<std::size_t>(n));
     std::vector<std::thread> threads;
-    for (int i = 0; i < n; ++i) threads.emplace_back([&, i] { outcomes[static_cast<std::size_t>(i)] = f(i); });
+    for (int i = 0; i < n; ++i)
+        threads.emplace_back([&, i] { outcomes[static_cast<std::size_t>(i)] = f(i); });
     for (auto& t : threads) t.join();
     return outcomes;
 }
@@ -40,8 +41,8 @@ TEST(AccountStoreConcurrency, ConcurrentGuessesCannotPassTheLimit) {
     ASSERT_TRUE(store->signUp("ada@example.com", "secret1").ok());
     const auto outcomes =
         inThreads(24, [&](int) { return outcome(store->signIn("ada@example.com", "guess!")); });
-    EXPECT_EQ(tally(outcomes),
-              (std::map<std::string, int>{{"INVALID_PASSWORD", 10}, {"TOO_MANY_ATTEMPTS_TRY_LATER", 14}}));
+    EXPECT_EQ(tally(outcomes), (std::map<std::string, int>{{"INVALID_PASSWORD", 10},
+                                                           {"TOO_MANY_ATTEMPTS_TRY_LATER", 14}}));
 }
 
 TEST(AccountStoreConcurrency, OneAddressInManyLetterCasesMakesOneAccount) {
@@ -72,7 +73,8 @@ TEST(AccountStoreConcurrency, SessionsOfManyUsersAtOnce) {
             if (!claims.ok() || claims->uid != up->account.uid) return "wrong claims";
             auto r = store->refresh(in->refreshToken);
             if (!r.ok()) return r.status().message();
-            if (!store->update(r->idToken, {.displayName = "round " + std::to_string(round)}).ok()) return "update";
+            if (!store->update(r->idToken, {.displayName = "round " + std::to_string(round)}).ok())
+                return "update";
             if (!store->signOut(in->refreshToken).ok()) return "sign-out";
             if (store->verifyIdToken(r->idToken).ok()) return "token outlived its session";
         }

@@ -23,7 +23,9 @@ template <typename T>
 std::string outcome(const Result<T>& r) {
     return r.ok() ? "ok" : r.status().message();
 }
-std::string outcome(const Status& s) { return s.ok() ? "ok" : s.message(); }
+std::string outcome(const Status& s) {
+    return s.ok() ? "ok" : s.message();
+}
 
 class AccountStoreTest : public ::testing::Test {
 protected:
@@ -68,8 +70,8 @@ TEST_F(AccountStoreTest, SignUpAndSignInAnswerTheDialectsCodes) {
         {"same address", true, "ada@example.com", "other12", "EMAIL_EXISTS"},
         {"other letter case, spaces", true, "  ADA@EXAMPLE.COM ", "other12", "EMAIL_EXISTS"},
         {"five characters", true, "bob@example.com", "12345", "WEAK_PASSWORD"},
-        {"five characters in ten bytes", true, "bob@example.com", "\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1",
-         "WEAK_PASSWORD"},
+        {"five characters in ten bytes", true, "bob@example.com",
+         "\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1", "WEAK_PASSWORD"},
         {"empty password", true, "bob@example.com", "", "WEAK_PASSWORD"},
         {"six characters", true, "bob@example.com", "123456", "ok"},
         {"no at sign", true, "not-an-email", "secret1", "INVALID_EMAIL"},
@@ -128,7 +130,8 @@ TEST_F(AccountStoreTest, SessionTokensIdentifyTheAccountAndAreNotStoredInTheClea
         bytes += ss.str();
     }
     ASSERT_NE(bytes.find("ada@example.com"), std::string::npos);
-    for (const std::string& secret : {std::string("correct horse"), s.idToken, s.refreshToken, again.idToken})
+    for (const std::string& secret :
+         {std::string("correct horse"), s.idToken, s.refreshToken, again.idToken})
         EXPECT_EQ(bytes.find(secret), std::string::npos) << secret;
 }
 
@@ -137,10 +140,12 @@ TEST_F(AccountStoreTest, TenFailedSignInsLockTheAccountUntilTheWindowPasses) {
     signUp("bob@example.com");
     EXPECT_EQ(outcome(store->signIn("ada@example.com", "wrong!")), "INVALID_PASSWORD");
     clock.advance(kMinute);
-    for (int i = 0; i < 9; ++i) EXPECT_EQ(outcome(store->signIn("ada@example.com", "wrong!")), "INVALID_PASSWORD");
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(outcome(store->signIn("ada@example.com", "wrong!")), "INVALID_PASSWORD");
     // Even the right password is refused now, and the refusals do not extend the lock.
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(outcome(store->signIn("ADA@example.com", "secret1")), "TOO_MANY_ATTEMPTS_TRY_LATER");
+        EXPECT_EQ(outcome(store->signIn("ADA@example.com", "secret1")),
+                  "TOO_MANY_ATTEMPTS_TRY_LATER");
     EXPECT_EQ(outcome(store->signIn("bob@example.com", "secret1")), "ok");
 
     // 15 minutes after the first failure one attempt is free again; its failure fills it.
@@ -151,7 +156,8 @@ TEST_F(AccountStoreTest, TenFailedSignInsLockTheAccountUntilTheWindowPasses) {
     clock.advance(kMinute);
     EXPECT_EQ(outcome(store->signIn("ada@example.com", "secret1")), "ok");
     // A success forgets the failures.
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(outcome(store->signIn("ada@example.com", "wrong!")), "INVALID_PASSWORD");
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(outcome(store->signIn("ada@example.com", "wrong!")), "INVALID_PASSWORD");
     EXPECT_EQ(outcome(store->signIn("ada@example.com", "secret1")), "TOO_MANY_ATTEMPTS_TRY_LATER");
 }
 
@@ -200,12 +206,15 @@ TEST_F(AccountStoreTest, SignOutEndsOnlyItsOwnSession) {
 
 TEST_F(AccountStoreTest, ATokenVerifiedBeforeItIsRevokedIsRefusedAfter) {
     // Verified answers are kept between requests; every way of ending a token must end it.
-    const std::vector<std::pair<std::string, std::function<Status(const AccountSession&)>>> revocations = {
-        {"sign-out", [&](const AccountSession& s) { return store->signOut(s.idToken); }},
-        {"password change",
-         [&](const AccountSession& s) { return store->update(s.idToken, {.password = "new secret"}).status(); }},
-        {"deletion", [&](const AccountSession& s) { return store->deleteAccount(s.idToken); }},
-    };
+    const std::vector<std::pair<std::string, std::function<Status(const AccountSession&)>>>
+        revocations = {
+            {"sign-out", [&](const AccountSession& s) { return store->signOut(s.idToken); }},
+            {"password change",
+             [&](const AccountSession& s) {
+                 return store->update(s.idToken, {.password = "new secret"}).status();
+             }},
+            {"deletion", [&](const AccountSession& s) { return store->deleteAccount(s.idToken); }},
+        };
     int n = 0;
     for (const auto& [name, revoke] : revocations) {
         const AccountSession s = signUp("user" + std::to_string(++n) + "@example.com");
@@ -248,7 +257,8 @@ TEST_F(AccountStoreTest, PasswordChangeRevokesOlderSessionsAndNeedsARecentSignIn
 
 TEST_F(AccountStoreTest, ProfileUpdatesChangeOnlyTheNamedFields) {
     const AccountSession s = signUp("ada@example.com");
-    auto r = store->update(s.idToken, {.displayName = " Ada L. ", .photoUrl = "https://example.com/a.png"});
+    auto r = store->update(s.idToken,
+                           {.displayName = " Ada L. ", .photoUrl = "https://example.com/a.png"});
     ASSERT_TRUE(r.ok());
     EXPECT_TRUE(r->idToken.empty());  // no new session without a password change
     EXPECT_EQ(r->account.displayName, " Ada L. ");
@@ -264,7 +274,8 @@ TEST_F(AccountStoreTest, PasswordResetThroughTheOutbox) {
     const AccountSession old = signUp("Ada@Example.com");
     for (int i = 0; i < 10; ++i) store->signIn("ada@example.com", "wrong!");
 
-    EXPECT_EQ(outcome(store->sendOobCode(OobKind::PasswordReset, "nobody@example.com", "")), "EMAIL_NOT_FOUND");
+    EXPECT_EQ(outcome(store->sendOobCode(OobKind::PasswordReset, "nobody@example.com", "")),
+              "EMAIL_NOT_FOUND");
     EXPECT_TRUE(testing::takeMails(dir.path() / "outbox").empty());
 
     auto sent = store->sendOobCode(OobKind::PasswordReset, " ADA@example.com", "");
@@ -308,7 +319,8 @@ TEST_F(AccountStoreTest, OneTimeCodesExpireAndAreTiedToTheirAddress) {
     EXPECT_EQ(outcome(store->signIn("ada@example.com", "secret1")), "ok");
 
     const AccountSession fresh = store->signIn("ada@example.com", "secret1").value();
-    EXPECT_EQ(outcome(store->sendOobCode(OobKind::VerifyEmail, "", "nonsense")), "INVALID_ID_TOKEN");
+    EXPECT_EQ(outcome(store->sendOobCode(OobKind::VerifyEmail, "", "nonsense")),
+              "INVALID_ID_TOKEN");
     ASSERT_TRUE(store->sendOobCode(OobKind::VerifyEmail, "", fresh.idToken).ok());
     auto mails = testing::takeMails(dir.path() / "outbox");
     ASSERT_EQ(mails.size(), 1u);
@@ -326,7 +338,8 @@ TEST_F(AccountStoreTest, OneTimeCodesExpireAndAreTiedToTheirAddress) {
 
 TEST_F(AccountStoreTest, MailsToOneAccountAreLimited) {
     signUp("ada@example.com");
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(outcome(store->sendOobCode(OobKind::PasswordReset, "ada@example.com", "")), "ok");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(outcome(store->sendOobCode(OobKind::PasswordReset, "ada@example.com", "")), "ok");
     EXPECT_EQ(outcome(store->sendOobCode(OobKind::PasswordReset, "ada@example.com", "")),
               "TOO_MANY_ATTEMPTS_TRY_LATER");
     EXPECT_EQ(testing::takeMails(dir.path() / "outbox").size(), 5u);

@@ -23,13 +23,16 @@ TEST(ComposeMail, WritesHeadersAndACrlfBody) {
     auto m = composeMail(draft());
     ASSERT_TRUE(m.ok());
     const std::string& t = m->text;
-    EXPECT_EQ(t.rfind("From: \"Quorin\" <noreply@example.com>\r\nTo: <ada@example.com>\r\nSubject: Hello\r\n"
-                      "Date: Tue, 14 Nov 2023 22:13:20 +0000\r\nMessage-ID: <",
-                      0),
-              0u)
+    EXPECT_EQ(
+        t.rfind(
+            "From: \"Quorin\" <noreply@example.com>\r\nTo: <ada@example.com>\r\nSubject: Hello\r\n"
+            "Date: Tue, 14 Nov 2023 22:13:20 +0000\r\nMessage-ID: <",
+            0),
+        0u)
         << t;
-    EXPECT_NE(t.find("@example.com>\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=UTF-8\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        t.find("@example.com>\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=UTF-8\r\n"),
+        std::string::npos);
     EXPECT_EQ(t.substr(t.find("\r\n\r\n")), "\r\n\r\none\r\ntwo\r\nthree\r\n");
     EXPECT_EQ(m->to, "ada@example.com");
 }
@@ -44,7 +47,8 @@ TEST(ComposeMail, EncodesNonAsciiAndQuotesDisplayNames) {
 }
 
 TEST(ComposeMail, RefusesHeadersThatCouldAddLines) {
-    for (auto field : {&MailDraft::to, &MailDraft::subject, &MailDraft::fromName, &MailDraft::fromAddress}) {
+    for (auto field :
+         {&MailDraft::to, &MailDraft::subject, &MailDraft::fromName, &MailDraft::fromAddress}) {
         MailDraft d = draft();
         d.*field += "\r\nBcc: eve@example.com";
         EXPECT_EQ(composeMail(d).status().code(), Status::Code::InvalidArgument);

@@ -23,7 +23,8 @@ namespace {
 // A self-signed certificate for "localhost", written as PEM files for both ends.
 struct TestCertificate {
     std::filesystem::path certFile, keyFile;
-    explicit TestCertificate(const std::filesystem::path& dir) : certFile(dir / "cert.pem"), keyFile(dir / "key.pem") {
+    explicit TestCertificate(const std::filesystem::path& dir)
+        : certFile(dir / "cert.pem"), keyFile(dir / "key.pem") {
         EVP_PKEY* key = EVP_EC_gen("P-256");
         X509* cert = X509_new();
         ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
@@ -31,10 +32,11 @@ struct TestCertificate {
         X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
         X509_set_pubkey(cert, key);
         X509_NAME* name = X509_get_subject_name(cert);
-        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("localhost"), -1,
-                                   -1, 0);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                                   reinterpret_cast<const unsigned char*>("localhost"), -1, -1, 0);
         X509_set_issuer_name(cert, name);
-        X509_EXTENSION* san = X509V3_EXT_conf_nid(nullptr, nullptr, NID_subject_alt_name, "DNS:localhost");
+        X509_EXTENSION* san =
+            X509V3_EXT_conf_nid(nullptr, nullptr, NID_subject_alt_name, "DNS:localhost");
         X509_add_ext(cert, san, -1);
         X509_EXTENSION_free(san);
         X509_sign(cert, key, EVP_sha256());
@@ -107,7 +109,8 @@ private:
                     return out;
                 }
                 char b[1024];
-                const int n = ssl ? SSL_read(ssl, b, sizeof b) : static_cast<int>(::recv(fd, b, sizeof b, 0));
+                const int n =
+                    ssl ? SSL_read(ssl, b, sizeof b) : static_cast<int>(::recv(fd, b, sizeof b, 0));
                 if (n <= 0) return std::nullopt;
                 buffer.append(b, static_cast<std::size_t>(n));
             }
@@ -117,12 +120,15 @@ private:
             m_transcript += *line + "\n";
             const std::string verb = line->substr(0, 4);
             if (verb == "EHLO") {
-                send(m_script.offerStartTls && !ssl ? "250-test\r\n250-STARTTLS\r\n250 AUTH PLAIN" : "250-test\r\n250 AUTH PLAIN");
+                send(m_script.offerStartTls && !ssl ? "250-test\r\n250-STARTTLS\r\n250 AUTH PLAIN"
+                                                    : "250-test\r\n250 AUTH PLAIN");
             } else if (verb == "STAR") {
                 send("220 go ahead");
                 ctx = SSL_CTX_new(TLS_server_method());
-                SSL_CTX_use_certificate_file(ctx, m_script.certificate->certFile.c_str(), SSL_FILETYPE_PEM);
-                SSL_CTX_use_PrivateKey_file(ctx, m_script.certificate->keyFile.c_str(), SSL_FILETYPE_PEM);
+                SSL_CTX_use_certificate_file(ctx, m_script.certificate->certFile.c_str(),
+                                             SSL_FILETYPE_PEM);
+                SSL_CTX_use_PrivateKey_file(ctx, m_script.certificate->keyFile.c_str(),
+                                            SSL_FILETYPE_PEM);
                 ssl = SSL_new(ctx);
                 SSL_set_fd(ssl, fd);
                 if (SSL_accept(ssl) != 1) {
@@ -195,11 +201,13 @@ TEST(SmtpRelayMailSender, UsesStartTlsAndSendsTheRelayPasswordOnlyInsideIt) {
     testing::TempDir dir;
     TestCertificate cert(dir.path());
     TestRelay relay({.offerStartTls = true, .certificate = &cert});
-    ASSERT_EQ(SmtpRelayMailSender(tlsTo(relay.port(), cert.certFile.string())).send(message()), Status::Ok());
+    ASSERT_EQ(SmtpRelayMailSender(tlsTo(relay.port(), cert.certFile.string())).send(message()),
+              Status::Ok());
     const std::string t = relay.transcript();
     // "\0quorin\0relay secret" in Base64.
-    EXPECT_EQ(t.substr(0, t.find("MAIL")),
-              "EHLO localhost\nSTARTTLS\nTLS\nEHLO localhost\nAUTH PLAIN AHF1b3JpbgByZWxheSBzZWNyZXQ=\n");
+    EXPECT_EQ(
+        t.substr(0, t.find("MAIL")),
+        "EHLO localhost\nSTARTTLS\nTLS\nEHLO localhost\nAUTH PLAIN AHF1b3JpbgByZWxheSBzZWNyZXQ=\n");
     EXPECT_NE(t.find("RCPT TO:<ada@example.com>\nDATA\n"), std::string::npos);
 }
 
@@ -221,12 +229,21 @@ TEST(SmtpRelayMailSender, ReportsWhatTheRelayRefuses) {
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {"recipient refused", {.rcptReply = "550 no such user"}, SmtpOptions::Security::Plain,
+        {"recipient refused",
+         {.rcptReply = "550 no such user"},
+         SmtpOptions::Security::Plain,
          "the mail relay refused the recipient: 550 no such user"},
-        {"no STARTTLS offered", {}, SmtpOptions::Security::StartTls, "the mail relay does not offer STARTTLS"},
-        {"not SMTP", {.greeting = "HTTP/1.1 400 Bad Request"}, SmtpOptions::Security::Plain,
+        {"no STARTTLS offered",
+         {},
+         SmtpOptions::Security::StartTls,
+         "the mail relay does not offer STARTTLS"},
+        {"not SMTP",
+         {.greeting = "HTTP/1.1 400 Bad Request"},
+         SmtpOptions::Security::Plain,
          "the mail relay does not speak SMTP"},
-        {"busy", {.greeting = "421 try later"}, SmtpOptions::Security::Plain,
+        {"busy",
+         {.greeting = "421 try later"},
+         SmtpOptions::Security::Plain,
          "the mail relay refused the connection: 421 try later"},
     };
     for (const Case& c : cases) {

@@ -1,8 +1,7 @@
-#include "rules/expression_internal.h"
-
 #include <gtest/gtest.h>
 
 #include "memorytree.h"
+#include "rules/expression_internal.h"
 
 namespace quorin::rules {
 namespace {
@@ -17,7 +16,8 @@ const Value kAfter = Value::parse(R"({
   "users": {"alice": {"score": 15, "name": "Alice", "admin": true, "tags": {"x": 1, "y": 2}}},
   "flag": false
 })");
-const Value kAuth = Value::parse(R"({"uid": "alice", "token": {"email": "a@x.org", "maintainer": false}})");
+const Value kAuth =
+    Value::parse(R"({"uid": "alice", "token": {"email": "a@x.org", "maintainer": false}})");
 
 struct Case {
     const char* expr;
@@ -31,8 +31,9 @@ protected:
         auto e = Expression::parse(text, Names{{"$uid"}, true});
         EXPECT_TRUE(e.ok()) << text << ": " << e.status().toString();
         if (!e.ok()) return false;
-        Scope s{signedIn ? &kAuth : nullptr, &before, &after, Path::parse("/users/alice/score"),
-                {{"$uid", "alice"}}, 1766000000000};
+        Scope s{
+            signedIn ? &kAuth : nullptr, &before,      &after, Path::parse("/users/alice/score"),
+            {{"$uid", "alice"}},         1766000000000};
         return e->evaluate(s, error);
     }
     MemoryTree before{kTree};
@@ -85,11 +86,14 @@ TEST_F(ExpressionTest, EvaluatesTheLanguage) {
         {"data.val() == 12 && newData.val() == 15", true},
         {"newData.val() == data.val() + 3", true},
         {"data.exists() && data.isNumber() && !data.isString() && !data.isBoolean()", true},
-        {"data.parent().child('name').val() == 'Alice' && data.parent().child('name').isString()", true},
+        {"data.parent().child('name').val() == 'Alice' && data.parent().child('name').isString()",
+         true},
         {"data.parent().child('admin').isBoolean()", true},
         {"root.child('users/alice/tags/x').val() == 1", true},
         {"root.child('users').child($uid).hasChild('tags/y')", true},
-        {"data.parent().hasChildren(['name', 'score']) && !data.parent().hasChildren(['name', 'nope'])", true},
+        {"data.parent().hasChildren(['name', 'score']) && !data.parent().hasChildren(['name', "
+         "'nope'])",
+         true},
         {"data.parent().hasChildren() && !data.hasChildren()", true},
         {"root.child('nope').exists()", false},
         {"root.child('nope').val() == null", true},

@@ -36,15 +36,20 @@ TEST(RulesTest, ReadAndWriteCascadeDownwardsAndNeverBackUp) {
         bool write;
     };
     const Case cases[] = {
-        {"/open", true, true},       {"/open/closed", true, true},  // granted above: false below cannot revoke
+        {"/open", true, true},
+        {"/open/closed", true, true},  // granted above: false below cannot revoke
         {"/open/closed/deeper", true, true},
-        {"/shut", false, false},     {"/shut/inner", true, true},   {"/shut/other", false, false},
-        {"/", false, false},         {"/elsewhere", false, false},
+        {"/shut", false, false},
+        {"/shut/inner", true, true},
+        {"/shut/other", false, false},
+        {"/", false, false},
+        {"/elsewhere", false, false},
     };
     for (const auto& c : cases) {
         Path p = Path::parse(c.path);
         EXPECT_EQ(rules.checkRead(p, kAlice, tree, 0).ok(), c.read) << "read " << c.path;
-        EXPECT_EQ(rules.checkWrite(tree, writes({{c.path, 7}}), kAlice, 0).ok(), c.write) << "write " << c.path;
+        EXPECT_EQ(rules.checkWrite(tree, writes({{c.path, 7}}), kAlice, 0).ok(), c.write)
+            << "write " << c.path;
     }
     EXPECT_EQ(rules.checkRead(Path::parse("/shut"), kAlice, tree, 0), Status::PermissionDenied());
 }
@@ -66,12 +71,19 @@ TEST(RulesTest, AWriteAboveTheGrantsIsJudgedNodeByNode) {
         {R"j({"a": 1})j", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(rules.checkWrite(tree, writes({{"/box", Value::parse(c.body)}}), kAlice, 0).ok(), c.ok) << c.body;
+        EXPECT_EQ(rules.checkWrite(tree, writes({{"/box", Value::parse(c.body)}}), kAlice, 0).ok(),
+                  c.ok)
+            << c.body;
     }
     MemoryTree noC(Value::parse(R"j({"box": {"a": 0}})j"));
-    EXPECT_TRUE(rules.checkWrite(noC, writes({{"/box", Value::parse(R"j({"a": 1, "b": 2})j")}}), kAlice, 0).ok());
-    EXPECT_FALSE(rules.checkWrite(noC, writes({{"/box", Value::parse(R"j({"a": 1, "b": 3})j")}}), kAlice, 0).ok());
-    EXPECT_FALSE(rules.checkWrite(noC, writes({{"/box", Value::parse(R"j({"z": 1})j")}}), kAlice, 0).ok());
+    EXPECT_TRUE(
+        rules.checkWrite(noC, writes({{"/box", Value::parse(R"j({"a": 1, "b": 2})j")}}), kAlice, 0)
+            .ok());
+    EXPECT_FALSE(
+        rules.checkWrite(noC, writes({{"/box", Value::parse(R"j({"a": 1, "b": 3})j")}}), kAlice, 0)
+            .ok());
+    EXPECT_FALSE(
+        rules.checkWrite(noC, writes({{"/box", Value::parse(R"j({"z": 1})j")}}), kAlice, 0).ok());
     EXPECT_TRUE(rules.checkWrite(noC, writes({{"/box/a", nullptr}}), kAlice, 0).ok());
 }
 
@@ -102,16 +114,17 @@ TEST(RulesTest, ValidateHoldsAtEveryLevelWrittenButNotForRemovals) {
     };
     const Case cases[] = {
         {"/items/two", R"j({"name": "y", "size": 3})j", true},
-        {"/items/two", R"j({"name": "y"})j", false},             // the record's own validate
+        {"/items/two", R"j({"name": "y"})j", false},              // the record's own validate
         {"/items/two", R"j({"name": "y", "size": -1})j", false},  // a member of the value written
-        {"/items/one/size", "5", true},                         // the parent still has both
+        {"/items/one/size", "5", true},                           // the parent still has both
         {"/items/one/size", "\"big\"", false},
-        {"/items/one/size", "null", false},                     // the parent would lose size
-        {"/items/one", "null", true},                           // removal is not validated
+        {"/items/one/size", "null", false},  // the parent would lose size
+        {"/items/one", "null", true},        // removal is not validated
         {"/items", R"j({"a": {"name": "n", "size": 0}, "b": {"size": 0}})j", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(rules.checkWrite(tree, writes({{c.path, Value::parse(c.value)}}), kAlice, 0).ok(), c.ok)
+        EXPECT_EQ(rules.checkWrite(tree, writes({{c.path, Value::parse(c.value)}}), kAlice, 0).ok(),
+                  c.ok)
             << c.path << " = " << c.value;
     }
 }
@@ -123,17 +136,21 @@ TEST(RulesTest, NewDataSeesTheWholeRequestAfterItIsApplied) {
         "score": {".write": "newData.val() == data.val() + 3"}
     }}})j");
     MemoryTree tree(Value::parse(R"j({"u": {"likes": 4, "score": 10}})j"));
-    EXPECT_TRUE(rules.checkWrite(tree, writes({{"/u/likes", 5}, {"/u/score", 13}}), kAlice, 0).ok());
+    EXPECT_TRUE(
+        rules.checkWrite(tree, writes({{"/u/likes", 5}, {"/u/score", 13}}), kAlice, 0).ok());
     EXPECT_FALSE(rules.checkWrite(tree, writes({{"/u/likes", 5}}), kAlice, 0).ok());
     EXPECT_TRUE(rules.checkWrite(tree, writes({{"/u/score", 13}}), kAlice, 0).ok());
-    EXPECT_FALSE(rules.checkWrite(tree, writes({{"/u/likes", 6}, {"/u/score", 13}}), kAlice, 0).ok());
+    EXPECT_FALSE(
+        rules.checkWrite(tree, writes({{"/u/likes", 6}, {"/u/score", 13}}), kAlice, 0).ok());
 }
 
 TEST(RulesTest, ParentsLeftEmptyDisappearInNewData) {
-    Rules rules = parse(R"j({"rules": {"box": {"$k": {".write": "!newData.parent().exists()"}}}})j");
+    Rules rules =
+        parse(R"j({"rules": {"box": {"$k": {".write": "!newData.parent().exists()"}}}})j");
     MemoryTree tree(Value::parse(R"j({"box": {"only": 1}})j"));
     EXPECT_TRUE(rules.checkWrite(tree, writes({{"/box/only", nullptr}}), kAlice, 0).ok());
-    EXPECT_TRUE(rules.checkWrite(tree, writes({{"/box/only", Value::object()}}), kAlice, 0).ok());  // {} removes
+    EXPECT_TRUE(rules.checkWrite(tree, writes({{"/box/only", Value::object()}}), kAlice, 0)
+                    .ok());  // {} removes
     MemoryTree two(Value::parse(R"j({"box": {"only": 1, "other": 2}})j"));
     EXPECT_FALSE(rules.checkWrite(two, writes({{"/box/only", nullptr}}), kAlice, 0).ok());
 }
@@ -149,7 +166,8 @@ TEST(RulesTest, HiddenFieldsLeaveEveryAnswerAndCannotBeReadDirectly) {
     Value all = tree.get(Path::parse("/users"));
     rules.filterHidden(Path::parse("/users"), all, kAlice, tree, 0);
     // alice sees her own e-mail, not bob's; the rule that errs hides for everybody
-    EXPECT_EQ(all.dump(), R"j({"alice":{"deep":{"open":2},"email":"a@x","name":"A"},"bob":{"name":"B"}})j");
+    EXPECT_EQ(all.dump(),
+              R"j({"alice":{"deep":{"open":2},"email":"a@x","name":"A"},"bob":{"name":"B"}})j");
 
     Value bob = tree.get(Path::parse("/users/bob"));
     rules.filterHidden(Path::parse("/users/bob"), bob, kAlice, tree, 0);
@@ -190,8 +208,10 @@ TEST(RulesTest, RefusesABadRulesFileAndNamesTheRule) {
         {R"j({"rules": {"a": {".read": 1}}})j", "/a/.read: must be a boolean or an expression"},
         {R"j({"rules": {"$a": {}, "$b": {}}})j", "a second wildcard"},
         {R"j({"rules": {"$a": {"$a": {}}}})j", "used twice"},
-        {R"j({"rules": {"a": {"$uid": {".write": "auth.uid == $id"}}}})j", "/a/$uid/.write: unknown wildcard '$id'"},
-        {R"j({"rules": {"a": {".read": "newData.exists()"}}})j", "/a/.read: newData is only available"},
+        {R"j({"rules": {"a": {"$uid": {".write": "auth.uid == $id"}}}})j",
+         "/a/$uid/.write: unknown wildcard '$id'"},
+        {R"j({"rules": {"a": {".read": "newData.exists()"}}})j",
+         "/a/.read: newData is only available"},
         {R"j({"rules": {"a": {".indexOn": [1]}}})j", "/a/.indexOn: must be a child name"},
         {R"j({"rules": {"a#b": {}}})j", "/a#b"},
         {R"j({"rules": {"a": 5}})j", "/a: a rule node must be an object"},
@@ -199,7 +219,8 @@ TEST(RulesTest, RefusesABadRulesFileAndNamesTheRule) {
     for (const auto& c : cases) {
         auto r = Rules::parse(c.text);
         ASSERT_FALSE(r.ok()) << c.text;
-        EXPECT_NE(r.status().message().find(c.reason), std::string::npos) << c.text << " -> " << r.status().message();
+        EXPECT_NE(r.status().message().find(c.reason), std::string::npos)
+            << c.text << " -> " << r.status().message();
     }
 }
 
@@ -208,7 +229,9 @@ TEST(RulesTest, TheProjectRulesParseWithTheirIndexes) {
     ASSERT_TRUE(r.ok()) << r.status().toString();
     std::string text;
     for (const auto& i : r->indexes()) text += i.pattern.toString() + ":" + i.child + " ";
-    EXPECT_EQ(text, "/messages/$uid:read /messages/$uid:date /scripts/$uid/smallData:clicks /users:score ");
+    EXPECT_EQ(
+        text,
+        "/messages/$uid:read /messages/$uid:date /scripts/$uid/smallData:clicks /users:score ");
 }
 
 }  // namespace
