@@ -59,7 +59,7 @@ Rectangle {
             font.family: "DejaVu Sans Mono"
             font.pixelSize: Style.fontSmall
             color: "#d8dadd"
-            wrapMode: Text.WrapAnywhere
+            wrapMode: Text.Wrap
             textFormat: Text.PlainText
             lineHeight: 1.2
             onTextChanged: flick.contentY = Math.max(0, flick.contentHeight - flick.height)
