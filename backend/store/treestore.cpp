@@ -5,8 +5,9 @@
 // the dialect's key order. `tree_index` holds, for every `.indexOn` rule and every child of a
 // node the rule covers, the child's encoded path, its sort value and, for a small child, a
 // copy of it; ordered by (rule, parent, sv, child), an ordered, limited query is a seek plus
-// k entries. Index rows are kept in the transaction of the
-// write that changes them. Leaf values keep their kind: TEXT strings, INTEGER integers, REAL
+// k entries. Index rows are kept in the transaction of the write that changes them; the write
+// finds a child's old entry by the sort value it reads before it changes the leaves, so one
+// b-tree holds the whole index. Leaf values keep their kind: TEXT strings, INTEGER integers, REAL
 // floats, and a one-byte BLOB for booleans (a tagged BLOB for integers beyond int64).
 //
 // Concurrency: one writer connection behind a mutex (writes are serialised and run in
@@ -40,12 +41,11 @@ CREATE TABLE IF NOT EXISTS tree_index_rule(
 CREATE TABLE IF NOT EXISTS tree_index(
   rule INTEGER NOT NULL, parent BLOB NOT NULL, sv BLOB NOT NULL, child BLOB NOT NULL, copy BLOB,
   PRIMARY KEY(rule, parent, sv, child)) WITHOUT ROWID;
-CREATE UNIQUE INDEX IF NOT EXISTS tree_index_child ON tree_index(rule, child);
 )";
 
 // The layout of the tables below; 3 orders index entries by (parent, sv, child) and keeps
-// copies of small children.
-constexpr std::int64_t kLayout = 3;
+// copies of small children; 4 drops the second index by child.
+constexpr std::int64_t kLayout = 4;
 
 // An index entry keeps a copy of its child (MessagePack) when the child has at most this many
 // leaves and packs into at most kCopyBytes, so that an ordered query answers from the index
@@ -230,8 +230,8 @@ struct Conn {
              "ORDER BY sv DESC, child DESC LIMIT ?5"},
             {&boundedNode,
              "SELECT path, v FROM tree_leaf WHERE path >= ?1 AND path < ?2 ORDER BY path LIMIT ?3"},
-            {&idxDelOne, "DELETE FROM tree_index WHERE rule = ?1 AND child = ?2"},
-            {&idxDelRange, "DELETE FROM tree_index WHERE rule = ?1 AND child > ?2 AND child < ?3"},
+            {&idxDelOne, "DELETE FROM tree_index WHERE rule = ?1 AND parent = ?2 AND sv = ?3 AND child = ?4"},
+            {&idxDelRange, "DELETE FROM tree_index WHERE rule = ?1 AND parent >= ?2 AND parent < ?3"},
             {&idxPut, "INSERT OR REPLACE INTO tree_index(rule, parent, sv, child, copy) VALUES(?1, ?2, ?3, ?4, ?5)"},
         };
         for (auto& s : all) {
@@ -243,9 +243,10 @@ struct Conn {
 
     Status stepError() const { return db->error("SQLite"); }
 
-    // Statements that take n items at once: n ranges [lo, hi) whose leaves go, n leaf paths
-    // that go, or n (path, value) leaves that come. Prepared on first use.
-    enum class Batch { DeleteRanges, DeleteLeaves, PutLeaves };
+    // Statements that take n items at once: n ranges [lo, hi) that are checked for leaves
+    // (answering lo and hi of those that hold any), n ranges whose leaves go, or n (path,
+    // value) leaves that come, each replacing the leaf at its path. Prepared on first use.
+    enum class Batch { ProbeRanges, DeleteRanges, PutLeaves };
     std::map<std::pair<Batch, std::size_t>, Statement> batches;
     Statement& batch(Batch kind, std::size_t n) {
         auto& st = batches[{kind, n}];
@@ -260,16 +261,20 @@ struct Conn {
                 }
                 sql += ") AS r CROSS JOIN tree_leaf AS l WHERE l.path >= r.column1 AND l.path < r.column2)";
                 break;
-            case Batch::DeleteLeaves:
-                sql = "DELETE FROM tree_leaf WHERE path IN (";
-                for (std::size_t i = 0; i < n; ++i) sql += (i ? ", " : "") + param(i + 1);
-                sql += ")";
-                break;
-            case Batch::PutLeaves:
-                sql = "INSERT OR REPLACE INTO tree_leaf(path, v) VALUES ";
+            case Batch::ProbeRanges:
+                sql = "SELECT r.column1, r.column2 FROM (VALUES ";
                 for (std::size_t i = 0; i < n; ++i) {
                     sql += (i ? ", (" : "(") + param(2 * i + 1) + ", " + param(2 * i + 2) + ")";
                 }
+                sql += ") AS r WHERE EXISTS (SELECT 1 FROM tree_leaf WHERE path >= r.column1 AND path < r.column2)";
+                break;
+            case Batch::PutLeaves:
+                // An update in place where the leaf exists: cheaper than deleting and inserting.
+                sql = "INSERT INTO tree_leaf(path, v) VALUES ";
+                for (std::size_t i = 0; i < n; ++i) {
+                    sql += (i ? ", (" : "(") + param(2 * i + 1) + ", " + param(2 * i + 2) + ")";
+                }
+                sql += " ON CONFLICT(path) DO UPDATE SET v = excluded.v";
                 break;
         }
         st = Statement(db->handle(), sql);
@@ -512,13 +517,28 @@ struct TreeStore::Impl {
     Status write(std::vector<std::pair<Path, Value>> writes, const Check& check);
     Status resolveServerValues(const Path& at, Value& v, std::int64_t nowMs);
     Status applyLeaves(const std::vector<std::pair<Path, Value>>& writes);
-    Status maintainIndexes(const std::vector<std::pair<Path, Value>>& writes);
-    // Stores the entry of child `key` of `parent` with the child's value as written.
-    Status putIndex(const Rule& rule, const std::string& parent, const std::string& key, const Value& child);
+
+    // The entry of one indexed child that a write changes from inside (or replaces whole,
+    // with `written` its new value), with the sort value it had before the write.
+    struct IndexTouch {
+        const Rule* rule;
+        std::string parent, key, oldSv;
+        const Value* written;
+    };
+    // Before the leaves change: the entries below covered nodes that the writes touch.
+    Status planIndexes(const std::vector<std::pair<Path, Value>>& writes, std::vector<IndexTouch>& touches);
+    // After: every entry the writes changed, stored again.
+    Status maintainIndexes(const std::vector<std::pair<Path, Value>>& writes, const std::vector<IndexTouch>& touches);
+    // Stores the entry of child `key` of `parent` with the child's value as written; `oldSv`,
+    // when given, is the entry's sort value before the write, whose row goes.
+    Status putIndex(const Rule& rule, const std::string& parent, const std::string& key, const Value& child,
+                    const std::string* oldSv = nullptr);
     // The same, reading the child from the tree: removes the entry when the child is gone.
-    Status refreshIndex(const Rule& rule, const std::string& parent, const std::string& key);
+    Status refreshIndex(const Rule& rule, const std::string& parent, const std::string& key,
+                        const std::string* oldSv);
     Status storeIndex(const Rule& rule, const std::string& parent, const std::string& key, const std::string& sv,
-                      const std::vector<std::uint8_t>* copy);
+                      const std::vector<std::uint8_t>* copy, const std::string* oldSv);
+    Status dropIndexRow(const Rule& rule, const std::string& parent, const std::string& key, const std::string& sv);
     const Rule* ruleFor(const Path& path, const std::string& child) const;
 };
 
@@ -647,14 +667,28 @@ Status TreeStore::Impl::buildIndex(const Rule& rule) {
         auto children = writer->childKeys(node);
         if (!children.ok()) return children.status();
         for (const auto& c : *children) {
-            if (Status s = refreshIndex(rule, node, c); !s.ok()) return s;
+            if (Status s = refreshIndex(rule, node, c, nullptr); !s.ok()) return s;
         }
     }
     return Status::Ok();
 }
 
+Status TreeStore::Impl::dropIndexRow(const Rule& rule, const std::string& parent, const std::string& key,
+                                     const std::string& sv) {
+    return writer->idxDelOne.reset()
+        .bindInt(1, rule.id)
+        .bindBlob(2, parent)
+        .bindBlob(3, sv)
+        .bindBlob(4, parent + key)
+        .run();
+}
+
 Status TreeStore::Impl::storeIndex(const Rule& rule, const std::string& parent, const std::string& key,
-                                   const std::string& sv, const std::vector<std::uint8_t>* copy) {
+                                   const std::string& sv, const std::vector<std::uint8_t>* copy,
+                                   const std::string* oldSv) {
+    if (oldSv && *oldSv != sv) {
+        if (Status s = dropIndexRow(rule, parent, key, *oldSv); !s.ok()) return s;
+    }
     Statement& st = writer->idxPut;
     st.reset().bindInt(1, rule.id).bindBlob(2, parent).bindBlob(3, sv).bindBlob(4, parent + key);
     if (copy) {
@@ -666,24 +700,34 @@ Status TreeStore::Impl::storeIndex(const Rule& rule, const std::string& parent, 
 }
 
 Status TreeStore::Impl::putIndex(const Rule& rule, const std::string& parent, const std::string& key,
-                                 const Value& child) {
+                                 const Value& child, const std::string* oldSv) {
     const std::vector<std::uint8_t> packed = Value::to_msgpack(child);
     return storeIndex(rule, parent, key, sortOfNode(descend(child, rule.child, 0)),
-                      packed.size() <= kCopyBytes ? &packed : nullptr);
+                      packed.size() <= kCopyBytes ? &packed : nullptr, oldSv);
 }
 
-Status TreeStore::Impl::refreshIndex(const Rule& rule, const std::string& parent, const std::string& key) {
+namespace {
+
+// The encoded path of the node a rule orders the child `encodedChild` by.
+std::string sortTarget(const Rule& rule, const std::string& encodedChild) {
+    std::string target = encodedChild;
+    for (const auto& k : rule.child) appendKey(target, k);
+    return target;
+}
+
+}  // namespace
+
+Status TreeStore::Impl::refreshIndex(const Rule& rule, const std::string& parent, const std::string& key,
+                                     const std::string* oldSv) {
     const std::string encoded = parent + key;
     Value child;
     bool small = false;
     if (Status s = writer->readSmallNode(encoded, kCopyLeaves, child, small); !s.ok()) return s;
-    if (small && child.is_null()) return writer->idxDelOne.reset().bindInt(1, rule.id).bindBlob(2, encoded).run();
-    if (small) return putIndex(rule, parent, key, child);
-    std::string target = encoded;
-    for (const auto& k : rule.child) appendKey(target, k);
-    auto sv = writer->sortAt(target);
+    if (small && child.is_null()) return oldSv ? dropIndexRow(rule, parent, key, *oldSv) : Status::Ok();
+    if (small) return putIndex(rule, parent, key, child, oldSv);
+    auto sv = writer->sortAt(sortTarget(rule, encoded));
     if (!sv.ok()) return sv.status();
-    return storeIndex(rule, parent, key, *sv, nullptr);
+    return storeIndex(rule, parent, key, *sv, nullptr, oldSv);
 }
 
 const Rule* TreeStore::Impl::ruleFor(const Path& path, const std::string& child) const {
@@ -726,11 +770,14 @@ Status TreeStore::Impl::resolveServerValues(const Path& at, Value& v, std::int64
 }
 
 // Replaces the subtree of every written path with its new value, in a few batched
-// statements: the old subtrees go, leaves in the way of a new value go, the new leaves come.
-// Written paths never overlap, so the order of these steps does not matter.
+// statements: the ranges that must be emptied are probed at once (usually none holds a leaf),
+// those that do are emptied, and the new leaves come, each replacing the leaf at its path.
+// A range is a written node's whole subtree when the new value is an object or null, only
+// what lies below it when the value is a leaf, and the node alone for a leaf in the way of a
+// new value (a node cannot be a leaf and have children). Written paths never overlap, so the
+// order of these steps does not matter.
 Status TreeStore::Impl::applyLeaves(const std::vector<std::pair<Path, Value>>& writes) {
     std::vector<std::string> ranges;  // lo, hi, lo, hi, ...
-    std::vector<std::string> ancestors;
     std::set<std::string> seenAncestors;
     std::vector<std::pair<std::string, const Value*>> leaves;
     struct Walk {
@@ -749,33 +796,49 @@ Status TreeStore::Impl::applyLeaves(const std::vector<std::pair<Path, Value>>& w
             }
         }
     };
+    const Path* lastParent = nullptr;
     for (const auto& [path, value] : writes) {
         std::string encoded = encodePath(path);
-        ranges.push_back(encoded);
+        ranges.push_back(value.is_null() || value.is_object() ? encoded : encoded + kFirstChild);
         ranges.push_back(subtreeEnd(encoded));
         if (value.is_null()) continue;
-        // A node cannot be a leaf and have children: a leaf on the way to the new value goes.
-        std::string ancestor;
-        for (std::size_t i = 0; i < path.depth(); ++i) {
-            if (seenAncestors.insert(ancestor).second) ancestors.push_back(ancestor);
-            appendKey(ancestor, path.keys()[i]);
+        // Writes below the same parent share their ancestors.
+        const bool sameParent = lastParent && lastParent->depth() == path.depth() &&
+                                std::equal(path.keys().begin(), path.keys().end() - 1, lastParent->keys().begin());
+        lastParent = &path;
+        if (!sameParent) {
+            std::string ancestor;
+            for (std::size_t i = 0; i < path.depth(); ++i) {
+                if (seenAncestors.insert(ancestor).second) {
+                    ranges.push_back(ancestor);
+                    ranges.push_back(ancestor + kFirstChild);
+                }
+                appendKey(ancestor, path.keys()[i]);
+            }
         }
         Walk{leaves, encoded}(value);
     }
+    std::vector<std::string> filled;  // the ranges that hold leaves, as lo, hi, ...
     for (std::size_t from = 0; from < ranges.size(); from += 2 * kBatch) {
         const std::size_t n = std::min<std::size_t>(kBatch, (ranges.size() - from) / 2);
-        Statement& st = writer->batch(Conn::Batch::DeleteRanges, n);
+        Statement& st = writer->batch(Conn::Batch::ProbeRanges, n);
         if (!st.valid()) return writer->batchError();
         st.reset();
         for (std::size_t i = 0; i < 2 * n; ++i) st.bindBlobRef(static_cast<int>(i + 1), ranges[from + i]);
-        if (Status s = st.run(); !s.ok()) return s;
+        int rc;
+        while ((rc = st.step()) == SQLITE_ROW) {
+            filled.emplace_back(st.blob(0));
+            filled.emplace_back(st.blob(1));
+        }
+        st.reset();
+        if (rc != SQLITE_DONE) return writer->stepError();
     }
-    for (std::size_t from = 0; from < ancestors.size(); from += 2 * kBatch) {
-        const std::size_t n = std::min<std::size_t>(2 * kBatch, ancestors.size() - from);
-        Statement& st = writer->batch(Conn::Batch::DeleteLeaves, n);
+    for (std::size_t from = 0; from < filled.size(); from += 2 * kBatch) {
+        const std::size_t n = std::min<std::size_t>(kBatch, (filled.size() - from) / 2);
+        Statement& st = writer->batch(Conn::Batch::DeleteRanges, n);
         if (!st.valid()) return writer->batchError();
         st.reset();
-        for (std::size_t i = 0; i < n; ++i) st.bindBlobRef(static_cast<int>(i + 1), ancestors[from + i]);
+        for (std::size_t i = 0; i < 2 * n; ++i) st.bindBlobRef(static_cast<int>(i + 1), filled[from + i]);
         if (Status s = st.run(); !s.ok()) return s;
     }
     for (std::size_t from = 0; from < leaves.size(); from += kBatch) {
@@ -792,68 +855,87 @@ Status TreeStore::Impl::applyLeaves(const std::vector<std::pair<Path, Value>>& w
     return Status::Ok();
 }
 
-Status TreeStore::Impl::maintainIndexes(const std::vector<std::pair<Path, Value>>& writes) {
-    std::set<std::tuple<const Rule*, std::string, std::string>> recompute;
+Status TreeStore::Impl::planIndexes(const std::vector<std::pair<Path, Value>>& writes,
+                                    std::vector<IndexTouch>& touches) {
+    std::set<std::tuple<const Rule*, std::string, std::string>> seen;
     for (const auto& rule : rules) {
         const std::size_t d = rule.pattern.size();
+        const Path* last = nullptr;  // the last write below a covered child of this rule
         for (const auto& [path, value] : writes) {
+            if (path.depth() <= d) continue;
             const auto& keys = path.keys();
-            if (path.depth() <= d) {
-                if (!rule.matches(keys, path.depth())) continue;
-                // The write replaced whole nodes the rule covers: their entries come from the
-                // value written.
-                const std::string encoded = encodePath(path);
-                if (Status s = writer->idxDelRange.reset()
-                                   .bindInt(1, rule.id)
-                                   .bindBlob(2, encoded)
-                                   .bindBlob(3, subtreeEnd(encoded))
-                                   .run();
-                    !s.ok()) {
-                    return s;
-                }
-                if (value.is_null()) continue;
-                struct Expand {
-                    Impl& impl;
-                    const Rule& rule;
-                    Status operator()(const Value& node, std::size_t level, std::string& at) {
-                        if (!node.is_object()) return Status::Ok();
-                        if (level == rule.pattern.size()) {
-                            for (auto it = node.begin(); it != node.end(); ++it) {
-                                if (Status s = impl.putIndex(rule, at, encodedKey(it.key()), it.value()); !s.ok()) {
-                                    return s;
-                                }
-                            }
-                            return Status::Ok();
-                        }
-                        const std::string& want = rule.pattern[level];
-                        for (auto it = node.begin(); it != node.end(); ++it) {
-                            if (!want.starts_with('$') && want != it.key()) continue;
-                            const std::size_t mark = at.size();
-                            appendKey(at, it.key());
-                            Status s = (*this)(it.value(), level + 1, at);
-                            at.resize(mark);
-                            if (!s.ok()) return s;
-                        }
-                        return Status::Ok();
-                    }
-                };
-                std::string at = encoded;
-                if (Status s = Expand{*this, rule}(value, path.depth(), at); !s.ok()) return s;
+            // Writes below the same child usually come together: compare their keys first.
+            if (last && std::equal(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(d + 1),
+                                   last->keys().begin())) {
                 continue;
             }
             if (!rule.matches(keys, d)) continue;
-            const std::string parent = encodeKeys(keys, 0, d);
-            const std::string key = encodedKey(keys[d]);
-            if (path.depth() == d + 1 && !value.is_null()) {
-                // The write replaced the whole child: its entry comes from the value written.
-                if (Status s = putIndex(rule, parent, key, value); !s.ok()) return s;
-            } else {
-                recompute.emplace(&rule, parent, key);
-            }
+            last = &path;
+            std::string parent = encodeKeys(keys, 0, d);
+            std::string key = encodedKey(keys[d]);
+            if (!seen.emplace(&rule, parent, key).second) continue;
+            const bool whole = path.depth() == d + 1 && !value.is_null();
+            touches.push_back({&rule, std::move(parent), std::move(key), std::string(), whole ? &value : nullptr});
         }
     }
-    for (const auto& [rule, parent, key] : recompute) {
-        if (Status s = refreshIndex(*rule, parent, key); !s.ok()) return s;
+    for (auto& t : touches) {
+        auto sv = writer->sortAt(sortTarget(*t.rule, t.parent + t.key));
+        if (!sv.ok()) return sv.status();
+        t.oldSv = std::move(sv).value();
+    }
+    return Status::Ok();
+}
+
+Status TreeStore::Impl::maintainIndexes(const std::vector<std::pair<Path, Value>>& writes,
+                                        const std::vector<IndexTouch>& touches) {
+    for (const auto& rule : rules) {
+        for (const auto& [path, value] : writes) {
+            if (path.depth() > rule.pattern.size() || !rule.matches(path.keys(), path.depth())) continue;
+            // The write replaced whole nodes the rule covers: their entries come from the
+            // value written.
+            const std::string encoded = encodePath(path);
+            if (Status s = writer->idxDelRange.reset()
+                               .bindInt(1, rule.id)
+                               .bindBlob(2, encoded)
+                               .bindBlob(3, subtreeEnd(encoded))
+                               .run();
+                !s.ok()) {
+                return s;
+            }
+            if (value.is_null()) continue;
+            struct Expand {
+                Impl& impl;
+                const Rule& rule;
+                Status operator()(const Value& node, std::size_t level, std::string& at) {
+                    if (!node.is_object()) return Status::Ok();
+                    if (level == rule.pattern.size()) {
+                        for (auto it = node.begin(); it != node.end(); ++it) {
+                            if (Status s = impl.putIndex(rule, at, encodedKey(it.key()), it.value()); !s.ok()) {
+                                return s;
+                            }
+                        }
+                        return Status::Ok();
+                    }
+                    const std::string& want = rule.pattern[level];
+                    for (auto it = node.begin(); it != node.end(); ++it) {
+                        if (!want.starts_with('$') && want != it.key()) continue;
+                        const std::size_t mark = at.size();
+                        appendKey(at, it.key());
+                        Status s = (*this)(it.value(), level + 1, at);
+                        at.resize(mark);
+                        if (!s.ok()) return s;
+                    }
+                    return Status::Ok();
+                }
+            };
+            std::string at = encoded;
+            if (Status s = Expand{*this, rule}(value, path.depth(), at); !s.ok()) return s;
+        }
+    }
+    for (const auto& t : touches) {
+        Status s = t.written ? putIndex(*t.rule, t.parent, t.key, *t.written, &t.oldSv)
+                             : refreshIndex(*t.rule, t.parent, t.key, &t.oldSv);
+        if (!s.ok()) return s;
     }
     return Status::Ok();
 }
@@ -897,8 +979,10 @@ Status TreeStore::Impl::write(std::vector<std::pair<Path, Value>> writes, const 
         WriterView view(w);
         if (Status s = check(view, resolved); !s.ok()) return fail(s);
     }
+    std::vector<IndexTouch> touches;
+    if (Status s = planIndexes(writes, touches); !s.ok()) return fail(s);
     if (Status s = applyLeaves(writes); !s.ok()) return fail(s);
-    if (Status s = maintainIndexes(writes); !s.ok()) return fail(s);
+    if (Status s = maintainIndexes(writes, touches); !s.ok()) return fail(s);
     if (Status s = w.commit.run(); !s.ok()) return fail(s);
     return Status::Ok();
 }

@@ -3,6 +3,8 @@
 // leaderboard over QUORIN_BENCH_USERS users (default 1,000,000) against 10,000 users. Both
 // sides produce the same answer (a JSON value) from the same file with the same journal and
 // sync settings. Prints both sides and the ratio; exits 1 when a ratio is over its budget.
+// The update's reference keeps what the store keeps for the leaderboard: the users' scores in
+// an index, upheld in the same transaction.
 //
 // QUORIN_BENCH_USERS sets the size of the large leaderboard (building 1,000,000 users takes
 // some seconds and about 0.5 GB of disk in the temporary folder).
@@ -11,6 +13,7 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -182,7 +185,9 @@ struct Fixture {
             "CREATE TABLE ref_scripts(uid TEXT, category TEXT, name TEXT, type TEXT, user TEXT, description TEXT, "
             "icon TEXT, documentation TEXT, video TEXT, software TEXT, public INTEGER, clicks INTEGER, "
             "publicClicks INTEGER, tags TEXT, keywords TEXT, PRIMARY KEY(uid, category, name));"
-            "CREATE TABLE ref_fields(uid TEXT, field TEXT, v, PRIMARY KEY(uid, field)) WITHOUT ROWID;");
+            "CREATE TABLE ref_fields(uid TEXT, field TEXT, v, PRIMARY KEY(uid, field)) WITHOUT ROWID;"
+            "CREATE TABLE ref_scores(uid TEXT PRIMARY KEY, score) WITHOUT ROWID;"
+            "CREATE INDEX ref_scores_score ON ref_scores(score, uid);");
         addUsers(*normal, sqlNormal.get(), kSmallUsers);
 
         // The library: kCategories x kScriptsPerCategory small records in both forms.
@@ -265,6 +270,8 @@ void BM_Update30_Sql(benchmark::State& state) {
     sqlite3_stmt* begin = sql.prepare("BEGIN IMMEDIATE");
     sqlite3_stmt* commit = sql.prepare("COMMIT");
     sqlite3_stmt* put = sql.prepare("INSERT OR REPLACE INTO ref_fields(uid, field, v) VALUES('writer', ?1, ?2)");
+    // The users are ordered by score: the score lives in a table with an index on it.
+    sqlite3_stmt* putScore = sql.prepare("INSERT OR REPLACE INTO ref_scores(uid, score) VALUES('writer', ?1)");
     std::int64_t round = 0;
     for (auto _ : state) {
         // The same values, built the same way, so both sides pay for making the update.
@@ -273,6 +280,12 @@ void BM_Update30_Sql(benchmark::State& state) {
         sqlite3_reset(begin);
         for (const auto& [path, v] : m) {
             const std::string field = Path::parse(path).back();
+            if (field == "score") {
+                sqlite3_bind_int64(putScore, 1, v.get<std::int64_t>());
+                if (sqlite3_step(putScore) != SQLITE_DONE) die("update ref_scores");
+                sqlite3_reset(putScore);
+                continue;
+            }
             sqlite3_bind_text(put, 1, field.c_str(), -1, SQLITE_TRANSIENT);
             if (v.is_string()) {
                 sqlite3_bind_text(put, 2, v.get_ref<const std::string&>().c_str(), -1, SQLITE_TRANSIENT);
@@ -359,15 +372,17 @@ void BM_Top50_Sql(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_Update30_Store)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_Update30_Sql)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+// Writes wait for the disk, whose speed moves with the other load on the machine: both sides
+// take the fastest of several repetitions.
+BENCHMARK(BM_Update30_Store)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_Update30_Sql)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(BM_Library_Store)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_Library_Sql)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_Top50_Store)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_Top50_Sql)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_Top50_StoreLarge)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// Collects the real time per iteration of every run by name.
+// Collects the real time per iteration of every run by name, the fastest where repeated.
 class Collector : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> microseconds;
@@ -375,7 +390,12 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
             if (r.run_type != Run::RT_Iteration) continue;
-            microseconds[r.benchmark_name()] = r.GetAdjustedRealTime();
+            benchmark::BenchmarkName key = r.run_name;
+            key.repetitions.clear();
+            const std::string name = key.str();
+            const double t = r.GetAdjustedRealTime();
+            const auto [it, fresh] = microseconds.emplace(name, t);
+            if (!fresh) it->second = std::min(it->second, t);
         }
     }
 };
@@ -383,7 +403,13 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    // The repetitions of the two sides take turns, so that load from elsewhere on the machine
+    // falls on both alike (another --benchmark_enable_random_interleaving given wins).
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     fixture();
     std::printf("fixture: %d users built in %.1f s\n", largeUsers(), fixture().largeBuildSeconds);
     Collector c;

@@ -5,6 +5,7 @@
 #include "store/treestore.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <fstream>
 #include <random>
@@ -178,6 +179,28 @@ TEST_F(TreeStoreTest, MultiPathUpdateKeepsSiblingsAndRemovesWithNullOrEmpty) {
     ASSERT_TRUE(store->remove(Path::parse("/u/a")).ok());
     EXPECT_TRUE(at("/u").is_null());
     EXPECT_TRUE(at("/").is_null());
+}
+
+// A node is a leaf or has children, never both: whatever a write puts in the way goes,
+// including leaves on the way down (up to the root) and whole subtrees under a new leaf.
+TEST_F(TreeStoreTest, LeavesAndObjectsReplaceEachOther) {
+    struct Case {
+        const char* before;  // the value set at the root
+        UpdateMap update;
+        const char* after;  // the root afterwards
+    };
+    const Case cases[] = {
+        {R"(5)", {{"/a/b", 1}}, R"({"a":{"b":1}})"},
+        {R"({"u":"x","k":1})", {{"/u/v/w", 1}, {"/u/z", 2}}, R"({"k":1,"u":{"v":{"w":1},"z":2}})"},
+        {R"({"u":{"a":{"b":1,"c":{"d":2}},"e":3}})", {{"/u/a", true}}, R"({"u":{"a":true,"e":3}})"},
+        {R"({"u":{"a":1,"e":3}})", {{"/u/a", {{"b", 2}}}, {"/u/e/f", "g"}}, R"({"u":{"a":{"b":2},"e":{"f":"g"}}})"},
+        {R"({"u":{"a":{"b":1}}})", {{"/u/a", 2.5}, {"/u/c", "t"}}, R"({"u":{"a":2.5,"c":"t"}})"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(store->set(Path::parse("/"), Value::parse(c.before)).ok()) << c.before;
+        ASSERT_TRUE(update(c.update).ok()) << c.before;
+        EXPECT_EQ(at("/").dump(), c.after) << c.before;
+    }
 }
 
 TEST_F(TreeStoreTest, ValuesAreNormalisedAndKeepTheirKinds) {
@@ -400,6 +423,46 @@ TEST(TreeStoreFile, ReopensWithItsDataAndBuildsNewIndexesFromIt) {
         auto store = openStore(file);
         EXPECT_FALSE(store->query(Path::parse("/users"), Query::orderByChild("score")).ok());
     }
+}
+
+// A file whose index tables have an older layout (here with the second index by child and
+// an entry that no longer matches the tree) opens with the index rebuilt from the leaves.
+TEST(TreeStoreFile, RebuildsTheIndexOfAnOlderLayout) {
+    TempFolder folder;
+    const std::string file = folder.file("tree.db");
+    TreeStore::Options o;
+    o.indexes = rules({{"/users", "score"}});
+    {
+        auto store = openStore(file, o);
+        ASSERT_TRUE(store->update({{"/users/a/score", 3}, {"/users/b/score", 1}, {"/users/c/score", 2}}).ok());
+    }
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        char* err = nullptr;
+        const int rc = sqlite3_exec(db,
+                                    "UPDATE tree_meta SET value = 3 WHERE name = 'layout';"
+                                    "CREATE UNIQUE INDEX tree_index_child ON tree_index(rule, child);"
+                                    "UPDATE tree_index SET sv = x'30' WHERE child = (SELECT MIN(child) FROM tree_index);",
+                                    nullptr, nullptr, &err);
+        EXPECT_EQ(rc, SQLITE_OK) << (err ? err : "");
+        sqlite3_free(err);
+        sqlite3_close(db);
+    }
+    auto store = openStore(file, o);
+    EXPECT_EQ(storeOrder(*store, "/users", Query::orderByChild("score")), "b c a");
+    ASSERT_TRUE(store->update({{"/users/b/score", 5}, {"/users/c", Value()}}).ok());
+    EXPECT_EQ(storeOrder(*store, "/users", Query::orderByChild("score")), "a b");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'tree_index_child'", -1, &st,
+                                 nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 0);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
 }
 
 TEST(TreeStoreFile, RefusesAFileThatIsNoDatabase) {
