@@ -1,11 +1,11 @@
 // Order-preserving byte encodings of paths and sort values.
 
-#include "store/encoding_internal.h"
-
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+
+#include "store/encoding_internal.h"
 
 namespace quorin::store {
 
@@ -35,7 +35,8 @@ bool integerKey(std::string_view key, std::int64_t& value) {
     }
     if (big) return false;
     if (negative) n = -n;
-    if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max()) {
+    if (n < std::numeric_limits<std::int32_t>::min() ||
+        n > std::numeric_limits<std::int32_t>::max()) {
         return false;
     }
     value = n;

@@ -43,7 +43,11 @@ std::size_t firstKeyLength(std::string_view encoded);
 
 void appendSortValue(std::string& out, const Value& v);
 std::string sortValue(const Value& v);
-inline std::string sortNull() { return std::string(1, '\x10'); }
-inline std::string sortObject() { return std::string(1, '\x50'); }
+inline std::string sortNull() {
+    return std::string(1, '\x10');
+}
+inline std::string sortObject() {
+    return std::string(1, '\x50');
+}
 
 }  // namespace quorin::store

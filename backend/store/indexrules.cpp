@@ -34,7 +34,8 @@ void collect(const Value& node, const Path& at, std::vector<IndexRule>& out) {
 
 std::vector<IndexRule> indexRulesFromRulesJson(const Value& rulesJson) {
     std::vector<IndexRule> out;
-    const bool whole = rulesJson.is_object() && rulesJson.size() == 1 && rulesJson.contains("rules");
+    const bool whole =
+        rulesJson.is_object() && rulesJson.size() == 1 && rulesJson.contains("rules");
     collect(whole ? rulesJson.at("rules") : rulesJson, Path(), out);
     return out;
 }

@@ -41,8 +41,8 @@ Statement& Statement::bindBlob(int i, std::string_view bytes) {
 
 Statement& Statement::bindBlobRef(int i, std::string_view bytes) {
     static const char empty = 0;
-    sqlite3_bind_blob(m_stmt, i, bytes.empty() ? &empty : bytes.data(), static_cast<int>(bytes.size()),
-                      SQLITE_STATIC);
+    sqlite3_bind_blob(m_stmt, i, bytes.empty() ? &empty : bytes.data(),
+                      static_cast<int>(bytes.size()), SQLITE_STATIC);
     return *this;
 }
 
@@ -125,7 +125,8 @@ Result<std::unique_ptr<Connection>> Connection::open(const std::string& file, bo
         return Status::FailedPrecondition(file + ": cannot switch the database to WAL mode");
     }
     mode = Statement();
-    if (Status s = c->exec(synchronousFull ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+    if (Status s =
+            c->exec(synchronousFull ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
         !s.ok()) {
         return s;
     }

@@ -54,7 +54,7 @@ constexpr std::int64_t kCopyLeaves = 64;
 constexpr std::size_t kCopyBytes = 2048;
 
 // Items per batched statement (each item takes two parameters).
-constexpr std::size_t kBatch = 32;
+constexpr std::size_t kBatch = 64;
 
 constexpr char kFalseTag = 0;
 constexpr char kTrueTag = 1;
@@ -213,26 +213,34 @@ struct Conn {
             {&beginWrite, "BEGIN IMMEDIATE"},
             {&commit, "COMMIT"},
             {&rollback, "ROLLBACK"},
-            {&subtree, "SELECT path, v FROM tree_leaf WHERE path >= ?1 AND path < ?2 ORDER BY path"},
+            {&subtree,
+             "SELECT path, v FROM tree_leaf WHERE path >= ?1 AND path < ?2 ORDER BY path"},
             {&subtreeDesc,
              "SELECT path, v FROM tree_leaf WHERE path >= ?1 AND path < ?2 ORDER BY path DESC"},
             {&firstIn,
              "SELECT path FROM tree_leaf WHERE path >= ?1 AND path < ?2 ORDER BY path LIMIT 1"},
             {&lastIn,
-             "SELECT path FROM tree_leaf WHERE path >= ?1 AND path < ?2 ORDER BY path DESC LIMIT 1"},
+             "SELECT path FROM tree_leaf WHERE path >= ?1 AND path < ?2 ORDER BY path DESC LIMIT "
+             "1"},
             {&leafAt, "SELECT v FROM tree_leaf WHERE path = ?1"},
             {&probe, "SELECT 1 FROM tree_leaf WHERE path >= ?1 AND path < ?2 LIMIT 1"},
             {&idxAsc,
-             "SELECT child, copy FROM tree_index WHERE rule = ?1 AND parent = ?2 AND sv >= ?3 AND sv <= ?4 "
+             "SELECT child, copy FROM tree_index WHERE rule = ?1 AND parent = ?2 AND sv >= ?3 AND "
+             "sv <= ?4 "
              "ORDER BY sv, child LIMIT ?5"},
             {&idxDesc,
-             "SELECT child, copy FROM tree_index WHERE rule = ?1 AND parent = ?2 AND sv >= ?3 AND sv <= ?4 "
+             "SELECT child, copy FROM tree_index WHERE rule = ?1 AND parent = ?2 AND sv >= ?3 AND "
+             "sv <= ?4 "
              "ORDER BY sv DESC, child DESC LIMIT ?5"},
             {&boundedNode,
              "SELECT path, v FROM tree_leaf WHERE path >= ?1 AND path < ?2 ORDER BY path LIMIT ?3"},
-            {&idxDelOne, "DELETE FROM tree_index WHERE rule = ?1 AND parent = ?2 AND sv = ?3 AND child = ?4"},
-            {&idxDelRange, "DELETE FROM tree_index WHERE rule = ?1 AND parent >= ?2 AND parent < ?3"},
-            {&idxPut, "INSERT OR REPLACE INTO tree_index(rule, parent, sv, child, copy) VALUES(?1, ?2, ?3, ?4, ?5)"},
+            {&idxDelOne,
+             "DELETE FROM tree_index WHERE rule = ?1 AND parent = ?2 AND sv = ?3 AND child = ?4"},
+            {&idxDelRange,
+             "DELETE FROM tree_index WHERE rule = ?1 AND parent >= ?2 AND parent < ?3"},
+            {&idxPut,
+             "INSERT OR REPLACE INTO tree_index(rule, parent, sv, child, copy) VALUES(?1, ?2, ?3, "
+             "?4, ?5)"},
         };
         for (auto& s : all) {
             *s.st = Statement(h, s.sql);
@@ -243,10 +251,9 @@ struct Conn {
 
     Status stepError() const { return db->error("SQLite"); }
 
-    // Statements that take n items at once: n ranges [lo, hi) that are checked for leaves
-    // (answering lo and hi of those that hold any), n ranges whose leaves go, or n (path,
+    // Statements that take n items at once: n ranges [lo, hi) whose leaves go, or n (path,
     // value) leaves that come, each replacing the leaf at its path. Prepared on first use.
-    enum class Batch { ProbeRanges, DeleteRanges, PutLeaves };
+    enum class Batch { DeleteRanges, PutLeaves };
     std::map<std::pair<Batch, std::size_t>, Statement> batches;
     Statement& batch(Batch kind, std::size_t n) {
         auto& st = batches[{kind, n}];
@@ -259,14 +266,9 @@ struct Conn {
                 for (std::size_t i = 0; i < n; ++i) {
                     sql += (i ? ", (" : "(") + param(2 * i + 1) + ", " + param(2 * i + 2) + ")";
                 }
-                sql += ") AS r CROSS JOIN tree_leaf AS l WHERE l.path >= r.column1 AND l.path < r.column2)";
-                break;
-            case Batch::ProbeRanges:
-                sql = "SELECT r.column1, r.column2 FROM (VALUES ";
-                for (std::size_t i = 0; i < n; ++i) {
-                    sql += (i ? ", (" : "(") + param(2 * i + 1) + ", " + param(2 * i + 2) + ")";
-                }
-                sql += ") AS r WHERE EXISTS (SELECT 1 FROM tree_leaf WHERE path >= r.column1 AND path < r.column2)";
+                sql +=
+                    ") AS r CROSS JOIN tree_leaf AS l WHERE l.path >= r.column1 AND l.path < "
+                    "r.column2)";
                 break;
             case Batch::PutLeaves:
                 // An update in place where the leaf exists: cheaper than deleting and inserting.
@@ -316,7 +318,8 @@ struct Conn {
                 stack.push_back(&out);
             }
             std::size_t common = 0;
-            while (common < open.size() && common + 1 < keys.size() && open[common] == keys[common]) {
+            while (common < open.size() && common + 1 < keys.size() &&
+                   open[common] == keys[common]) {
                 ++common;
             }
             open.resize(common);
@@ -349,8 +352,12 @@ struct Conn {
 
     // The node's value when it has at most `maxLeaves` leaves; null (with `small` false)
     // otherwise, or when it does not exist (with `small` true).
-    Status readSmallNode(const std::string& encoded, std::int64_t maxLeaves, Value& out, bool& small) {
-        boundedNode.reset().bindBlob(1, encoded).bindBlob(2, subtreeEnd(encoded)).bindInt(3, maxLeaves + 1);
+    Status readSmallNode(const std::string& encoded, std::int64_t maxLeaves, Value& out,
+                         bool& small) {
+        boundedNode.reset()
+            .bindBlob(1, encoded)
+            .bindBlob(2, subtreeEnd(encoded))
+            .bindInt(3, maxLeaves + 1);
         Value v;
         std::int64_t leaves = 0;
         if (Status s = collect(boundedNode, encoded, v, -1, &leaves); !s.ok()) return s;
@@ -446,10 +453,12 @@ std::int64_t systemClock() {
 Value addNumbers(const Value& a, const Value& b) {
     if (a.is_number_integer() && b.is_number_integer()) {
         const bool au = a.is_number_unsigned(), bu = b.is_number_unsigned();
-        const bool fitA = !au || a.get<std::uint64_t>() <= static_cast<std::uint64_t>(
-                                                                std::numeric_limits<std::int64_t>::max());
-        const bool fitB = !bu || b.get<std::uint64_t>() <= static_cast<std::uint64_t>(
-                                                                std::numeric_limits<std::int64_t>::max());
+        const bool fitA =
+            !au || a.get<std::uint64_t>() <=
+                       static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+        const bool fitB =
+            !bu || b.get<std::uint64_t>() <=
+                       static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
         std::int64_t sum;
         if (fitA && fitB &&
             !__builtin_add_overflow(a.get<std::int64_t>(), b.get<std::int64_t>(), &sum)) {
@@ -526,19 +535,23 @@ struct TreeStore::Impl {
         const Value* written;
     };
     // Before the leaves change: the entries below covered nodes that the writes touch.
-    Status planIndexes(const std::vector<std::pair<Path, Value>>& writes, std::vector<IndexTouch>& touches);
+    Status planIndexes(const std::vector<std::pair<Path, Value>>& writes,
+                       std::vector<IndexTouch>& touches);
     // After: every entry the writes changed, stored again.
-    Status maintainIndexes(const std::vector<std::pair<Path, Value>>& writes, const std::vector<IndexTouch>& touches);
+    Status maintainIndexes(const std::vector<std::pair<Path, Value>>& writes,
+                           const std::vector<IndexTouch>& touches);
     // Stores the entry of child `key` of `parent` with the child's value as written; `oldSv`,
     // when given, is the entry's sort value before the write, whose row goes.
-    Status putIndex(const Rule& rule, const std::string& parent, const std::string& key, const Value& child,
-                    const std::string* oldSv = nullptr);
+    Status putIndex(const Rule& rule, const std::string& parent, const std::string& key,
+                    const Value& child, const std::string* oldSv = nullptr);
     // The same, reading the child from the tree: removes the entry when the child is gone.
     Status refreshIndex(const Rule& rule, const std::string& parent, const std::string& key,
                         const std::string* oldSv);
-    Status storeIndex(const Rule& rule, const std::string& parent, const std::string& key, const std::string& sv,
-                      const std::vector<std::uint8_t>* copy, const std::string* oldSv);
-    Status dropIndexRow(const Rule& rule, const std::string& parent, const std::string& key, const std::string& sv);
+    Status storeIndex(const Rule& rule, const std::string& parent, const std::string& key,
+                      const std::string& sv, const std::vector<std::uint8_t>* copy,
+                      const std::string* oldSv);
+    Status dropIndexRow(const Rule& rule, const std::string& parent, const std::string& key,
+                        const std::string& sv);
     const Rule* ruleFor(const Path& path, const std::string& child) const;
 };
 
@@ -568,7 +581,8 @@ private:
 // when their layout changes they are dropped and rebuilt from the leaves.
 Status TreeStore::Impl::migrate() {
     Connection& db = *writer->db;
-    if (Status s = db.exec("CREATE TABLE IF NOT EXISTS tree_meta(name TEXT PRIMARY KEY, value) WITHOUT ROWID");
+    if (Status s = db.exec(
+            "CREATE TABLE IF NOT EXISTS tree_meta(name TEXT PRIMARY KEY, value) WITHOUT ROWID");
         !s.ok()) {
         return s;
     }
@@ -581,7 +595,8 @@ Status TreeStore::Impl::migrate() {
                                           std::to_string(layout) + ")");
     }
     if (layout < kLayout) {
-        if (Status s = db.exec("BEGIN IMMEDIATE; DROP TABLE IF EXISTS tree_index; DROP TABLE IF EXISTS tree_index_rule;");
+        if (Status s = db.exec("BEGIN IMMEDIATE; DROP TABLE IF EXISTS tree_index; DROP TABLE IF "
+                               "EXISTS tree_index_rule;");
             !s.ok()) {
             return s;
         }
@@ -622,9 +637,10 @@ Status TreeStore::Impl::syncRules() {
     rules.clear();
     for (const auto& [id, pattern, child] : stored) {
         if (wanted.erase({pattern, child})) {
-            rules.push_back({id, Path::parse(pattern).keys(),
-                             child == ".value" ? std::vector<std::string>{} : Path::parse(child).keys(),
-                             child, pattern});
+            rules.push_back(
+                {id, Path::parse(pattern).keys(),
+                 child == ".value" ? std::vector<std::string>{} : Path::parse(child).keys(), child,
+                 pattern});
             continue;
         }
         if (Status s = dropRows.reset().bindInt(1, id).run(); !s.ok()) return s;
@@ -673,8 +689,8 @@ Status TreeStore::Impl::buildIndex(const Rule& rule) {
     return Status::Ok();
 }
 
-Status TreeStore::Impl::dropIndexRow(const Rule& rule, const std::string& parent, const std::string& key,
-                                     const std::string& sv) {
+Status TreeStore::Impl::dropIndexRow(const Rule& rule, const std::string& parent,
+                                     const std::string& key, const std::string& sv) {
     return writer->idxDelOne.reset()
         .bindInt(1, rule.id)
         .bindBlob(2, parent)
@@ -683,8 +699,9 @@ Status TreeStore::Impl::dropIndexRow(const Rule& rule, const std::string& parent
         .run();
 }
 
-Status TreeStore::Impl::storeIndex(const Rule& rule, const std::string& parent, const std::string& key,
-                                   const std::string& sv, const std::vector<std::uint8_t>* copy,
+Status TreeStore::Impl::storeIndex(const Rule& rule, const std::string& parent,
+                                   const std::string& key, const std::string& sv,
+                                   const std::vector<std::uint8_t>* copy,
                                    const std::string* oldSv) {
     if (oldSv && *oldSv != sv) {
         if (Status s = dropIndexRow(rule, parent, key, *oldSv); !s.ok()) return s;
@@ -699,8 +716,9 @@ Status TreeStore::Impl::storeIndex(const Rule& rule, const std::string& parent, 
     return st.run();
 }
 
-Status TreeStore::Impl::putIndex(const Rule& rule, const std::string& parent, const std::string& key,
-                                 const Value& child, const std::string* oldSv) {
+Status TreeStore::Impl::putIndex(const Rule& rule, const std::string& parent,
+                                 const std::string& key, const Value& child,
+                                 const std::string* oldSv) {
     const std::vector<std::uint8_t> packed = Value::to_msgpack(child);
     return storeIndex(rule, parent, key, sortOfNode(descend(child, rule.child, 0)),
                       packed.size() <= kCopyBytes ? &packed : nullptr, oldSv);
@@ -717,13 +735,14 @@ std::string sortTarget(const Rule& rule, const std::string& encodedChild) {
 
 }  // namespace
 
-Status TreeStore::Impl::refreshIndex(const Rule& rule, const std::string& parent, const std::string& key,
-                                     const std::string* oldSv) {
+Status TreeStore::Impl::refreshIndex(const Rule& rule, const std::string& parent,
+                                     const std::string& key, const std::string* oldSv) {
     const std::string encoded = parent + key;
     Value child;
     bool small = false;
     if (Status s = writer->readSmallNode(encoded, kCopyLeaves, child, small); !s.ok()) return s;
-    if (small && child.is_null()) return oldSv ? dropIndexRow(rule, parent, key, *oldSv) : Status::Ok();
+    if (small && child.is_null())
+        return oldSv ? dropIndexRow(rule, parent, key, *oldSv) : Status::Ok();
     if (small) return putIndex(rule, parent, key, child, oldSv);
     auto sv = writer->sortAt(sortTarget(rule, encoded));
     if (!sv.ok()) return sv.status();
@@ -757,7 +776,8 @@ Status TreeStore::Impl::resolveServerValues(const Path& at, Value& v, std::int64
     }
     if (v.is_object()) {
         for (auto it = v.begin(); it != v.end(); ++it) {
-            if (Status s = resolveServerValues(at.child(it.key()), it.value(), nowMs); !s.ok()) return s;
+            if (Status s = resolveServerValues(at.child(it.key()), it.value(), nowMs); !s.ok())
+                return s;
         }
     } else if (v.is_array()) {
         for (std::size_t i = 0; i < v.size(); ++i) {
@@ -770,8 +790,8 @@ Status TreeStore::Impl::resolveServerValues(const Path& at, Value& v, std::int64
 }
 
 // Replaces the subtree of every written path with its new value, in a few batched
-// statements: the ranges that must be emptied are probed at once (usually none holds a leaf),
-// those that do are emptied, and the new leaves come, each replacing the leaf at its path.
+// statements: the ranges that must be emptied are emptied at once, then the new leaves come,
+// each replacing the leaf at its path (in place where one is there already).
 // A range is a written node's whole subtree when the new value is an object or null, only
 // what lies below it when the value is a leaf, and the node alone for a leaf in the way of a
 // new value (a node cannot be a leaf and have children). Written paths never overlap, so the
@@ -803,8 +823,9 @@ Status TreeStore::Impl::applyLeaves(const std::vector<std::pair<Path, Value>>& w
         ranges.push_back(subtreeEnd(encoded));
         if (value.is_null()) continue;
         // Writes below the same parent share their ancestors.
-        const bool sameParent = lastParent && lastParent->depth() == path.depth() &&
-                                std::equal(path.keys().begin(), path.keys().end() - 1, lastParent->keys().begin());
+        const bool sameParent =
+            lastParent && lastParent->depth() == path.depth() &&
+            std::equal(path.keys().begin(), path.keys().end() - 1, lastParent->keys().begin());
         lastParent = &path;
         if (!sameParent) {
             std::string ancestor;
@@ -818,27 +839,13 @@ Status TreeStore::Impl::applyLeaves(const std::vector<std::pair<Path, Value>>& w
         }
         Walk{leaves, encoded}(value);
     }
-    std::vector<std::string> filled;  // the ranges that hold leaves, as lo, hi, ...
     for (std::size_t from = 0; from < ranges.size(); from += 2 * kBatch) {
         const std::size_t n = std::min<std::size_t>(kBatch, (ranges.size() - from) / 2);
-        Statement& st = writer->batch(Conn::Batch::ProbeRanges, n);
-        if (!st.valid()) return writer->batchError();
-        st.reset();
-        for (std::size_t i = 0; i < 2 * n; ++i) st.bindBlobRef(static_cast<int>(i + 1), ranges[from + i]);
-        int rc;
-        while ((rc = st.step()) == SQLITE_ROW) {
-            filled.emplace_back(st.blob(0));
-            filled.emplace_back(st.blob(1));
-        }
-        st.reset();
-        if (rc != SQLITE_DONE) return writer->stepError();
-    }
-    for (std::size_t from = 0; from < filled.size(); from += 2 * kBatch) {
-        const std::size_t n = std::min<std::size_t>(kBatch, (filled.size() - from) / 2);
         Statement& st = writer->batch(Conn::Batch::DeleteRanges, n);
         if (!st.valid()) return writer->batchError();
         st.reset();
-        for (std::size_t i = 0; i < 2 * n; ++i) st.bindBlobRef(static_cast<int>(i + 1), filled[from + i]);
+        for (std::size_t i = 0; i < 2 * n; ++i)
+            st.bindBlobRef(static_cast<int>(i + 1), ranges[from + i]);
         if (Status s = st.run(); !s.ok()) return s;
     }
     for (std::size_t from = 0; from < leaves.size(); from += kBatch) {
@@ -875,7 +882,8 @@ Status TreeStore::Impl::planIndexes(const std::vector<std::pair<Path, Value>>& w
             std::string key = encodedKey(keys[d]);
             if (!seen.emplace(&rule, parent, key).second) continue;
             const bool whole = path.depth() == d + 1 && !value.is_null();
-            touches.push_back({&rule, std::move(parent), std::move(key), std::string(), whole ? &value : nullptr});
+            touches.push_back({&rule, std::move(parent), std::move(key), std::string(),
+                               whole ? &value : nullptr});
         }
     }
     for (auto& t : touches) {
@@ -890,7 +898,8 @@ Status TreeStore::Impl::maintainIndexes(const std::vector<std::pair<Path, Value>
                                         const std::vector<IndexTouch>& touches) {
     for (const auto& rule : rules) {
         for (const auto& [path, value] : writes) {
-            if (path.depth() > rule.pattern.size() || !rule.matches(path.keys(), path.depth())) continue;
+            if (path.depth() > rule.pattern.size() || !rule.matches(path.keys(), path.depth()))
+                continue;
             // The write replaced whole nodes the rule covers: their entries come from the
             // value written.
             const std::string encoded = encodePath(path);
@@ -910,7 +919,9 @@ Status TreeStore::Impl::maintainIndexes(const std::vector<std::pair<Path, Value>
                     if (!node.is_object()) return Status::Ok();
                     if (level == rule.pattern.size()) {
                         for (auto it = node.begin(); it != node.end(); ++it) {
-                            if (Status s = impl.putIndex(rule, at, encodedKey(it.key()), it.value()); !s.ok()) {
+                            if (Status s =
+                                    impl.putIndex(rule, at, encodedKey(it.key()), it.value());
+                                !s.ok()) {
                                 return s;
                             }
                         }
@@ -948,15 +959,17 @@ Status TreeStore::Impl::write(std::vector<std::pair<Path, Value>> writes, const 
         std::vector<const Path*> sorted;
         sorted.reserve(writes.size());
         for (const auto& w : writes) sorted.push_back(&w.first);
-        std::sort(sorted.begin(), sorted.end(), [](const Path* a, const Path* b) { return *a < *b; });
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const Path* a, const Path* b) { return *a < *b; });
         for (std::size_t i = 1; i < sorted.size(); ++i) {
             if (*sorted[i - 1] == *sorted[i]) {
                 return Status::InvalidArgument("Invalid update: path \"" + sorted[i]->toString() +
                                                "\" is given twice");
             }
             if (sorted[i - 1]->isAncestorOrSame(*sorted[i])) {
-                return Status::InvalidArgument("Invalid update: path \"" + sorted[i - 1]->toString() +
-                                               "\" is an ancestor of \"" + sorted[i]->toString() + "\"");
+                return Status::InvalidArgument(
+                    "Invalid update: path \"" + sorted[i - 1]->toString() +
+                    "\" is an ancestor of \"" + sorted[i]->toString() + "\"");
             }
         }
     }
@@ -1053,7 +1066,8 @@ Result<Value> TreeStore::query(const Path& path, const Query& q) const {
             const std::optional<Value>& bound = isStart ? start : end;
             if (!bound) continue;
             if (!bound->is_string()) {
-                return Status::InvalidArgument("orderBy \"$key\" needs string startAt, endAt and equalTo");
+                return Status::InvalidArgument(
+                    "orderBy \"$key\" needs string startAt, endAt and equalTo");
             }
             const auto& key = bound->get_ref<const std::string&>();
             if (Status s = validateKey(key); !s.ok()) return s;
@@ -1098,7 +1112,12 @@ Result<Value> TreeStore::query(const Path& path, const Query& q) const {
         const std::string lo = start ? sortValue(*start) : kSortMin;
         const std::string hi = end ? sortValue(*end) : kSortMax;
         Statement& st = last ? r->idxDesc : r->idxAsc;
-        st.reset().bindInt(1, rule->id).bindBlob(2, base).bindBlob(3, lo).bindBlob(4, hi).bindInt(5, limit);
+        st.reset()
+            .bindInt(1, rule->id)
+            .bindBlob(2, base)
+            .bindBlob(3, lo)
+            .bindBlob(4, hi)
+            .bindInt(5, limit);
         // Children without a copy are read from their leaves in the same read transaction.
         if (Status s = r->begin.run(); !s.ok()) return s;
         std::vector<std::pair<std::string, std::string>> uncopied;  // (key, encoded child)
@@ -1106,7 +1125,8 @@ Result<Value> TreeStore::query(const Path& path, const Query& q) const {
         int rc;
         while ((rc = st.step()) == SQLITE_ROW) {
             const std::string_view child = st.blob(0);
-            if (child.size() <= base.size() || !splitKeys(child.substr(base.size()), split) || split.size() != 1) {
+            if (child.size() <= base.size() || !splitKeys(child.substr(base.size()), split) ||
+                split.size() != 1) {
                 continue;
             }
             Value& slot = out[split.front()];

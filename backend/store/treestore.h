@@ -56,7 +56,7 @@ class TreeStore {
 public:
     struct Options {
         std::vector<IndexRule> indexes;
-        bool synchronousFull = true;  // fsync at every commit: nothing acknowledged is lost
+        bool synchronousFull = true;          // fsync at every commit: nothing acknowledged is lost
         std::function<std::int64_t()> clock;  // ms since the epoch for timestamps; default: system
     };
 

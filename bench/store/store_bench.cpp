@@ -52,7 +52,8 @@ void check(const quorin::Status& s, const char* what) {
 class Sql {
 public:
     Sql(const std::string& file, bool full) {
-        if (sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        if (sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK) {
             die("cannot open " + file);
         }
         exec("PRAGMA journal_mode=WAL");
@@ -64,11 +65,13 @@ public:
     }
     void exec(const char* sql) {
         char* err = nullptr;
-        if (sqlite3_exec(m_db, sql, nullptr, nullptr, &err) != SQLITE_OK) die(std::string(sql) + ": " + (err ? err : ""));
+        if (sqlite3_exec(m_db, sql, nullptr, nullptr, &err) != SQLITE_OK)
+            die(std::string(sql) + ": " + (err ? err : ""));
     }
     sqlite3_stmt* prepare(const char* sql) {
         sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) !=
+            SQLITE_OK) {
             die(std::string(sql) + ": " + sqlite3_errmsg(m_db));
         }
         m_prepared.push_back(s);
@@ -87,8 +90,12 @@ private:
 const char* const kUserFields[] = {"clicks", "followers", "likes", "scripts", "score", "username"};
 
 Value userRecord(int i, int score) {
-    return {{"username", "player" + std::to_string(i)}, {"score", score}, {"clicks", i % 97},
-            {"scripts", i % 13}, {"likes", i % 31}, {"followers", i % 7}};
+    return {{"username", "player" + std::to_string(i)},
+            {"score", score},
+            {"clicks", i % 97},
+            {"scripts", i % 13},
+            {"likes", i % 31},
+            {"followers", i % 7}};
 }
 
 std::string uid(int i) {
@@ -97,8 +104,9 @@ std::string uid(int i) {
     return buf;
 }
 
-const char* const kScriptFields[] = {"type", "user", "description", "icon", "documentation", "video",
-                                     "software", "public", "clicks", "publicClicks", "tags", "keywords"};
+const char* const kScriptFields[] = {"type",          "user",         "description", "icon",
+                                     "documentation", "video",        "software",    "public",
+                                     "clicks",        "publicClicks", "tags",        "keywords"};
 
 Value smallRecord(int c, int s) {
     return {{"type", "python"},
@@ -128,7 +136,8 @@ void addUsers(TreeStore& store, Sql* sql, int count) {
     for (int start = 0; start < count; start += 10000) {
         quorin::UpdateMap batch;
         for (int i = start; i < std::min(count, start + 10000); ++i) {
-            batch.emplace_back("/users/" + uid(i), userRecord(i, scores[static_cast<std::size_t>(i)]));
+            batch.emplace_back("/users/" + uid(i),
+                               userRecord(i, scores[static_cast<std::size_t>(i)]));
         }
         check(store.update(batch), "adding users");
     }
@@ -160,7 +169,8 @@ struct Fixture {
     double largeBuildSeconds = 0;
 
     Fixture() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quorin-bench-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "quorin-bench-XXXXXX").string();
         if (!mkdtemp(pattern.data())) die("cannot make a temporary folder");
         dir = pattern;
         smallFile = (dir / "store.db").string();
@@ -179,13 +189,17 @@ struct Fixture {
         sqlFull = std::make_unique<Sql>(smallFile, true);
         sqlNormal = std::make_unique<Sql>(smallFile, false);
         sqlNormal->exec(
-            "CREATE TABLE ref_users(uid TEXT PRIMARY KEY, username TEXT, score INTEGER, clicks INTEGER, "
+            "CREATE TABLE ref_users(uid TEXT PRIMARY KEY, username TEXT, score INTEGER, clicks "
+            "INTEGER, "
             "scripts INTEGER, likes INTEGER, followers INTEGER);"
             "CREATE INDEX ref_users_score ON ref_users(score);"
-            "CREATE TABLE ref_scripts(uid TEXT, category TEXT, name TEXT, type TEXT, user TEXT, description TEXT, "
-            "icon TEXT, documentation TEXT, video TEXT, software TEXT, public INTEGER, clicks INTEGER, "
+            "CREATE TABLE ref_scripts(uid TEXT, category TEXT, name TEXT, type TEXT, user TEXT, "
+            "description TEXT, "
+            "icon TEXT, documentation TEXT, video TEXT, software TEXT, public INTEGER, clicks "
+            "INTEGER, "
             "publicClicks INTEGER, tags TEXT, keywords TEXT, PRIMARY KEY(uid, category, name));"
-            "CREATE TABLE ref_fields(uid TEXT, field TEXT, v, PRIMARY KEY(uid, field)) WITHOUT ROWID;"
+            "CREATE TABLE ref_fields(uid TEXT, field TEXT, v, PRIMARY KEY(uid, field)) WITHOUT "
+            "ROWID;"
             "CREATE TABLE ref_scores(uid TEXT PRIMARY KEY, score) WITHOUT ROWID;"
             "CREATE INDEX ref_scores_score ON ref_scores(score, uid);");
         addUsers(*normal, sqlNormal.get(), kSmallUsers);
@@ -193,12 +207,14 @@ struct Fixture {
         // The library: kCategories x kScriptsPerCategory small records in both forms.
         Value library = Value::object();
         sqlite3_stmt* ins = sqlNormal->prepare(
-            "INSERT INTO ref_scripts VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)");
+            "INSERT INTO ref_scripts VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, "
+            "?13, ?14, ?15)");
         sqlNormal->exec("BEGIN");
         for (int c = 0; c < kCategories; ++c) {
             for (int s = 0; s < kScriptsPerCategory; ++s) {
                 const Value rec = smallRecord(c, s);
-                const std::string cat = "Category " + std::to_string(c), name = "script_" + std::to_string(s);
+                const std::string cat = "Category " + std::to_string(c),
+                                  name = "script_" + std::to_string(s);
                 library[cat][name] = rec;
                 sqlite3_bind_text(ins, 1, "lib", -1, SQLITE_STATIC);
                 sqlite3_bind_text(ins, 2, cat.c_str(), -1, SQLITE_TRANSIENT);
@@ -207,7 +223,8 @@ struct Fixture {
                 for (const char* field : kScriptFields) {
                     const Value& v = rec.at(field);
                     if (v.is_string()) {
-                        sqlite3_bind_text(ins, col, v.get_ref<const std::string&>().c_str(), -1, SQLITE_TRANSIENT);
+                        sqlite3_bind_text(ins, col, v.get_ref<const std::string&>().c_str(), -1,
+                                          SQLITE_TRANSIENT);
                     } else if (v.is_boolean()) {
                         sqlite3_bind_int(ins, col, v.get<bool>() ? 1 : 0);
                     } else {
@@ -230,7 +247,8 @@ struct Fixture {
         large = std::move(l).value();
         const auto t0 = std::chrono::steady_clock::now();
         addUsers(*large, nullptr, largeUsers());
-        largeBuildSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        largeBuildSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
     ~Fixture() {
         full.reset();
@@ -269,9 +287,11 @@ void BM_Update30_Sql(benchmark::State& state) {
     Sql& sql = state.range(0) ? *fixture().sqlFull : *fixture().sqlNormal;
     sqlite3_stmt* begin = sql.prepare("BEGIN IMMEDIATE");
     sqlite3_stmt* commit = sql.prepare("COMMIT");
-    sqlite3_stmt* put = sql.prepare("INSERT OR REPLACE INTO ref_fields(uid, field, v) VALUES('writer', ?1, ?2)");
+    sqlite3_stmt* put =
+        sql.prepare("INSERT OR REPLACE INTO ref_fields(uid, field, v) VALUES('writer', ?1, ?2)");
     // The users are ordered by score: the score lives in a table with an index on it.
-    sqlite3_stmt* putScore = sql.prepare("INSERT OR REPLACE INTO ref_scores(uid, score) VALUES('writer', ?1)");
+    sqlite3_stmt* putScore =
+        sql.prepare("INSERT OR REPLACE INTO ref_scores(uid, score) VALUES('writer', ?1)");
     std::int64_t round = 0;
     for (auto _ : state) {
         // The same values, built the same way, so both sides pay for making the update.
@@ -288,7 +308,8 @@ void BM_Update30_Sql(benchmark::State& state) {
             }
             sqlite3_bind_text(put, 1, field.c_str(), -1, SQLITE_TRANSIENT);
             if (v.is_string()) {
-                sqlite3_bind_text(put, 2, v.get_ref<const std::string&>().c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(put, 2, v.get_ref<const std::string&>().c_str(), -1,
+                                  SQLITE_TRANSIENT);
             } else {
                 sqlite3_bind_int64(put, 2, v.get<std::int64_t>());
             }
@@ -312,7 +333,8 @@ void BM_Library_Store(benchmark::State& state) {
 void BM_Library_Sql(benchmark::State& state) {
     Sql& sql = *fixture().sqlNormal;
     sqlite3_stmt* read = sql.prepare(
-        "SELECT category, name, type, user, description, icon, documentation, video, software, public, clicks, "
+        "SELECT category, name, type, user, description, icon, documentation, video, software, "
+        "public, clicks, "
         "publicClicks, tags, keywords FROM ref_scripts WHERE uid = ?1");
     for (auto _ : state) {
         Value out = Value::object();
@@ -357,14 +379,16 @@ void BM_Top50_StoreLarge(benchmark::State& state) {
 void BM_Top50_Sql(benchmark::State& state) {
     Sql& sql = *fixture().sqlNormal;
     sqlite3_stmt* top = sql.prepare(
-        "SELECT uid, username, score, clicks, scripts, likes, followers FROM ref_users ORDER BY score DESC LIMIT 50");
+        "SELECT uid, username, score, clicks, scripts, likes, followers FROM ref_users ORDER BY "
+        "score DESC LIMIT 50");
     for (auto _ : state) {
         Value out = Value::object();
         while (sqlite3_step(top) == SQLITE_ROW) {
             Value& rec = out[Sql::text(top, 0)];
             rec = Value::object();
             rec["username"] = Sql::text(top, 1);
-            for (int f = 2; f < 7; ++f) rec[sqlite3_column_name(top, f)] = sqlite3_column_int64(top, f);
+            for (int f = 2; f < 7; ++f)
+                rec[sqlite3_column_name(top, f)] = sqlite3_column_int64(top, f);
         }
         sqlite3_reset(top);
         if (out.size() != 50) die("leaderboard query (SQL)");
@@ -374,8 +398,18 @@ void BM_Top50_Sql(benchmark::State& state) {
 
 // Writes wait for the disk, whose speed moves with the other load on the machine: both sides
 // take the fastest of several repetitions.
-BENCHMARK(BM_Update30_Store)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
-BENCHMARK(BM_Update30_Sql)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_Update30_Store)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Repetitions(5);
+BENCHMARK(BM_Update30_Sql)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Repetitions(5);
 BENCHMARK(BM_Library_Store)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_Library_Sql)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_Top50_Store)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -424,11 +458,14 @@ int main(int argc, char** argv) {
     const Budget budgets[] = {
         {"30-leaf update, synchronous=FULL (store default)", "BM_Update30_Store/1/real_time",
          "BM_Update30_Sql/1/real_time", 2.0},
-        {"30-leaf update, synchronous=NORMAL", "BM_Update30_Store/0/real_time", "BM_Update30_Sql/0/real_time", 2.0},
-        {"1,000-script library read", "BM_Library_Store/real_time", "BM_Library_Sql/real_time", 2.0},
-        {"top-50 leaderboard, 10,000 users", "BM_Top50_Store/real_time", "BM_Top50_Sql/real_time", 2.0},
-        {"top-50 leaderboard, large vs 10,000 users", "BM_Top50_StoreLarge/real_time", "BM_Top50_Store/real_time",
-         1.5},
+        {"30-leaf update, synchronous=NORMAL", "BM_Update30_Store/0/real_time",
+         "BM_Update30_Sql/0/real_time", 2.0},
+        {"1,000-script library read", "BM_Library_Store/real_time", "BM_Library_Sql/real_time",
+         2.0},
+        {"top-50 leaderboard, 10,000 users", "BM_Top50_Store/real_time", "BM_Top50_Sql/real_time",
+         2.0},
+        {"top-50 leaderboard, large vs 10,000 users", "BM_Top50_StoreLarge/real_time",
+         "BM_Top50_Store/real_time", 1.5},
     };
     bool within = true;
     for (const auto& b : budgets) {
@@ -437,8 +474,9 @@ int main(int argc, char** argv) {
         const double ratio = ours->second / ref->second;
         const bool ok = ratio <= b.most;
         within = within && ok;
-        std::printf("%s: store %.1f us, reference %.1f us, ratio %.2f (budget at most %.1f): %s\n", b.what,
-                    ours->second, ref->second, ratio, b.most, ok ? "within budget" : "OVER BUDGET");
+        std::printf("%s: store %.1f us, reference %.1f us, ratio %.2f (budget at most %.1f): %s\n",
+                    b.what, ours->second, ref->second, ratio, b.most,
+                    ok ? "within budget" : "OVER BUDGET");
     }
     benchmark::Shutdown();
     return within ? 0 : 1;

@@ -14,7 +14,8 @@ namespace quorin::testing {
 class TempFolder {
 public:
     TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quorin-store-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "quorin-store-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
         m_path = pattern;
     }
@@ -30,7 +31,8 @@ private:
     std::filesystem::path m_path;
 };
 
-inline std::unique_ptr<TreeStore> openStore(const std::string& file, TreeStore::Options options = {}) {
+inline std::unique_ptr<TreeStore> openStore(const std::string& file,
+                                            TreeStore::Options options = {}) {
     auto store = TreeStore::open(file, std::move(options));
     EXPECT_TRUE(store.ok()) << store.status().toString();
     return store.ok() ? std::move(store).value() : nullptr;

@@ -11,9 +11,9 @@
 namespace quorin {
 namespace {
 
-using testing::TempFolder;
 using testing::getValue;
 using testing::openStore;
+using testing::TempFolder;
 
 TreeStore::Options fastOptions() {
     TreeStore::Options o;
@@ -34,7 +34,10 @@ TEST(TreeStoreConcurrency, SixteenThreadsOfIncrementsEndExactly) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < kSteps; ++i) {
                 const std::string user = "/users/u" + std::to_string(t % 4);
-                if (!store->update({{"/counter", serverIncrement(1)}, {user + "/score", serverIncrement(1)}}).ok()) {
+                if (!store
+                         ->update({{"/counter", serverIncrement(1)},
+                                   {user + "/score", serverIncrement(1)}})
+                         .ok()) {
                     ++failures;
                 }
             }
@@ -45,7 +48,9 @@ TEST(TreeStoreConcurrency, SixteenThreadsOfIncrementsEndExactly) {
     EXPECT_EQ(getValue(*store, "/counter"), kThreads * kSteps);
     auto top = store->query(Path::parse("/users"), Query::orderByChild("score").last(4));
     ASSERT_TRUE(top.ok());
-    EXPECT_EQ(top->dump(), R"({"u0":{"score":4000},"u1":{"score":4000},"u2":{"score":4000},"u3":{"score":4000}})");
+    EXPECT_EQ(
+        top->dump(),
+        R"({"u0":{"score":4000},"u1":{"score":4000},"u2":{"score":4000},"u3":{"score":4000}})");
 }
 
 TEST(TreeStoreConcurrency, ReadersSeeWholeUpdatesWhileWritersRun) {
@@ -58,7 +63,11 @@ TEST(TreeStoreConcurrency, ReadersSeeWholeUpdatesWhileWritersRun) {
     // them apart, and the ranked answer always has both users.
     std::thread writer([&] {
         for (int i = 0; i < 600; ++i) {
-            if (!store->update({{"/pair/a", i}, {"/pair/b", i}, {"/users/x/score", i}, {"/users/y/score", 1000 - i}})
+            if (!store
+                     ->update({{"/pair/a", i},
+                               {"/pair/b", i},
+                               {"/users/x/score", i},
+                               {"/users/y/score", 1000 - i}})
                      .ok()) {
                 ++errors;
             }
@@ -75,12 +84,14 @@ TEST(TreeStoreConcurrency, ReadersSeeWholeUpdatesWhileWritersRun) {
                 } else if (!pair->is_null() && pair->at("a") != pair->at("b")) {
                     ++torn;
                 }
-                auto top = store->query(Path::parse("/users"), Query::orderByChild("score").first(2));
+                auto top =
+                    store->query(Path::parse("/users"), Query::orderByChild("score").first(2));
                 if (!top.ok()) {
                     ++errors;
                 } else if (!top->is_null() &&
                            (top->size() != 2 || top->at("x").at("score").get<int>() +
-                                                        top->at("y").at("score").get<int>() != 1000)) {
+                                                        top->at("y").at("score").get<int>() !=
+                                                    1000)) {
                     ++torn;
                 }
             }

@@ -3,7 +3,6 @@
 // acknowledged write on a pipe; the parent kills it at a moment of its choosing.
 
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,8 +14,8 @@
 namespace quorin {
 namespace {
 
-using testing::TempFolder;
 using testing::openStore;
+using testing::TempFolder;
 
 // Writes forever: each round a multi-path update of a record, an increment and a large text
 // (so that kills land during page writes and WAL growth), then the round number on `ack`.
@@ -29,9 +28,10 @@ using testing::openStore;
     std::mt19937 rng(static_cast<unsigned>(firstRound));
     for (int round = firstRound;; ++round) {
         const std::string key = "/rounds/r" + std::to_string(round);
-        Status s = store->update({{key + "/n", round},
-                                  {key + "/text", std::string(1000 + rng() % 60000, 'a' + round % 26)},
-                                  {"/count", serverIncrement(1)}});
+        Status s =
+            store->update({{key + "/n", round},
+                           {key + "/text", std::string(1000 + rng() % 60000, 'a' + round % 26)},
+                           {"/count", serverIncrement(1)}});
         if (!s.ok()) _exit(3);
         if (::write(ack, &round, sizeof round) != static_cast<ssize_t>(sizeof round)) _exit(4);
     }
@@ -55,7 +55,8 @@ TEST(TreeStoreCrash, EveryAcknowledgedWriteSurvivesSigkill) {
         // Let it run for a varying number of writes, then kill it without warning.
         const int wanted = 20 + kill * 37;
         int round = 0, got = 0;
-        while (got < wanted && ::read(fds[0], &round, sizeof round) == static_cast<ssize_t>(sizeof round)) {
+        while (got < wanted &&
+               ::read(fds[0], &round, sizeof round) == static_cast<ssize_t>(sizeof round)) {
             acknowledged.push_back(round);
             ++got;
         }
@@ -67,7 +68,8 @@ TEST(TreeStoreCrash, EveryAcknowledgedWriteSurvivesSigkill) {
         ::close(fds[0]);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed on its own with " << WEXITSTATUS(status);
+        ASSERT_TRUE(WIFSIGNALED(status))
+            << "the writer failed on its own with " << WEXITSTATUS(status);
         ASSERT_EQ(got, wanted);
 
         TreeStore::Options o;

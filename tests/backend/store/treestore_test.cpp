@@ -16,9 +16,9 @@
 namespace quorin {
 namespace {
 
-using testing::TempFolder;
 using testing::getValue;
 using testing::openStore;
+using testing::TempFolder;
 
 std::vector<IndexRule> rules(std::initializer_list<std::pair<const char*, const char*>> list) {
     std::vector<IndexRule> out;
@@ -69,8 +69,8 @@ class TreeStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         TreeStore::Options o;
-        o.indexes = rules({{"/users", "score"}, {"/ranked/$list", "s"}, {"/values", ".value"},
-                           {"/deep", "a/b"}});
+        o.indexes = rules(
+            {{"/users", "score"}, {"/ranked/$list", "s"}, {"/values", ".value"}, {"/deep", "a/b"}});
         o.clock = [] { return std::int64_t{1700000000123}; };
         store = openStore(folder.file("tree.db"), o);
         ASSERT_TRUE(store);
@@ -108,8 +108,9 @@ TEST_F(TreeStoreTest, ChildOrderRanksKindsThenBreaksTiesByKey) {
 }
 
 TEST_F(TreeStoreTest, ValueOrderAndRangeFilters) {
-    ASSERT_TRUE(store->set(Path::parse("/values"),
-                           Value::parse(R"({"a": 5, "b": "5", "c": true, "d": 1, "e": {"x": 1},
+    ASSERT_TRUE(store
+                    ->set(Path::parse("/values"),
+                          Value::parse(R"({"a": 5, "b": "5", "c": true, "d": 1, "e": {"x": 1},
                                             "f": 5, "g": "x", "h": false})"))
                     .ok());
     EXPECT_EQ(storeOrder(*store, "/values", Query::orderByValue()), "h c d a f b g e");
@@ -144,9 +145,9 @@ TEST_F(TreeStoreTest, ValueOrderAndRangeFilters) {
     for (const auto& c : cases) {
         auto r = store->query(Path::parse("/values"), c.q);
         ASSERT_TRUE(r.ok()) << r.status().toString();
-        EXPECT_EQ(keysOf(*r), c.keys) << "start " << c.q.startAt.value_or("-").dump() << " end "
-                                       << c.q.endAt.value_or("-").dump() << " eq "
-                                       << c.q.equalTo.value_or("-").dump();
+        EXPECT_EQ(keysOf(*r), c.keys)
+            << "start " << c.q.startAt.value_or("-").dump() << " end "
+            << c.q.endAt.value_or("-").dump() << " eq " << c.q.equalTo.value_or("-").dump();
     }
 }
 
@@ -168,10 +169,12 @@ TEST_F(TreeStoreTest, QueryAnswersWholeChildrenOrShallowTrue) {
 }
 
 TEST_F(TreeStoreTest, MultiPathUpdateKeepsSiblingsAndRemovesWithNullOrEmpty) {
-    ASSERT_TRUE(store->set(Path::parse("/u"), Value::parse(R"({"a": 1, "b": {"c": 2, "d": 3}, "e": 4})"))
-                    .ok());
-    ASSERT_TRUE(update({{"/u/a/", 10}, {"/u/b/c", nullptr}, {"u/e", Value::object()}, {"/u/f/g/", "new"}})
-                    .ok());
+    ASSERT_TRUE(
+        store->set(Path::parse("/u"), Value::parse(R"({"a": 1, "b": {"c": 2, "d": 3}, "e": 4})"))
+            .ok());
+    ASSERT_TRUE(
+        update({{"/u/a/", 10}, {"/u/b/c", nullptr}, {"u/e", Value::object()}, {"/u/f/g/", "new"}})
+            .ok());
     EXPECT_EQ(at("/u").dump(), R"({"a":10,"b":{"d":3},"f":{"g":"new"}})");
     // A parent left empty disappears, up the chain.
     ASSERT_TRUE(update({{"/u/b/d", nullptr}, {"/u/f/g", nullptr}}).ok());
@@ -193,7 +196,9 @@ TEST_F(TreeStoreTest, LeavesAndObjectsReplaceEachOther) {
         {R"(5)", {{"/a/b", 1}}, R"({"a":{"b":1}})"},
         {R"({"u":"x","k":1})", {{"/u/v/w", 1}, {"/u/z", 2}}, R"({"k":1,"u":{"v":{"w":1},"z":2}})"},
         {R"({"u":{"a":{"b":1,"c":{"d":2}},"e":3}})", {{"/u/a", true}}, R"({"u":{"a":true,"e":3}})"},
-        {R"({"u":{"a":1,"e":3}})", {{"/u/a", {{"b", 2}}}, {"/u/e/f", "g"}}, R"({"u":{"a":{"b":2},"e":{"f":"g"}}})"},
+        {R"({"u":{"a":1,"e":3}})",
+         {{"/u/a", {{"b", 2}}}, {"/u/e/f", "g"}},
+         R"({"u":{"a":{"b":2},"e":{"f":"g"}}})"},
         {R"({"u":{"a":{"b":1}}})", {{"/u/a", 2.5}, {"/u/c", "t"}}, R"({"u":{"a":2.5,"c":"t"}})"},
     };
     for (const auto& c : cases) {
@@ -204,13 +209,15 @@ TEST_F(TreeStoreTest, LeavesAndObjectsReplaceEachOther) {
 }
 
 TEST_F(TreeStoreTest, ValuesAreNormalisedAndKeepTheirKinds) {
-    ASSERT_TRUE(store->set(Path::parse("/v"), Value::parse(R"({
+    ASSERT_TRUE(store
+                    ->set(Path::parse("/v"), Value::parse(R"({
         "list": ["x", null, {"y": 1}], "empty": {}, "nested": {"gone": {"deeper": null}},
         "text": "", "int": -7, "float": 12.0, "half": 0.5, "yes": true, "no": false,
         "big": 18446744073709551615})"))
                     .ok());
-    EXPECT_EQ(at("/v").dump(),
-              R"({"big":18446744073709551615,"float":12.0,"half":0.5,"int":-7,"list":{"0":"x","2":{"y":1}},"no":false,"text":"","yes":true})");
+    EXPECT_EQ(
+        at("/v").dump(),
+        R"({"big":18446744073709551615,"float":12.0,"half":0.5,"int":-7,"list":{"0":"x","2":{"y":1}},"no":false,"text":"","yes":true})");
     EXPECT_EQ(textForm(at("/v/float")), "12");
     // A leaf becomes an object and back.
     ASSERT_TRUE(store->set(Path::parse("/v/int/inner"), 1).ok());
@@ -263,7 +270,9 @@ TEST_F(TreeStoreTest, DepthAndSizeLimits) {
 }
 
 TEST_F(TreeStoreTest, ServerValuesResolveInsideTheWrite) {
-    ASSERT_TRUE(store->set(Path::parse("/c"), Value::parse(R"({"n": 5, "f": 1.5, "t": "text", "o": {"x": 1}})"))
+    ASSERT_TRUE(store
+                    ->set(Path::parse("/c"),
+                          Value::parse(R"({"n": 5, "f": 1.5, "t": "text", "o": {"x": 1}})"))
                     .ok());
     ASSERT_TRUE(update({{"/c/n", serverIncrement(2)},
                         {"/c/f", serverIncrement(1)},
@@ -273,8 +282,9 @@ TEST_F(TreeStoreTest, ServerValuesResolveInsideTheWrite) {
                         {"/c/when", serverTimestamp()},
                         {"/c/nested", {{"at", serverTimestamp()}, {"count", serverIncrement(1)}}}})
                     .ok());
-    EXPECT_EQ(at("/c").dump(),
-              R"({"f":2.5,"missing":-1,"n":7,"nested":{"at":1700000000123,"count":1},"o":4,"t":3,"when":1700000000123})");
+    EXPECT_EQ(
+        at("/c").dump(),
+        R"({"f":2.5,"missing":-1,"n":7,"nested":{"at":1700000000123,"count":1},"o":4,"t":3,"when":1700000000123})");
     ASSERT_TRUE(store->set(Path::parse("/c/n"), serverIncrement(0.5)).ok());
     EXPECT_EQ(at("/c/n").dump(), "7.5");
 }
@@ -308,21 +318,24 @@ TEST_F(TreeStoreTest, OrderedQueryWithoutIndexNamesTheRuleToAdd) {
 
     Query bad = Query::orderByKey();
     bad.startAt = 3;
-    EXPECT_EQ(store->query(Path::parse("/jobs"), bad).status().code(), Status::Code::InvalidArgument);
-    EXPECT_EQ(store->query(Path::parse("/jobs"), Query::orderByKey().first(1).last(1)).status().code(),
+    EXPECT_EQ(store->query(Path::parse("/jobs"), bad).status().code(),
               Status::Code::InvalidArgument);
+    EXPECT_EQ(
+        store->query(Path::parse("/jobs"), Query::orderByKey().first(1).last(1)).status().code(),
+        Status::Code::InvalidArgument);
 }
 
 TEST_F(TreeStoreTest, CheckSeesTheTreeBeforeAndTheResolvedWrite) {
     ASSERT_TRUE(store->set(Path::parse("/users/a/score"), 10).ok());
     std::string seen;
     auto check = [&](const TreeView& before, const ResolvedWrite& w) {
-        seen = before.get(Path::parse("/users/a")).dump() + " exists:" +
-               (before.exists(Path::parse("/users/a/score")) ? "yes" : "no");
+        seen = before.get(Path::parse("/users/a")).dump() +
+               " exists:" + (before.exists(Path::parse("/users/a/score")) ? "yes" : "no");
         for (const auto& [p, v] : w.writes) seen += " " + p.toString() + "=" + v.dump();
         return Status::PermissionDenied();
     };
-    Status s = store->update({{"/users/a/score", serverIncrement(3)}, {"/users/a/tags", Value::array({1})}}, check);
+    Status s = store->update(
+        {{"/users/a/score", serverIncrement(3)}, {"/users/a/tags", Value::array({1})}}, check);
     EXPECT_EQ(s.code(), Status::Code::PermissionDenied);
     EXPECT_EQ(seen, R"({"score":10} exists:yes /users/a/score=13 /users/a/tags={"0":1})");
     EXPECT_EQ(at("/users").dump(), R"({"a":{"score":10}})");
@@ -332,7 +345,8 @@ TEST_F(TreeStoreTest, CheckSeesTheTreeBeforeAndTheResolvedWrite) {
 
 // The ordered answer a query must give, computed from a plain read of the whole node.
 std::string bruteForce(const TreeStore& store, const std::string& path, const Query& q) {
-    Snapshot all(Path::parse(path).isRoot() ? "" : Path::parse(path).back(), getValue(store, path), q);
+    Snapshot all(Path::parse(path).isRoot() ? "" : Path::parse(path).back(), getValue(store, path),
+                 q);
     std::vector<std::string> keys;
     for (const auto& c : all.children()) {
         const Value& v = q.order == Query::Order::Value ? c.value() : c.child(q.child).value();
@@ -340,7 +354,8 @@ std::string bruteForce(const TreeStore& store, const std::string& path, const Qu
         if (q.endAt && compareValues(v, *q.endAt) > 0) continue;
         keys.push_back(c.key());
     }
-    if (q.limitToFirst && keys.size() > static_cast<std::size_t>(*q.limitToFirst)) keys.resize(*q.limitToFirst);
+    if (q.limitToFirst && keys.size() > static_cast<std::size_t>(*q.limitToFirst))
+        keys.resize(*q.limitToFirst);
     if (q.limitToLast && keys.size() > static_cast<std::size_t>(*q.limitToLast)) {
         keys.erase(keys.begin(), keys.end() - *q.limitToLast);
     }
@@ -358,12 +373,18 @@ TEST_F(TreeStoreTest, IndexesFollowEveryKindOfWrite) {
     auto pick = [&](std::vector<std::string> from) { return from[rng() % from.size()]; };
     auto value = [&]() -> Value {
         switch (rng() % 6) {
-            case 0: return Value();
-            case 1: return static_cast<int>(rng() % 5);
-            case 2: return pick({"a", "b", "c"});
-            case 3: return rng() % 2 == 0;
-            case 4: return {{"x", 1}};
-            default: return serverIncrement(1);
+            case 0:
+                return Value();
+            case 1:
+                return static_cast<int>(rng() % 5);
+            case 2:
+                return pick({"a", "b", "c"});
+            case 3:
+                return rng() % 2 == 0;
+            case 4:
+                return {{"x", 1}};
+            default:
+                return serverIncrement(1);
         }
     };
     const std::vector<std::string> lists = {"l1", "l2"};
@@ -373,14 +394,34 @@ TEST_F(TreeStoreTest, IndexesFollowEveryKindOfWrite) {
         const std::string item = list + "/" + pick(items);
         UpdateMap m;
         switch (rng() % 8) {
-            case 0: m = {{"/ranked", rng() % 4 == 0 ? Value() : Value{{pick(lists), {{pick(items), {{"s", 1}}}}}}}}; break;
-            case 1: m = {{list, {{pick(items), {{"s", value()}}}, {pick(items), value()}}}}; break;
-            case 2: m = {{item, value()}}; break;
-            case 3: m = {{item + "/s", value()}, {item + "/t", value()}}; break;
-            case 4: m = {{item + "/s/deeper", value()}}; break;
-            case 5: m = {{item + "/other", value()}}; break;
-            case 6: m = {{"/values/" + pick(items), value()}, {"/deep/" + pick(items) + "/a", {{"b", value()}}}}; break;
-            default: m = {{"/values", {{pick(items), value()}}}, {"/deep/" + pick(items) + "/a/b", value()}}; break;
+            case 0:
+                m = {{"/ranked", rng() % 4 == 0
+                                     ? Value()
+                                     : Value{{pick(lists), {{pick(items), {{"s", 1}}}}}}}};
+                break;
+            case 1:
+                m = {{list, {{pick(items), {{"s", value()}}}, {pick(items), value()}}}};
+                break;
+            case 2:
+                m = {{item, value()}};
+                break;
+            case 3:
+                m = {{item + "/s", value()}, {item + "/t", value()}};
+                break;
+            case 4:
+                m = {{item + "/s/deeper", value()}};
+                break;
+            case 5:
+                m = {{item + "/other", value()}};
+                break;
+            case 6:
+                m = {{"/values/" + pick(items), value()},
+                     {"/deep/" + pick(items) + "/a", {{"b", value()}}}};
+                break;
+            default:
+                m = {{"/values", {{pick(items), value()}}},
+                     {"/deep/" + pick(items) + "/a/b", value()}};
+                break;
         }
         ASSERT_TRUE(update(m).ok()) << round;
         for (const auto& [path, q] : std::vector<std::pair<std::string, Query>>{
@@ -391,8 +432,9 @@ TEST_F(TreeStoreTest, IndexesFollowEveryKindOfWrite) {
                  {"/deep", Query::orderByChild("a/b").first(3)}}) {
             auto r = store->query(Path::parse(path), q);
             ASSERT_TRUE(r.ok()) << r.status().toString();
-            ASSERT_EQ(keysOf(*r), bruteForce(*store, path, q)) << "round " << round << " " << path << "\n"
-                                                               << getValue(*store, path).dump();
+            ASSERT_EQ(keysOf(*r), bruteForce(*store, path, q))
+                << "round " << round << " " << path << "\n"
+                << getValue(*store, path).dump();
         }
     }
 }
@@ -402,7 +444,9 @@ TEST(TreeStoreFile, ReopensWithItsDataAndBuildsNewIndexesFromIt) {
     const std::string file = folder.file("tree.db");
     {
         auto store = openStore(file);
-        ASSERT_TRUE(store->update({{"/users/a/score", 3}, {"/users/b/score", 1}, {"/users/c/name", "c"}}).ok());
+        ASSERT_TRUE(
+            store->update({{"/users/a/score", 3}, {"/users/b/score", 1}, {"/users/c/name", "c"}})
+                .ok());
         EXPECT_FALSE(store->query(Path::parse("/users"), Query::orderByChild("score")).ok());
     }
     {
@@ -434,17 +478,20 @@ TEST(TreeStoreFile, RebuildsTheIndexOfAnOlderLayout) {
     o.indexes = rules({{"/users", "score"}});
     {
         auto store = openStore(file, o);
-        ASSERT_TRUE(store->update({{"/users/a/score", 3}, {"/users/b/score", 1}, {"/users/c/score", 2}}).ok());
+        ASSERT_TRUE(
+            store->update({{"/users/a/score", 3}, {"/users/b/score", 1}, {"/users/c/score", 2}})
+                .ok());
     }
     {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
         char* err = nullptr;
-        const int rc = sqlite3_exec(db,
-                                    "UPDATE tree_meta SET value = 3 WHERE name = 'layout';"
-                                    "CREATE UNIQUE INDEX tree_index_child ON tree_index(rule, child);"
-                                    "UPDATE tree_index SET sv = x'30' WHERE child = (SELECT MIN(child) FROM tree_index);",
-                                    nullptr, nullptr, &err);
+        const int rc = sqlite3_exec(
+            db,
+            "UPDATE tree_meta SET value = 3 WHERE name = 'layout';"
+            "CREATE UNIQUE INDEX tree_index_child ON tree_index(rule, child);"
+            "UPDATE tree_index SET sv = x'30' WHERE child = (SELECT MIN(child) FROM tree_index);",
+            nullptr, nullptr, &err);
         EXPECT_EQ(rc, SQLITE_OK) << (err ? err : "");
         sqlite3_free(err);
         sqlite3_close(db);
@@ -456,9 +503,10 @@ TEST(TreeStoreFile, RebuildsTheIndexOfAnOlderLayout) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
     sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'tree_index_child'", -1, &st,
-                                 nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'tree_index_child'",
+                           -1, &st, nullptr),
+        SQLITE_OK);
     ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
     EXPECT_EQ(sqlite3_column_int(st, 0), 0);
     sqlite3_finalize(st);
@@ -475,12 +523,14 @@ TEST(TreeStoreFile, RefusesAFileThatIsNoDatabase) {
     auto store = TreeStore::open(file, {});
     ASSERT_FALSE(store.ok());
     EXPECT_EQ(store.status().code(), Status::Code::FailedPrecondition);
-    EXPECT_NE(store.status().message().find("garbage.db"), std::string::npos) << store.status().toString();
+    EXPECT_NE(store.status().message().find("garbage.db"), std::string::npos)
+        << store.status().toString();
     EXPECT_FALSE(TreeStore::open(folder.file("missing/folder/tree.db"), {}).ok());
 }
 
 TEST(IndexRules, FromTheProjectsRulesFile) {
-    auto found = indexRulesFromRulesFile(std::string(QUORIN_TEST_DATA) + "/../../backend/rules/quorin.rules.json");
+    auto found = indexRulesFromRulesFile(std::string(QUORIN_TEST_DATA) +
+                                         "/../../backend/rules/quorin.rules.json");
     ASSERT_TRUE(found.ok()) << found.status().toString();
     std::set<std::string> got;
     for (const auto& r : *found) got.insert(r.pattern.toString() + " " + r.child);
@@ -490,16 +540,19 @@ TEST(IndexRules, FromTheProjectsRulesFile) {
 }
 
 TEST(IndexRules, ReadsTextsListsAndCommentsAndNamesABadFile) {
-    const Value rules = Value::parse(R"({"rules": {".read": true, "a": {"$x": {".indexOn": ["p", "q/r"],
+    const Value rules =
+        Value::parse(R"({"rules": {".read": true, "a": {"$x": {".indexOn": ["p", "q/r"],
         "b": {".indexOn": ".value", ".write": "auth != null"}}}}})");
     std::string got;
-    for (const auto& r : indexRulesFromRulesJson(rules)) got += r.pattern.toString() + ":" + r.child + " ";
+    for (const auto& r : indexRulesFromRulesJson(rules))
+        got += r.pattern.toString() + ":" + r.child + " ";
     EXPECT_EQ(got, "/a/$x:p /a/$x:q/r /a/$x/b:.value ");
     EXPECT_EQ(indexRulesFromRulesJson(rules.at("rules")).size(), 3u);
 
     TempFolder folder;
     {
-        std::ofstream(folder.file("r.json")) << "// our rules\n{\"rules\": {\"u\": {\".indexOn\": \"s\"}}}\n";
+        std::ofstream(folder.file("r.json"))
+            << "// our rules\n{\"rules\": {\"u\": {\".indexOn\": \"s\"}}}\n";
         std::ofstream(folder.file("bad.json")) << "{\"rules\": ";
     }
     auto ok = indexRulesFromRulesFile(folder.file("r.json"));
