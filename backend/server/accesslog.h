@@ -5,16 +5,20 @@
 //
 //   2026-12-23T03:40:00.123Z 127.0.0.1 GET /users.json?auth=[redacted] 200 512 0.41ms uid=abc
 //
-// AccessLog is safe for concurrent writers: each line is written whole, with one write(2) of
-// its own and no lock around it (appends to a file and lines up to PIPE_BUF to a pipe do not
-// interleave), so that requests never queue behind each other's log lines.
+// AccessLog is safe for concurrent writers. Lines are gathered in memory and a writer thread of
+// its own appends them, whole, at most kFlushDelay after the first of them came (or at once when
+// kFlushBytes are waiting), so that a request costs a copy rather than a write(2) and requests
+// never queue behind the disk. A crash loses at most the lines of that last moment; destroying
+// the log (a clean stop) writes everything that came.
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "data/status.h"
 
@@ -38,7 +42,11 @@ std::string accessLogLine(const AccessRecord& r);
 
 class AccessLog {
 public:
-    // "-": standard output; "off": nothing; otherwise a file, appended to (owner-only when created).
+    static constexpr std::chrono::milliseconds kFlushDelay{100};
+    static constexpr std::size_t kFlushBytes = 64 * 1024;
+
+    // "-": standard output; "off": nothing; otherwise a file, appended to (owner-only when
+    // created).
     static Result<std::unique_ptr<AccessLog>> open(const std::string& where);
     // Lines go to `sink` instead (tests, embedding code).
     explicit AccessLog(std::function<void(const std::string&)> sink);
@@ -48,10 +56,20 @@ public:
 
 private:
     AccessLog() = default;
+    void startWriter();
+    void writerLoop();
+    void writeOut(const std::string& text) const;
+
     std::mutex m_sinkMutex;
     int m_fd = -1;
     bool m_own = false;
     std::function<void(const std::string&)> m_sink;
+
+    std::mutex m_mutex;  // guards m_pending and m_stopping
+    std::condition_variable m_wake;
+    std::string m_pending;
+    bool m_stopping = false;
+    std::thread m_writer;
 };
 
 }  // namespace quorin

@@ -13,7 +13,9 @@ std::string text(const Value& body, const char* key) {
     return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-bool has(const Value& body, const char* key) { return body.contains(key); }
+bool has(const Value& body, const char* key) {
+    return body.contains(key);
+}
 
 Value sessionAnswer(const AccountSession& s) {
     return Value{{"localId", s.account.uid},
@@ -82,7 +84,8 @@ bool ClientRateLimit::take(const std::string& client, std::chrono::steady_clock:
     std::lock_guard lock(m_mutex);
     if (m_calls.size() > kMaxTrackedClients) {
         // Forget clients whose last call has left the window; memory stays bounded.
-        std::erase_if(m_calls, [&](const auto& entry) { return entry.second.back() < windowStart; });
+        std::erase_if(m_calls,
+                      [&](const auto& entry) { return entry.second.back() < windowStart; });
     }
     auto& calls = m_calls[client];
     while (!calls.empty() && calls.front() < windowStart) calls.pop_front();
@@ -100,14 +103,16 @@ AccountsApi::AccountsApi(AccountStore& accounts, int callsPerMinute, ErrorLog er
 
 ApiAnswer AccountsApi::failed(const Status& s) {
     switch (s.code()) {
-    case Status::Code::Internal:
-        if (m_errorLog) m_errorLog("accounts: " + s.message());
-        return accountError(500, "INTERNAL_ERROR");
-    case Status::Code::Unavailable:
-        if (m_errorLog) m_errorLog("accounts: " + s.message());
-        return accountError(503, "SERVICE_UNAVAILABLE");
-    case Status::Code::Cancelled: return accountError(503, "SERVICE_UNAVAILABLE");
-    default: return accountError(400, s.message().empty() ? "INVALID_ARGUMENT" : s.message());
+        case Status::Code::Internal:
+            if (m_errorLog) m_errorLog("accounts: " + s.message());
+            return accountError(500, "INTERNAL_ERROR");
+        case Status::Code::Unavailable:
+            if (m_errorLog) m_errorLog("accounts: " + s.message());
+            return accountError(503, "SERVICE_UNAVAILABLE");
+        case Status::Code::Cancelled:
+            return accountError(503, "SERVICE_UNAVAILABLE");
+        default:
+            return accountError(400, s.message().empty() ? "INVALID_ARGUMENT" : s.message());
     }
 }
 
@@ -117,7 +122,8 @@ Result<RuleAuth> AccountsApi::authOf(const std::string& idToken) {
     return RuleAuth{claims->uid, claims->email, claims->emailVerified, claims->maintainer};
 }
 
-ApiAnswer AccountsApi::handle(const std::string& endpoint, const std::string& bodyText, const std::string& client) {
+ApiAnswer AccountsApi::handle(const std::string& endpoint, const std::string& bodyText,
+                              const std::string& client) {
     auto parsed = parseJsonBody(bodyText);
     if (!parsed.ok() || !parsed->is_object()) return accountError(400, "INVALID_JSON_PAYLOAD");
     const Value& body = parsed.value();
@@ -130,7 +136,8 @@ ApiAnswer AccountsApi::handle(const std::string& endpoint, const std::string& bo
         if (email.empty()) return accountError(400, "MISSING_EMAIL");
         if (password.empty()) return accountError(400, "MISSING_PASSWORD");
         if (limited()) return accountError(400, "TOO_MANY_ATTEMPTS_TRY_LATER");
-        auto s = endpoint == "signUp" ? m_accounts.signUp(email, password) : m_accounts.signIn(email, password);
+        auto s = endpoint == "signUp" ? m_accounts.signUp(email, password)
+                                      : m_accounts.signIn(email, password);
         if (!s.ok()) return failed(s.status());
         Value answer = sessionAnswer(s.value());
         if (endpoint == "signInWithPassword") answer["registered"] = true;
@@ -142,7 +149,8 @@ ApiAnswer AccountsApi::handle(const std::string& endpoint, const std::string& bo
         if (idToken.empty()) return accountError(400, "INVALID_ID_TOKEN");
         auto a = m_accounts.lookup(idToken);
         if (!a.ok()) return failed(a.status());
-        ApiAnswer answer = ApiAnswer::json(Value{{"users", Value::array({accountAnswer(a.value())})}});
+        ApiAnswer answer =
+            ApiAnswer::json(Value{{"users", Value::array({accountAnswer(a.value())})}});
         answer.uid = a->uid;
         return answer;
     }
@@ -154,8 +162,10 @@ ApiAnswer AccountsApi::handle(const std::string& endpoint, const std::string& bo
         }
         if (idToken.empty()) return accountError(400, "INVALID_ID_TOKEN");
         AccountUpdate u;
-        if (body.contains("displayName") && body["displayName"].is_string()) u.displayName = text(body, "displayName");
-        if (body.contains("photoUrl") && body["photoUrl"].is_string()) u.photoUrl = text(body, "photoUrl");
+        if (body.contains("displayName") && body["displayName"].is_string())
+            u.displayName = text(body, "displayName");
+        if (body.contains("photoUrl") && body["photoUrl"].is_string())
+            u.photoUrl = text(body, "photoUrl");
         if (body.contains("password")) {
             if (!body["password"].is_string()) return accountError(400, "WEAK_PASSWORD");
             u.password = text(body, "password");
@@ -201,9 +211,10 @@ ApiAnswer AccountsApi::handle(const std::string& endpoint, const std::string& bo
         if (!has(body, "newPassword")) {
             auto info = m_accounts.checkOobCode(code);
             if (!info.ok()) return failed(info.status());
-            return ApiAnswer::json(Value{
-                {"email", info->email},
-                {"requestType", info->kind == OobKind::PasswordReset ? "PASSWORD_RESET" : "VERIFY_EMAIL"}});
+            return ApiAnswer::json(
+                Value{{"email", info->email},
+                      {"requestType",
+                       info->kind == OobKind::PasswordReset ? "PASSWORD_RESET" : "VERIFY_EMAIL"}});
         }
         if (limited()) return accountError(400, "TOO_MANY_ATTEMPTS_TRY_LATER");
         auto email = m_accounts.resetPassword(code, text(body, "newPassword"));
@@ -233,15 +244,16 @@ ApiAnswer AccountsApi::handle(const std::string& endpoint, const std::string& bo
         }
         auto a = m_accounts.setMaintainer(text(body, "email"), body["maintainer"].get<bool>());
         if (!a.ok()) return failed(a.status());
-        ApiAnswer answer =
-            ApiAnswer::json(Value{{"localId", a->uid}, {"email", a->email}, {"maintainer", a->maintainer}});
+        ApiAnswer answer = ApiAnswer::json(
+            Value{{"localId", a->uid}, {"email", a->email}, {"maintainer", a->maintainer}});
         answer.uid = claims->uid;
         return answer;
     }
     return accountError(404, "UNKNOWN_ENDPOINT");
 }
 
-ApiAnswer AccountsApi::token(const std::string& body, const std::string& contentType, const std::string& client) {
+ApiAnswer AccountsApi::token(const std::string& body, const std::string& contentType,
+                             const std::string& client) {
     (void)client;
     std::string grant;
     std::string refresh;

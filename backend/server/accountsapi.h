@@ -47,9 +47,11 @@ public:
     AccountsApi(AccountStore& accounts, int callsPerMinute, ErrorLog errorLog);
 
     // `endpoint` is what follows "accounts:"; `client` the caller's address.
-    ApiAnswer handle(const std::string& endpoint, const std::string& body, const std::string& client);
+    ApiAnswer handle(const std::string& endpoint, const std::string& body,
+                     const std::string& client);
     // POST /v1/token: grant_type=refresh_token&refresh_token=...; a JSON body is taken too.
-    ApiAnswer token(const std::string& body, const std::string& contentType, const std::string& client);
+    ApiAnswer token(const std::string& body, const std::string& contentType,
+                    const std::string& client);
 
     // What an ID token proves, as the access rules see it; Unauthenticated when it proves
     // nothing (unknown, expired, revoked).

@@ -29,10 +29,12 @@ public:
     ApiAnswer submit(const std::string& formBody);
 
     // The form token for `mode` and `code`, valid until `untilMs`; exposed for the tests.
-    std::string formToken(const std::string& mode, const std::string& code, std::int64_t untilMs) const;
+    std::string formToken(const std::string& mode, const std::string& code,
+                          std::int64_t untilMs) const;
 
 private:
-    bool tokenValid(const std::string& mode, const std::string& code, const std::string& token) const;
+    bool tokenValid(const std::string& mode, const std::string& code,
+                    const std::string& token) const;
     ApiAnswer form(const std::string& mode, const std::string& code, const std::string& email,
                    const std::string& problem);
 

@@ -9,7 +9,8 @@ namespace quorin {
 const char* const kServerUsage =
     "usage: quorin-server --data DIR [--listen HOST:PORT] [--rules FILE] [--config FILE]\n"
     "                     [--tls-cert FILE --tls-key FILE] [--outbox DIR | --smtp HOST[:PORT]\n"
-    "                     [--smtp-security starttls|plain] [--smtp-user NAME --smtp-password-file FILE]]\n"
+    "                     [--smtp-security starttls|plain] [--smtp-user NAME --smtp-password-file "
+    "FILE]]\n"
     "                     [--maintainer EMAIL]... [--public-url URL] [--mail-from ADDRESS]\n"
     "                     [--access-log FILE|-|off] [--max-body BYTES] [--threads N]\n"
     "                     [--account-rate N]\n";
@@ -80,7 +81,8 @@ Status applySetting(const std::string& name, const std::string& value, ServerCon
         c.publicUrl = value;
         while (!c.publicUrl.empty() && c.publicUrl.back() == '/') c.publicUrl.pop_back();
     } else if (name == "mail-from") {
-        if (value.find_first_of("\r\n<> ") != std::string::npos || value.find('@') == std::string::npos) {
+        if (value.find_first_of("\r\n<> ") != std::string::npos ||
+            value.find('@') == std::string::npos) {
             return bad("expected a bare e-mail address");
         }
         c.mailFrom = value;
@@ -105,12 +107,15 @@ Status applySetting(const std::string& name, const std::string& value, ServerCon
 }  // namespace
 
 Status parseListenAddress(const std::string& text, std::string& host, int& port) {
-    auto fail = [&] { return Status::InvalidArgument("--listen: expected HOST:PORT, got \"" + text + "\""); };
+    auto fail = [&] {
+        return Status::InvalidArgument("--listen: expected HOST:PORT, got \"" + text + "\"");
+    };
     std::string h;
     std::string p;
     if (!text.empty() && text[0] == '[') {
         auto close = text.find(']');
-        if (close == std::string::npos || close + 1 >= text.size() || text[close + 1] != ':') return fail();
+        if (close == std::string::npos || close + 1 >= text.size() || text[close + 1] != ':')
+            return fail();
         h = text.substr(1, close - 1);
         p = text.substr(close + 2);
     } else {
@@ -137,9 +142,11 @@ Status applyServerConfigFile(const std::filesystem::path& file, ServerConfig& co
         if (t.empty() || t[0] == '#') continue;
         auto eq = t.find('=');
         std::string where = file.string() + ":" + std::to_string(number) + ": ";
-        if (eq == std::string::npos) return Status::InvalidArgument(where + "expected name = value");
+        if (eq == std::string::npos)
+            return Status::InvalidArgument(where + "expected name = value");
         std::string name = trim(std::string_view(t).substr(0, eq));
-        if (name == "config") return Status::InvalidArgument(where + "a config file cannot name another");
+        if (name == "config")
+            return Status::InvalidArgument(where + "a config file cannot name another");
         Status s = applySetting(name, trim(std::string_view(t).substr(eq + 1)), config);
         if (!s.ok()) return Status::InvalidArgument(where + s.message());
     }
@@ -162,7 +169,8 @@ Result<ServerConfig> parseServerArguments(const std::vector<std::string>& args) 
             value = name.substr(eq + 1);
             name.resize(eq);
         } else {
-            if (i + 1 >= args.size()) return Status::InvalidArgument("--" + name + " needs a value");
+            if (i + 1 >= args.size())
+                return Status::InvalidArgument("--" + name + " needs a value");
             value = args[++i];
         }
         if (name == "config") {

@@ -20,8 +20,9 @@
 //   --mail-from ADDRESS  the sender of the server's mail (noreply@localhost)
 //   --access-log FILE    one line per request to FILE ("-": standard output, the default; "off")
 //   --max-body BYTES     the largest request body taken (16 MiB)
-//   --threads N          request threads, each serving one open connection at a time (by
-//                        default four times the processors, at least 32)
+//   --threads N          request threads (by default four times the processors, at least 32):
+//                        over plain HTTP each is an event loop serving many connections, a
+//                        request at a time; over TLS each serves one open connection
 //   --account-rate N     sign-ins, sign-ups and mails one client address may ask for per
 //                        minute (120)
 

@@ -21,19 +21,22 @@ std::size_t jsonNesting(std::string_view text, std::size_t limit) {
             continue;
         }
         switch (c) {
-        case '"': inString = true; break;
-        case '{':
-        case '[':
-            if (++depth > deepest) {
-                deepest = depth;
-                if (deepest > limit) return limit + 1;
-            }
-            break;
-        case '}':
-        case ']':
-            if (depth > 0) --depth;
-            break;
-        default: break;
+            case '"':
+                inString = true;
+                break;
+            case '{':
+            case '[':
+                if (++depth > deepest) {
+                    deepest = depth;
+                    if (deepest > limit) return limit + 1;
+                }
+                break;
+            case '}':
+            case ']':
+                if (depth > 0) --depth;
+                break;
+            default:
+                break;
         }
     }
     return deepest;
@@ -41,8 +44,8 @@ std::size_t jsonNesting(std::string_view text, std::size_t limit) {
 
 Result<Value> parseJsonBody(std::string_view text, bool uniqueTopKeys, std::size_t maxNesting) {
     if (jsonNesting(text, maxNesting) > maxNesting) {
-        return Status::InvalidArgument("Invalid data; JSON is nested deeper than " + std::to_string(maxNesting) +
-                                       " levels");
+        return Status::InvalidArgument("Invalid data; JSON is nested deeper than " +
+                                       std::to_string(maxNesting) + " levels");
     }
     static const std::string notJson = "Invalid data; couldn't parse JSON object, array, or value.";
     if (!uniqueTopKeys) {

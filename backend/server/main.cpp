@@ -2,12 +2,13 @@
 // SIGTERM and SIGINT stop it cleanly: requests in progress (writes included) finish, then it
 // exits 0.
 
-#include <csignal>
-#include <cstdio>
-#include <iostream>
 #include <pthread.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,7 +25,8 @@ int main(int argc, char** argv) {
         }
     }
     auto config = quorin::parseServerArguments(args);
-    quorin::Status valid = config.ok() ? quorin::validateServerConfig(config.value()) : config.status();
+    quorin::Status valid =
+        config.ok() ? quorin::validateServerConfig(config.value()) : config.status();
     if (!valid.ok()) {
         std::cerr << "quorin-server: " << valid.message() << "\n" << quorin::kServerUsage;
         return 2;

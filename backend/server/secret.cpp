@@ -1,12 +1,12 @@
 #include "server/secret.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
+#include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <sodium.h>
+#include <cerrno>
+#include <cstring>
 
 namespace quorin {
 
@@ -35,7 +35,8 @@ Result<std::string> readSecret(const std::filesystem::path& file) {
     ::close(fd);
     if (n != static_cast<ssize_t>(kServerSecretBytes)) {
         return Status::Internal(file.string() + " is not a server secret (expected " +
-                                std::to_string(kServerSecretBytes) + " bytes); move it away to make a new one");
+                                std::to_string(kServerSecretBytes) +
+                                " bytes); move it away to make a new one");
     }
     secret.resize(kServerSecretBytes);
     return secret;
@@ -47,7 +48,9 @@ Result<std::string> loadOrCreateServerSecret(const std::filesystem::path& dataDi
     std::error_code ec;
     if (!std::filesystem::exists(dataDir, ec)) {
         std::filesystem::create_directories(dataDir, ec);
-        if (ec) return Status::Internal("cannot create the data folder " + dataDir.string() + ": " + ec.message());
+        if (ec)
+            return Status::Internal("cannot create the data folder " + dataDir.string() + ": " +
+                                    ec.message());
         std::filesystem::permissions(dataDir, std::filesystem::perms::owner_all, ec);
     }
     const auto file = dataDir / "server.secret";
@@ -62,8 +65,9 @@ Result<std::string> loadOrCreateServerSecret(const std::filesystem::path& dataDi
     const auto temp = dataDir / (".server.secret." + std::to_string(::getpid()));
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return ioError("cannot create", temp);
-    bool written = ::write(fd, secret.data(), secret.size()) == static_cast<ssize_t>(secret.size()) &&
-                   ::fsync(fd) == 0;
+    bool written =
+        ::write(fd, secret.data(), secret.size()) == static_cast<ssize_t>(secret.size()) &&
+        ::fsync(fd) == 0;
     ::close(fd);
     if (!written) {
         Status s = ioError("cannot write", temp);

@@ -43,7 +43,8 @@ Result<Value> jsonParam(const std::string& name, const std::string& text) {
 Result<int> limitParam(const std::string& name, const std::string& text) {
     auto v = jsonParam(name, text);
     if (!v.ok()) return v.status();
-    if (!v->is_number_integer() || v->get<long long>() < 1 || v->get<long long>() > std::numeric_limits<int>::max()) {
+    if (!v->is_number_integer() || v->get<long long>() < 1 ||
+        v->get<long long>() > std::numeric_limits<int>::max()) {
         return badParam(name, "must be a positive integer");
     }
     return static_cast<int>(v->get<long long>());
@@ -52,7 +53,8 @@ Result<int> limitParam(const std::string& name, const std::string& text) {
 Result<Value> boundParam(const std::string& name, const std::string& text) {
     auto v = jsonParam(name, text);
     if (!v.ok()) return v.status();
-    if (!v->is_primitive()) return badParam(name, "must be a JSON primitive: a string, number, boolean or null");
+    if (!v->is_primitive())
+        return badParam(name, "must be a JSON primitive: a string, number, boolean or null");
     return v;
 }
 
@@ -84,7 +86,8 @@ Result<ReadOptions> parseRead(const TreeCall& call) {
         auto v = jsonParam("orderBy", *p);
         if (!v.ok()) return v.status();
         if (!v->is_string() || v->get_ref<const std::string&>().empty()) {
-            return badParam("orderBy", "must be a JSON string naming a child, \"$key\" or \"$value\"");
+            return badParam("orderBy",
+                            "must be a JSON string naming a child, \"$key\" or \"$value\"");
         }
         const std::string& by = v->get_ref<const std::string&>();
         if (by == "$key") {
@@ -96,7 +99,8 @@ Result<ReadOptions> parseRead(const TreeCall& call) {
         } else {
             Path child = Path::parse(by);
             if (child.isRoot()) return badParam("orderBy", "must name a child");
-            if (Status s = validatePath(child); !s.ok()) return badParam("orderBy", ": " + s.message());
+            if (Status s = validatePath(child); !s.ok())
+                return badParam("orderBy", ": " + s.message());
             q.order = Query::Order::Child;
             q.child = child.toString().substr(1);
         }
@@ -117,7 +121,9 @@ Result<ReadOptions> parseRead(const TreeCall& call) {
                 return badParam(name, "must be a string when orderBy is \"$key\"");
             }
             std::string_view n = name;
-            (n == "startAt" ? q.startAt : n == "endAt" ? q.endAt : q.equalTo) = std::move(v).value();
+            (n == "startAt" ? q.startAt
+             : n == "endAt" ? q.endAt
+                            : q.equalTo) = std::move(v).value();
             any = true;
         }
     }
@@ -128,13 +134,15 @@ Result<ReadOptions> parseRead(const TreeCall& call) {
         return Status::InvalidArgument("equalTo cannot be used together with startAt or endAt");
     }
     if (any && q.order == Query::Order::None) {
-        return Status::InvalidArgument("orderBy must be defined when other query parameters are defined");
+        return Status::InvalidArgument(
+            "orderBy must be defined when other query parameters are defined");
     }
     if (const auto* p = param(call, "shallow")) {
         if (*p != "true" && *p != "false") return badParam("shallow", "must be true or false");
         if (*p == "true") {
             if (any || q.order != Query::Order::None) {
-                return Status::InvalidArgument("Mixing 'shallow' and querying parameters is not supported");
+                return Status::InvalidArgument(
+                    "Mixing 'shallow' and querying parameters is not supported");
             }
             q.shallow = true;
         }
@@ -155,7 +163,8 @@ Result<Path> treePathOf(const std::string& requestPath) {
     if (requestPath.size() < kJsonSuffix.size() || !requestPath.ends_with(kJsonSuffix)) {
         return Status::NotFound("Not found: database paths end in \".json\"");
     }
-    return Path::parse(std::string_view(requestPath).substr(0, requestPath.size() - kJsonSuffix.size()));
+    return Path::parse(
+        std::string_view(requestPath).substr(0, requestPath.size() - kJsonSuffix.size()));
 }
 
 TreeApi::TreeApi(TreeStore& store, const Rules& rules, Clock clock, ErrorLog errorLog)
@@ -171,7 +180,8 @@ ApiAnswer TreeApi::handle(const TreeCall& call) {
     if (!path.ok()) return failed(path.status());
     if (Status s = validatePath(path.value()); !s.ok()) return failed(s);
     if (call.method == "GET") return get(path.value(), call);
-    if (call.method == "PUT" || call.method == "PATCH" || call.method == "POST" || call.method == "DELETE") {
+    if (call.method == "PUT" || call.method == "PATCH" || call.method == "POST" ||
+        call.method == "DELETE") {
         return write(path.value(), call);
     }
     return ApiAnswer::error(405, "Method " + call.method + " is not allowed on the database");
@@ -185,7 +195,8 @@ ApiAnswer TreeApi::get(const Path& path, const TreeCall& call) {
     if (Status s = m_rules.checkRead(path, call.auth, view, now); !s.ok()) return failed(s);
     const auto& q = options->query;
     if (q && q->order == Query::Order::Child) {
-        if (Status s = m_rules.checkQueryOrder(path, q->child, call.auth, view, now); !s.ok()) return failed(s);
+        if (Status s = m_rules.checkQueryOrder(path, q->child, call.auth, view, now); !s.ok())
+            return failed(s);
     }
     auto value = q ? m_store.query(path, *q) : m_store.get(path);
     if (!value.ok()) return failed(value.status());
@@ -248,7 +259,8 @@ ApiAnswer TreeApi::write(const Path& path, const TreeCall& call) {
 
     // PATCH: every key is a path relative to the request's, set on its own.
     if (!value.is_object()) {
-        return failed(Status::InvalidArgument("Invalid data; a multi-path update must be a JSON object"));
+        return failed(
+            Status::InvalidArgument("Invalid data; a multi-path update must be a JSON object"));
     }
     UpdateMap updates;
     std::vector<std::pair<Path, std::string>> targets;
@@ -261,9 +273,9 @@ ApiAnswer TreeApi::write(const Path& path, const TreeCall& call) {
     std::sort(targets.begin(), targets.end());
     for (std::size_t i = 1; i < targets.size(); ++i) {
         if (targets[i - 1].first.isAncestorOrSame(targets[i].first)) {
-            return failed(Status::InvalidArgument("Invalid data; the update names \"" + targets[i - 1].second +
-                                                  "\" and \"" + targets[i].second +
-                                                  "\", one inside the other; nothing was written"));
+            return failed(Status::InvalidArgument(
+                "Invalid data; the update names \"" + targets[i - 1].second + "\" and \"" +
+                targets[i].second + "\", one inside the other; nothing was written"));
         }
     }
     if (Status s = m_store.update(updates, check); !s.ok()) return failed(s);

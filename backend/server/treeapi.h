@@ -26,8 +26,8 @@ struct TreeCall {
     std::string method;  // GET, PUT, PATCH, POST, DELETE
     std::string path;    // the request path, percent-decoded, ending in ".json"
     std::multimap<std::string, std::string> params;  // decoded query parameters
-    std::string_view body;  // valid for the call
-    std::optional<RuleAuth> auth;  // null: no token
+    std::string_view body;                           // valid for the call
+    std::optional<RuleAuth> auth;                    // null: no token
 };
 
 class TreeApi {

@@ -15,7 +15,9 @@ using test::Reply;
 using test::ServerFixture;
 using test::TestUser;
 
-std::string shown(const Reply& r) { return std::to_string(r.status) + " " + r.text; }
+std::string shown(const Reply& r) {
+    return std::to_string(r.status) + " " + r.text;
+}
 
 class DialectTest : public ::testing::Test {
 protected:
@@ -36,11 +38,14 @@ TEST_F(DialectTest, EachMethodAnswersAsTheDialectDoes) {
         std::string method, path, body, query, expected;
     };
     const std::vector<Case> cases = {
-        {"PUT", u, R"j({"username":"ada","score":10})j", "", R"j(200 {"score":10,"username":"ada"})j"},
+        {"PUT", u, R"j({"username":"ada","score":10})j", "",
+         R"j(200 {"score":10,"username":"ada"})j"},
         {"GET", u, "", "", R"j(200 {"score":10,"username":"ada"})j"},
         {"GET", u + "/missing", "", "", "200 null"},
-        {"PATCH", u, R"j({"score":{".sv":{"increment":3}},"title":"t"})j", "", R"j(200 {"score":13,"title":"t"})j"},
-        {"PATCH", u, R"j({"following/x":"X","following/y":"Y"})j", "", R"j(200 {"following/x":"X","following/y":"Y"})j"},
+        {"PATCH", u, R"j({"score":{".sv":{"increment":3}},"title":"t"})j", "",
+         R"j(200 {"score":13,"title":"t"})j"},
+        {"PATCH", u, R"j({"following/x":"X","following/y":"Y"})j", "",
+         R"j(200 {"following/x":"X","following/y":"Y"})j"},
         {"PUT", u + "/title", "null", "", "200 null"},
         {"DELETE", u + "/following/x", "", "", "200 null"},
         {"PATCH", u, R"j({"following/y":{}})j", "", R"j(200 {"following/y":{}})j"},
@@ -74,9 +79,10 @@ TEST_F(DialectTest, PushAnswersAKeyThatSortsByTime) {
 TEST_F(DialectTest, TimestampsComeFromTheServersClock) {
     f.advance(std::chrono::hours(1000));
     ada = f.signUp("later@quorin.test");
-    auto before = std::chrono::duration_cast<std::chrono::milliseconds>(
-                      std::chrono::system_clock::now().time_since_epoch() + std::chrono::hours(1000))
-                      .count();
+    auto before =
+        std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::system_clock::now().time_since_epoch() + std::chrono::hours(1000))
+            .count();
     Reply r = f.db("PUT", "/avatars/" + ada.uid, &ada, R"j({"at":{".sv":"timestamp"}})j");
     f.advance(-std::chrono::hours(1000));
     ASSERT_EQ(r.status, 200) << r.text;
@@ -141,19 +147,24 @@ TEST_F(DialectTest, BadQueriesAreRefusedWithTheReason) {
     const std::vector<Case> cases = {
         {"/jobs", "orderBy=%22title%22",
          R"j(400 {"error":"Index not defined, add \".indexOn\": \"title\", for path \"/jobs\", to the rules"})j"},
-        {"/users", "orderBy=score", R"j(400 {"error":"orderBy must be a JSON value (a string needs its quotes)"})j"},
-        {"/users", "orderBy=%22score%22&limitToFirst=-1", R"j(400 {"error":"limitToFirst must be a positive integer"})j"},
-        {"/users", "limitToFirst=2", R"j(400 {"error":"orderBy must be defined when other query parameters are defined"})j"},
+        {"/users", "orderBy=score",
+         R"j(400 {"error":"orderBy must be a JSON value (a string needs its quotes)"})j"},
+        {"/users", "orderBy=%22score%22&limitToFirst=-1",
+         R"j(400 {"error":"limitToFirst must be a positive integer"})j"},
+        {"/users", "limitToFirst=2",
+         R"j(400 {"error":"orderBy must be defined when other query parameters are defined"})j"},
         {"/users", "orderBy=%22score%22&limitToFirst=1&limitToLast=1",
          R"j(400 {"error":"limitToFirst and limitToLast cannot be used together"})j"},
         {"/users", "orderBy=%22score%22&shallow=true",
          R"j(400 {"error":"Mixing 'shallow' and querying parameters is not supported"})j"},
         {"/users", "orderBy=%22score%22&startAt=%5B1%5D",
          R"j(400 {"error":"startAt must be a JSON primitive: a string, number, boolean or null"})j"},
-        {"/users", "orderBy=%22%24key%22&startAt=1", R"j(400 {"error":"startAt must be a string when orderBy is \"$key\""})j"},
+        {"/users", "orderBy=%22%24key%22&startAt=1",
+         R"j(400 {"error":"startAt must be a string when orderBy is \"$key\""})j"},
         {"/users", "print=loud", R"j(400 {"error":"print must be \"pretty\" or \"silent\""})j"},
     };
-    for (const auto& c : cases) EXPECT_EQ(shown(f.db("GET", c.path, &ada, "", c.query)), c.expected) << c.query;
+    for (const auto& c : cases)
+        EXPECT_EQ(shown(f.db("GET", c.path, &ada, "", c.query)), c.expected) << c.query;
 }
 
 TEST_F(DialectTest, BadInputIsRefusedClearlyAndWritesNothing) {
@@ -169,16 +180,28 @@ TEST_F(DialectTest, BadInputIsRefusedClearlyAndWritesNothing) {
         std::string method, path, body, expected;
     };
     const std::vector<Case> cases = {
-        {"PUT", u + "/x", R"j({"a":)j", "400 Invalid data; couldn't parse JSON object, array, or value."},
+        {"PUT", u + "/x", R"j({"a":)j",
+         "400 Invalid data; couldn't parse JSON object, array, or value."},
         {"PUT", u + "/x", "", "400 Invalid data; couldn't parse JSON object, array, or value."},
         {"PUT", u + "/x", deepArrays, "400 Invalid data; JSON is nested deeper than 64 levels"},
         {"PUT", u + "/x", deep33, "400 "},
-        {"PUT", u + "/a%23b", "1", "400 Invalid key \"a#b\" in path \"/users/" + ada.uid + "/a#b\": keys must not contain \".\", \"#\", \"$\", \"/\", \"[\", \"]\" or control characters"},
-        {"PUT", u + "/x", R"j({"ok":1,"bad]":2})j", "400 Invalid key \"bad]\" in path \"/users/" + ada.uid + "/x/bad]\": keys must not contain \".\", \"#\", \"$\", \"/\", \"[\", \"]\" or control characters"},
-        {"PATCH", u, R"j({"score":2,"a":{"b.c":1}})j", "400 Invalid key \"b.c\" in path \"/users/" + ada.uid + "/a/b.c\": keys must not contain \".\", \"#\", \"$\", \"/\", \"[\", \"]\" or control characters"},
+        {"PUT", u + "/a%23b", "1",
+         "400 Invalid key \"a#b\" in path \"/users/" + ada.uid +
+             "/a#b\": keys must not contain \".\", \"#\", \"$\", \"/\", \"[\", \"]\" or control "
+             "characters"},
+        {"PUT", u + "/x", R"j({"ok":1,"bad]":2})j",
+         "400 Invalid key \"bad]\" in path \"/users/" + ada.uid +
+             "/x/bad]\": keys must not contain \".\", \"#\", \"$\", \"/\", \"[\", \"]\" or control "
+             "characters"},
+        {"PATCH", u, R"j({"score":2,"a":{"b.c":1}})j",
+         "400 Invalid key \"b.c\" in path \"/users/" + ada.uid +
+             "/a/b.c\": keys must not contain \".\", \"#\", \"$\", \"/\", \"[\", \"]\" or control "
+             "characters"},
         {"PATCH", u, R"j({"score":2,"following":{"a":"b"},"following/a":"c"})j",
-         "400 Invalid data; the update names \"following\" and \"following/a\", one inside the other; nothing was written"},
-        {"PATCH", u, R"j({"score":2,"score":3})j", "400 Invalid data; the key \"score\" is given twice"},
+         "400 Invalid data; the update names \"following\" and \"following/a\", one inside the "
+         "other; nothing was written"},
+        {"PATCH", u, R"j({"score":2,"score":3})j",
+         "400 Invalid data; the key \"score\" is given twice"},
         {"PATCH", u, R"j([1,2])j", "400 Invalid data; a multi-path update must be a JSON object"},
         {"PUT", u + "/x", R"j({"a":{".sv":"yesterday"}})j", ""},
         {"GET", "/users/" + ada.uid, "", ""},  // the control: still readable
@@ -191,14 +214,17 @@ TEST_F(DialectTest, BadInputIsRefusedClearlyAndWritesNothing) {
         }
         // The expected text is the start of the answer: it names the problem first.
         std::string got = std::to_string(r.status) + " " + r.error();
-        EXPECT_EQ(got.substr(0, c.expected.size()), c.expected) << c.method << " " << c.path << ": " << got;
+        EXPECT_EQ(got.substr(0, c.expected.size()), c.expected)
+            << c.method << " " << c.path << ": " << got;
     }
     EXPECT_EQ(tree(), before);
 
     // The path of a request: not a database path, and one whose key is bad before decoding.
-    EXPECT_EQ(shown(f.request("GET", "/users")), R"j(404 {"error":"Not found: database paths end in \".json\""})j");
+    EXPECT_EQ(shown(f.request("GET", "/users")),
+              R"j(404 {"error":"Not found: database paths end in \".json\""})j");
     EXPECT_EQ(f.request("GET", "/users/%00x.json").status, 400);
-    EXPECT_EQ(f.request("PUT", "/users/a%2Eb.json?auth=" + test::enc(ada.idToken), "1").status, 400);
+    EXPECT_EQ(f.request("PUT", "/users/a%2Eb.json?auth=" + test::enc(ada.idToken), "1").status,
+              400);
     EXPECT_EQ(tree(), before);
     EXPECT_EQ(f.request("GET", "/health").status, 200);
 }
@@ -215,8 +241,11 @@ TEST_F(DialectTest, AnOverLargeBodyIsRefusedAndTheServerServesOn) {
 TEST_F(DialectTest, TokensAreCheckedBeforeAnythingElse) {
     const std::string u = "/users/" + ada.uid;
     EXPECT_EQ(shown(f.db("GET", u, nullptr)), R"j(401 {"error":"Permission denied"})j");
-    EXPECT_EQ(shown(f.request("GET", u + ".json?auth=not-a-token")), R"j(401 {"error":"Auth token is invalid or expired"})j");
-    EXPECT_EQ(f.request("GET", u + ".json", "", "", {{"Authorization", "Bearer " + ada.idToken}}).status, 200);
+    EXPECT_EQ(shown(f.request("GET", u + ".json?auth=not-a-token")),
+              R"j(401 {"error":"Auth token is invalid or expired"})j");
+    EXPECT_EQ(
+        f.request("GET", u + ".json", "", "", {{"Authorization", "Bearer " + ada.idToken}}).status,
+        200);
     EXPECT_EQ(f.request("GET", u + ".json", "", "", {{"Authorization", "Basic abc"}}).status, 401);
     EXPECT_EQ(f.request("PUT", u + ".json?auth=", R"j({"score":1})j").status, 401);
 
@@ -231,7 +260,8 @@ TEST_F(DialectTest, ConcurrentIncrementsFromManyClientsEndExact) {
     constexpr int kClients = 8;
     constexpr int kSteps = 40;
     std::vector<TestUser> users;
-    for (int i = 0; i < kClients; ++i) users.push_back(f.signUp("c" + std::to_string(i) + "@quorin.test"));
+    for (int i = 0; i < kClients; ++i)
+        users.push_back(f.signUp("c" + std::to_string(i) + "@quorin.test"));
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
     for (int i = 0; i < kClients; ++i) {
@@ -239,8 +269,9 @@ TEST_F(DialectTest, ConcurrentIncrementsFromManyClientsEndExact) {
             auto c = f.client();
             c->set_keep_alive(true);
             for (int s = 0; s < kSteps; ++s) {
-                Reply r = ServerFixture::requestOn(*c, "PATCH", "/.json?print=silent&auth=" + test::enc(users[i].idToken),
-                                                   R"j({"general/jobsClicked":{".sv":{"increment":1}}})j");
+                Reply r = ServerFixture::requestOn(
+                    *c, "PATCH", "/.json?print=silent&auth=" + test::enc(users[i].idToken),
+                    R"j({"general/jobsClicked":{".sv":{"increment":1}}})j");
                 if (r.status != 204) ++failures;
             }
         });
@@ -260,7 +291,9 @@ TEST_F(DialectTest, EveryRequestLeavesOneLogLineWithoutItsToken) {
     for (const auto& l : lines) {
         if (l.find(" GET ") != std::string::npos) read = l;
     }
-    EXPECT_NE(read.find(" GET /users/" + ada.uid + ".json?auth=[redacted] 200 4 "), std::string::npos) << read;
+    EXPECT_NE(read.find(" GET /users/" + ada.uid + ".json?auth=[redacted] 200 4 "),
+              std::string::npos)
+        << read;
     EXPECT_NE(read.find(" uid=" + ada.uid), std::string::npos) << read;
     for (const auto& l : lines) {
         EXPECT_EQ(l.find(ada.idToken), std::string::npos) << l;

@@ -14,7 +14,9 @@ using test::Reply;
 using test::ServerFixture;
 using test::TestUser;
 
-Value inc(int step) { return Value{{".sv", {{"increment", step}}}}; }
+Value inc(int step) {
+    return Value{{".sv", {{"increment", step}}}};
+}
 
 class RulesMatrixTest : public ::testing::Test {
 protected:
@@ -22,8 +24,11 @@ protected:
         boss = f.signUp(ServerFixture::kMaintainerEmail);
         ada = f.signUp("ada@quorin.test");
         bob = f.signUp("bob@quorin.test");
-        Value user = {{"username", "u"}, {"email", "e"}, {"phone", "p"}, {"score", 10}, {"likes", 0},
-                      {"followers", 0}, {"wins", 0},   {"loses", 0},   {"title", ""},  {"following", {{"x", "X"}}}};
+        Value user = {{"username", "u"}, {"email", "e"},
+                      {"phone", "p"},    {"score", 10},
+                      {"likes", 0},      {"followers", 0},
+                      {"wins", 0},       {"loses", 0},
+                      {"title", ""},     {"following", {{"x", "X"}}}};
         Value small = {{"public", true}, {"clicks", 0}, {"publicClicks", 0}, {"type", "python"}};
         Value hiddenSmall = small;
         hiddenSmall["public"] = false;
@@ -33,21 +38,26 @@ protected:
             {"scripts",
              {{ada.uid,
                {{"smallData", {{"Cat", {{"pub", small}, {"priv", hiddenSmall}}}}},
-                {"largeData", {{"Cat", {{"pub", {{"command", "print(1)"}}}, {"priv", {{"command", "print(2)"}}}}}}},
+                {"largeData",
+                 {{"Cat",
+                   {{"pub", {{"command", "print(1)"}}}, {"priv", {{"command", "print(2)"}}}}}}},
                 {"smallDefault", {{"Def", {{"tool", small}}}}},
                 {"largeDefault", {{"Def", {{"tool", {{"command", "print(3)"}}}}}}}}}}},
             {"messages", {{ada.uid, {{"m1", {{"subject", "s"}, {"read", false}}}}}}},
             {"jobs", {{"j1", {{"title", "t"}}}}},
             {"general", {{"jobsClicked", 0}}},
             {"defaultScripts", {{"smallData", {{"Def", {{"tool", small}}}}}}},
-            {"primeset", {{"smallData", {{"s", {{"clicks", 0}}}}}, {"largeData", {{"s", {{"command", "x"}}}}}}},
+            {"primeset",
+             {{"smallData", {{"s", {{"clicks", 0}}}}}, {"largeData", {{"s", {{"command", "x"}}}}}}},
         };
         ASSERT_EQ(f.db("PUT", "/", &boss, tree.dump(), "print=silent").status, 204);
     }
 
     // "<status>" or "<status> <answer>" for reads, so that hidden fields show.
-    std::string as(const TestUser* who, const std::string& method, const std::string& path, const Value& body = nullptr) {
-        Reply r = f.db(method, path.empty() ? "/" : path, who, method == "GET" || method == "DELETE" ? "" : body.dump());
+    std::string as(const TestUser* who, const std::string& method, const std::string& path,
+                   const Value& body = nullptr) {
+        Reply r = f.db(method, path.empty() ? "/" : path, who,
+                       method == "GET" || method == "DELETE" ? "" : body.dump());
         return std::to_string(r.status);
     }
     std::string read(const TestUser* who, const std::string& path, const std::string& query = "") {
@@ -78,9 +88,11 @@ TEST_F(RulesMatrixTest, ReadsFollowTheTableAndHideEmailAndPhone) {
     ASSERT_EQ(board.status, 200);
     const Value rows = board.json();
     EXPECT_FALSE(rows[ada.uid].contains("email") || rows[ada.uid].contains("phone")) << board.text;
-    EXPECT_TRUE(rows[bob.uid].contains("email") && rows[bob.uid].contains("phone")) << board.text;  // his own
-    EXPECT_EQ(read(&bob, a, "shallow=true"),
-              R"j(200 {"followers":true,"following":true,"likes":true,"loses":true,"score":true,"title":true,"username":true,"wins":true})j");
+    EXPECT_TRUE(rows[bob.uid].contains("email") && rows[bob.uid].contains("phone"))
+        << board.text;  // his own
+    EXPECT_EQ(
+        read(&bob, a, "shallow=true"),
+        R"j(200 {"followers":true,"following":true,"likes":true,"loses":true,"score":true,"title":true,"username":true,"wins":true})j");
 
     struct Case {
         const TestUser* who;
@@ -108,7 +120,8 @@ TEST_F(RulesMatrixTest, ReadsFollowTheTableAndHideEmailAndPhone) {
         {nullptr, "/jobs", "401"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(read(c.who, c.path).substr(0, 3), c.expected) << (c.who ? c.who->email : "nobody") << " " << c.path;
+        EXPECT_EQ(read(c.who, c.path).substr(0, 3), c.expected)
+            << (c.who ? c.who->email : "nobody") << " " << c.path;
     }
 }
 
@@ -116,8 +129,11 @@ TEST_F(RulesMatrixTest, WritesFollowTheTable) {
     const std::string a = "/users/" + ada.uid;
     const std::string s = "/scripts/" + ada.uid;
     const std::string m = "/messages/" + ada.uid;
-    const Value welcome = {{"subject", "Welcome to the Quorin!"}, {"from", "Velmora"}, {"senderID", ""},
-                           {"content", "hi"},                      {"read", false}};
+    const Value welcome = {{"subject", "Welcome to the Quorin!"},
+                           {"from", "Velmora"},
+                           {"senderID", ""},
+                           {"content", "hi"},
+                           {"read", false}};
     struct Case {
         const TestUser* who;
         std::string method, path;
@@ -133,7 +149,11 @@ TEST_F(RulesMatrixTest, WritesFollowTheTable) {
         {&bob, "PATCH", "", {{a.substr(1) + "/followers", inc(-1)}}, "200"},
         {&bob, "PATCH", "", {{a.substr(1) + "/followers", inc(2)}}, "401"},
         {&bob, "PUT", a + "/followers", 1, "200"},  // a read-then-write step is the same step
-        {&bob, "PATCH", "", {{a.substr(1) + "/likes", inc(1)}, {a.substr(1) + "/score", inc(3)}}, "200"},
+        {&bob,
+         "PATCH",
+         "",
+         {{a.substr(1) + "/likes", inc(1)}, {a.substr(1) + "/score", inc(3)}},
+         "200"},
         {&bob, "PATCH", "", {{a.substr(1) + "/likes", inc(1)}}, "401"},
         {&bob, "PATCH", "", {{a.substr(1) + "/score", inc(3)}}, "200"},
         {&bob, "PATCH", "", {{a.substr(1) + "/score", inc(4)}}, "401"},
@@ -176,7 +196,8 @@ TEST_F(RulesMatrixTest, WritesFollowTheTable) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(as(c.who, c.method, c.path, c.body), c.expected)
-            << (c.who ? c.who->email : "nobody") << " " << c.method << " " << c.path << " " << c.body.dump();
+            << (c.who ? c.who->email : "nobody") << " " << c.method << " " << c.path << " "
+            << c.body.dump();
     }
     EXPECT_EQ(read(&ada, a + "/followers"), "200 1");
     EXPECT_EQ(read(&ada, a + "/score"), "200 16");
@@ -195,15 +216,18 @@ TEST_F(RulesMatrixTest, ARefusedWriteWritesNoneOfItsPaths) {
 
 TEST_F(RulesMatrixTest, AMaintainerGivenTheRoleReadsAndWritesEverything) {
     EXPECT_EQ(read(&bob, "/").substr(0, 3), "401");
-    Reply r = f.accounts("setMaintainer", {{"idToken", ada.idToken}, {"email", bob.email}, {"maintainer", true}});
+    Reply r = f.accounts("setMaintainer",
+                         {{"idToken", ada.idToken}, {"email", bob.email}, {"maintainer", true}});
     EXPECT_EQ(r.status, 403) << r.text;  // only maintainers give the role
-    r = f.accounts("setMaintainer", {{"idToken", boss.idToken}, {"email", bob.email}, {"maintainer", true}});
+    r = f.accounts("setMaintainer",
+                   {{"idToken", boss.idToken}, {"email", bob.email}, {"maintainer", true}});
     ASSERT_EQ(r.status, 200) << r.text;
     EXPECT_EQ(r.json()["maintainer"], true);
     // The role is a property of the account: it holds for the tokens it already has.
     EXPECT_EQ(read(&bob, "/").substr(0, 3), "200");
     EXPECT_EQ(as(&bob, "PUT", "/users/" + ada.uid + "/title", "set by a maintainer"), "200");
-    r = f.accounts("setMaintainer", {{"idToken", boss.idToken}, {"email", bob.email}, {"maintainer", false}});
+    r = f.accounts("setMaintainer",
+                   {{"idToken", boss.idToken}, {"email", bob.email}, {"maintainer", false}});
     ASSERT_EQ(r.status, 200) << r.text;
     EXPECT_EQ(read(&bob, "/").substr(0, 3), "401");
 }

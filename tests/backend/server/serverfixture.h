@@ -14,8 +14,8 @@
 #include <mutex>
 #include <regex>
 #include <sstream>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../accounts/accounts_fixture.h"
@@ -50,7 +50,9 @@ struct TestUser {
     std::string refreshToken;
 };
 
-inline std::string enc(const std::string& s) { return percentEncode(s); }
+inline std::string enc(const std::string& s) {
+    return percentEncode(s);
+}
 
 class ServerFixture {
 public:
@@ -90,14 +92,16 @@ public:
         return c;
     }
 
-    Reply request(const std::string& method, const std::string& target, const std::string& body = "",
-                  const std::string& contentType = "application/json", httplib::Headers headers = {}) {
+    Reply request(const std::string& method, const std::string& target,
+                  const std::string& body = "", const std::string& contentType = "application/json",
+                  httplib::Headers headers = {}) {
         auto c = client();
         return requestOn(*c, method, target, body, contentType, std::move(headers));
     }
 
     static Reply requestOn(httplib::Client& c, const std::string& method, const std::string& target,
-                           const std::string& body = "", const std::string& contentType = "application/json",
+                           const std::string& body = "",
+                           const std::string& contentType = "application/json",
                            httplib::Headers headers = {}) {
         httplib::Request req;
         req.method = method;
@@ -113,8 +117,8 @@ public:
     }
 
     // A database request as `user` (nullptr: without a token).
-    Reply db(const std::string& method, const std::string& path, const TestUser* user, const std::string& body = "",
-             const std::string& query = "") {
+    Reply db(const std::string& method, const std::string& path, const TestUser* user,
+             const std::string& body = "", const std::string& query = "") {
         std::string target = path + ".json";
         std::string q = query;
         if (user) q = "auth=" + enc(user->idToken) + (q.empty() ? "" : "&" + q);
@@ -127,7 +131,8 @@ public:
     }
 
     TestUser signUp(const std::string& email, const std::string& password = "secret1") {
-        Reply r = accounts("signUp", Value{{"email", email}, {"password", password}, {"returnSecureToken", true}});
+        Reply r = accounts(
+            "signUp", Value{{"email", email}, {"password", password}, {"returnSecureToken", true}});
         EXPECT_EQ(r.status, 200) << r.text;
         Value v = r.json();
         if (!v.is_object() || !v.contains("idToken")) return {email, "", "", ""};

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
 
 #include "../accounts/accounts_fixture.h"
 #include "server/accesslog.h"
@@ -19,9 +22,11 @@ using quorin::testing::TempDir;
 TEST(ServerConfigTest, FlagsOverTheConfigFile) {
     TempDir dir;
     const auto file = dir.path() / "server.conf";
-    std::ofstream(file) << "# comment\n\nlisten = 0.0.0.0:9000\ndata=/srv/quorin\nmaintainer = a@x.org, b@x.org\n"
-                           "smtp = mail.local:2525\nmax-body = 2048\n";
-    auto c = parseServerArguments({"--config", file.string(), "--listen", "127.0.0.1:8000", "--maintainer=c@x.org"});
+    std::ofstream(file)
+        << "# comment\n\nlisten = 0.0.0.0:9000\ndata=/srv/quorin\nmaintainer = a@x.org, b@x.org\n"
+           "smtp = mail.local:2525\nmax-body = 2048\n";
+    auto c = parseServerArguments(
+        {"--config", file.string(), "--listen", "127.0.0.1:8000", "--maintainer=c@x.org"});
     ASSERT_TRUE(c.ok()) << c.status().toString();
     EXPECT_EQ(c->listenHost + ":" + std::to_string(c->listenPort), "127.0.0.1:8000");
     EXPECT_EQ(c->dataDir, "/srv/quorin");
@@ -37,7 +42,8 @@ TEST(ServerConfigTest, FlagsOverTheConfigFile) {
         std::vector<std::string> args;
         std::string error;
     };
-    std::ofstream(dir.path() / "bad.conf") << "listen = 127.0.0.1:1\nthis line has no equals sign\n";
+    std::ofstream(dir.path() / "bad.conf")
+        << "listen = 127.0.0.1:1\nthis line has no equals sign\n";
     const std::vector<Case> bad = {
         {{"--data"}, "--data needs a value"},
         {{"data"}, "unexpected argument \"data\""},
@@ -46,7 +52,8 @@ TEST(ServerConfigTest, FlagsOverTheConfigFile) {
         {{"--public-url", "ftp://x"}, "--public-url: expected an http:// or https:// address"},
         {{"--mail-from", "a@b\r\nBcc: c@d"}, "--mail-from: expected a bare e-mail address"},
         {{"--smtp-security", "tls"}, "--smtp-security: expected starttls or plain"},
-        {{"--config", (dir.path() / "bad.conf").string()}, (dir.path() / "bad.conf").string() + ":2: expected name = value"},
+        {{"--config", (dir.path() / "bad.conf").string()},
+         (dir.path() / "bad.conf").string() + ":2: expected name = value"},
         {{"--config", (dir.path() / "missing.conf").string()}, "cannot read the config file"},
     };
     for (const auto& b : bad) {
@@ -66,10 +73,12 @@ TEST(AccessLogTest, SecretsInTheQueryLoseTheirValues) {
     };
     const std::vector<Case> cases = {
         {"/users.json", "/users.json"},
-        {"/users.json?auth=abc&orderBy=%22score%22", "/users.json?auth=[redacted]&orderBy=%22score%22"},
+        {"/users.json?auth=abc&orderBy=%22score%22",
+         "/users.json?auth=[redacted]&orderBy=%22score%22"},
         {"/x.json?print=silent&AUTH=abc", "/x.json?print=silent&AUTH=[redacted]"},
         {"/x.json?%61uth=abc", "/x.json?%61uth=[redacted]"},
-        {"/__/auth/action?mode=resetPassword&oobCode=abc", "/__/auth/action?mode=resetPassword&oobCode=[redacted]"},
+        {"/__/auth/action?mode=resetPassword&oobCode=abc",
+         "/__/auth/action?mode=resetPassword&oobCode=[redacted]"},
         {"/v1/token?refresh_token=r&x=1", "/v1/token?refresh_token=[redacted]&x=1"},
         {"/a b\n\"x\".json", "/a%20b%0A%22x%22.json"},
     };
@@ -84,7 +93,60 @@ TEST(AccessLogTest, SecretsInTheQueryLoseTheirValues) {
     r.bytes = 12;
     r.duration = std::chrono::microseconds(1500);
     r.uid = "abc";
-    EXPECT_EQ(accessLogLine(r), "2026-12-23T04:26:40.123Z 127.0.0.1 GET /users.json?auth=[redacted] 200 12 1.50ms uid=abc");
+    EXPECT_EQ(
+        accessLogLine(r),
+        "2026-12-23T04:26:40.123Z 127.0.0.1 GET /users.json?auth=[redacted] 200 12 1.50ms uid=abc");
+}
+
+// Lines from many threads reach the file whole and in full: within the flush delay while the
+// log is open, and every last one when it closes.
+TEST(AccessLogTest, ConcurrentLinesReachTheFileWhole) {
+    TempDir dir;
+    const auto file = dir.path() / "access.log";
+    auto lines = [&] {
+        std::ifstream in(file);
+        std::vector<std::string> all;
+        for (std::string l; std::getline(in, l);) all.push_back(l);
+        return all;
+    };
+    AccessRecord r;
+    r.remote = "127.0.0.1";
+    r.method = "GET";
+    r.status = 200;
+    {
+        auto log = AccessLog::open(file.string());
+        ASSERT_TRUE(log.ok()) << log.status().toString();
+        r.target = "/first";
+        (*log)->write(r);
+        std::vector<std::string> seen;
+        for (int i = 0; i < 200 && seen.empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            seen = lines();
+        }
+        ASSERT_EQ(seen.size(), 1u) << "a line waited past the flush delay";
+        std::vector<std::thread> writers;
+        for (int t = 0; t < 4; ++t) {
+            writers.emplace_back([&, t] {
+                AccessRecord mine = r;
+                for (int i = 0; i < 5000; ++i) {
+                    mine.target = "/t" + std::to_string(t) + "/" + std::to_string(i);
+                    (*log)->write(mine);
+                }
+            });
+        }
+        for (auto& w : writers) w.join();
+    }
+    const auto all = lines();
+    ASSERT_EQ(all.size(), 20001u);
+    std::set<std::string> targets;
+    for (const auto& l : all) {
+        std::istringstream fields(l);
+        std::string when, remote, method, target, status;
+        fields >> when >> remote >> method >> target >> status;
+        EXPECT_EQ(remote + " " + method + " " + status, "127.0.0.1 GET 200") << l;
+        targets.insert(target);
+    }
+    EXPECT_EQ(targets.size(), 20001u);
 }
 
 TEST(JsonBodyTest, NestingIsBoundedBeforeParsing) {
@@ -93,13 +155,17 @@ TEST(JsonBodyTest, NestingIsBoundedBeforeParsing) {
     EXPECT_TRUE(parseJsonBody(std::string(64, '[') + std::string(64, ']')).ok());
     EXPECT_EQ(parseJsonBody(std::string(65, '[') + std::string(65, ']')).status().message(),
               "Invalid data; JSON is nested deeper than 64 levels");
-    EXPECT_EQ(parseJsonBody(R"({"a":1,"b":{"a":2,"a":3}})", true).status().message(), "");  // only the outer keys
-    EXPECT_EQ(parseJsonBody(R"({"a":1,"a":2})", true).status().message(), "Invalid data; the key \"a\" is given twice");
-    EXPECT_EQ(parseJsonBody("\"\xff\"").status().message(), "Invalid data; couldn't parse JSON object, array, or value.");
+    EXPECT_EQ(parseJsonBody(R"({"a":1,"b":{"a":2,"a":3}})", true).status().message(),
+              "");  // only the outer keys
+    EXPECT_EQ(parseJsonBody(R"({"a":1,"a":2})", true).status().message(),
+              "Invalid data; the key \"a\" is given twice");
+    EXPECT_EQ(parseJsonBody("\"\xff\"").status().message(),
+              "Invalid data; couldn't parse JSON object, array, or value.");
 }
 
 TEST(ActionPagesTest, HtmlEscapesEverythingItShows) {
-    EXPECT_EQ(htmlEscape(R"(<a href="x">'&'</a>)"), "&lt;a href=&quot;x&quot;&gt;&#39;&amp;&#39;&lt;/a&gt;");
+    EXPECT_EQ(htmlEscape(R"(<a href="x">'&'</a>)"),
+              "&lt;a href=&quot;x&quot;&gt;&#39;&amp;&#39;&lt;/a&gt;");
 }
 
 }  // namespace

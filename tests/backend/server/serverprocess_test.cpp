@@ -46,13 +46,16 @@ public:
         m_err = dir / ("stderr-" + std::to_string(runs));
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 1, m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_addopen(&actions, 2, m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
         args.insert(args.begin(), kServer);
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, kServer.c_str(), &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
+        if (posix_spawn(&m_pid, kServer.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+            m_pid = -1;
         posix_spawn_file_actions_destroy(&actions);
     }
     ~ServerProcess() {
@@ -77,7 +80,8 @@ public:
     void signal(int sig) { ::kill(m_pid, sig); }
     // The exit status (or 128 + signal), waiting at most ~20 s.
     int wait() {
-        for (int i = 0; i < 2000 && !exitedNow(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 2000 && !exitedNow(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return m_status;
     }
     std::string stderrText() const { return slurp(m_err); }
@@ -107,7 +111,8 @@ struct Session {
 
 Session signUp(const std::string& url, const std::string& email) {
     httplib::Client c(url);
-    auto r = c.Post("/v1/accounts:signUp", Value{{"email", email}, {"password", "secret1"}}.dump(), "application/json");
+    auto r = c.Post("/v1/accounts:signUp", Value{{"email", email}, {"password", "secret1"}}.dump(),
+                    "application/json");
     if (!r || r->status != 200) return {};
     Value v = Value::parse(r->body);
     return {v["localId"], v["idToken"]};
@@ -115,7 +120,8 @@ Session signUp(const std::string& url, const std::string& email) {
 
 // Writers that keep putting numbered leaves until the server goes away; returns the
 // leaves the server acknowledged.
-std::vector<std::string> writeUntilGone(const std::string& url, const Session& s, std::atomic<bool>& started) {
+std::vector<std::string> writeUntilGone(const std::string& url, const Session& s,
+                                        std::atomic<bool>& started) {
     constexpr int kWriters = 4;
     std::vector<std::vector<std::string>> acked(kWriters);
     std::vector<std::thread> threads;
@@ -126,10 +132,12 @@ std::vector<std::string> writeUntilGone(const std::string& url, const Session& s
             c.set_read_timeout(std::chrono::seconds(10));
             for (int i = 0; i < 100000; ++i) {
                 std::string leaf = "w" + std::to_string(w) + "-" + std::to_string(i);
-                auto r = c.Put("/users/" + s.uid + "/log/" + leaf + ".json?auth=" + percentEncode(s.idToken),
-                               std::to_string(i), "application/json");
+                auto r = c.Put(
+                    "/users/" + s.uid + "/log/" + leaf + ".json?auth=" + percentEncode(s.idToken),
+                    std::to_string(i), "application/json");
                 if (!r || r->status != 200) {
-                    if (r && r->status != 503) ADD_FAILURE() << "refused: " << r->status << " " << r->body;
+                    if (r && r->status != 503)
+                        ADD_FAILURE() << "refused: " << r->status << " " << r->body;
                     return;
                 }
                 acked[w].push_back(leaf);
@@ -152,12 +160,15 @@ Value readLog(const std::string& url, const Session& s) {
 
 class ServerProcessTest : public ::testing::Test {
 protected:
-    std::vector<std::string> baseArgs() { return {"--data", (dir.path() / "data").string(), "--listen", "127.0.0.1:0"}; }
+    std::vector<std::string> baseArgs() {
+        return {"--data", (dir.path() / "data").string(), "--listen", "127.0.0.1:0"};
+    }
     TempDir dir;
 };
 
 void stopDuringWrites(TempDir& dir, int sig, int expectedExit) {
-    std::vector<std::string> args = {"--data", (dir.path() / "data").string(), "--listen", "127.0.0.1:0"};
+    std::vector<std::string> args = {"--data", (dir.path() / "data").string(), "--listen",
+                                     "127.0.0.1:0"};
     ServerProcess first(dir.path(), args);
     std::string url = first.waitUntilListening();
     ASSERT_FALSE(url.empty()) << first.stderrText();
@@ -223,13 +234,15 @@ TEST_F(ServerProcessTest, TheSecretIsMadeOnceOwnerOnlyAndNeverShown) {
         EXPECT_EQ(logs.find(secret), std::string::npos);
         EXPECT_EQ(logs.find(s.idToken), std::string::npos);
         EXPECT_EQ(logs.find("secret1"), std::string::npos);
-        EXPECT_NE(p.stdoutText().find("GET /users.json?auth=[redacted] 200"), std::string::npos) << p.stdoutText();
+        EXPECT_NE(p.stdoutText().find("GET /users.json?auth=[redacted] 200"), std::string::npos)
+            << p.stdoutText();
     }
 }
 
 TEST_F(ServerProcessTest, FlagsAndTheConfigFile) {
     const auto config = dir.path() / "server.conf";
-    std::ofstream(config) << "# a deployment\nlisten = 127.0.0.1:0\ndata = " << (dir.path() / "data").string()
+    std::ofstream(config) << "# a deployment\nlisten = 127.0.0.1:0\ndata = "
+                          << (dir.path() / "data").string()
                           << "\naccess-log = " << (dir.path() / "access.log").string() << "\n";
     {
         ServerProcess p(dir.path(), {"--config", config.string()});
@@ -253,7 +266,9 @@ TEST_F(ServerProcessTest, FlagsAndTheConfigFile) {
         {{"--data", "x", "--listen", "nowhere"}, 2, "--listen: expected HOST:PORT"},
         {{"--data", "x", "--frobnicate", "1"}, 2, "unknown setting --frobnicate"},
         {{"--data", "x", "--tls-cert", "c.pem"}, 2, "--tls-cert and --tls-key go together"},
-        {{"--data", (dir.path() / "d2").string(), "--listen", "127.0.0.1:0", "--rules", config.string()}, 1,
+        {{"--data", (dir.path() / "d2").string(), "--listen", "127.0.0.1:0", "--rules",
+          config.string()},
+         1,
          "do not parse"},
     };
     for (const auto& c : cases) {

@@ -1,0 +1,757 @@
+#include "server/httpfront.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <thread>
+#include <unordered_map>
+
+namespace quorin {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::size_t kOutHighWater = 1 << 20;  // stop answering pipelined requests above this
+constexpr auto kLingerTime = std::chrono::seconds(2);
+
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool iequals(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+bool isTokenChar(unsigned char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+           (c != 0 && std::strchr("!#$%&'*+-.^_`|~", c) != nullptr);
+}
+
+bool isToken(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s) {
+        if (!isTokenChar(static_cast<unsigned char>(c))) return false;
+    }
+    return true;
+}
+
+// Whether a comma-separated header value lists `token`.
+bool listsToken(std::string_view list, std::string_view token) {
+    while (!list.empty()) {
+        std::size_t comma = list.find(',');
+        if (iequals(trim(list.substr(0, comma)), token)) return true;
+        if (comma == std::string_view::npos) break;
+        list.remove_prefix(comma + 1);
+    }
+    return false;
+}
+
+const char* reasonOf(int status) {
+    switch (status) {
+        case 100:
+            return "Continue";
+        case 200:
+            return "OK";
+        case 201:
+            return "Created";
+        case 204:
+            return "No Content";
+        case 301:
+            return "Moved Permanently";
+        case 302:
+            return "Found";
+        case 303:
+            return "See Other";
+        case 304:
+            return "Not Modified";
+        case 400:
+            return "Bad Request";
+        case 401:
+            return "Unauthorized";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 405:
+            return "Method Not Allowed";
+        case 408:
+            return "Request Timeout";
+        case 411:
+            return "Length Required";
+        case 412:
+            return "Precondition Failed";
+        case 413:
+            return "Payload Too Large";
+        case 414:
+            return "URI Too Long";
+        case 429:
+            return "Too Many Requests";
+        case 431:
+            return "Request Header Fields Too Large";
+        case 500:
+            return "Internal Server Error";
+        case 501:
+            return "Not Implemented";
+        case 503:
+            return "Service Unavailable";
+        case 505:
+            return "HTTP Version Not Supported";
+        default:
+            return "Status";
+    }
+}
+
+// Where the blank line ending a request head ends, searching from `from`; npos if not yet.
+std::size_t headEnd(const std::string& s, std::size_t from) {
+    for (std::size_t i = s.find('\n', from); i != std::string::npos; i = s.find('\n', i + 1)) {
+        if (i + 1 < s.size() && s[i + 1] == '\n') return i + 2;
+        if (i + 2 < s.size() && s[i + 1] == '\r' && s[i + 2] == '\n') return i + 3;
+    }
+    return std::string::npos;
+}
+
+std::string addressText(const sockaddr_storage& a) {
+    char text[INET6_ADDRSTRLEN] = {};
+    if (a.ss_family == AF_INET) {
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(a).sin_addr, text, sizeof text);
+    } else if (a.ss_family == AF_INET6) {
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(a).sin6_addr, text, sizeof text);
+    }
+    return text;
+}
+
+struct Conn {
+    enum class Phase { Head, Body, Chunked, Lingering };
+    enum class Chunk { Size, Data, DataEnd, Trailer };
+
+    int fd = -1;
+    std::string remote;
+    std::string in;
+    std::size_t pos = 0;      // where the unread input starts
+    std::size_t scanned = 0;  // the head has no end before this
+    std::string out;
+    std::size_t outPos = 0;
+    Phase phase = Phase::Head;
+    Chunk chunk = Chunk::Size;
+    HttpRequest req;
+    bool http10 = false;
+    bool keepAlive = true;
+    bool isHead = false;
+    bool expectContinue = false;
+    bool closeAfterWrite = false;
+    bool mayHaveMore =
+        false;             // input may follow the last answer (a refusal was not read to its end)
+    bool stalled = false;  // stopped answering at the output's high water
+    std::size_t bodyLeft = 0;
+    std::size_t trailerBytes = 0;
+    int served = 0;
+    std::uint32_t events = 0;
+    Clock::time_point since;     // idle since, or the output stalled since, or lingering since
+    Clock::time_point lastRead;  // for a body in progress
+};
+
+}  // namespace
+
+const std::string* HttpRequest::header(std::string_view name) const {
+    for (const auto& [k, v] : headers) {
+        if (iequals(k, name)) return &v;
+    }
+    return nullptr;
+}
+
+struct HttpFront::Impl {
+    HttpFrontOptions options;
+    Handler handler;
+    int listenFd = -1;
+    int stopFd = -1;
+    int port = 0;
+    std::atomic<bool> stopping{false};
+
+    struct Loop {
+        Impl* front = nullptr;
+        int epfd = -1;
+        std::unordered_map<int, std::unique_ptr<Conn>> conns;
+        bool stopping = false;
+        char buffer[kReadChunk];
+
+        void serve();
+        void accept();
+        void onEvent(Conn& c, std::uint32_t events, Clock::time_point now);
+        void drive(Conn& c, Clock::time_point now);
+        void pump(Conn& c, Clock::time_point now);
+        int parseHead(Conn& c, std::string_view head);
+        int chunkStep(Conn& c);
+        void dispatch(Conn& c, Clock::time_point now);
+        bool flush(Conn& c, Clock::time_point now);
+        void interest(Conn& c, std::uint32_t events);
+        void linger(Conn& c, Clock::time_point now);
+        void close(Conn& c);
+        void sweep(Clock::time_point now);
+        bool idle(const Conn& c) const {
+            return c.phase == Conn::Phase::Head && c.pos == c.in.size() && c.outPos == c.out.size();
+        }
+    };
+    std::vector<std::unique_ptr<Loop>> loops;
+
+    ~Impl() {
+        for (auto& l : loops) {
+            for (auto& [fd, c] : l->conns) ::close(fd);
+            if (l->epfd >= 0) ::close(l->epfd);
+        }
+        if (listenFd >= 0) ::close(listenFd);
+        if (stopFd >= 0) ::close(stopFd);
+    }
+};
+
+void HttpFront::Impl::Loop::serve() {
+    Clock::time_point lastSweep = Clock::now();
+    epoll_event events[128];
+    while (!(stopping && conns.empty())) {
+        // With no connection there is nothing to time out: sleep until one comes.
+        int n = epoll_wait(epfd, events, 128, stopping ? 100 : conns.empty() ? -1 : 1000);
+        Clock::time_point now = Clock::now();
+        bool sweepNow = false;
+        for (int i = 0; i < n; ++i) {
+            void* tag = events[i].data.ptr;
+            if (tag == nullptr) {
+                if (!stopping) accept();
+            } else if (tag == &front->stopFd) {
+                if (!stopping) {
+                    stopping = true;
+                    epoll_ctl(epfd, EPOLL_CTL_DEL, front->stopFd, nullptr);
+                    epoll_ctl(epfd, EPOLL_CTL_DEL, front->listenFd, nullptr);
+                    sweepNow = true;  // after this batch, whose events may name idle connections
+                }
+            } else {
+                onEvent(*static_cast<Conn*>(tag), events[i].events, now);
+            }
+        }
+        if (n < 0 && errno != EINTR) break;
+        if (sweepNow || now - lastSweep >= std::chrono::milliseconds(stopping ? 100 : 500)) {
+            sweep(now);
+            lastSweep = now;
+        }
+    }
+    for (auto& [fd, c] : conns) ::close(fd);
+    conns.clear();
+}
+
+void HttpFront::Impl::Loop::accept() {
+    for (int i = 0; i < 64; ++i) {
+        sockaddr_storage peer{};
+        socklen_t len = sizeof peer;
+        int fd = accept4(front->listenFd, reinterpret_cast<sockaddr*>(&peer), &len,
+                         SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) return;  // none left (EAGAIN), or out of descriptors: the next wake-up retries
+        int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        auto c = std::make_unique<Conn>();
+        c->fd = fd;
+        c->remote = addressText(peer);
+        c->req.remote = c->remote;
+        c->since = c->lastRead = Clock::now();
+        c->events = EPOLLIN;
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.ptr = c.get();
+        if (epoll_ctl(epfd, EPOLL_CTL_ADD, fd, &ev) != 0) {
+            ::close(fd);
+            continue;
+        }
+        conns.emplace(fd, std::move(c));
+    }
+}
+
+void HttpFront::Impl::Loop::onEvent(Conn& c, std::uint32_t events, Clock::time_point now) {
+    if (events & (EPOLLIN | EPOLLERR | EPOLLHUP)) {
+        ssize_t n = recv(c.fd, buffer, sizeof buffer, 0);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return close(c);
+        if (n > 0) {
+            c.lastRead = now;
+            if (c.phase == Conn::Phase::Lingering) return;  // what follows a refusal is dropped
+            if (c.pos == c.in.size()) {
+                c.in.clear();
+                c.pos = c.scanned = 0;
+            } else if (c.pos >= kReadChunk) {
+                c.in.erase(0, c.pos);
+                c.scanned -= c.pos;
+                c.pos = 0;
+            }
+            c.in.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    if (c.phase == Conn::Phase::Lingering) return;
+    drive(c, now);
+}
+
+void HttpFront::Impl::Loop::drive(Conn& c, Clock::time_point now) {
+    for (;;) {
+        c.stalled = false;
+        if (!c.closeAfterWrite) pump(c, now);
+        if (!flush(c, now)) return;
+        if (!c.stalled || c.outPos != c.out.size() || c.phase == Conn::Phase::Lingering) return;
+    }
+}
+
+void HttpFront::Impl::Loop::pump(Conn& c, Clock::time_point now) {
+    const HttpFrontOptions& o = front->options;
+    while (!c.closeAfterWrite) {
+        if (c.out.size() - c.outPos >= kOutHighWater) {
+            c.stalled = true;
+            return;
+        }
+        if (c.phase == Conn::Phase::Head) {
+            // Empty lines before a request line are allowed (and skipped).
+            while (c.pos < c.in.size() && (c.in[c.pos] == '\r' || c.in[c.pos] == '\n')) ++c.pos;
+            if (c.pos == c.in.size()) return;
+            std::size_t end = headEnd(c.in, std::max(c.scanned, c.pos));
+            if (end == std::string::npos) {
+                c.scanned = std::max(c.pos, c.in.size() < 2 ? 0 : c.in.size() - 2);
+                if (c.in.size() - c.pos > o.maxHead) {
+                    c.req.refused = 431;
+                    return dispatch(c, now);
+                }
+                return;
+            }
+            std::string_view head(c.in.data() + c.pos, end - c.pos);
+            c.pos = c.scanned = end;
+            int refused = head.size() > o.maxHead ? 431 : parseHead(c, head);
+            if (refused != 0) {
+                c.req.refused = refused;
+                return dispatch(c, now);
+            }
+            if (c.phase == Conn::Phase::Head) dispatch(c, now);
+        } else if (c.phase == Conn::Phase::Body) {
+            if (c.in.size() - c.pos < c.bodyLeft) break;
+            c.req.body.assign(c.in, c.pos, c.bodyLeft);
+            c.pos += c.bodyLeft;
+            dispatch(c, now);
+        } else if (c.phase == Conn::Phase::Chunked) {
+            int step = chunkStep(c);
+            if (step < 0) break;
+            if (step > 0) c.req.refused = step;
+            dispatch(c, now);
+        } else {
+            return;
+        }
+    }
+    if (c.expectContinue && (c.phase == Conn::Phase::Body || c.phase == Conn::Phase::Chunked)) {
+        c.expectContinue = false;
+        c.out += "HTTP/1.1 100 Continue\r\n\r\n";
+    }
+}
+
+int HttpFront::Impl::Loop::parseHead(Conn& c, std::string_view head) {
+    const HttpFrontOptions& o = front->options;
+    c.req = HttpRequest{};
+    c.req.remote = c.remote;
+    auto nextLine = [&head]() {
+        std::size_t nl = head.find('\n');
+        std::string_view line = head.substr(0, nl);
+        head.remove_prefix(nl == std::string_view::npos ? head.size() : nl + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        return line;
+    };
+
+    std::string_view line = nextLine();
+    std::string_view parts[3];
+    int count = 0;
+    while (!line.empty()) {
+        std::size_t sp = line.find(' ');
+        if (sp != 0) {
+            if (count == 3) return 400;
+            parts[count++] = line.substr(0, sp);
+        }
+        line.remove_prefix(sp == std::string_view::npos ? line.size() : sp + 1);
+    }
+    if (count != 3 || !isToken(parts[0])) return 400;
+    for (char ch : parts[1]) {
+        if (static_cast<unsigned char>(ch) <= 0x20 || ch == 0x7f) return 400;
+    }
+    c.req.method.assign(parts[0]);
+    c.req.target.assign(parts[1]);
+    c.req.version.assign(parts[2]);
+    if (parts[2] == "HTTP/1.1") {
+        c.http10 = false;
+    } else if (parts[2] == "HTTP/1.0") {
+        c.http10 = true;
+    } else {
+        std::string_view v = parts[2];
+        bool wellFormed = v.size() == 8 && v.substr(0, 5) == "HTTP/" &&
+                          std::isdigit(static_cast<unsigned char>(v[5])) && v[6] == '.' &&
+                          std::isdigit(static_cast<unsigned char>(v[7]));
+        return wellFormed ? 505 : 400;
+    }
+    if (c.req.target.size() > o.maxTarget) return 414;
+
+    std::optional<std::string_view> length, coding, connection, expect;  // views into the head
+    for (line = nextLine(); !line.empty(); line = nextLine()) {
+        std::size_t colon = line.find(':');
+        if (colon == std::string_view::npos || !isToken(line.substr(0, colon))) return 400;
+        std::string_view value = trim(line.substr(colon + 1));
+        for (char ch : value) {
+            if ((static_cast<unsigned char>(ch) < 0x20 && ch != '\t') || ch == 0x7f) return 400;
+        }
+        std::string_view name = line.substr(0, colon);
+        c.req.headers.emplace_back(std::string(name), std::string(value));
+        if (iequals(name, "Content-Length")) {
+            if (length && *length != value) return 400;
+            length = value;
+        } else if (iequals(name, "Transfer-Encoding")) {
+            if (coding) return 501;
+            coding = value;
+        } else if (iequals(name, "Connection")) {
+            connection = value;
+        } else if (iequals(name, "Expect")) {
+            expect = value;
+        }
+    }
+
+    c.keepAlive = !connection ? !c.http10
+                              : (c.http10 ? listsToken(*connection, "keep-alive")
+                                          : !listsToken(*connection, "close"));
+    c.isHead = c.req.method == "HEAD";
+    c.expectContinue = !c.http10 && expect && iequals(*expect, "100-continue");
+    if (coding) {
+        if (length) return 400;  // both: a request that two readers could split differently
+        if (!iequals(*coding, "chunked")) return 501;
+        c.phase = Conn::Phase::Chunked;
+        c.chunk = Conn::Chunk::Size;
+        c.trailerBytes = 0;
+        return 0;
+    }
+    if (length) {
+        if (length->empty() || length->size() > 18) return length->empty() ? 400 : 413;
+        std::size_t n = 0;
+        for (char ch : *length) {
+            if (ch < '0' || ch > '9') return 400;
+            n = n * 10 + static_cast<std::size_t>(ch - '0');
+        }
+        if (n > o.maxBody) return 413;
+        if (n > 0) {
+            c.phase = Conn::Phase::Body;
+            c.bodyLeft = n;
+        }
+    }
+    return 0;
+}
+
+// One step through a chunked body: 0 when it is whole, -1 for more input, else a status.
+int HttpFront::Impl::Loop::chunkStep(Conn& c) {
+    const HttpFrontOptions& o = front->options;
+    for (;;) {
+        std::size_t avail = c.in.size() - c.pos;
+        switch (c.chunk) {
+            case Conn::Chunk::Size: {
+                std::size_t nl = c.in.find('\n', c.pos);
+                if (nl == std::string::npos) return avail > 1024 ? 400 : -1;
+                std::string_view line(c.in.data() + c.pos, nl - c.pos);
+                c.pos = nl + 1;
+                line = trim(line.substr(0, line.find(';')));
+                if (!line.empty() && line.back() == '\r')
+                    line = trim(line.substr(0, line.size() - 1));
+                if (line.empty() || line.size() > 15) return 400;
+                std::size_t size = 0;
+                for (char ch : line) {
+                    int d = ch >= '0' && ch <= '9'                 ? ch - '0'
+                            : lower(ch) >= 'a' && lower(ch) <= 'f' ? lower(ch) - 'a' + 10
+                                                                   : -1;
+                    if (d < 0) return 400;
+                    size = size * 16 + static_cast<std::size_t>(d);
+                }
+                if (size == 0) {
+                    c.chunk = Conn::Chunk::Trailer;
+                } else if (size > o.maxBody || c.req.body.size() + size > o.maxBody) {
+                    return 413;
+                } else {
+                    c.bodyLeft = size;
+                    c.chunk = Conn::Chunk::Data;
+                }
+                break;
+            }
+            case Conn::Chunk::Data: {
+                std::size_t take = std::min(avail, c.bodyLeft);
+                c.req.body.append(c.in, c.pos, take);
+                c.pos += take;
+                c.bodyLeft -= take;
+                if (c.bodyLeft > 0) return -1;
+                c.chunk = Conn::Chunk::DataEnd;
+                break;
+            }
+            case Conn::Chunk::DataEnd:
+                if (avail < 1 || (c.in[c.pos] == '\r' && avail < 2)) return -1;
+                if (c.in[c.pos] == '\n') {
+                    c.pos += 1;
+                } else if (c.in.compare(c.pos, 2, "\r\n") == 0) {
+                    c.pos += 2;
+                } else {
+                    return 400;
+                }
+                c.chunk = Conn::Chunk::Size;
+                break;
+            case Conn::Chunk::Trailer: {
+                std::size_t nl = c.in.find('\n', c.pos);
+                if (nl == std::string::npos) return c.trailerBytes + avail > o.maxHead ? 431 : -1;
+                std::size_t len = nl - c.pos;
+                bool blank = len == 0 || (len == 1 && c.in[c.pos] == '\r');
+                c.trailerBytes += len + 1;
+                c.pos = nl + 1;
+                if (blank) return 0;
+                if (c.trailerBytes > o.maxHead) return 431;
+                break;  // trailer fields are read and dropped
+            }
+        }
+    }
+}
+
+void HttpFront::Impl::Loop::dispatch(Conn& c, Clock::time_point now) {
+    const bool refused = c.req.refused != 0;
+    ++c.served;
+    ApiAnswer a;
+    try {
+        a = front->handler(c.req);
+    } catch (...) {
+        a = ApiAnswer::error(500, "Internal server error");
+    }
+    bool close = refused || !c.keepAlive || stopping || front->stopping ||
+                 c.served >= front->options.maxRequestsPerConnection;
+    const bool bodyless = a.status == 204 || a.status == 304 || (a.status >= 100 && a.status < 200);
+
+    std::string& out = c.out;
+    out.reserve(out.size() + 160 + a.body.size());
+    out += "HTTP/1.1 ";
+    out += std::to_string(a.status);
+    out += ' ';
+    out += reasonOf(a.status);
+    out += "\r\n";
+    if (!bodyless) {
+        if (!a.contentType.empty()) {
+            out += "Content-Type: ";
+            out += a.contentType;
+            out += "\r\n";
+        }
+        out += "Content-Length: ";
+        out += std::to_string(a.body.size());
+        out += "\r\n";
+    }
+    for (const auto& [k, v] : a.headers) {
+        if (iequals(k, "Connection")) {
+            close = close || listsToken(v, "close");
+            continue;
+        }
+        if (iequals(k, "Content-Length") || k.find_first_of("\r\n:") != std::string::npos ||
+            v.find_first_of("\r\n") != std::string::npos) {
+            continue;
+        }
+        out += k;
+        out += ": ";
+        out += v;
+        out += "\r\n";
+    }
+    if (close) {
+        out += "Connection: close\r\n";
+    } else if (c.http10) {
+        out += "Connection: keep-alive\r\n";
+    }
+    out += "\r\n";
+    if (!bodyless && !c.isHead) out += a.body;
+
+    c.req = HttpRequest{};
+    c.req.remote = c.remote;
+    c.phase = Conn::Phase::Head;
+    c.expectContinue = false;
+    c.isHead = false;
+    c.since = now;
+    if (close) c.closeAfterWrite = true;
+    if (refused) c.mayHaveMore = true;
+}
+
+// Writes what is pending; false when the connection was closed.
+bool HttpFront::Impl::Loop::flush(Conn& c, Clock::time_point now) {
+    while (c.outPos < c.out.size()) {
+        ssize_t n = send(c.fd, c.out.data() + c.outPos, c.out.size() - c.outPos, MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+            close(c);
+            return false;
+        }
+        c.outPos += static_cast<std::size_t>(n);
+        c.since = now;
+    }
+    if (c.outPos < c.out.size()) {
+        interest(c, EPOLLOUT);
+        return true;
+    }
+    c.out.clear();
+    c.outPos = 0;
+    if (c.closeAfterWrite && c.phase != Conn::Phase::Lingering) {
+        if (!c.mayHaveMore && c.pos == c.in.size()) {
+            close(c);  // all read: nothing unread to reset the connection with
+            return false;
+        }
+        linger(c, now);
+    } else {
+        interest(c, EPOLLIN);
+    }
+    return true;
+}
+
+void HttpFront::Impl::Loop::interest(Conn& c, std::uint32_t events) {
+    if (c.events == events) return;
+    epoll_event ev{};
+    ev.events = events;
+    ev.data.ptr = &c;
+    epoll_ctl(epfd, EPOLL_CTL_MOD, c.fd, &ev);
+    c.events = events;
+}
+
+// After the last answer: no more writing, and what the peer still sends (the rest of a
+// refused body, say) is read and dropped for a while, so that closing with unread input
+// does not reset the connection before the peer has read the answer.
+void HttpFront::Impl::Loop::linger(Conn& c, Clock::time_point now) {
+    shutdown(c.fd, SHUT_WR);
+    c.phase = Conn::Phase::Lingering;
+    c.in.clear();
+    c.pos = c.scanned = 0;
+    c.since = now;
+    interest(c, EPOLLIN);
+}
+
+void HttpFront::Impl::Loop::close(Conn& c) {
+    int fd = c.fd;
+    ::close(fd);  // also leaves the epoll set
+    conns.erase(fd);
+}
+
+void HttpFront::Impl::Loop::sweep(Clock::time_point now) {
+    const HttpFrontOptions& o = front->options;
+    std::vector<Conn*> expired;
+    for (auto& [fd, c] : conns) {
+        bool over = false;
+        if (c->phase == Conn::Phase::Lingering) {
+            over = now - c->since >= kLingerTime;
+        } else if (c->outPos < c->out.size()) {
+            over = now - c->since >= o.writeTimeout;
+        } else if (idle(*c)) {
+            over = stopping || now - c->since >= o.idleTimeout;
+        } else if (c->phase == Conn::Phase::Head) {
+            over = now - c->since >= o.readTimeout;
+        } else {
+            over = now - c->lastRead >= o.readTimeout;
+        }
+        if (over) expired.push_back(c.get());
+    }
+    for (Conn* c : expired) close(*c);
+}
+
+HttpFront::HttpFront(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+HttpFront::~HttpFront() = default;
+
+Result<std::unique_ptr<HttpFront>> HttpFront::listen(HttpFrontOptions options, Handler handler) {
+    auto impl = std::make_unique<Impl>();
+    impl->options = std::move(options);
+    impl->handler = std::move(handler);
+    const HttpFrontOptions& o = impl->options;
+    const std::string where = o.host + ":" + std::to_string(o.port);
+
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(o.host.c_str(), std::to_string(o.port).c_str(), &hints, &found) != 0 ||
+        found == nullptr) {
+        return Status::Unavailable("cannot listen on " + where + ": unknown address");
+    }
+    std::string failure = "no address";
+    for (addrinfo* a = found; a != nullptr && impl->listenFd < 0; a = a->ai_next) {
+        int fd =
+            socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd < 0) continue;
+        int one = 1;
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        if (::bind(fd, a->ai_addr, a->ai_addrlen) == 0 && ::listen(fd, SOMAXCONN) == 0) {
+            impl->listenFd = fd;
+        } else {
+            failure = std::strerror(errno);
+            ::close(fd);
+        }
+    }
+    freeaddrinfo(found);
+    if (impl->listenFd < 0)
+        return Status::Unavailable("cannot listen on " + where + ": " + failure);
+
+    sockaddr_storage bound{};
+    socklen_t len = sizeof bound;
+    getsockname(impl->listenFd, reinterpret_cast<sockaddr*>(&bound), &len);
+    impl->port =
+        ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6&>(bound).sin6_port
+                                          : reinterpret_cast<sockaddr_in&>(bound).sin_port);
+
+    impl->stopFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (impl->stopFd < 0)
+        return Status::Unavailable(std::string("eventfd: ") + std::strerror(errno));
+    for (int i = 0; i < std::max(1, o.threads); ++i) {
+        auto loop = std::make_unique<Impl::Loop>();
+        loop->front = impl.get();
+        loop->epfd = epoll_create1(EPOLL_CLOEXEC);
+        if (loop->epfd < 0)
+            return Status::Unavailable(std::string("epoll: ") + std::strerror(errno));
+        epoll_event ev{};
+        ev.events = EPOLLIN | EPOLLEXCLUSIVE;
+        ev.data.ptr = nullptr;
+        epoll_ctl(loop->epfd, EPOLL_CTL_ADD, impl->listenFd, &ev);
+        ev.events = EPOLLIN;
+        ev.data.ptr = &impl->stopFd;
+        epoll_ctl(loop->epfd, EPOLL_CTL_ADD, impl->stopFd, &ev);
+        impl->loops.push_back(std::move(loop));
+    }
+    return std::unique_ptr<HttpFront>(new HttpFront(std::move(impl)));
+}
+
+int HttpFront::port() const {
+    return m_impl->port;
+}
+
+void HttpFront::run() {
+    std::vector<std::thread> threads;
+    for (std::size_t i = 1; i < m_impl->loops.size(); ++i) {
+        threads.emplace_back([loop = m_impl->loops[i].get()] { loop->serve(); });
+    }
+    m_impl->loops[0]->serve();
+    for (auto& t : threads) t.join();
+}
+
+void HttpFront::stop() {
+    if (m_impl->stopping.exchange(true)) return;
+    shutdown(m_impl->listenFd, SHUT_RD);  // no new connections; the descriptor stays for run()
+    std::uint64_t one = 1;
+    ssize_t ignored = write(m_impl->stopFd, &one, sizeof one);
+    (void)ignored;
+}
+
+}  // namespace quorin

@@ -1,0 +1,87 @@
+#pragma once
+// HttpFront: quorin-server's plain HTTP/1.1 front end on Linux epoll. Each of `threads` event
+// loops waits on the one listening socket (exclusive wake-ups: a loop busy in a handler is
+// not woken for a new connection) and on its own connections; a loop reads, parses, runs the
+// handler for each complete request in order (pipelined ones too) and writes each answer,
+// status line, headers and body, with one send.
+//
+// What it refuses itself, through the handler with HttpRequest::refused set so that the
+// answer and its log line come from the same place as any other: garbage (400), a request
+// line and headers over maxHead (431), a target over maxTarget (414), a body over maxBody
+// (413), a transfer coding other than chunked (501), a version other than 1.0 and 1.1 (505).
+// After a refusal the connection closes. Keep-alive ends after idleTimeout without a request,
+// after maxRequestsPerConnection answers, with "Connection: close" and with HTTP/1.0 unless
+// it asks for keep-alive. A request must arrive whole within readTimeout (its head from the
+// end of the previous answer, its body from its last bytes), an answer must drain within
+// writeTimeout, or the connection closes.
+//
+// stop() refuses new connections, closes idle ones, lets requests in progress finish (their
+// answers close the connection) and then makes run() return. Thread-safe, repeatable.
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "data/status.h"
+#include "server/answer.h"
+
+namespace quorin {
+
+struct HttpRequest {
+    std::string method;
+    std::string target;  // as received: the path and query, still encoded
+    std::string version;
+    std::string path;                                // decoded; filled by whoever routes
+    std::multimap<std::string, std::string> params;  // decoded query parameters; likewise
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    std::string remote;  // the peer's address
+    int refused = 0;     // the HTTP status when the request could not be read
+
+    // The first header of that name (case-insensitive), or null.
+    const std::string* header(std::string_view name) const;
+};
+
+struct HttpFrontOptions {
+    std::string host = "127.0.0.1";
+    int port = 0;  // 0: any free port
+    int threads = 1;
+    std::size_t maxBody = 16u << 20;
+    std::size_t maxHead = 64 * 1024;
+    std::size_t maxTarget = 8192;
+    std::chrono::milliseconds idleTimeout{5000};
+    std::chrono::milliseconds readTimeout{30000};
+    std::chrono::milliseconds writeTimeout{30000};
+    int maxRequestsPerConnection = 100000;
+};
+
+class HttpFront {
+public:
+    // Runs on the event loop's thread; may block (the loop's other connections wait).
+    using Handler = std::function<ApiAnswer(HttpRequest&)>;
+
+    // Binds and listens at once, so that port() is known.
+    static Result<std::unique_ptr<HttpFront>> listen(HttpFrontOptions options, Handler handler);
+    ~HttpFront();
+    HttpFront(const HttpFront&) = delete;
+    HttpFront& operator=(const HttpFront&) = delete;
+
+    int port() const;
+    // Serves on options.threads threads until stop(); returns when they have all ended.
+    void run();
+    void stop();
+
+    struct Impl;
+
+private:
+    explicit HttpFront(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace quorin

@@ -1,0 +1,367 @@
+// The plain HTTP front end on loopback, spoken to over raw sockets: what HTTP/1.1 asks of a
+// server (pipelining, split and chunked input, keep-alive and its ends, 100-continue), what it
+// refuses and that it closes after, its timeouts, many connections at once, and stop().
+
+#include "server/httpfront.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <random>
+#include <thread>
+
+namespace quorin {
+namespace {
+
+struct Answer {
+    int status = 0;
+    std::string head;
+    std::string body;
+};
+
+// A raw client socket with a read buffer; every read waits at most 5 s.
+class Peer {
+public:
+    explicit Peer(int port) {
+        m_fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<std::uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected = connect(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    }
+    ~Peer() { close(m_fd); }
+    bool connected = false;
+
+    void send(std::string_view s) const {
+        while (!s.empty()) {
+            ssize_t n = ::send(m_fd, s.data(), s.size(), MSG_NOSIGNAL);
+            if (n <= 0) return;
+            s.remove_prefix(static_cast<std::size_t>(n));
+        }
+    }
+
+    // The next answer (to a HEAD request: without its body), or status 0 when the
+    // connection ended first.
+    Answer answer(bool toHead = false) {
+        Answer a;
+        std::size_t end;
+        while ((end = m_in.find("\r\n\r\n")) == std::string::npos) {
+            if (!fill()) return a;
+        }
+        a.head = m_in.substr(0, end + 2);
+        m_in.erase(0, end + 4);
+        a.status = std::atoi(a.head.c_str() + 9);
+        std::size_t length = 0;
+        if (auto at = a.head.find("Content-Length: "); at != std::string::npos) {
+            length = std::stoul(a.head.substr(at + 16));
+        }
+        if (toHead || a.head.rfind("HTTP/1.1 100", 0) == 0 || a.head.rfind("HTTP/1.1 204", 0) == 0)
+            length = 0;
+        while (m_in.size() < length) {
+            if (!fill()) return Answer{};
+        }
+        a.body = m_in.substr(0, length);
+        m_in.erase(0, length);
+        return a;
+    }
+
+    // Ends what this side sends; the server sees the end of its input.
+    void shutdownWrites() const { ::shutdown(m_fd, SHUT_WR); }
+
+    // Whether the server closes the connection (reads to the end within 5 s).
+    bool closedByServer() {
+        while (fill()) {
+        }
+        return m_eof;
+    }
+
+private:
+    bool fill() {
+        pollfd p{m_fd, POLLIN, 0};
+        if (poll(&p, 1, 5000) != 1) return false;
+        char buf[65536];
+        ssize_t n = recv(m_fd, buf, sizeof buf, 0);
+        if (n <= 0) {
+            m_eof = true;
+            return false;
+        }
+        m_in.append(buf, static_cast<std::size_t>(n));
+        return true;
+    }
+
+    int m_fd = -1;
+    std::string m_in;
+    bool m_eof = false;
+};
+
+// A front end whose handler echoes "<method> <target> <body>"; "/slow" waits 300 ms first.
+class FrontFixture {
+public:
+    explicit FrontFixture(HttpFrontOptions o = small()) {
+        auto f = HttpFront::listen(std::move(o), [this](HttpRequest& req) {
+            if (req.refused) return ApiAnswer::error(req.refused, "refused");
+            ++handled;
+            if (req.target == "/slow") std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            ApiAnswer a;
+            a.contentType = "text/plain";
+            a.body = req.method + " " + req.target + " " + req.body;
+            if (const std::string* h = req.header("x-echo")) a.headers.emplace_back("X-Echo", *h);
+            return a;
+        });
+        EXPECT_TRUE(f.ok()) << f.status().toString();
+        front = std::move(f).value();
+        thread = std::thread([this] { front->run(); });
+    }
+    ~FrontFixture() {
+        front->stop();
+        thread.join();
+    }
+    static HttpFrontOptions small() {
+        HttpFrontOptions o;
+        o.threads = 4;
+        o.maxBody = 1000;
+        o.maxHead = 2000;
+        o.idleTimeout = std::chrono::milliseconds(300);
+        o.readTimeout = std::chrono::milliseconds(600);
+        return o;
+    }
+
+    std::atomic<int> handled{0};
+    std::unique_ptr<HttpFront> front;
+    std::thread thread;
+};
+
+TEST(HttpFrontTest, PipelinedRequestsAreAnsweredInOrderEachInOneWrite) {
+    FrontFixture f;
+    Peer p(f.front->port());
+    p.send(
+        "GET /a HTTP/1.1\r\nHost: x\r\n\r\nPUT /b HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc"
+        "POST /c?q=1 HTTP/1.1\r\nX-Echo: yes\r\nContent-Length: 0\r\n\r\nHEAD /d HTTP/1.1\r\n\r\n");
+    Answer a = p.answer(), b = p.answer(), c = p.answer(), d = p.answer(true);
+    EXPECT_EQ(a.body, "GET /a ");
+    EXPECT_EQ(b.body, "PUT /b abc");
+    EXPECT_EQ(c.body, "POST /c?q=1 ");
+    EXPECT_NE(c.head.find("\r\nX-Echo: yes\r\n"), std::string::npos) << c.head;
+    EXPECT_NE(a.head.find("\r\nContent-Length: 7\r\n"), std::string::npos) << a.head;
+    EXPECT_EQ(a.head.find("Connection"), std::string::npos) << "keep-alive is the default in 1.1";
+    // HEAD: the length of what GET would send, and no body (the next answer follows at once).
+    EXPECT_NE(d.head.find("Content-Length: 8"), std::string::npos) << d.head;
+    p.send("GET /e HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(p.answer().body, "GET /e ");
+}
+
+TEST(HttpFrontTest, InputSplitByteByByteAndChunkedBodiesAreReadWhole) {
+    FrontFixture f;
+    Peer p(f.front->port());
+    const std::string req =
+        "\r\nPATCH /x HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n"
+        "3;ext=1\r\nabc\r\n10\r\n0123456789abcdef\r\n0\r\nTrailer: t\r\n\r\n"
+        "GET /y HTTP/1.1\nContent-Length: 2\n\nhi";
+    for (char ch : req) {
+        p.send(std::string(1, ch));
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    EXPECT_EQ(p.answer().body, "PATCH /x abc0123456789abcdef");
+    EXPECT_EQ(p.answer().body, "GET /y hi");
+}
+
+TEST(HttpFrontTest, WhatCannotBeReadIsRefusedAndTheConnectionCloses) {
+    struct Case {
+        std::string request;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"GET / HTTP/1.1\r\nX-Long: " + std::string(3000, 'a') + "\r\n\r\n", 431},
+        {"GET / HTTP/1.1\r\nX-Long: " + std::string(3000, 'a'), 431},  // no end in sight
+        {"PUT / HTTP/1.1\r\nContent-Length: 1001\r\n\r\n" + std::string(1001, 'x'), 413},
+        {"PUT / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n400\r\n" + std::string(1024, 'x') +
+             "\r\n0\r\n\r\n",
+         413},
+        {"PUT / HTTP/1.1\r\nContent-Length: 99999999999999999999\r\n\r\n", 413},
+        {"\x16\x03\x01\x02\x05\x01\x07\x01\xfc\x03\x03\r\n\r\n", 400},
+        {"GET /\r\n\r\n", 400},
+        {"GET / HTTP/1.1\r\nNo colon here\r\n\r\n", 400},
+        {"GET / HTTP/1.1\r\n folded: header\r\n\r\n", 400},
+        {"PUT / HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd", 400},
+        {"PUT / HTTP/1.1\r\nContent-Length: -1\r\n\r\n", 400},
+        {"PUT / HTTP/1.1\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 400},
+        {"PUT / HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\n", 501},
+        {"PUT / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", 400},
+        {"GET / HTTP/2.0\r\n\r\n", 505},
+        {"GET /" + std::string(1500, 'a') + " HTTP/1.1\r\n\r\n", 414},
+    };
+    HttpFrontOptions o = FrontFixture::small();
+    o.maxTarget = 1000;
+    FrontFixture f(o);
+    for (const Case& c : cases) {
+        Peer p(f.front->port());
+        p.send(c.request);
+        Answer a = p.answer();
+        EXPECT_EQ(a.status, c.status) << c.request.substr(0, 60);
+        EXPECT_NE(a.head.find("Connection: close"), std::string::npos) << c.request.substr(0, 60);
+        EXPECT_TRUE(p.closedByServer()) << c.request.substr(0, 60);
+    }
+    EXPECT_EQ(f.handled.load(), 0);
+    Peer p(f.front->port());
+    p.send("GET /still HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(p.answer().body, "GET /still ");
+}
+
+TEST(HttpFrontTest, KeepAliveEndsAsTheClientAsks) {
+    FrontFixture f;
+    const int port = f.front->port();
+    {
+        Peer p(port);
+        p.send("GET /a HTTP/1.1\r\nConnection: close\r\n\r\nGET /never HTTP/1.1\r\n\r\n");
+        Answer a = p.answer();
+        EXPECT_EQ(a.body, "GET /a ");
+        EXPECT_NE(a.head.find("Connection: close"), std::string::npos);
+        EXPECT_TRUE(p.closedByServer());
+    }
+    {
+        Peer p(port);
+        p.send("GET /a HTTP/1.0\r\n\r\n");
+        EXPECT_EQ(p.answer().body, "GET /a ");
+        EXPECT_TRUE(p.closedByServer());
+    }
+    {
+        Peer p(port);
+        p.send("GET /a HTTP/1.0\r\nConnection: Keep-Alive\r\n\r\n");
+        Answer a = p.answer();
+        EXPECT_NE(a.head.find("Connection: keep-alive"), std::string::npos) << a.head;
+        p.send("GET /b HTTP/1.0\r\nConnection: keep-alive\r\n\r\n");
+        EXPECT_EQ(p.answer().body, "GET /b ");
+    }
+    {
+        // 100-continue: the interim answer comes before the body is sent.
+        Peer p(port);
+        p.send("PUT /a HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 2\r\n\r\n");
+        EXPECT_EQ(p.answer().status, 100);
+        p.send("ok");
+        EXPECT_EQ(p.answer().body, "PUT /a ok");
+    }
+    EXPECT_EQ(f.handled.load(), 5);
+}
+
+TEST(HttpFrontTest, IdleAndSlowConnectionsAreClosed) {
+    FrontFixture f;
+    Peer idle(f.front->port());
+    idle.send("GET /a HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(idle.answer().status, 200);
+    Peer silent(f.front->port());
+    Peer slow(f.front->port());
+    // A request trickling in for longer than the peer waits for the end (5 s): its trickle
+    // does not keep it open past the read timeout.
+    slow.send("GET /a HTTP/1.1\r\nX-A: ");
+    std::atomic<bool> done{false};
+    std::thread trickle([&] {
+        for (int i = 0; i < 50 && !done; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            slow.send("a");
+        }
+    });
+    EXPECT_TRUE(idle.closedByServer());
+    EXPECT_TRUE(silent.closedByServer());
+    EXPECT_TRUE(slow.closedByServer());
+    done = true;
+    trickle.join();
+    EXPECT_EQ(f.handled.load(), 1);
+}
+
+TEST(HttpFrontTest, TwoHundredKeepAliveConnectionsAreAllServed) {
+    HttpFrontOptions o = FrontFixture::small();
+    o.idleTimeout = std::chrono::seconds(5);
+    FrontFixture f(o);
+    std::vector<std::unique_ptr<Peer>> peers;
+    for (int i = 0; i < 200; ++i) peers.push_back(std::make_unique<Peer>(f.front->port()));
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 200; ++i)
+            peers[i]->send("GET /" + std::to_string(i) + " HTTP/1.1\r\n\r\n");
+        int right = 0;
+        for (int i = 0; i < 200; ++i)
+            right += peers[i]->answer().body == "GET /" + std::to_string(i) + " ";
+        EXPECT_EQ(right, 200) << "round " << round;
+    }
+}
+
+// Streams made of pieces of real requests and random bytes, cut anywhere and sent in random
+// slices: each connection ends (answered or refused, never hung), and the front end still
+// serves a good request afterwards.
+TEST(HttpFrontTest, GarbageNeverHangsOrBreaksTheFrontEnd) {
+    FrontFixture f;
+    const std::vector<std::string> pieces = {"GET / HTTP/1.1\r\n",
+                                             "POST /x HTTP/1.1\r\n",
+                                             "Content-Length: 5\r\n",
+                                             "Content-Length: 99999999999999999999\r\n",
+                                             "Transfer-Encoding: chunked\r\n",
+                                             "Transfer-Encoding: gzip\r\n",
+                                             "Connection: close\r\n",
+                                             "Expect: 100-continue\r\n",
+                                             "\r\n",
+                                             "\n",
+                                             "5\r\nhello\r\n",
+                                             "0\r\n\r\n",
+                                             "fffffffffffffffffff\r\n",
+                                             ": \r\n",
+                                             "GET /a b HTTP/1.1\r\n",
+                                             "HTTP/9.9",
+                                             " ",
+                                             "\0",
+                                             "\x7f\xff\xfe"};
+    std::mt19937 random(20261223);
+    for (int round = 0; round < 40; ++round) {
+        std::string stream;
+        const int count = 1 + static_cast<int>(random() % 12);
+        for (int i = 0; i < count; ++i) {
+            if (random() % 4 == 0) {
+                const std::size_t n = random() % 40;
+                for (std::size_t j = 0; j < n; ++j) stream += static_cast<char>(random() % 256);
+            } else {
+                stream += pieces[random() % pieces.size()];
+            }
+        }
+        Peer p(f.front->port());
+        ASSERT_TRUE(p.connected);
+        std::string_view rest = stream;
+        while (!rest.empty()) {
+            const std::size_t n = std::min<std::size_t>(rest.size(), 1 + random() % 16);
+            p.send(rest.substr(0, n));
+            rest.remove_prefix(n);
+        }
+        p.shutdownWrites();
+        EXPECT_TRUE(p.closedByServer()) << "round " << round << " left the connection open";
+    }
+    Peer good(f.front->port());
+    good.send("GET /still HTTP/1.1\r\nHost: x\r\n\r\n");
+    Answer a = good.answer();
+    EXPECT_EQ(a.status, 200);
+    EXPECT_EQ(a.body, "GET /still ");
+}
+
+TEST(HttpFrontTest, StopFinishesTheRequestInProgressAndRefusesNewConnections) {
+    auto f = std::make_unique<FrontFixture>();
+    const int port = f->front->port();
+    Peer busy(port);
+    Peer idle(port);
+    busy.send("GET /slow HTTP/1.1\r\n\r\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    f->front->stop();
+    Answer a = busy.answer();
+    EXPECT_EQ(a.body, "GET /slow ");
+    EXPECT_NE(a.head.find("Connection: close"), std::string::npos);
+    EXPECT_TRUE(busy.closedByServer());
+    EXPECT_TRUE(idle.closedByServer());
+    f.reset();  // run() has returned: the fixture's thread joins
+    Peer late(port);
+    late.send("GET / HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(late.answer().status, 0);
+}
+
+}  // namespace
+}  // namespace quorin
