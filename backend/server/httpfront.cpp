@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <unordered_map>
@@ -195,10 +196,17 @@ struct HttpFront::Impl {
         int epfd = -1;
         std::unordered_map<int, std::unique_ptr<Conn>> conns;
         bool stopping = false;
+        // Connections handed over by the loop that accepted them, with an eventfd to say so.
+        int inboxFd = -1;
+        std::mutex inboxMutex;
+        std::vector<std::pair<int, sockaddr_storage>> inbox;
+        std::atomic<int> load{0};  // open connections, counting those still in the inbox
         char buffer[kReadChunk];
 
         void serve();
         void accept();
+        void adopt(int fd, const sockaddr_storage& peer);
+        void takeInbox();
         void onEvent(Conn& c, std::uint32_t events, Clock::time_point now);
         void drive(Conn& c, Clock::time_point now);
         void pump(Conn& c, Clock::time_point now);
@@ -219,7 +227,9 @@ struct HttpFront::Impl {
     ~Impl() {
         for (auto& l : loops) {
             for (auto& [fd, c] : l->conns) ::close(fd);
+            for (auto& [fd, peer] : l->inbox) ::close(fd);
             if (l->epfd >= 0) ::close(l->epfd);
+            if (l->inboxFd >= 0) ::close(l->inboxFd);
         }
         if (listenFd >= 0) ::close(listenFd);
         if (stopFd >= 0) ::close(stopFd);
@@ -238,6 +248,8 @@ void HttpFront::Impl::Loop::serve() {
             void* tag = events[i].data.ptr;
             if (tag == nullptr) {
                 if (!stopping) accept();
+            } else if (tag == &inboxFd) {
+                takeInbox();
             } else if (tag == &front->stopFd) {
                 if (!stopping) {
                     stopping = true;
@@ -257,32 +269,77 @@ void HttpFront::Impl::Loop::serve() {
     }
     for (auto& [fd, c] : conns) ::close(fd);
     conns.clear();
+    stopping = true;
+    takeInbox();  // closes what was handed over at the last moment
 }
 
+// One connection per wake-up, handed to the loop with the fewest open connections. Wake-ups
+// of the shared listening socket go to whichever loop waits first, mostly the same few, so
+// without the hand-over a burst of connections would pile onto one or two loops while the
+// others sleep.
 void HttpFront::Impl::Loop::accept() {
-    for (int i = 0; i < 64; ++i) {
-        sockaddr_storage peer{};
-        socklen_t len = sizeof peer;
-        int fd = accept4(front->listenFd, reinterpret_cast<sockaddr*>(&peer), &len,
-                         SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) return;  // none left (EAGAIN), or out of descriptors: the next wake-up retries
-        int one = 1;
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        auto c = std::make_unique<Conn>();
-        c->fd = fd;
-        c->remote = addressText(peer);
-        c->req.remote = c->remote;
-        c->since = c->lastRead = Clock::now();
-        c->events = EPOLLIN;
-        epoll_event ev{};
-        ev.events = EPOLLIN;
-        ev.data.ptr = c.get();
-        if (epoll_ctl(epfd, EPOLL_CTL_ADD, fd, &ev) != 0) {
-            ::close(fd);
-            continue;
+    sockaddr_storage peer{};
+    socklen_t len = sizeof peer;
+    int fd = accept4(front->listenFd, reinterpret_cast<sockaddr*>(&peer), &len,
+                     SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) return;  // none left (EAGAIN), or out of descriptors: the next wake-up retries
+    Loop* target = this;
+    int least = load.load(std::memory_order_relaxed);
+    for (auto& l : front->loops) {
+        const int n = l->load.load(std::memory_order_relaxed);
+        if (n < least) {
+            least = n;
+            target = l.get();
         }
-        conns.emplace(fd, std::move(c));
     }
+    target->load.fetch_add(1, std::memory_order_relaxed);
+    if (target == this) return adopt(fd, peer);
+    {
+        std::lock_guard lock(target->inboxMutex);
+        target->inbox.emplace_back(fd, peer);
+    }
+    std::uint64_t one = 1;
+    ssize_t ignored = write(target->inboxFd, &one, sizeof one);
+    (void)ignored;
+}
+
+void HttpFront::Impl::Loop::takeInbox() {
+    std::uint64_t count = 0;
+    ssize_t ignored = read(inboxFd, &count, sizeof count);
+    (void)ignored;
+    std::vector<std::pair<int, sockaddr_storage>> taken;
+    {
+        std::lock_guard lock(inboxMutex);
+        taken.swap(inbox);
+    }
+    for (auto& [fd, peer] : taken) {
+        if (stopping) {
+            ::close(fd);
+            load.fetch_sub(1, std::memory_order_relaxed);
+        } else {
+            adopt(fd, peer);
+        }
+    }
+}
+
+void HttpFront::Impl::Loop::adopt(int fd, const sockaddr_storage& peer) {
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    auto c = std::make_unique<Conn>();
+    c->fd = fd;
+    c->remote = addressText(peer);
+    c->req.remote = c->remote;
+    c->since = c->lastRead = Clock::now();
+    c->events = EPOLLIN;
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.ptr = c.get();
+    if (epoll_ctl(epfd, EPOLL_CTL_ADD, fd, &ev) != 0) {
+        ::close(fd);
+        load.fetch_sub(1, std::memory_order_relaxed);
+        return;
+    }
+    conns.emplace(fd, std::move(c));
 }
 
 void HttpFront::Impl::Loop::onEvent(Conn& c, std::uint32_t events, Clock::time_point now) {
@@ -645,6 +702,7 @@ void HttpFront::Impl::Loop::close(Conn& c) {
     int fd = c.fd;
     ::close(fd);  // also leaves the epoll set
     conns.erase(fd);
+    load.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void HttpFront::Impl::Loop::sweep(Clock::time_point now) {
@@ -728,6 +786,11 @@ Result<std::unique_ptr<HttpFront>> HttpFront::listen(HttpFrontOptions options, H
         ev.events = EPOLLIN;
         ev.data.ptr = &impl->stopFd;
         epoll_ctl(loop->epfd, EPOLL_CTL_ADD, impl->stopFd, &ev);
+        loop->inboxFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        if (loop->inboxFd < 0)
+            return Status::Unavailable(std::string("eventfd: ") + std::strerror(errno));
+        ev.data.ptr = &loop->inboxFd;
+        epoll_ctl(loop->epfd, EPOLL_CTL_ADD, loop->inboxFd, &ev);
         impl->loops.push_back(std::move(loop));
     }
     return std::unique_ptr<HttpFront>(new HttpFront(std::move(impl)));

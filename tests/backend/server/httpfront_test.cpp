@@ -12,7 +12,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <map>
+#include <mutex>
 #include <random>
+#include <set>
 #include <thread>
 
 namespace quorin {
@@ -107,6 +110,10 @@ public:
         auto f = HttpFront::listen(std::move(o), [this](HttpRequest& req) {
             if (req.refused) return ApiAnswer::error(req.refused, "refused");
             ++handled;
+            {
+                std::lock_guard lock(threadsMutex);
+                threadOf[req.target] = std::this_thread::get_id();
+            }
             if (req.target == "/slow") std::this_thread::sleep_for(std::chrono::milliseconds(300));
             ApiAnswer a;
             a.contentType = "text/plain";
@@ -133,6 +140,8 @@ public:
     }
 
     std::atomic<int> handled{0};
+    std::mutex threadsMutex;
+    std::map<std::string, std::thread::id> threadOf;  // the loop that answered each target
     std::unique_ptr<HttpFront> front;
     std::thread thread;
 };
@@ -272,6 +281,24 @@ TEST(HttpFrontTest, IdleAndSlowConnectionsAreClosed) {
     done = true;
     trickle.join();
     EXPECT_EQ(f.handled.load(), 1);
+}
+
+// Kept-alive connections opened one after another are each served by a loop of their own
+// while there are idle loops, rather than piling onto the loop that happened to wake.
+TEST(HttpFrontTest, ConnectionsSpreadOverTheLoops) {
+    FrontFixture f;  // four loops
+    std::vector<std::unique_ptr<Peer>> peers;
+    for (int i = 0; i < 4; ++i) {
+        peers.push_back(std::make_unique<Peer>(f.front->port()));
+        peers.back()->send("GET /" + std::to_string(i) + " HTTP/1.1\r\n\r\n");
+        ASSERT_EQ(peers.back()->answer().status, 200);
+    }
+    std::set<std::thread::id> loops;
+    {
+        std::lock_guard lock(f.threadsMutex);
+        for (const auto& [target, id] : f.threadOf) loops.insert(id);
+    }
+    EXPECT_EQ(loops.size(), 4u);
 }
 
 TEST(HttpFrontTest, TwoHundredKeepAliveConnectionsAreAllServed) {
