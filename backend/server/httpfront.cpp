@@ -201,6 +201,9 @@ struct HttpFront::Impl {
         std::mutex inboxMutex;
         std::vector<std::pair<int, sockaddr_storage>> inbox;
         std::atomic<int> load{0};  // open connections, counting those still in the inbox
+        // Out of descriptors, the loop stops listening for a moment instead of spinning on a
+        // listening socket that stays readable.
+        std::optional<Clock::time_point> listenAgainAt;
         char buffer[kReadChunk];
 
         void serve();
@@ -241,8 +244,20 @@ void HttpFront::Impl::Loop::serve() {
     epoll_event events[128];
     while (!(stopping && conns.empty())) {
         // With no connection there is nothing to time out: sleep until one comes.
-        int n = epoll_wait(epfd, events, 128, stopping ? 100 : conns.empty() ? -1 : 1000);
+        int n = epoll_wait(epfd, events, 128,
+                           stopping || listenAgainAt ? 100
+                           : conns.empty()           ? -1
+                                                     : 1000);
         Clock::time_point now = Clock::now();
+        if (listenAgainAt && now >= *listenAgainAt) {
+            listenAgainAt.reset();
+            if (!stopping) {
+                epoll_event ev{};
+                ev.events = EPOLLIN | EPOLLEXCLUSIVE;
+                ev.data.ptr = nullptr;
+                epoll_ctl(epfd, EPOLL_CTL_ADD, front->listenFd, &ev);
+            }
+        }
         bool sweepNow = false;
         for (int i = 0; i < n; ++i) {
             void* tag = events[i].data.ptr;
@@ -282,7 +297,13 @@ void HttpFront::Impl::Loop::accept() {
     socklen_t len = sizeof peer;
     int fd = accept4(front->listenFd, reinterpret_cast<sockaddr*>(&peer), &len,
                      SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) return;  // none left (EAGAIN), or out of descriptors: the next wake-up retries
+    if (fd < 0) {
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+            epoll_ctl(epfd, EPOLL_CTL_DEL, front->listenFd, nullptr);
+            listenAgainAt = Clock::now() + std::chrono::milliseconds(100);
+        }
+        return;  // none left (EAGAIN), or the peer gave up already
+    }
     Loop* target = this;
     int least = load.load(std::memory_order_relaxed);
     for (auto& l : front->loops) {

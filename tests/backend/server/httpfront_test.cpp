@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <random>
@@ -299,6 +301,34 @@ TEST(HttpFrontTest, ConnectionsSpreadOverTheLoops) {
         for (const auto& [target, id] : f.threadOf) loops.insert(id);
     }
     EXPECT_EQ(loops.size(), 4u);
+}
+
+// Out of descriptors, connections wait in the backlog; once descriptors are free again every
+// one of them is served.
+TEST(HttpFrontTest, ConnectionsWaitingWhileOutOfDescriptorsAreServedLater) {
+    FrontFixture f;
+    rlimit original{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &original), 0);
+    int open = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        ++open;
+    }
+    rlimit tight = original;
+    tight.rlim_cur = static_cast<rlim_t>(open + 8);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    std::vector<std::unique_ptr<Peer>> peers;
+    for (int i = 0; i < 8; ++i) {
+        auto p = std::make_unique<Peer>(f.front->port());
+        if (!p->connected) break;
+        p->send("GET /" + std::to_string(i) + " HTTP/1.1\r\n\r\n");
+        peers.push_back(std::move(p));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the loops hit the limit
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &original), 0);
+    ASSERT_GE(peers.size(), 5u);
+    for (std::size_t i = 0; i < peers.size(); ++i)
+        EXPECT_EQ(peers[i]->answer().body, "GET /" + std::to_string(i) + " ") << i;
 }
 
 TEST(HttpFrontTest, TwoHundredKeepAliveConnectionsAreAllServed) {
