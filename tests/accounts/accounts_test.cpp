@@ -56,7 +56,8 @@ protected:
 
     void start(AppHarness& a) {
         ASSERT_TRUE(a.load());
-        ASSERT_TRUE(a.waitFor([&] { return a.visible("PanelSignIn"); }));
+        ASSERT_TRUE(a.waitForFirstSignInCheck());
+        ASSERT_TRUE(a.visible("PanelSignIn"));
     }
     void tap(AppHarness& a, const QString& name) {
         QQuickItem* i = a.item(name);

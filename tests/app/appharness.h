@@ -66,6 +66,16 @@ public:
         settings = m_window->findChild<Settings*>(QStringLiteral("Settings"));
         return controller && settings;
     }
+    // Waits until the first signed-in check (refresh step 20) has run after load(). With no
+    // user that check shows the sign-in panel again, so a test that moved to another panel
+    // before it would find the sign-in panel over its own.
+    bool waitForFirstSignInCheck() {
+        bool checked = false;
+        controller->setStepObserver([&](int step) { checked = checked || step == 20; });
+        const bool ran = waitFor([&] { return checked; });
+        controller->setStepObserver(nullptr);
+        return ran;
+    }
     // Tears the window down as the app does when it quits.
     void close() {
         if (controller) controller->teardown();
