@@ -141,7 +141,7 @@ void AccessLog::write(const AccessRecord& r) {
     if (!m_sink && m_fd < 0) return;
     std::string line = accessLogLine(r);
     if (m_sink) {
-        std::lock_guard lock(m_sinkMutex);
+        std::lock_guard lock(m_mutex);
         m_sink(line);
         return;
     }

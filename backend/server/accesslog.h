@@ -60,12 +60,11 @@ private:
     void writerLoop();
     void writeOut(const std::string& text) const;
 
-    std::mutex m_sinkMutex;
     int m_fd = -1;
     bool m_own = false;
     std::function<void(const std::string&)> m_sink;
 
-    std::mutex m_mutex;  // guards m_pending and m_stopping
+    std::mutex m_mutex;  // guards m_pending and m_stopping, and serialises calls of m_sink
     std::condition_variable m_wake;
     std::string m_pending;
     bool m_stopping = false;

@@ -3,6 +3,7 @@
 // thread; tests use it to check the lines the app writes where users never look.
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <mutex>
 #include <vector>
@@ -25,6 +26,14 @@ public:
     std::vector<QString> lines() {
         std::lock_guard lock(m_mutex);
         return m_lines;
+    }
+    // The lines that begin with one of `prefixes`, joined by "|".
+    QString matching(const QStringList& prefixes) {
+        QStringList out;
+        for (const QString& l : lines())
+            for (const QString& p : prefixes)
+                if (l.startsWith(p)) out << l;
+        return out.join(QLatin1Char('|'));
     }
     // The number of lines that contain `part`.
     int count(const QString& part) {

@@ -4,12 +4,11 @@
 #include "data/counter.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <future>
 #include <thread>
 
+#include "../tempdir.h"
 #include "data/embeddeddatabase.h"
 
 namespace quorin {
@@ -45,17 +44,11 @@ TEST(CounterTest, WriteForEachStoredForm) {
 class CounterStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl =
-            (std::filesystem::temp_directory_path() / "quorin-counter-XXXXXX").string();
-        m_dir = ::mkdtemp(tmpl.data());
-        auto opened = EmbeddedDatabase::open((m_dir / "tree.sqlite").string(), {});
+        auto opened = EmbeddedDatabase::open(m_dir.file("tree.sqlite"), {});
         ASSERT_TRUE(opened.ok()) << opened.status().toString();
         db = std::move(opened).value();
     }
-    void TearDown() override {
-        db.reset();
-        std::filesystem::remove_all(m_dir);
-    }
+    void TearDown() override { db.reset(); }
     void write(const UpdateMap& m) {
         std::promise<Status> p;
         db->update(m, [&p](Status s) { p.set_value(s); });
@@ -74,10 +67,11 @@ protected:
         return p.get_future().get();
     }
 
-    std::unique_ptr<EmbeddedDatabase> db;
-
 private:
-    std::filesystem::path m_dir;
+    testing::TempDir m_dir;  // outlives the database in it
+
+public:
+    std::unique_ptr<EmbeddedDatabase> db;
 };
 
 TEST_F(CounterStoreTest, StepsFromSeveralThreadsAreNeverLost) {

@@ -14,8 +14,8 @@
 namespace quorin {
 namespace {
 
-quorin::testing::TempFolder& folder() {
-    static quorin::testing::TempFolder f;
+quorin::testing::TempDir& folder() {
+    static quorin::testing::TempDir f;
     return f;
 }
 

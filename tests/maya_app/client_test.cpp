@@ -17,9 +17,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
-#include <mutex>
 
 #include "app/appharness.h"
+#include "app/debugcapture.h"
 #include "core/authcontroller.h"
 #include "maya/framing.h"
 #include "maya_app/memoryservices.h"
@@ -28,46 +28,11 @@ namespace quorin {
 namespace {
 
 using testing::AppHarness;
+using testing::DebugCapture;
 using testing::MemoryDatabase;
 using testing::SignedInAuth;
 
 const QByteArray kEnd("_velmora_end_of_script_");
-
-// Debug output written while one of these lives.
-class DebugCapture {
-public:
-    DebugCapture() {
-        s_current = this;
-        m_previous = qInstallMessageHandler(&DebugCapture::handler);
-    }
-    ~DebugCapture() {
-        qInstallMessageHandler(m_previous);
-        s_current = nullptr;
-    }
-    QStringList lines() {
-        std::lock_guard lock(m_mutex);
-        return m_lines;
-    }
-    // The lines that begin with one of `prefixes`, joined by "|".
-    QString matching(const QStringList& prefixes) {
-        QStringList out;
-        for (const QString& l : lines())
-            for (const QString& p : prefixes)
-                if (l.startsWith(p)) out << l;
-        return out.join(QLatin1Char('|'));
-    }
-
-private:
-    static void handler(QtMsgType, const QMessageLogContext&, const QString& msg) {
-        if (!s_current) return;
-        std::lock_guard lock(s_current->m_mutex);
-        s_current->m_lines.push_back(msg);
-    }
-    static inline DebugCapture* s_current = nullptr;
-    QtMessageHandler m_previous = nullptr;
-    std::mutex m_mutex;
-    QStringList m_lines;
-};
 
 // The command server's side of the channel: accepts the app's connections, keeps what the
 // newest one sent, and writes chunks to it.

@@ -2,8 +2,6 @@
 // Test helpers for the account code: a private temporary folder, a clock the test moves, and
 // the mails an outbox folder holds with the one-time code of their link.
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -13,26 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "../../tempdir.h"
 #include "accounts/accountstore.h"
 
 namespace quorin::testing {
-
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl =
-            (std::filesystem::temp_directory_path() / "quorin-accounts-XXXXXX").string();
-        m_path = ::mkdtemp(tmpl.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
 
 struct TestClock {
     std::atomic<std::int64_t> ms{1'800'000'000'000};

@@ -1,35 +1,15 @@
 #pragma once
-// A fresh store file in its own temporary folder, removed with the fixture.
+// Opening a store file in a test, in a TempDir of its own.
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
+#include <memory>
 #include <string>
 
+#include "../../tempdir.h"
 #include "store/treestore.h"
 
 namespace quorin::testing {
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quorin-store-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        m_path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    std::string file(const std::string& name) const { return (m_path / name).string(); }
-
-private:
-    std::filesystem::path m_path;
-};
 
 inline std::unique_ptr<TreeStore> openStore(const std::string& file,
                                             TreeStore::Options options = {}) {

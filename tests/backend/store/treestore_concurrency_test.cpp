@@ -13,7 +13,7 @@ namespace {
 
 using testing::getValue;
 using testing::openStore;
-using testing::TempFolder;
+using testing::TempDir;
 
 TreeStore::Options fastOptions() {
     TreeStore::Options o;
@@ -24,7 +24,7 @@ TreeStore::Options fastOptions() {
 }
 
 TEST(TreeStoreConcurrency, SixteenThreadsOfIncrementsEndExactly) {
-    TempFolder folder;
+    TempDir folder;
     auto store = openStore(folder.file("tree.db"), fastOptions());
     ASSERT_TRUE(store);
     constexpr int kThreads = 16, kSteps = 1000;
@@ -54,7 +54,7 @@ TEST(TreeStoreConcurrency, SixteenThreadsOfIncrementsEndExactly) {
 }
 
 TEST(TreeStoreConcurrency, ReadersSeeWholeUpdatesWhileWritersRun) {
-    TempFolder folder;
+    TempDir folder;
     auto store = openStore(folder.file("tree.db"), fastOptions());
     ASSERT_TRUE(store);
     std::atomic<bool> done{false};

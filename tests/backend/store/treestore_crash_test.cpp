@@ -15,7 +15,7 @@ namespace quorin {
 namespace {
 
 using testing::openStore;
-using testing::TempFolder;
+using testing::TempDir;
 
 // Writes forever: each round a multi-path update of a record, an increment and a large text
 // (so that kills land during page writes and WAL growth), then the round number on `ack`.
@@ -38,7 +38,7 @@ using testing::TempFolder;
 }
 
 TEST(TreeStoreCrash, EveryAcknowledgedWriteSurvivesSigkill) {
-    TempFolder folder;
+    TempDir folder;
     const std::string file = folder.file("crash.db");
     std::vector<int> acknowledged;
     int next = 0;

@@ -18,7 +18,7 @@ namespace {
 
 using testing::getValue;
 using testing::openStore;
-using testing::TempFolder;
+using testing::TempDir;
 
 std::vector<IndexRule> rules(std::initializer_list<std::pair<const char*, const char*>> list) {
     std::vector<IndexRule> out;
@@ -78,7 +78,7 @@ protected:
     Status update(UpdateMap m) { return store->update(m); }
     Value at(const std::string& p) { return getValue(*store, p); }
 
-    TempFolder folder;
+    TempDir folder;
     std::unique_ptr<TreeStore> store;
 };
 
@@ -440,7 +440,7 @@ TEST_F(TreeStoreTest, IndexesFollowEveryKindOfWrite) {
 }
 
 TEST(TreeStoreFile, ReopensWithItsDataAndBuildsNewIndexesFromIt) {
-    TempFolder folder;
+    TempDir folder;
     const std::string file = folder.file("tree.db");
     {
         auto store = openStore(file);
@@ -472,7 +472,7 @@ TEST(TreeStoreFile, ReopensWithItsDataAndBuildsNewIndexesFromIt) {
 // A file whose index tables have an older layout (here with the second index by child and
 // an entry that no longer matches the tree) opens with the index rebuilt from the leaves.
 TEST(TreeStoreFile, RebuildsTheIndexOfAnOlderLayout) {
-    TempFolder folder;
+    TempDir folder;
     const std::string file = folder.file("tree.db");
     TreeStore::Options o;
     o.indexes = rules({{"/users", "score"}});
@@ -514,7 +514,7 @@ TEST(TreeStoreFile, RebuildsTheIndexOfAnOlderLayout) {
 }
 
 TEST(TreeStoreFile, RefusesAFileThatIsNoDatabase) {
-    TempFolder folder;
+    TempDir folder;
     const std::string file = folder.file("garbage.db");
     {
         std::ofstream out(file, std::ios::binary);
@@ -549,7 +549,7 @@ TEST(IndexRules, ReadsTextsListsAndCommentsAndNamesABadFile) {
     EXPECT_EQ(got, "/a/$x:p /a/$x:q/r /a/$x/b:.value ");
     EXPECT_EQ(indexRulesFromRulesJson(rules.at("rules")).size(), 3u);
 
-    TempFolder folder;
+    TempDir folder;
     {
         std::ofstream(folder.file("r.json"))
             << "// our rules\n{\"rules\": {\"u\": {\".indexOn\": \"s\"}}}\n";
