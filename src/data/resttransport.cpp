@@ -1,7 +1,10 @@
 #include "data/resttransport.h"
 
 #include <httplib.h>
+#include <pthread.h>
+#include <signal.h>
 
+#include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -25,6 +28,30 @@ std::string percentEncode(std::string_view text) {
         }
     }
     return out;
+}
+
+SigpipeBlocked::SigpipeBlocked() {
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, &m_old);
+    sigset_t pending;
+    sigpending(&pending);
+    m_wasPending = sigismember(&pending, SIGPIPE) == 1;
+}
+
+SigpipeBlocked::~SigpipeBlocked() {
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    if (!m_wasPending && sigismember(&pending, SIGPIPE) == 1) {
+        const timespec now{0, 0};
+        while (sigtimedwait(&pipe, nullptr, &now) < 0 && errno == EINTR) {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
 }
 
 struct RestTransport::State {
@@ -82,7 +109,10 @@ Result<RestReply> exchangeOn(httplib::Client& client, const State& state, const 
     }
     if (state.isStopping()) return Status::Cancelled();
     auto started = std::chrono::steady_clock::now();
-    httplib::Result res = client.send(req);
+    httplib::Result res = [&] {
+        SigpipeBlocked quiet;
+        return client.send(req);
+    }();
     if (res) return RestReply{res->status, std::move(res->body)};
     if (state.isStopping() || res.error() == httplib::Error::Canceled) return Status::Cancelled();
     auto elapsed = std::chrono::steady_clock::now() - started;
@@ -92,6 +122,9 @@ Result<RestReply> exchangeOn(httplib::Client& client, const State& state, const 
         case httplib::Error::ConnectionTimeout:
             return Status::Unavailable(o.baseUrl + " did not accept a connection within " +
                                        seconds(o.timeout));
+        case httplib::Error::Write:
+            return Status::Unavailable("the connection to " + o.baseUrl +
+                                       " broke while the request was sent");
         case httplib::Error::Read:
             if (elapsed >= o.timeout * 9 / 10) {
                 return Status::Unavailable(o.baseUrl + " did not answer within " +

@@ -9,6 +9,8 @@
 //
 // Thread-safe: any thread may post, exchange or shut down at any time.
 
+#include <signal.h>
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -43,6 +45,22 @@ struct RestReply {
 
 // Percent-encodes one key or query value: everything but A-Z a-z 0-9 - _ ~ is escaped.
 std::string percentEncode(std::string_view text);
+
+// The HTTP library writes without MSG_NOSIGNAL, so a server that hangs up while a request is
+// being written would raise SIGPIPE, whose default action ends the whole app. While one of
+// these lives, the calling thread blocks SIGPIPE and such a write fails with EPIPE instead;
+// a SIGPIPE raised meanwhile is taken off the thread before the old mask comes back.
+class SigpipeBlocked {
+public:
+    SigpipeBlocked();
+    ~SigpipeBlocked();
+    SigpipeBlocked(const SigpipeBlocked&) = delete;
+    SigpipeBlocked& operator=(const SigpipeBlocked&) = delete;
+
+private:
+    sigset_t m_old;
+    bool m_wasPending = false;
+};
 
 class RestTransport {
 public:

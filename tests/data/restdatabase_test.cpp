@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -114,11 +116,14 @@ INSTANTIATE_TEST_SUITE_P(Rest, DatabaseConformance,
                          ::testing::Values(conformance::Target{"rest", makeRest, 8, 50}),
                          conformance::targetName);
 
-// A TCP peer that accepts connections and never answers.
-class SilentPeer {
+// A listening TCP socket on loopback; a receive buffer of `receiveBuffer` bytes when not 0.
+class LoopbackListener {
 public:
-    SilentPeer() {
+    explicit LoopbackListener(int receiveBuffer = 0) {
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (receiveBuffer > 0) {
+            ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        }
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -128,17 +133,47 @@ public:
         ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
         m_port = ntohs(a.sin_port);
     }
-    ~SilentPeer() { ::close(m_fd); }
-    RestOptions options(std::chrono::milliseconds timeout) const {
+    ~LoopbackListener() { ::close(m_fd); }
+    RestOptions options(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const {
         RestOptions o;
         o.baseUrl = "http://127.0.0.1:" + std::to_string(m_port);
         o.timeout = timeout;
         return o;
     }
 
-private:
+protected:
     int m_fd = -1;
     int m_port = 0;
+};
+
+// A TCP peer that accepts connections and never answers.
+using SilentPeer = LoopbackListener;
+
+// A TCP peer that reads the start of each request, says it is done and then hangs up on the
+// rest: the way a server closing a kept-alive connection meets a request being written. Its
+// small receive buffer makes the writer stall on a full window rather than finish first.
+class HangingUpPeer : public LoopbackListener {
+public:
+    HangingUpPeer() : LoopbackListener(4096) {
+        m_thread = std::thread([this] {
+            for (;;) {
+                int c = ::accept(m_fd, nullptr, nullptr);
+                if (c < 0) return;
+                char some[512];
+                (void)::recv(c, some, sizeof some, 0);
+                ::shutdown(c, SHUT_WR);
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                ::close(c);  // unread input left: the writer meets a reset
+            }
+        });
+    }
+    ~HangingUpPeer() {
+        ::shutdown(m_fd, SHUT_RDWR);
+        m_thread.join();
+    }
+
+private:
+    std::thread m_thread;
 };
 
 TEST(RestAuthTest, TheSessionIsKeptInTheCredentialStoreAcrossRestarts) {
@@ -279,6 +314,43 @@ TEST(RestTransportTest, AServerThatDoesNotAnswerFailsAfterTheTimeLimit) {
     });
     EXPECT_EQ(dep.first, RestAuth::kDependencyUnavailable);
     EXPECT_EQ(dep.second, "cannot connect to http://127.0.0.1:1");
+}
+
+TEST(RestTransportTest, AServerThatHangsUpMidRequestGivesAnError) {
+    HangingUpPeer peer;
+    RestDatabase db(peer.options(), nullptr);
+    const std::string big(4 << 20, 'x');
+    for (int i = 0; i < 3; ++i) {
+        Status s = set(db, "/x", big);
+        EXPECT_EQ(s.code(), Status::Code::Unavailable) << s.toString();
+    }
+}
+
+// SIGPIPE keeps its default action in this test, so a write that raised it would end the run.
+TEST(RestTransportTest, AWriteToAClosedConnectionFailsWithoutSigpipe) {
+    for (bool alreadyBlocked : {false, true}) {
+        SCOPED_TRACE(alreadyBlocked ? "SIGPIPE blocked by the caller" : "SIGPIPE unblocked");
+        sigset_t pipe, old;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(alreadyBlocked ? SIG_BLOCK : SIG_UNBLOCK, &pipe, &old);
+        int fds[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+        ::close(fds[1]);
+        {
+            SigpipeBlocked quiet;
+            errno = 0;
+            EXPECT_EQ(::write(fds[0], "x", 1), -1);
+            EXPECT_EQ(errno, EPIPE);
+        }
+        ::close(fds[0]);
+        sigset_t now, pending;
+        pthread_sigmask(SIG_SETMASK, nullptr, &now);
+        EXPECT_EQ(sigismember(&now, SIGPIPE) == 1, alreadyBlocked) << "the mask came back";
+        sigpending(&pending);
+        EXPECT_EQ(sigismember(&pending, SIGPIPE), 0) << "nothing is left to go off later";
+        pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    }
 }
 
 TEST(RestTransportTest, OpenRequestsCompleteAsCancelledAtShutdown) {
