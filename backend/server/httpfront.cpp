@@ -721,7 +721,11 @@ void HttpFront::Impl::Loop::linger(Conn& c, Clock::time_point now) {
 
 void HttpFront::Impl::Loop::close(Conn& c) {
     int fd = c.fd;
-    ::close(fd);  // also leaves the epoll set
+    // Out of the epoll set first: close() alone leaves it there while another process still
+    // holds the socket (a child forked by the embedding program, before its exec), and the
+    // set would go on naming a connection that no longer exists.
+    epoll_ctl(epfd, EPOLL_CTL_DEL, fd, nullptr);
+    ::close(fd);
     conns.erase(fd);
     load.fetch_sub(1, std::memory_order_relaxed);
 }

@@ -10,9 +10,11 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -329,6 +331,33 @@ TEST(HttpFrontTest, ConnectionsWaitingWhileOutOfDescriptorsAreServedLater) {
     ASSERT_GE(peers.size(), 5u);
     for (std::size_t i = 0; i < peers.size(); ++i)
         EXPECT_EQ(peers[i]->answer().body, "GET /" + std::to_string(i) + " ") << i;
+}
+
+// A child forked while a connection is open holds its socket too, so closing it on the server
+// does not end it: what the peer sends after the close must not reach a connection already gone
+// (under AddressSanitizer a use after free).
+TEST(HttpFrontTest, AConnectionClosedWhileAForkedChildHoldsItsSocketStaysGone) {
+    HttpFrontOptions o = FrontFixture::small();
+    o.threads = 1;
+    FrontFixture f(o);
+    auto p = std::make_unique<Peer>(f.front->port());
+    p->send("GET /a HTTP/1.1\r\n\r\n");
+    ASSERT_EQ(p->answer().body, "GET /a ");  // adopted by the loop
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        sleep(5);
+        _exit(0);
+    }
+    p->send("GET /b HTTP/1.1\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(p->answer().body, "GET /b ");
+    p->send("GET /late HTTP/1.1\r\n\r\n");  // wakes the loop if the socket is still in its set
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Peer q(f.front->port());
+    q.send("GET /c HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(q.answer().body, "GET /c ");
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
 }
 
 TEST(HttpFrontTest, TwoHundredKeepAliveConnectionsAreAllServed) {
