@@ -163,8 +163,8 @@ struct Conn {
     bool isHead = false;
     bool expectContinue = false;
     bool closeAfterWrite = false;
-    bool mayHaveMore =
-        false;             // input may follow the last answer (a refusal was not read to its end)
+    // Input may follow the last answer (a refusal was not read to its end).
+    bool mayHaveMore = false;
     bool stalled = false;  // stopped answering at the output's high water
     std::size_t bodyLeft = 0;
     std::size_t trailerBytes = 0;

@@ -164,7 +164,8 @@ struct QuorinServer::Impl {
     ApiAnswer route(const HttpRequest& req);
     ApiAnswer database(const HttpRequest& req);
     ApiAnswer answer(const HttpRequest& req);
-    void logRequest(const HttpRequest& req, const ApiAnswer& a,
+    // `req` needs only its method, target, path and remote address.
+    void logRequest(const HttpRequest& req, int status, std::size_t bytes, const std::string& uid,
                     std::chrono::steady_clock::time_point started);
     void tlsRoutes();
     Status bind();
@@ -214,7 +215,7 @@ Status QuorinServer::Impl::bind() {
             auto started = std::chrono::steady_clock::now();
             if (!req.refused && !splitTarget(req)) req.refused = 400;
             ApiAnswer a = answer(req);
-            logRequest(req, a, started);
+            logRequest(req, a.status, a.body.size(), a.uid, started);
             return a;
         });
         if (!f.ok()) return f.status();
@@ -317,20 +318,21 @@ ApiAnswer QuorinServer::Impl::database(const HttpRequest& req) {
     return a;
 }
 
-void QuorinServer::Impl::logRequest(const HttpRequest& req, const ApiAnswer& a,
+void QuorinServer::Impl::logRequest(const HttpRequest& req, int status, std::size_t bytes,
+                                    const std::string& uid,
                                     std::chrono::steady_clock::time_point started) {
     AccessRecord r;
     r.when = std::chrono::system_clock::now();
     r.remote = req.remote;
     r.method = req.method.empty() ? "-" : req.method;  // a refused request may have neither
     r.target = !req.target.empty() ? req.target : !req.path.empty() ? req.path : "-";
-    r.status = a.status;
-    r.bytes = a.status == 204 ? 0 : a.body.size();
+    r.status = status;
+    r.bytes = status == 204 ? 0 : bytes;
     if (started != std::chrono::steady_clock::time_point{}) {
         r.duration = std::chrono::duration_cast<std::chrono::microseconds>(
             std::chrono::steady_clock::now() - started);
     }
-    r.uid = a.uid;
+    r.uid = uid;
     accessLog->write(r);
 }
 
@@ -346,11 +348,12 @@ void QuorinServer::Impl::tlsRoutes() {
     });
 
     s.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-        ApiAnswer a;
-        a.status = res.status;
-        a.body = res.body;
-        a.uid = t_uid;
-        logRequest(requestOf(req), a, t_started);
+        HttpRequest head;  // what the line shows, without copying the body
+        head.method = req.method;
+        head.target = req.target;
+        head.path = req.path;
+        head.remote = req.remote_addr;
+        logRequest(head, res.status, res.body.size(), t_uid, t_started);
         t_started = {};
         t_uid.clear();
     });

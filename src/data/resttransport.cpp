@@ -30,10 +30,19 @@ std::string percentEncode(std::string_view text) {
     return out;
 }
 
-SigpipeBlocked::SigpipeBlocked() {
+namespace {
+
+sigset_t onlySigpipe() {
     sigset_t pipe;
     sigemptyset(&pipe);
     sigaddset(&pipe, SIGPIPE);
+    return pipe;
+}
+
+}  // namespace
+
+SigpipeBlocked::SigpipeBlocked() {
+    const sigset_t pipe = onlySigpipe();
     pthread_sigmask(SIG_BLOCK, &pipe, &m_old);
     sigset_t pending;
     sigpending(&pending);
@@ -41,12 +50,10 @@ SigpipeBlocked::SigpipeBlocked() {
 }
 
 SigpipeBlocked::~SigpipeBlocked() {
-    sigset_t pipe;
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
     sigset_t pending;
     sigpending(&pending);
     if (!m_wasPending && sigismember(&pending, SIGPIPE) == 1) {
+        const sigset_t pipe = onlySigpipe();
         const timespec now{0, 0};
         while (sigtimedwait(&pipe, nullptr, &now) < 0 && errno == EINTR) {
         }
