@@ -5,7 +5,7 @@
 #include "admin/command.h"
 #include "admin/files.h"
 #include "admin/session.h"
-#include "data/path.h"
+#include "tree/path.h"
 
 namespace quorin::admin {
 

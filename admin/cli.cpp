@@ -7,7 +7,7 @@
 
 #include "admin/session.h"
 #include "admin/terminal.h"
-#include "data/resttransport.h"
+#include "client/rest/resttransport.h"
 
 namespace quorin::admin {
 

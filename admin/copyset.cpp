@@ -8,8 +8,9 @@
 #include "admin/files.h"
 #include "admin/progress.h"
 #include "admin/session.h"
-#include "data/snapshot.h"
-#include "library/records.h"
+#include "layout/paths.h"
+#include "layout/records.h"
+#include "tree/snapshot.h"
 
 namespace quorin::admin {
 
@@ -43,7 +44,7 @@ struct AccountResult {
 // library or at one of the copy's halves, writing below it would replace that value, so the
 // account is left as it is and skipped.
 AccountResult copyInto(AdminSession& s, const std::string& uid, const Snapshot (&halves)[2]) {
-    const std::string library = "scripts/" + uid;
+    const std::string library = layout::library(uid);
     auto top = s.get(library, true);
     if (!top.ok()) return {Outcome::Failed, s.explain(top.status())};
     if (!top->is_null() && !top->is_object()) {
@@ -74,7 +75,7 @@ int runCopyDefaultSet(CommandContext& c) {
     Snapshot halves[2];
     std::size_t scripts = 0;
     for (int i = 0; i < 2; ++i) {
-        const std::string path = std::string("defaultScripts/") + kHalves[i][0];
+        const std::string path = layout::defaultSet(i == 1);
         auto half = s.get(path);
         if (!half.ok()) {
             c.io.err << "quorin-admin: cannot read " << path << ". " << s.explain(half.status())
@@ -95,7 +96,7 @@ int runCopyDefaultSet(CommandContext& c) {
         c.io.out << "The default set is empty; nothing to copy.\n";
         return kExitOk;
     }
-    auto users = s.get("users", true);
+    auto users = s.get(layout::users(), true);
     if (!users.ok()) {
         c.io.err << "quorin-admin: cannot read the accounts. " << s.explain(users.status()) << "\n";
         return kExitFailed;

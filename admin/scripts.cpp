@@ -9,8 +9,9 @@
 #include "admin/command.h"
 #include "admin/files.h"
 #include "admin/session.h"
+#include "layout/paths.h"
+#include "layout/records.h"
 #include "library/names.h"
-#include "library/records.h"
 
 namespace quorin::admin {
 
@@ -173,7 +174,7 @@ int runAddDefaultScript(CommandContext& c) {
     if (!form.ok()) return formError(c, form.status());
     const ScriptForm& f = form.value();
     return writeScript(
-        c, "defaultScripts/smallData/" + f.category + "/" + f.name,
+        c, layout::defaultScript(false, f.category, f.name),
         defaultScriptUpdate(f.category, f.name, f.fields),
         "the script \"" + f.name + "\" of the default set (category \"" + f.category + "\")");
 }
@@ -197,7 +198,8 @@ int runAddPrimesetScript(CommandContext& c) {
         if (!form.ok()) return formError(c, form.status());
         f = std::move(form).value();
     }
-    return writeScript(c, "primeset/smallData/" + f.name, primesetScriptUpdate(f.name, f.fields),
+    return writeScript(c, layout::primesetScript(false, f.name),
+                       primesetScriptUpdate(f.name, f.fields),
                        "the script \"" + f.name + "\" of the maker's set");
 }
 

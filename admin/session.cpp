@@ -3,9 +3,9 @@
 #include <chrono>
 #include <future>
 
-#include "data/database.h"
-#include "data/restauth.h"
-#include "data/restdatabase.h"
+#include "client/database.h"
+#include "client/rest/restauth.h"
+#include "client/rest/restdatabase.h"
 
 namespace quorin::admin {
 

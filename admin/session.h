@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "data/auth.h"
-#include "data/resttransport.h"
-#include "data/status.h"
-#include "data/value.h"
+#include "client/auth.h"
+#include "client/rest/resttransport.h"
+#include "tree/status.h"
+#include "tree/value.h"
 
 namespace quorin {
 class RestAuth;

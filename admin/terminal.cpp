@@ -9,7 +9,7 @@
 #include <string>
 
 #include "admin/files.h"
-#include "data/status.h"
+#include "tree/status.h"
 
 namespace quorin::admin {
 

@@ -4,7 +4,7 @@
 // back on if the process is interrupted meanwhile). Main thread only.
 
 #include "admin/command.h"
-#include "data/status.h"
+#include "tree/status.h"
 
 namespace quorin::admin {
 

@@ -13,7 +13,8 @@ function(quorin_add_test file)
   else()
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
-  target_compile_definitions(${name} PRIVATE QUORIN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+  target_compile_definitions(${name} PRIVATE QUORIN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/fixtures"
+                                             QUORIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              QUORIN_BINARY_DIR="${PROJECT_BINARY_DIR}")
   add_test(NAME ${name} COMMAND ${name})
   if(NOT T_TIMEOUT)

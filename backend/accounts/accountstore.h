@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "accounts/mail.h"
-#include "data/status.h"
+#include "tree/status.h"
 
 namespace quorin {
 

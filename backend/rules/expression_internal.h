@@ -18,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
-#include "data/path.h"
-#include "data/status.h"
-#include "data/value.h"
+#include "tree/path.h"
+#include "tree/status.h"
+#include "tree/value.h"
 
 namespace quorin::rules {
 

@@ -22,10 +22,10 @@
 #include <string_view>
 #include <vector>
 
-#include "data/path.h"
-#include "data/status.h"
-#include "data/value.h"
 #include "store/treestore.h"
+#include "tree/path.h"
+#include "tree/status.h"
+#include "tree/value.h"
 
 namespace quorin {
 

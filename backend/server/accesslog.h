@@ -20,7 +20,7 @@
 #include <string_view>
 #include <thread>
 
-#include "data/status.h"
+#include "tree/status.h"
 
 namespace quorin {
 

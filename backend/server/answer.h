@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "data/status.h"
-#include "data/value.h"
 #include "server/jsonbody.h"
+#include "tree/status.h"
+#include "tree/value.h"
 
 namespace quorin {
 

@@ -34,7 +34,7 @@
 #include <string>
 #include <vector>
 
-#include "data/status.h"
+#include "tree/status.h"
 
 namespace quorin {
 

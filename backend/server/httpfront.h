@@ -28,8 +28,8 @@
 #include <utility>
 #include <vector>
 
-#include "data/status.h"
 #include "server/answer.h"
+#include "tree/status.h"
 
 namespace quorin {
 

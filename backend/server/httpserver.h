@@ -14,8 +14,8 @@
 #include <memory>
 #include <string>
 
-#include "data/status.h"
 #include "server/config.h"
+#include "tree/status.h"
 
 namespace quorin {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "data/status.h"
-#include "data/value.h"
+#include "tree/status.h"
+#include "tree/value.h"
 
 namespace quorin {
 

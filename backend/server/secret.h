@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "data/status.h"
+#include "tree/status.h"
 
 namespace quorin {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "data/path.h"
+#include "tree/path.h"
 
 namespace quorin {
 

@@ -15,10 +15,10 @@
 #include <string>
 #include <string_view>
 
-#include "data/pushid.h"
 #include "rules/rules.h"
 #include "server/answer.h"
 #include "store/treestore.h"
+#include "tree/pushid.h"
 
 namespace quorin {
 

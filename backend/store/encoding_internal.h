@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "data/path.h"
-#include "data/value.h"
+#include "tree/path.h"
+#include "tree/value.h"
 
 namespace quorin::store {
 

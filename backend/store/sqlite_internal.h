@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/status.h"
+#include "tree/status.h"
 
 namespace quorin::store {
 

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "data/database.h"
-#include "data/path.h"
-#include "data/status.h"
-#include "data/value.h"
+#include "tree/path.h"
+#include "tree/query.h"
+#include "tree/status.h"
+#include "tree/value.h"
 
 namespace quorin {
 

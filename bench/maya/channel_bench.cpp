@@ -16,9 +16,9 @@
 #include <string>
 #include <thread>
 
-#include "maya/channelreceiver.h"
-#include "maya/framing.h"
-#include "maya/scriptdata.h"
+#include "channel/channelreceiver.h"
+#include "channel/framing.h"
+#include "channel/scriptdata.h"
 #include "recordingreporter.h"
 
 namespace {

@@ -19,8 +19,8 @@
 #include <string>
 #include <thread>
 
+#include "channel/framing.h"
 #include "maya/client.h"
-#include "maya/framing.h"
 #include "recordingreporter.h"
 
 namespace {

@@ -4,13 +4,13 @@
 #include <QLocale>
 #include <chrono>
 
-#include "accounts/provisioning.h"
+#include "client/database.h"
 #include "core/authcontroller.h"
 #include "core/preferences.h"
 #include "core/utils.h"
-#include "data/database.h"
 #include "game/appearance.h"
-#include "library/records.h"
+#include "layout/provisioning.h"
+#include "layout/records.h"
 
 namespace quorin {
 

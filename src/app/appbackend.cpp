@@ -2,12 +2,12 @@
 
 #include <QDir>
 
+#include "client/embedded/embeddedauth.h"
+#include "client/embedded/embeddeddatabase.h"
+#include "client/rest/restauth.h"
+#include "client/rest/restdatabase.h"
 #include "core/devicepreferences.h"
 #include "core/filecredentialstore.h"
-#include "data/embeddedauth.h"
-#include "data/embeddeddatabase.h"
-#include "data/restauth.h"
-#include "data/restdatabase.h"
 #include "rules/defaultrules.h"
 #include "store/treestore.h"
 

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "core/appservices.h"
-#include "data/status.h"
+#include "tree/status.h"
 
 namespace quorin {
 

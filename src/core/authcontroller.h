@@ -34,12 +34,12 @@
 #include <string>
 #include <vector>
 
+#include "client/auth.h"
 #include "core/appservices.h"
 #include "core/framedriver.h"
 #include "core/sessionlink.h"
 #include "core/sharedcache.h"
-#include "data/auth.h"
-#include "data/status.h"
+#include "tree/status.h"
 #include "ui/screensystem.h"
 
 namespace quorin {

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "data/auth.h"
+#include "client/auth.h"
 
 namespace quorin {
 

@@ -15,7 +15,7 @@
 #include <variant>
 
 #include "core/utils.h"
-#include "data/status.h"
+#include "tree/status.h"
 
 namespace quorin {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "data/snapshot.h"
+#include "tree/snapshot.h"
 
 namespace quorin {
 

@@ -11,14 +11,14 @@
 #include <algorithm>
 #include <chrono>
 
+#include "client/counter.h"
+#include "client/database.h"
 #include "core/authcontroller.h"
 #include "core/preferences.h"
-#include "data/counter.h"
-#include "data/database.h"
+#include "layout/records.h"
 #include "library/catalog.h"
 #include "library/listlayout.h"
 #include "library/names.h"
-#include "library/records.h"
 #include "library/scripticons.h"
 #include "settings/settings.h"
 

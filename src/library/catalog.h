@@ -10,12 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "data/snapshot.h"
+#include "layout/records.h"
+#include "tree/snapshot.h"
 
 namespace quorin {
 
-// The hidden script that keeps an otherwise empty category alive; never listed.
-inline constexpr std::string_view kPlaceholderScript = "TestScriptVelmora";
 // The maker's category name, which the user cannot take for a category of their own.
 inline constexpr std::string_view kMakerCategory = "Velmora";
 

@@ -13,4 +13,4 @@ list(APPEND QUORIN_QML_SOURCES
   ${PROJECT_SOURCE_DIR}/src/library/authcontroller_library.cpp
   ${PROJECT_SOURCE_DIR}/src/library/scripticons.h
   ${PROJECT_SOURCE_DIR}/src/library/scripticons.cpp)
-list(APPEND QUORIN_QML_LIBS quorin_library_core quorin_counter)
+list(APPEND QUORIN_QML_LIBS quorin_library_core quorin_client)

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "data/path.h"
+#include "tree/path.h"
 
 namespace quorin {
 

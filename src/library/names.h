@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "data/status.h"
+#include "tree/status.h"
 
 namespace quorin {
 

@@ -10,12 +10,12 @@
 #include <QDebug>
 #include <QPointer>
 
+#include "channel/framing.h"
+#include "client/counter.h"
+#include "client/database.h"
 #include "core/authcontroller.h"
 #include "core/preferences.h"
-#include "data/counter.h"
-#include "data/database.h"
 #include "maya/client.h"
-#include "maya/framing.h"
 
 namespace quorin {
 namespace {

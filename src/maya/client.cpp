@@ -8,10 +8,10 @@
 #include <QTimer>
 #include <utility>
 
+#include "channel/channelreceiver.h"
+#include "channel/framing.h"
 #include "core/authcontroller.h"
 #include "core/preferences.h"
-#include "maya/channelreceiver.h"
-#include "maya/framing.h"
 
 namespace quorin {
 

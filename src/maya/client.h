@@ -24,9 +24,9 @@
 #include <memory>
 #include <mutex>
 
+#include "channel/scriptdata.h"
 #include "core/appservices.h"
 #include "core/framedriver.h"
-#include "maya/scriptdata.h"
 #include "ui/screensystem.h"
 
 namespace quorin {

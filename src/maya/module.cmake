@@ -6,5 +6,5 @@ list(APPEND QUORIN_QML_SOURCES
   ${PROJECT_SOURCE_DIR}/src/maya/client.h
   ${PROJECT_SOURCE_DIR}/src/maya/client.cpp
   ${PROJECT_SOURCE_DIR}/src/maya/authcontroller_maya.cpp)
-list(APPEND QUORIN_QML_LIBS quorin_channel quorin_counter Qt6::Network)
+list(APPEND QUORIN_QML_LIBS quorin_channel quorin_client Qt6::Network)
 include_directories(${PROJECT_SOURCE_DIR}/src/maya)  # the QML type registration includes client.h by its bare name

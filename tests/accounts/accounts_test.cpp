@@ -148,12 +148,12 @@ TEST_F(AccountsTest, SignUpWritesTheWholeProvisioningMapAndCopiesTheDefaultSet) 
 /scripts/U/smallData/Default/TestScriptVelmora/icon/ = "image.png"
 /scripts/U/smallData/Default/TestScriptVelmora/documentation/ = ""
 /scripts/U/smallData/Default/TestScriptVelmora/video/ = ""
-/scripts/U/smallData/Default/TestScriptVelmora/publicClicks/ = 0
 /scripts/U/smallData/Default/TestScriptVelmora/clicks/ = 0
-/scripts/U/smallData/Default/TestScriptVelmora/public/ = false
+/scripts/U/smallData/Default/TestScriptVelmora/publicClicks/ = 0
 /scripts/U/smallData/Default/TestScriptVelmora/software/ = ""
-/scripts/U/smallData/Default/TestScriptVelmora/keywords/ = ""
 /scripts/U/smallData/Default/TestScriptVelmora/tags/ = ""
+/scripts/U/smallData/Default/TestScriptVelmora/keywords/ = ""
+/scripts/U/smallData/Default/TestScriptVelmora/public/ = false
 /scripts/U/largeData/Default/TestScriptVelmora/command/ = "import maya.cmds as cmds; cmds.ls(selection=True);"
 /scripts/U/largeData/Default/TestScriptVelmora/type/ = "python"
 /messages/U/K/subject/ = "Welcome to the Quorin!"

@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "app/appbackend.h"
+#include "client/database.h"
 #include "core/appservices.h"
 #include "core/authcontroller.h"
 #include "core/browser.h"
 #include "core/devicepreferences.h"
 #include "core/filecredentialstore.h"
-#include "data/database.h"
 #include "settings/settings.h"
 
 namespace quorin::testing {

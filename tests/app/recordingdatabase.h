@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "data/database.h"
+#include "client/database.h"
 
 namespace quorin::testing {
 

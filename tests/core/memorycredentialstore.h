@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "data/auth.h"
+#include "client/auth.h"
 
 namespace quorin {
 

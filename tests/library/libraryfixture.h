@@ -13,9 +13,9 @@
 #include "../backend/accounts/accounts_fixture.h"
 #include "../core/memorycredentialstore.h"
 #include "app/appharness.h"
+#include "client/embedded/embeddedauth.h"
+#include "client/embedded/embeddeddatabase.h"
 #include "core/preferences.h"
-#include "data/embeddedauth.h"
-#include "data/embeddeddatabase.h"
 
 namespace quorin::testing {
 

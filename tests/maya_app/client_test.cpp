@@ -20,8 +20,8 @@
 
 #include "app/appharness.h"
 #include "app/debugcapture.h"
+#include "channel/framing.h"
 #include "core/authcontroller.h"
-#include "maya/framing.h"
 #include "maya_app/memoryservices.h"
 
 namespace quorin {

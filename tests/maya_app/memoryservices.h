@@ -10,10 +10,10 @@
 #include <mutex>
 #include <thread>
 
-#include "data/auth.h"
-#include "data/database.h"
-#include "data/path.h"
-#include "data/pushid.h"
+#include "client/auth.h"
+#include "client/database.h"
+#include "tree/path.h"
+#include "tree/pushid.h"
 
 namespace quorin::testing {
 

@@ -6,8 +6,8 @@
 
 #include <mutex>
 
-#include "data/auth.h"
-#include "data/database.h"
+#include "client/auth.h"
+#include "client/database.h"
 
 namespace quorin::testing {
 

@@ -1,10 +1,10 @@
 #pragma once
 // An in-memory JSON tree for the rules tests: the tree a rule sees, without a store.
 
-#include "data/path.h"
-#include "data/value.h"
 #include "rules/expression_internal.h"
 #include "store/treestore.h"
+#include "tree/path.h"
+#include "tree/value.h"
 
 namespace quorin::test {
 

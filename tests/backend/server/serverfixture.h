@@ -20,9 +20,9 @@
 
 #include "../accounts/accounts_fixture.h"
 #include "accounts/accountstore.h"
-#include "data/resttransport.h"
-#include "data/value.h"
+#include "client/rest/resttransport.h"
 #include "server/httpserver.h"
+#include "tree/value.h"
 
 namespace quorin::test {
 

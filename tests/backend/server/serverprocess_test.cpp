@@ -17,8 +17,8 @@
 #include <thread>
 
 #include "../accounts/accounts_fixture.h"
-#include "data/resttransport.h"
-#include "data/value.h"
+#include "client/rest/resttransport.h"
+#include "tree/value.h"
 
 extern char** environ;
 

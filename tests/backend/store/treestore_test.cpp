@@ -12,6 +12,7 @@
 #include <set>
 
 #include "storefixture.h"
+#include "tree/snapshot.h"
 
 namespace quorin {
 namespace {
@@ -529,8 +530,8 @@ TEST(TreeStoreFile, RefusesAFileThatIsNoDatabase) {
 }
 
 TEST(IndexRules, FromTheProjectsRulesFile) {
-    auto found = indexRulesFromRulesFile(std::string(QUORIN_TEST_DATA) +
-                                         "/../../backend/rules/quorin.rules.json");
+    auto found = indexRulesFromRulesFile(std::string(QUORIN_SOURCE_DIR) +
+                                         "/backend/rules/quorin.rules.json");
     ASSERT_TRUE(found.ok()) << found.status().toString();
     std::set<std::string> got;
     for (const auto& r : *found) got.insert(r.pattern.toString() + " " + r.child);

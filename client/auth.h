@@ -1,0 +1,70 @@
+#pragma once
+// Auth is the e-mail and password account service as the app sees it: sign in, create a user
+// (which signs the new user in), sign out, the current user, the sign-in state event, profile
+// and password updates, the reset and verification mails, and the dependency check.
+// Implementations: the embedded accounts (same SQLite file as the store) and the REST client
+// of quorin-server.
+//
+// Requests may be issued from any thread and complete exactly once, off the calling thread.
+// Failures carry the dialect's account codes as the Status message ("EMAIL_EXISTS",
+// "EMAIL_NOT_FOUND", "INVALID_PASSWORD", "WEAK_PASSWORD", "INVALID_EMAIL",
+// "TOO_MANY_ATTEMPTS_TRY_LATER", "CREDENTIAL_TOO_OLD_LOGIN_AGAIN", "INVALID_ID_TOKEN", ...).
+// State listeners run off the calling thread too, after every change of the signed-in user.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "tree/status.h"
+
+namespace quorin {
+
+struct User {
+    std::string uid;
+    std::string email;
+    std::string displayName;
+    std::string photoUrl;
+    bool emailVerified = false;
+    friend bool operator==(const User&, const User&) = default;
+};
+
+class Auth {
+public:
+    using UserDone = std::function<void(Result<User>)>;
+    using Done = std::function<void(Status)>;
+    using StateListener = std::function<void(std::optional<User>)>;
+    // 0: the service is usable; any other value names why not (the store cannot be opened,
+    // the server does not answer).
+    using DependencyDone = std::function<void(int status, std::string why)>;
+
+    virtual ~Auth() = default;
+
+    virtual void checkDependencies(DependencyDone done) = 0;
+    virtual void signIn(const std::string& email, const std::string& password, UserDone done) = 0;
+    virtual void createUser(const std::string& email, const std::string& password,
+                            UserDone done) = 0;
+    virtual void signOut() = 0;
+    // The signed-in user as last known; also restored at start from the kept session.
+    virtual std::optional<User> currentUser() const = 0;
+    virtual int addStateListener(StateListener listener) = 0;
+    virtual void removeStateListener(int id) = 0;
+
+    virtual void updateProfile(const std::string& displayName, const std::string& photoUrl,
+                               Done done) = 0;
+    virtual void updatePassword(const std::string& newPassword, Done done) = 0;
+    virtual void sendPasswordReset(const std::string& email, Done done) = 0;
+    virtual void sendEmailVerification(Done done) = 0;
+};
+
+// Where a session's secrets live: the platform's protected storage on a device, an encrypted
+// owner-only file otherwise. Keys are short names ("session/refreshToken", "Pwd"). Safe for
+// concurrent callers.
+class CredentialStore {
+public:
+    virtual ~CredentialStore() = default;
+    virtual std::optional<std::string> read(const std::string& key) = 0;
+    virtual Status write(const std::string& key, const std::string& secret) = 0;
+    virtual Status erase(const std::string& key) = 0;
+};
+
+}  // namespace quorin

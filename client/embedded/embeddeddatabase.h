@@ -1,0 +1,67 @@
+#pragma once
+// EmbeddedDatabase is the Database over an in-process TreeStore, the app's backend when it
+// runs without a server. Requests queue up in the order they are made and run one after
+// another on the database's own worker thread, where their completions run too (never on the
+// caller's thread); a completion may issue further requests. After shutdown(), and for
+// whatever is still queued when the database is destroyed, requests complete with
+// Status::Cancelled on that worker.
+//
+// Thread-safe: any thread may make requests. It must not be destroyed from one of its own
+// completions.
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "client/database.h"
+#include "store/treestore.h"
+#include "tree/pushid.h"
+
+namespace quorin {
+
+class EmbeddedDatabase : public Database {
+public:
+    // Opens (or creates) the store file and starts the worker.
+    static Result<std::unique_ptr<EmbeddedDatabase>> open(const std::string& file,
+                                                          TreeStore::Options options);
+    // Serves an open store, which others (the accounts) may share.
+    explicit EmbeddedDatabase(std::shared_ptr<TreeStore> store);
+    ~EmbeddedDatabase() override;
+    EmbeddedDatabase(const EmbeddedDatabase&) = delete;
+    EmbeddedDatabase& operator=(const EmbeddedDatabase&) = delete;
+
+    void get(const std::string& path, SnapshotDone done) override;
+    void query(const std::string& path, const Query& query, SnapshotDone done) override;
+    void update(const UpdateMap& updates, Done done) override;
+    void set(const std::string& path, const Value& value, Done done) override;
+    void remove(const std::string& path, Done done) override;
+    void push(const std::string& path, const Value& value, KeyDone done) override;
+    std::string pushKey(const std::string& path) override;
+
+    // From now on every queued and every new request completes as Cancelled. Does not wait;
+    // callable from a completion.
+    void shutdown();
+
+    const std::shared_ptr<TreeStore>& store() const { return m_store; }
+
+private:
+    // Runs the request when `run`, or completes it as cancelled.
+    using Job = std::function<void(bool run)>;
+    void enqueue(Job job);
+    void work();
+
+    std::shared_ptr<TreeStore> m_store;
+    PushIdGenerator m_pushIds;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Job> m_queue;
+    bool m_cancelling = false;  // shut down: every job completes as cancelled
+    bool m_stopping = false;    // destroyed: the worker ends once the queue is empty
+    std::thread m_worker;
+};
+
+}  // namespace quorin

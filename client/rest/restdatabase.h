@@ -1,0 +1,61 @@
+#pragma once
+// RestDatabase is the Database over HTTP: the REST dialect of quorin-server (and of the
+// hosted JSON-tree databases it follows). Every request runs on a worker of its own
+// RestTransport with a kept-alive connection, carries the signed-in user's ID token (fresh:
+// the token source refreshes it before it expires) and completes on that worker. A request
+// still open when the RestDatabase is destroyed completes as Cancelled.
+//
+// Thread-safe: any thread may issue requests.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "client/database.h"
+#include "client/rest/resttransport.h"
+#include "tree/pushid.h"
+
+namespace quorin {
+
+// Where requests get their ID token: RestAuth. Called on worker threads; may block while it
+// refreshes the token.
+class TokenSource {
+public:
+    virtual ~TokenSource() = default;
+    // The signed-in user's ID token, refreshed first when it is close to expiring (or always,
+    // with `forceRefresh`); nullopt when nobody is signed in.
+    virtual Result<std::optional<std::string>> idToken(bool forceRefresh) = 0;
+};
+
+// The Status of a non-2xx answer of the database dialect ({"error": "<text>"}).
+Status restDatabaseError(int httpStatus, const std::string& body);
+// "/users/alice.json": every key percent-encoded; the root is "/.json".
+std::string restJsonPath(const std::string& path);
+
+class RestDatabase : public Database {
+public:
+    // `tokens` may be null: requests then go without a token, as a signed-out user's.
+    RestDatabase(RestOptions options, std::shared_ptr<TokenSource> tokens);
+    ~RestDatabase() override;
+
+    void get(const std::string& path, SnapshotDone done) override;
+    void query(const std::string& path, const Query& query, SnapshotDone done) override;
+    void update(const UpdateMap& updates, Done done) override;
+    void set(const std::string& path, const Value& value, Done done) override;
+    void remove(const std::string& path, Done done) override;
+    void push(const std::string& path, const Value& value, KeyDone done) override;
+    std::string pushKey(const std::string& path) override;
+
+    // Cancels what is open and refuses what comes later (as Cancelled).
+    void shutdown();
+
+private:
+    struct Call;
+    void start(std::shared_ptr<Call> call);
+
+    std::shared_ptr<TokenSource> m_tokens;
+    PushIdGenerator m_pushIds;
+    RestTransport m_transport;
+};
+
+}  // namespace quorin

@@ -1,0 +1,66 @@
+#pragma once
+// Every path of the database layout, built in one place. A path is the node's keys joined by
+// "/" with no leading or closing slash ("users/<uid>/score"), which every Database call takes;
+// key() turns one into the form the multi-path updates write ("/users/<uid>/score/"). Ids,
+// category and script names are taken as they are: callers check names before they write.
+// Pure functions, callable from any thread.
+//
+//   users/<uid>/<field>                 the user record; following/<uid> the players followed
+//   avatars/<uid>                       the appearance text
+//   scripts/<uid>/<half>/<cat>/<name>   the library in four halves (Half below)
+//   defaultScripts/<small|large>Data/<cat>/<name>    the shared default set
+//   primeset/<small|large>Data/<name>   the maker's set
+//   messages/<uid>/<key>                the inbox
+//   jobs/<key>                          the jobs board
+//   general/<counter>                   the general counters
+
+#include <string>
+#include <string_view>
+
+namespace quorin::layout {
+
+// The four halves of a library: small records describe, large ones hold the command text;
+// Data for the user's own scripts, Default for the copy of the shared default set.
+enum class Half { SmallData, LargeData, SmallDefault, LargeDefault };
+std::string_view halfName(Half half);
+// The half of the same kind (Data or Default) that holds the other record.
+Half largeOf(Half half);
+bool isLarge(Half half);
+
+// The update key of a path: "/" + path + "/".
+std::string key(std::string_view path);
+
+// "users": every user record.
+std::string users();
+std::string user(std::string_view uid);
+std::string userField(std::string_view uid, std::string_view field);
+std::string following(std::string_view uid, std::string_view followed);
+
+std::string avatar(std::string_view uid);
+
+std::string library(std::string_view uid);
+std::string half(std::string_view uid, Half half);
+std::string category(std::string_view uid, Half half, std::string_view category);
+std::string script(std::string_view uid, Half half, std::string_view category,
+                   std::string_view name);
+std::string scriptField(std::string_view uid, Half half, std::string_view category,
+                        std::string_view name, std::string_view field);
+
+// The shared default set: its small half ("defaultScripts/smallData") or its large one.
+std::string defaultSet(bool large);
+std::string defaultScript(bool large, std::string_view category, std::string_view name);
+
+// The maker's set.
+std::string primeset(bool large);
+std::string primesetScript(bool large, std::string_view name);
+std::string primesetField(std::string_view name, std::string_view field);
+
+std::string inbox(std::string_view uid);
+std::string message(std::string_view uid, std::string_view key);
+
+std::string jobs();
+std::string job(std::string_view key);
+
+std::string general(std::string_view counter);
+
+}  // namespace quorin::layout
