@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "core/appservices.h"
-#include "core/authcontroller.h"
+#include "shell/authcontroller.h"
 #include "core/browser.h"
 #include "core/devicepreferences.h"
 #include "core/filecredentialstore.h"

@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "appwindow.h"
-#include "core/authcontroller.h"
+#include "shell/authcontroller.h"
 #include "recordingreporter.h"
 
 // The Quorin module is linked statically.

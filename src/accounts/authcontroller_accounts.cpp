@@ -2,7 +2,7 @@
 // signed-in account. Texts of log lines and popups are the ones users and support know.
 #include <QDebug>
 
-#include "core/authcontroller.h"
+#include "shell/authcontroller.h"
 #include "core/preferences.h"
 #include "core/utils.h"
 

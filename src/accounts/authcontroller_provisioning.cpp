@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "client/database.h"
-#include "core/authcontroller.h"
+#include "shell/authcontroller.h"
 #include "core/preferences.h"
 #include "core/utils.h"
 #include "game/appearance.h"

@@ -12,7 +12,7 @@
 #include <cstdio>
 
 #include "app/appbackend.h"
-#include "core/authcontroller.h"
+#include "shell/authcontroller.h"
 #include "core/desktopbrowser.h"
 #include "settings/settings.h"
 

@@ -13,7 +13,7 @@
 
 #include "client/counter.h"
 #include "client/database.h"
-#include "core/authcontroller.h"
+#include "shell/authcontroller.h"
 #include "core/preferences.h"
 #include "layout/records.h"
 #include "library/catalog.h"

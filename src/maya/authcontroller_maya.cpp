@@ -13,7 +13,7 @@
 #include "channel/framing.h"
 #include "client/counter.h"
 #include "client/database.h"
-#include "core/authcontroller.h"
+#include "shell/authcontroller.h"
 #include "core/preferences.h"
 #include "maya/client.h"
 

@@ -10,7 +10,7 @@
 
 #include "channel/channelreceiver.h"
 #include "channel/framing.h"
-#include "core/authcontroller.h"
+#include "shell/authcontroller.h"
 #include "core/preferences.h"
 
 namespace quorin {

@@ -27,11 +27,11 @@
 #include "channel/scriptdata.h"
 #include "core/appservices.h"
 #include "core/framedriver.h"
+#include "shell/authcontroller.h"
 #include "ui/screensystem.h"
 
 namespace quorin {
 
-class AuthController;
 class ChannelWorker;
 
 class Client : public QObject {

@@ -1,7 +1,7 @@
 // The basic tutorial overlay shown after the first sign-in, and the sign-up terms.
 #include <QDebug>
 
-#include "core/authcontroller.h"
+#include "shell/authcontroller.h"
 #include "core/preferences.h"
 
 namespace quorin {

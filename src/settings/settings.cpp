@@ -3,7 +3,7 @@
 #include <QDebug>
 #include <QFile>
 
-#include "core/authcontroller.h"
+#include "shell/authcontroller.h"
 #include "core/preferences.h"
 #include "settings/themes.h"
 

@@ -13,11 +13,11 @@
 #include <QUrl>
 
 #include "core/appservices.h"
+#include "shell/authcontroller.h"
 #include "ui/screensystem.h"
 
 namespace quorin {
 
-class AuthController;
 
 class Settings : public QObject {
     Q_OBJECT

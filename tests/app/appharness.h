@@ -20,7 +20,7 @@
 #include "app/appbackend.h"
 #include "client/database.h"
 #include "core/appservices.h"
-#include "core/authcontroller.h"
+#include "shell/authcontroller.h"
 #include "core/browser.h"
 #include "core/devicepreferences.h"
 #include "core/filecredentialstore.h"

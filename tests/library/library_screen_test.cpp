@@ -3,7 +3,7 @@
 // the menus and details, the built-in sets and the script count.
 #include <QQuickItem>
 
-#include "core/authcontroller.h"
+#include "shell/authcontroller.h"
 #include "library/libraryfixture.h"
 
 namespace quorin {

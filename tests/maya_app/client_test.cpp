@@ -21,7 +21,7 @@
 #include "app/appharness.h"
 #include "app/debugcapture.h"
 #include "channel/framing.h"
-#include "core/authcontroller.h"
+#include "shell/authcontroller.h"
 #include "maya_app/memoryservices.h"
 
 namespace quorin {

@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 
 #include "app/appharness.h"
-#include "core/authcontroller.h"
+#include "shell/authcontroller.h"
 #include "maya/client.h"
 #include "maya_app/memoryservices.h"
 

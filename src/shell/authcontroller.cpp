@@ -1,6 +1,6 @@
 // The session's lifecycle and the refresh pass: start-up, the account service binding, the
 // sign-in state, teardown, and the table of the twenty refresh steps.
-#include "core/authcontroller.h"
+#include "shell/authcontroller.h"
 
 #include <QDebug>
 

@@ -3,7 +3,7 @@
 // leaderboards (12, 16), following (13) and jobs (14). Each
 // step clears its one-shot flag so that nothing stays pending; each subsystem moves its part
 // into its own folder as a file authcontroller_<subsystem>.cpp.
-#include "core/authcontroller.h"
+#include "shell/authcontroller.h"
 
 namespace quorin {
 

@@ -2,7 +2,7 @@
 #include <QDebug>
 
 #include "core/applog.h"
-#include "core/authcontroller.h"
+#include "shell/authcontroller.h"
 #include "core/browser.h"
 #include "core/utils.h"
 
