@@ -9,7 +9,8 @@
 // Failures carry the dialect's account codes as the Status message ("EMAIL_EXISTS",
 // "EMAIL_NOT_FOUND", "INVALID_PASSWORD", "WEAK_PASSWORD", "INVALID_EMAIL",
 // "TOO_MANY_ATTEMPTS_TRY_LATER", "CREDENTIAL_TOO_OLD_LOGIN_AGAIN", "INVALID_ID_TOKEN", ...).
-// State listeners run off the calling thread too, after every change of the signed-in user.
+// State listeners run off the calling thread too, after every change of the signed-in user,
+// by the rule of ListenerList (tree/listenerlist.h).
 
 #include <functional>
 #include <optional>
@@ -38,6 +39,11 @@ public:
     using DependencyDone = std::function<void(int status, std::string why)>;
 
     virtual ~Auth() = default;
+
+    // Stops the service's own threads before the app exits: requests still open complete as
+    // cancelled and later ones are cancelled at once. Services without threads of their own
+    // have nothing to stop. Any thread; safe to call twice.
+    virtual void shutdown() {}
 
     virtual void checkDependencies(DependencyDone done) = 0;
     virtual void signIn(const std::string& email, const std::string& password, UserDone done) = 0;

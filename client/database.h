@@ -29,6 +29,10 @@ public:
 
     virtual ~Database() = default;
 
+    // Stops the database's own threads before the app exits: requests still open complete as
+    // cancelled and later ones are cancelled at once. Any thread; safe to call twice.
+    virtual void shutdown() {}
+
     // Read once. A path that does not exist succeeds with a Snapshot that does not exist.
     virtual void get(const std::string& path, SnapshotDone done) = 0;
     // Ordered read of the children of `path`. An order by a child that has no index in the

@@ -120,22 +120,15 @@ void EmbeddedAuth::notifyListeners() {
         m_notifiedUid = uid;
         user = m_user;
     }
-    std::lock_guard lock(m_listenerMutex);
-    const auto listeners = m_listeners;
-    for (const auto& [id, listener] : listeners)
-        if (m_listeners.count(id)) listener(user);
+    m_listeners.notify(user);
 }
 
 int EmbeddedAuth::addStateListener(StateListener listener) {
-    std::lock_guard lock(m_listenerMutex);
-    const int id = m_nextListener++;
-    m_listeners.emplace(id, std::move(listener));
-    return id;
+    return m_listeners.add(std::move(listener));
 }
 
 void EmbeddedAuth::removeStateListener(int id) {
-    std::lock_guard lock(m_listenerMutex);
-    m_listeners.erase(id);
+    m_listeners.remove(id);
 }
 
 void EmbeddedAuth::adopt(const AccountSession& session) {

@@ -25,6 +25,7 @@
 
 #include "accounts/accountstore.h"
 #include "client/auth.h"
+#include "tree/listenerlist.h"
 
 namespace quorin {
 
@@ -111,11 +112,7 @@ private:
     std::optional<User> m_user;
     std::optional<std::string> m_notifiedUid;  // the account the listeners last heard of
 
-    // Held while listeners run, so that a removal waits for a call in progress; recursive so
-    // that a listener may add or remove listeners.
-    std::recursive_mutex m_listenerMutex;
-    std::map<int, StateListener> m_listeners;
-    int m_nextListener = 1;
+    ListenerList<std::optional<User>> m_listeners;
 
     std::mutex m_queueMutex;
     std::condition_variable m_queueReady;

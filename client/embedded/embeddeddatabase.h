@@ -44,7 +44,7 @@ public:
 
     // From now on every queued and every new request completes as Cancelled. Does not wait;
     // callable from a completion.
-    void shutdown();
+    void shutdown() override;
 
     const std::shared_ptr<TreeStore>& store() const { return m_store; }
 

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "tree/listenerlist.h"
 #include "tree/value.h"
 
 namespace quorin {
@@ -38,19 +39,11 @@ struct RestAuth::Session {
     std::string refreshToken;
     std::chrono::steady_clock::time_point expires{};
     std::chrono::seconds lifetime{3600};
-    std::map<int, StateListener> listeners;
-    int nextListener = 1;
+    ListenerList<std::optional<User>> listeners;
 
     std::mutex refreshMutex;  // one refresh at a time
 
-    void notify(const std::optional<User>& now) {
-        std::vector<StateListener> copy;
-        {
-            std::lock_guard lock(mutex);
-            for (const auto& [id, l] : listeners) copy.push_back(l);
-        }
-        for (const auto& l : copy) l(now);
-    }
+    void notify(const std::optional<User>& now) { listeners.notify(now); }
 
     // Takes the tokens of a sign-in, sign-up, refresh or password change and keeps them.
     // Returns whether the signed-in account changed.
@@ -354,15 +347,11 @@ std::optional<User> RestAuth::currentUser() const {
 }
 
 int RestAuth::addStateListener(StateListener listener) {
-    std::lock_guard lock(m_session->mutex);
-    int id = m_session->nextListener++;
-    m_session->listeners.emplace(id, std::move(listener));
-    return id;
+    return m_session->listeners.add(std::move(listener));
 }
 
 void RestAuth::removeStateListener(int id) {
-    std::lock_guard lock(m_session->mutex);
-    m_session->listeners.erase(id);
+    m_session->listeners.remove(id);
 }
 
 Result<std::optional<std::string>> RestAuth::idToken(bool forceRefresh) {

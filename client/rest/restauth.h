@@ -50,7 +50,7 @@ public:
 
     Result<std::optional<std::string>> idToken(bool forceRefresh) override;
 
-    void shutdown();
+    void shutdown() override;
 
     struct Session;
 

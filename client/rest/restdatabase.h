@@ -47,7 +47,7 @@ public:
     std::string pushKey(const std::string& path) override;
 
     // Cancels what is open and refuses what comes later (as Cancelled).
-    void shutdown();
+    void shutdown() override;
 
 private:
     struct Call;

@@ -56,9 +56,8 @@ Result<std::unique_ptr<AppBackend>> AppBackend::open(const BackendOptions& optio
 
 AppBackend::~AppBackend() {
     // Requests still queued complete as cancelled before the services go away.
-    if (auto* db = dynamic_cast<EmbeddedDatabase*>(m_database.get())) db->shutdown();
-    if (auto* rest = dynamic_cast<RestDatabase*>(m_database.get())) rest->shutdown();
-    if (auto* rest = dynamic_cast<RestAuth*>(m_auth.get())) rest->shutdown();
+    if (m_database) m_database->shutdown();
+    if (m_auth) m_auth->shutdown();
     m_database.reset();
     m_auth.reset();
 }

@@ -22,7 +22,6 @@ AppLog& AppLog::instance() {
 }
 
 std::uint64_t AppLog::write(std::string_view operation, std::string_view message, LogType type) {
-    std::shared_ptr<const Listeners> listeners;
     std::uint64_t number;
     {
         std::lock_guard lock(m_mutex);
@@ -39,9 +38,8 @@ std::uint64_t AppLog::write(std::string_view operation, std::string_view message
         m_text.append(message);
         m_text.push_back('\n');
         m_lines.push_back({m_text.size(), type});
-        listeners = m_listeners;
     }
-    for (const auto& l : *listeners) (*l)();
+    m_listeners.notify();
     return number;
 }
 
@@ -79,21 +77,11 @@ LogType AppLog::type(std::uint64_t number) const {
 }
 
 int AppLog::addListener(std::function<void()> listener) {
-    std::lock_guard lock(m_mutex);
-    const int id = m_nextListener++;
-    m_listenerMap[id] = std::make_shared<const std::function<void()>>(std::move(listener));
-    auto list = std::make_shared<Listeners>();
-    for (const auto& [_, l] : m_listenerMap) list->push_back(l);
-    m_listeners = std::move(list);
-    return id;
+    return m_listeners.add(std::move(listener));
 }
 
 void AppLog::removeListener(int id) {
-    std::lock_guard lock(m_mutex);
-    if (m_listenerMap.erase(id) == 0) return;
-    auto list = std::make_shared<Listeners>();
-    for (const auto& [_, l] : m_listenerMap) list->push_back(l);
-    m_listeners = std::move(list);
+    m_listeners.remove(id);
 }
 
 std::string_view operationName(std::string_view sig) {

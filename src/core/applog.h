@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tree/listenerlist.h"
+
 namespace quorin {
 
 // The kind of a log line. It is kept with the line but does not appear in its text.
@@ -59,13 +61,12 @@ public:
     LogType type(std::uint64_t number) const;
 
     // Called after every write, on the writing thread, outside the log's lock (a listener may
-    // read the log). Typically raises the log panel's refresh flag. Answers an id for removal.
+    // read the log), by the rule of ListenerList. Typically raises the log panel's refresh flag.
+    // Answers an id for removal.
     int addListener(std::function<void()> listener);
     void removeListener(int id);
 
 private:
-    using Listeners = std::vector<std::shared_ptr<const std::function<void()>>>;
-
     mutable std::mutex m_mutex;
     std::string m_text;
     struct LineInfo {
@@ -74,10 +75,7 @@ private:
     };
     std::vector<LineInfo> m_lines;
 
-    // Copy-on-write so that a write takes the list in one step.
-    std::map<int, std::shared_ptr<const std::function<void()>>> m_listenerMap;
-    std::shared_ptr<const Listeners> m_listeners = std::make_shared<Listeners>();
-    int m_nextListener = 1;
+    ListenerList<> m_listeners;
 };
 
 // The bare name of an operation from a compiler's function signature:
