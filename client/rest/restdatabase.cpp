@@ -1,5 +1,8 @@
 #include "client/rest/restdatabase.h"
 
+#include <condition_variable>
+#include <list>
+#include <mutex>
 #include <set>
 
 #include "tree/path.h"
@@ -117,8 +120,91 @@ std::string queryString(const Query& q) {
 
 }  // namespace
 
+// A request in flight: the keys of the paths it reads or writes, and whether it has completed.
+struct Ticket {
+    std::vector<std::vector<std::string>> paths;
+    bool writes = false;
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool done = false;  // guarded by mutex
+
+    void finish() {
+        {
+            std::lock_guard lock(mutex);
+            done = true;
+        }
+        cv.notify_all();
+    }
+    void wait() {
+        std::unique_lock lock(mutex);
+        cv.wait(lock, [this] { return done; });
+    }
+};
+
+class RestDatabase::Ordering {
+public:
+    // What a request must wait for, taken when it is issued: every write in flight that
+    // touches one of its paths, and for a write also every read in flight there, so that a
+    // read never sees a write issued after it.
+    struct Turn {
+        std::vector<std::shared_ptr<Ticket>> before;
+        std::shared_ptr<Ticket> own;
+    };
+    Turn take(const std::vector<std::string>& reads, const std::vector<std::string>& writes) {
+        Turn turn;
+        std::vector<std::vector<std::string>> touched;
+        for (const auto& p : reads) touched.push_back(keysOf(p));
+        for (const auto& p : writes) touched.push_back(keysOf(p));
+        std::lock_guard lock(m_mutex);
+        for (auto it = m_inFlight.begin(); it != m_inFlight.end();) {
+            const std::shared_ptr<Ticket>& w = *it;
+            bool finished;
+            {
+                std::lock_guard wl(w->mutex);
+                finished = w->done;
+            }
+            if (finished) {
+                it = m_inFlight.erase(it);
+                continue;
+            }
+            if ((w->writes || !writes.empty()) && overlaps(w->paths, touched))
+                turn.before.push_back(w);
+            ++it;
+        }
+        turn.own = std::make_shared<Ticket>();
+        turn.own->paths = std::move(touched);
+        turn.own->writes = !writes.empty();
+        m_inFlight.push_back(turn.own);
+        return turn;
+    }
+
+private:
+    static std::vector<std::string> keysOf(const std::string& path) {
+        return Path::parse(path).keys();
+    }
+    // One is an ancestor of the other, or both are the same node.
+    static bool related(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+        const std::size_t n = std::min(a.size(), b.size());
+        for (std::size_t i = 0; i < n; ++i)
+            if (a[i] != b[i]) return false;
+        return true;
+    }
+    static bool overlaps(const std::vector<std::vector<std::string>>& a,
+                         const std::vector<std::vector<std::string>>& b) {
+        for (const auto& x : a)
+            for (const auto& y : b)
+                if (related(x, y)) return true;
+        return false;
+    }
+
+    std::mutex m_mutex;
+    std::list<std::shared_ptr<Ticket>> m_inFlight;  // guarded by m_mutex
+};
+
 RestDatabase::RestDatabase(RestOptions options, std::shared_ptr<TokenSource> tokens)
-    : m_tokens(std::move(tokens)), m_transport(std::move(options)) {}
+    : m_tokens(std::move(tokens)),
+      m_ordering(std::make_shared<Ordering>()),
+      m_transport(std::move(options)) {}
 
 RestDatabase::~RestDatabase() {
     shutdown();
@@ -128,15 +214,24 @@ void RestDatabase::shutdown() {
     m_transport.shutdown();
 }
 
-void RestDatabase::start(std::shared_ptr<Call> call) {
+void RestDatabase::start(std::shared_ptr<Call> call, std::vector<std::string> reads,
+                         std::vector<std::string> writes) {
     // The work holds the token source and the call, never `this`: a completion may outlive
-    // the RestDatabase that issued it.
+    // the RestDatabase that issued it. The transport hands out work in the order it was
+    // posted, so every write waited for is already on a worker or done: the wait ends.
     auto tokens = m_tokens;
+    auto turn = std::make_shared<Ordering::Turn>(m_ordering->take(reads, writes));
     m_transport.post(
-        [call, tokens](RestTransport::Channel& ch) {
-            call->done(exchangeWithToken(ch, tokens.get(), call->request));
+        [call, tokens, turn](RestTransport::Channel& ch) {
+            for (const auto& w : turn->before) w->wait();
+            Result<RestReply> reply = exchangeWithToken(ch, tokens.get(), call->request);
+            turn->own->finish();
+            call->done(std::move(reply));
         },
-        [call] { call->done(Status::Cancelled()); });
+        [call, turn] {
+            turn->own->finish();
+            call->done(Status::Cancelled());
+        });
 }
 
 void RestDatabase::get(const std::string& path, SnapshotDone done) {
@@ -149,7 +244,7 @@ void RestDatabase::get(const std::string& path, SnapshotDone done) {
         if (!v.ok()) return done(v.status());
         done(Snapshot(key, std::move(v).value()));
     };
-    start(std::move(call));
+    start(std::move(call), {path}, {});
 }
 
 void RestDatabase::query(const std::string& path, const Query& query, SnapshotDone done) {
@@ -163,7 +258,7 @@ void RestDatabase::query(const std::string& path, const Query& query, SnapshotDo
         if (query.order == Query::Order::None) return done(Snapshot(key, std::move(v).value()));
         done(Snapshot(key, std::move(v).value(), query));
     };
-    start(std::move(call));
+    start(std::move(call), {path}, {});
 }
 
 namespace {
@@ -184,6 +279,7 @@ void RestDatabase::update(const UpdateMap& updates, Done done) {
     // refused here, as the server refuses any other overlap.
     Value body = Value::object();
     std::set<std::string> seen;
+    std::vector<std::string> written;
     for (const auto& [path, value] : updates) {
         Path p = Path::parse(path);
         std::string key = p.isRoot() ? "/" : p.toString().substr(1);
@@ -194,11 +290,12 @@ void RestDatabase::update(const UpdateMap& updates, Done done) {
             return;
         }
         body[key] = value;
+        written.push_back(path);
     }
     auto call = std::make_shared<Call>();
     call->request = {"PATCH", "/.json?print=silent", body.dump(), "application/json", {}};
     call->done = statusDone(std::move(done));
-    start(std::move(call));
+    start(std::move(call), {}, std::move(written));
 }
 
 void RestDatabase::set(const std::string& path, const Value& value, Done done) {
@@ -206,14 +303,14 @@ void RestDatabase::set(const std::string& path, const Value& value, Done done) {
     call->request = {
         "PUT", restJsonPath(path) + "?print=silent", value.dump(), "application/json", {}};
     call->done = statusDone(std::move(done));
-    start(std::move(call));
+    start(std::move(call), {}, {path});
 }
 
 void RestDatabase::remove(const std::string& path, Done done) {
     auto call = std::make_shared<Call>();
     call->request = {"DELETE", restJsonPath(path) + "?print=silent", "", "application/json", {}};
     call->done = statusDone(std::move(done));
-    start(std::move(call));
+    start(std::move(call), {}, {path});
 }
 
 void RestDatabase::push(const std::string& path, const Value& value, KeyDone done) {
@@ -229,7 +326,7 @@ void RestDatabase::push(const std::string& path, const Value& value, KeyDone don
         }
         done((*v)["name"].get<std::string>());
     };
-    start(std::move(call));
+    start(std::move(call), {}, {path});
 }
 
 std::string RestDatabase::pushKey(const std::string&) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "client/database.h"
 #include "client/rest/resttransport.h"
@@ -49,11 +50,20 @@ public:
     // Cancels what is open and refuses what comes later (as Cancelled).
     void shutdown() override;
 
+    // The order of one client's requests: a request waits, on its worker, for the requests
+    // issued before it that touch the same part of the tree (a read for the writes, a write
+    // for both), so a read sees exactly the writes issued before it and writes to one node
+    // land in the order they were issued. Requests on unrelated paths still run side by side.
+    class Ordering;
+
 private:
     struct Call;
-    void start(std::shared_ptr<Call> call);
+    // `writes` are the paths the call writes (none for a read); `reads` what it reads.
+    void start(std::shared_ptr<Call> call, std::vector<std::string> reads,
+               std::vector<std::string> writes);
 
     std::shared_ptr<TokenSource> m_tokens;
+    std::shared_ptr<Ordering> m_ordering;
     PushIdGenerator m_pushIds;
     RestTransport m_transport;
 };

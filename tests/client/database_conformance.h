@@ -312,4 +312,33 @@ TEST_P(DatabaseConformance, IncrementsFromManyThreadsLoseNoStep) {
     EXPECT_EQ(textForm(value("counter")), std::to_string(threads * steps));
 }
 
+// Requests issued one after another without waiting: each read sees every write issued before
+// it on a related path (the node itself, a parent or a child), and writes to one node land in
+// the order they were issued.
+TEST_P(DatabaseConformance, ARequestSeesTheWritesIssuedBeforeIt) {
+    constexpr int kRounds = 40;
+    std::vector<std::future<std::string>> seen;
+    for (int i = 0; i < kRounds; ++i) {
+        db->update({{at("seq/v"), i}, {at("other/" + std::to_string(i)), true}}, [](Status) {});
+        db->set(at("seq/w"), i, [](Status) {});
+        auto p = std::make_shared<std::promise<std::string>>();
+        seen.push_back(p->get_future());
+        const bool fromParent = i % 2 == 0;
+        db->get(fromParent ? at("seq") : at("seq/v"), [p, fromParent](Result<Snapshot> r) {
+            if (!r.ok()) return p->set_value("<" + r.status().toString() + ">");
+            p->set_value(fromParent ? r->child("v").text() + "/" + r->child("w").text()
+                                    : r->text());
+        });
+    }
+    std::string got, expected;
+    for (int i = 0; i < kRounds; ++i) {
+        ASSERT_EQ(seen[i].wait_for(kTimeout), std::future_status::ready);
+        got += seen[i].get() + " ";
+        expected +=
+            (i % 2 == 0 ? std::to_string(i) + "/" + std::to_string(i) : std::to_string(i)) + " ";
+    }
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(textForm(value("seq/w")), std::to_string(kRounds - 1));
+}
+
 }  // namespace quorin::conformance
