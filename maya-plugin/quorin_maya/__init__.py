@@ -22,13 +22,15 @@ from .protocol import END_OF_SCRIPT, SCRIPT_TYPE_SEPARATOR, QuorinError
 
 __all__ = [
     "start", "stop", "toggle", "is_running", "server", "send_script", "send_file",
-    "send_script_editor", "trust_device", "forget_device", "QuorinError",
+    "send_script_editor", "trust_device", "forget_device", "paired_devices",
+    "allow_new_devices", "QuorinError",
     "END_OF_SCRIPT", "SCRIPT_TYPE_SEPARATOR",
 ]
 
 _lock = threading.RLock()
 _server = None
 _trust = None  # kept across stop() and start(), so "Deny" holds for the whole session
+_DEFAULT_NEW_DEVICES = "local"
 
 LANGUAGES_BY_EXTENSION = {".py": "python", ".mel": "mel"}
 
@@ -49,11 +51,14 @@ def _trust_store(runner, trust_file):
 
 
 def start(port=8888, host="127.0.0.1", trust_file=None,
-          message_limit=protocol.DEFAULT_MESSAGE_LIMIT, runner=None):
+          message_limit=protocol.DEFAULT_MESSAGE_LIMIT, runner=None,
+          new_devices=_DEFAULT_NEW_DEVICES):
     """Starts listening for the Quorin app on host:port and returns the server.
 
-    Already running on the same address: nothing changes. On another address: the old
-    server stops first.
+    `new_devices` says who may ask to be admitted without a pairing secret: "local"
+    (programs of this computer, the default), "any" address, or "none". A phone on the
+    network pairs after allow_new_devices(). Already running on the same address: nothing
+    changes. On another address: the old server stops first.
     """
     global _server
     from .commandserver import CommandServer
@@ -66,7 +71,7 @@ def start(port=8888, host="127.0.0.1", trust_file=None,
         runner = runner or _runner()
         server = CommandServer(runner, host=host, port=port,
                                trust_store=_trust_store(runner, trust_file),
-                               message_limit=message_limit)
+                               message_limit=message_limit, new_devices=new_devices)
         server.start()
         _server = server
         return server
@@ -179,15 +184,32 @@ def send_script_editor(name=None, icon_path=None, description=""):
                        description=description)
 
 
-def trust_device(address, trust_file=None):
-    """Lets the device at `address` run scripts from now on, without asking."""
-    with _lock:
-        runner = _server.runner if _server is not None else _runner()
-        _trust_store(runner, trust_file).remember(address, trust.ALWAYS)
+def allow_new_devices(minutes=5):
+    """For the next `minutes`, a device without a pairing secret may ask from any address
+    (a phone or tablet on the network); the artist still answers each one."""
+    _running_server().allow_new_devices(minutes * 60.0)
+    _running_server().runner.report("for %g minutes, new devices from any address may ask to "
+                                    "pair" % minutes)
 
 
-def forget_device(address, trust_file=None):
-    """Asks again about `address` (undoes "Always" and "Deny")."""
+def trust_device(address, trust_file=None, minutes=10):
+    """The next device from `address` that has no pairing secret is paired without asking,
+    if it connects within `minutes` (for Maya without a window, which cannot ask)."""
     with _lock:
         runner = _server.runner if _server is not None else _runner()
-        _trust_store(runner, trust_file).forget(address)
+        _trust_store(runner, trust_file).preapprove(address, minutes * 60.0)
+
+
+def forget_device(device_or_address, trust_file=None):
+    """Unpairs a device (by its id, or every device last seen at an address) and lifts a
+    "Deny"; it is asked about again. Returns how many paired devices were forgotten."""
+    with _lock:
+        runner = _server.runner if _server is not None else _runner()
+        return _trust_store(runner, trust_file).forget(device_or_address)
+
+
+def paired_devices(trust_file=None):
+    """[(device id, last address)] of the paired devices."""
+    with _lock:
+        runner = _server.runner if _server is not None else _runner()
+        return _trust_store(runner, trust_file).paired()

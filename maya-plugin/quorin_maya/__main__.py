@@ -1,6 +1,7 @@
 """Standalone mode: the command server outside Maya, to try the channel without Maya.
 
     python3 -m quorin_maya --standalone [--host H] [--port P] [--allow-all]
+                           [--approve ask|once|always|deny] [--new-devices local|any|none]
                            [--record FILE] [--send FILE --name NAME ...]
 
 python messages run in this interpreter; mel and short commands are printed as what Maya
@@ -16,7 +17,7 @@ import threading
 from . import protocol
 from .runners import StandaloneRunner
 from .commandserver import DEFAULT_HOST, DEFAULT_PORT, CommandServer
-from .trust import TrustStore
+from .trust import ALLOW_ONCE, ALWAYS, DENY, TrustStore
 
 
 def parse_args(argv):
@@ -34,7 +35,14 @@ def parse_args(argv):
                         help="port to listen on (default %(default)s; 0 picks a free one)")
     parser.add_argument("--allow-all", action="store_true",
                         help="run messages from every device without asking")
-    parser.add_argument("--trust-file", help="file of always-trusted devices (default "
+    parser.add_argument("--approve", choices=("ask", "once", "always", "deny"), default="ask",
+                        help="how to answer a device that asks to run scripts: ask on the "
+                             "terminal (the default; without a terminal it is refused), or "
+                             "answer once, always (pair it) or deny without asking")
+    parser.add_argument("--new-devices", choices=("local", "any", "none"), default="local",
+                        help="who may ask without a pairing secret: programs of this "
+                             "computer (the default), any address, or nobody")
+    parser.add_argument("--trust-file", help="file of paired devices (default "
                         "~/.quorin_maya/trusted_devices.json or $QUORIN_MAYA_HOME)")
     parser.add_argument("--record", metavar="FILE",
                         help="append the raw bytes of every received message to FILE")
@@ -75,13 +83,14 @@ def prepare_send(args):
 
 def main(argv=None):
     args = parse_args(sys.argv[1:] if argv is None else argv)
-    runner = StandaloneRunner(allow_all=args.allow_all)
+    answers = {"once": ALLOW_ONCE, "always": ALWAYS, "deny": DENY}
+    runner = StandaloneRunner(allow_all=args.allow_all, answer=answers.get(args.approve))
     try:
         to_send = prepare_send(args)
         store = TrustStore(args.trust_file, report=lambda line: runner.report(line, error=True))
         server = CommandServer(runner, host=args.host, port=args.port, trust_store=store,
                                message_limit=args.limit, allow_all=args.allow_all,
-                               record=args.record)
+                               record=args.record, new_devices=args.new_devices)
         if to_send is not None:
             sent = threading.Event()
 
@@ -99,6 +108,10 @@ def main(argv=None):
                 threading.Thread(target=work, name="quorin_maya --send", daemon=True).start()
             server.on_connect = send_once
         server.start()
+        if not args.allow_all and not runner.can_ask():
+            runner.report("there is no terminal to ask you about new devices, so devices that "
+                          "are not paired yet will be refused; start with --approve always to "
+                          "pair the devices of this computer without asking", error=True)
     except protocol.QuorinError as e:
         runner.report(str(e), error=True)
         return 2

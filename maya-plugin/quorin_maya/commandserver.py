@@ -1,15 +1,24 @@
 """The command server: accepts the app's TCP connections and runs what they send.
 
-One thread accepts connections; each connection has its own thread that reads messages
-up to the end marker and hands them to the runner, which runs them on Maya's main thread.
-A connection stays open for any number of messages, and the app may connect again at any
-time. Scripts go back to the app over the connection it opened. start(), stop() and
-send_script() may be called from any thread, Maya's main thread included.
+One thread accepts connections; each connection has its own thread. A new connection is
+untrusted: its first bytes must begin a message of the protocol (anything else, an HTTP
+request included, closes it at once), it is read only as far as its admission needs, it
+must get there within a short time, and only a few of them may wait per address (the
+oldest one makes room for a newer one, so idle peers never lock a paired app out).
+Admission is a pairing proof (docs/maya-plugin.md) or the artist's answer; only then are
+its messages read up to the end marker and handed to the runner, which runs them on Maya's
+main thread. A connection stays open for any number of messages, and the app may connect
+again at any time. Scripts go back to the app over the connection it opened. start(),
+stop() and send_script() may be called from any thread, Maya's main thread included.
 """
 
+import errno
+import ipaddress
+import json
 import socket
 import sys
 import threading
+import time
 import traceback
 
 from . import protocol
@@ -17,22 +26,38 @@ from . import trust
 
 DEFAULT_HOST = "127.0.0.1"
 DEFAULT_PORT = 8888
-MAX_CONNECTIONS = 16  # each may buffer up to the message limit
+MAX_CONNECTIONS = 16  # admitted ones; each may buffer up to the message limit
+UNTRUSTED_PER_ADDRESS = 4  # connections not admitted yet, per address
+UNTRUSTED_TOTAL = 32
+HANDSHAKE_TIMEOUT = 10.0  # seconds a new connection has to get as far as its admission
 RECEIVE_CHUNK = 1 << 20
+HEAD_CHUNK = 64  # what an untrusted connection is read by, before its first kind word
 SEND_TIMEOUT = 60.0
+
+# Who may ask to be admitted without a pairing secret.
+NEW_DEVICES_LOCAL = "local"  # programs of this computer only (the default)
+NEW_DEVICES_ANY = "any"
+NEW_DEVICES_NONE = "none"
+
+
+class Refused(Exception):
+    """The connection ends before anything runs; the text says why, for the Script Editor."""
 
 
 class Connection(object):
     def __init__(self, sock, peer, limit):
         self.sock = sock
-        self.address = peer[0]
+        self.address = _plain_address(peer[0])
         self.label = "%s:%s" % (peer[0], peer[1])
         self.reader = protocol.MessageReader(limit)
-        self.allowed = False  # "Allow once" or a trusted device: this connection may run
-        self.refused = False
+        self.allowed = False  # admitted: paired, "Allow once", or allow_all
+        self.device = None  # the id a pairing app gave in its hello
+        self.pairs = False  # the app speaks the pairing exchange
+        self.handshake_seconds = HANDSHAKE_TIMEOUT
         self.open = True
         self.send_lock = threading.Lock()
         self.thread = None
+        self._received = bytearray()  # read before admission and not yet used
 
     def close(self):
         self.open = False
@@ -45,11 +70,105 @@ class Connection(object):
         except OSError:
             pass
 
+    def from_this_computer(self):
+        try:
+            if ipaddress.ip_address(self.address).is_loopback:
+                return True
+            # A program of this computer that connects to one of its other addresses has
+            # that address at both ends.
+            return _plain_address(self.sock.getsockname()[0]) == self.address
+        except (ValueError, OSError):
+            return False
+
+    def gone(self):
+        """Whether the peer has closed its end (checked without waiting)."""
+        if not self.open:
+            return True
+        try:
+            self.sock.setblocking(False)
+            try:
+                return self.sock.recv(1, socket.MSG_PEEK) == b""
+            finally:
+                self.sock.setblocking(True)
+        except (BlockingIOError, InterruptedError):
+            return False
+        except OSError:
+            return True
+
+    def send_now(self, payload):
+        """Writes bytes during admission; a peer that has gone is said so in plain words."""
+        try:
+            with self.send_lock:
+                self.sock.sendall(payload)
+        except OSError as e:
+            raise Refused("%s went away before the answer reached it (%s)"
+                          % (self.label, _plain_error(e)))
+
+    def read_until(self, predicate, deadline, chunk):
+        """Reads until predicate(bytes read so far) is not None and returns its value.
+
+        Raises Refused when the peer closes, or when `deadline` passes first."""
+        while True:
+            verdict = predicate(self._received)
+            if verdict is not None:
+                return verdict
+            remaining = deadline - time.monotonic()
+            if remaining <= 0:
+                raise Refused("closed %s: it did not get as far as its admission within %g s"
+                              % (self.label, self.handshake_seconds))
+            self.sock.settimeout(remaining)
+            try:
+                data = self.sock.recv(chunk)
+            except socket.timeout:
+                continue
+            except OSError as e:
+                raise Refused("%s closed before it was admitted (%s)" % (self.label,
+                                                                        _plain_error(e)))
+            finally:
+                if self.open:
+                    try:
+                        self.sock.settimeout(None)
+                    except OSError:
+                        pass
+            if not data:
+                raise Refused("%s closed before it was admitted" % self.label)
+            self._received += data
+
+    def take_received(self):
+        data = bytes(self._received)
+        self._received = bytearray()
+        return data
+
+
+def _plain_address(address):
+    """127.0.0.1 for ::ffff:127.0.0.1, so that one device has one address."""
+    try:
+        ip = ipaddress.ip_address(address.split("%", 1)[0])
+        if ip.version == 6 and ip.ipv4_mapped is not None:
+            return str(ip.ipv4_mapped)
+    except ValueError:
+        pass
+    return address
+
+
+def _plain_error(error):
+    if isinstance(error, socket.timeout):
+        return "it stopped reading"
+    if getattr(error, "errno", None) in (errno.EBADF, errno.EPIPE, errno.ECONNRESET,
+                                         errno.ENOTCONN, errno.ECONNABORTED, errno.ESHUTDOWN):
+        return "the connection was already closed"
+    return getattr(error, "strerror", None) or str(error)
+
 
 class CommandServer(object):
     def __init__(self, runner, host=DEFAULT_HOST, port=DEFAULT_PORT, trust_store=None,
                  message_limit=protocol.DEFAULT_MESSAGE_LIMIT, allow_all=False, record=None,
-                 max_connections=MAX_CONNECTIONS):
+                 max_connections=MAX_CONNECTIONS, new_devices=NEW_DEVICES_LOCAL,
+                 handshake_timeout=HANDSHAKE_TIMEOUT,
+                 untrusted_per_address=UNTRUSTED_PER_ADDRESS):
+        if new_devices not in (NEW_DEVICES_LOCAL, NEW_DEVICES_ANY, NEW_DEVICES_NONE):
+            raise protocol.QuorinError("new_devices must be %r, %r or %r, not %r" % (
+                NEW_DEVICES_LOCAL, NEW_DEVICES_ANY, NEW_DEVICES_NONE, new_devices))
         self.runner = runner
         self.host = host
         self.port = port
@@ -59,7 +178,10 @@ class CommandServer(object):
         self.allow_all = allow_all
         self.record = record  # a file path: every received message is appended, raw
         self.max_connections = max_connections
-        self.on_connect = None  # called with each new Connection, on its thread
+        self.new_devices = new_devices
+        self.handshake_timeout = handshake_timeout
+        self.untrusted_per_address = untrusted_per_address
+        self.on_connect = None  # called with each admitted Connection, on its thread
         self._listener = None
         self._accept_thread = None
         self._connections = []
@@ -67,6 +189,7 @@ class CommandServer(object):
         self._ask_lock = threading.Lock()
         self._record_lock = threading.Lock()
         self._stopping = threading.Event()
+        self._any_device_until = 0.0
         self.handled = 0  # messages handled so far, for tests and status
 
     # --- lifecycle -----------------------------------------------------------------------
@@ -90,7 +213,7 @@ class CommandServer(object):
             else:
                 listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
             listener.bind((self.host, self.port))
-            listener.listen(8)
+            listener.listen(16)
         except OSError as e:
             listener.close()
             raise protocol.QuorinError("cannot listen on %s:%s: %s" % (self.host, self.port, e))
@@ -129,6 +252,14 @@ class CommandServer(object):
         with self._lock:
             return [c for c in self._connections if c.open]
 
+    def allow_new_devices(self, seconds):
+        """For `seconds`, a device without a pairing secret may ask from any address."""
+        self._any_device_until = time.monotonic() + seconds
+
+    def buffered_bytes(self):
+        """Bytes held for all open connections together (for tests and status)."""
+        return sum(c.reader.buffered + len(c._received) for c in self.connections())
+
     # --- receiving -----------------------------------------------------------------------
 
     def _accept_loop(self):
@@ -141,72 +272,245 @@ class CommandServer(object):
             except OSError:
                 if self._stopping.is_set():
                     return
+                time.sleep(0.05)  # e.g. out of descriptors: do not spin
                 continue
             sock.settimeout(None)
             conn = Connection(sock, peer, self.message_limit)
             with self._lock:
                 self._connections = [c for c in self._connections if c.open]
-                crowded = len(self._connections) >= self.max_connections
-                if not crowded:
-                    self._connections.append(conn)
-            if crowded:
-                self.runner.report("refused %s: already %d connections open"
-                                   % (conn.label, self.max_connections), error=True)
-                conn.close()
-                continue
-            if not self.allow_all and self.trust.status(conn.address) == trust.DENIED:
-                self.runner.report("refused %s: this device was denied" % conn.label, error=True)
-                conn.close()
-                continue
+                waiting = [c for c in self._connections if not c.allowed]
+                same = [c for c in waiting if c.address == conn.address]
+                make_room = []
+                if len(same) >= self.untrusted_per_address:
+                    make_room.append(same[0])
+                elif len(waiting) >= UNTRUSTED_TOTAL:
+                    make_room.append(waiting[0])
+                self._connections.append(conn)
+            for old in make_room:
+                self.runner.report("closed %s: it was the oldest of too many connections "
+                                   "waiting to be admitted" % old.label, error=True)
+                old.close()
             conn.thread = threading.Thread(target=self._serve, args=(conn,),
                                            name="quorin_maya " + conn.label, daemon=True)
             conn.thread.start()
 
     def _serve(self, conn):
         self.runner.report("%s connected" % conn.label)
-        if self.on_connect is not None:
-            try:
-                self.on_connect(conn)
-            except Exception:
-                self.runner.report("after %s connected:\n%s"
-                                   % (conn.label, traceback.format_exc().rstrip()), error=True)
         try:
-            while conn.open and not conn.refused:
+            try:
+                self._admit(conn)
+            except Refused as e:
+                if conn.open and not self._stopping.is_set():
+                    self.runner.report(str(e), error=True)
+                return
+            self._make_room_for(conn)
+            if self.on_connect is not None:
+                try:
+                    self.on_connect(conn)
+                except Exception:
+                    self.runner.report("after %s connected:\n%s"
+                                       % (conn.label, traceback.format_exc().rstrip()),
+                                       error=True)
+            self._dispatch(conn, conn.take_received())
+            while conn.open:
                 try:
                     data = conn.sock.recv(RECEIVE_CHUNK)
                 except OSError as e:
                     if conn.open and not self._stopping.is_set():
-                        self.runner.report("connection %s failed: %s" % (conn.label, e),
-                                           error=True)
+                        self.runner.report("connection %s failed: %s"
+                                           % (conn.label, _plain_error(e)), error=True)
                     break
                 if not data:
                     break
-                for event, value in conn.reader.feed(data):
-                    if conn.refused:
-                        break
-                    if event == "dropped":
-                        self.runner.report(
-                            "dropped a message from %s: longer than %d bytes; the next "
-                            "message is read as usual" % (conn.label, self.message_limit),
-                            error=True)
-                    else:
-                        self._handle(conn, value)
+                self._dispatch(conn, data)
         finally:
-            unfinished = conn.reader.buffered
+            unfinished = conn.reader.buffered if conn.allowed else 0
             conn.close()
             if unfinished:
                 self.runner.report("%s closed in the middle of a message; its %d bytes were "
                                    "not run" % (conn.label, unfinished), error=True)
             self.runner.report("%s disconnected" % conn.label)
 
+    def _dispatch(self, conn, data):
+        for event, value in conn.reader.feed(data):
+            if not conn.open:
+                break
+            if event == "dropped":
+                self.runner.report(
+                    "dropped a message from %s: longer than %d bytes; the next "
+                    "message is read as usual" % (conn.label, self.message_limit),
+                    error=True)
+            else:
+                self._handle(conn, value)
+
+    def _make_room_for(self, conn):
+        with self._lock:
+            admitted = [c for c in self._connections if c.open and c.allowed and c is not conn]
+        extra = len(admitted) + 1 - self.max_connections
+        for old in admitted[:max(0, extra)]:
+            self.runner.report("closed %s: more than %d admitted connections are open"
+                               % (old.label, self.max_connections), error=True)
+            old.close()
+
+    # --- admission -----------------------------------------------------------------------
+
+    def _admit(self, conn):
+        """Reads the connection as far as its admission needs and decides; raises Refused.
+
+        Only what is needed is read: the kind word of the first message (a message of the
+        protocol as it stands then waits, unread, for the answer), or the small pairing
+        messages. Nothing runs before this returns.
+        """
+        conn.handshake_seconds = self.handshake_timeout
+        deadline = time.monotonic() + self.handshake_timeout
+        kind = self._read_head(conn, deadline)
+        if kind.lower() != protocol.HELLO_KIND:
+            # An app that does not pair: its first message stays unread until the answer.
+            self._decide(conn, deadline)
+            return
+        conn.pairs = True
+        hello = self._read_handshake(conn, deadline, protocol.HELLO_KIND, first=True)
+        device = hello.get("device")
+        if not isinstance(device, str) or not trust.DEVICE_ID.match(device):
+            raise Refused("closed %s: its hello names no valid device" % conn.label)
+        conn.device = device
+        nonce = trust.random_hex(16)
+        conn.send_now(protocol.control_message("challenge", maya=self.trust.maya_id,
+                                               nonce=nonce, version=1))
+        proof = self._read_handshake(conn, deadline, protocol.PROOF_KIND).get("proof") or ""
+        if proof:
+            if not self.trust.verify(device, nonce, proof):
+                self._refuse(conn, "refused %s: it presented a pairing secret that this Maya "
+                                   "did not give to device %s" % (conn.label, device),
+                             "wrong pairing secret")
+            # A denial of the address holds for devices without a secret, never for this one.
+            if self.trust.denied(device=device) and not self.allow_all:
+                self._refuse(conn, "refused %s: this device was denied" % conn.label, "denied")
+            conn.allowed = True
+            conn.send_now(protocol.control_message("welcome", paired=True))
+            self.runner.report("%s is paired device %s" % (conn.label, device))
+            return
+        self._decide(conn, deadline)
+
+    def _read_head(self, conn, deadline):
+        def head(data):
+            verdict, value = protocol.check_head(data)
+            if verdict == "bad":
+                raise Refused("closed %s before running anything: its first bytes are %s"
+                              % (conn.label, value))
+            return value if verdict == "ok" else None
+        return conn.read_until(head, deadline, HEAD_CHUNK)
+
+    def _read_handshake(self, conn, deadline, kind, first=False):
+        """The JSON object of the pairing message `kind`, which must come next."""
+        end = protocol.END_OF_SCRIPT.encode("ascii")
+
+        def whole(data):
+            at = data.find(end)
+            if at >= 0:
+                return at
+            if len(data) > protocol.HANDSHAKE_LIMIT:
+                raise Refused("closed %s: its %s is longer than %d bytes"
+                              % (conn.label, kind, protocol.HANDSHAKE_LIMIT))
+            return None
+        if not first:
+            self._read_head(conn, deadline)
+        at = conn.read_until(whole, deadline, protocol.HANDSHAKE_LIMIT)
+        raw = conn.take_received()
+        conn._received += raw[at + len(end):]  # what the app sent after it waits its turn
+        got, text = protocol.split_kind(protocol.decode(raw[:at]))
+        if got is None or got.lower() != kind:
+            raise Refused("closed %s: a %s was expected, not %r" % (conn.label, kind, got))
+        try:
+            value = json.loads(text)
+        except ValueError:
+            value = None
+        if not isinstance(value, dict):
+            raise Refused("closed %s: its %s is not a JSON object" % (conn.label, kind))
+        return value
+
+    def _refuse(self, conn, line, reason):
+        if conn.pairs:
+            try:
+                conn.send_now(protocol.control_message("refused", reason=reason))
+            except Refused:
+                pass
+        raise Refused(line)
+
+    def _may_ask(self, conn):
+        if self.new_devices == NEW_DEVICES_ANY or time.monotonic() < self._any_device_until:
+            return True
+        return self.new_devices == NEW_DEVICES_LOCAL and conn.from_this_computer()
+
+    def _wait_for_the_question(self, conn, deadline):
+        """Takes the question lock (one question at a time), waiting no longer than the
+        connection's admission may take and not at all once it is closed."""
+        while not self._ask_lock.acquire(timeout=0.1):
+            if not conn.open:
+                raise Refused("%s closed while another device's question was open" % conn.label)
+            if time.monotonic() > deadline:
+                raise Refused("closed %s: another device's question was still open after %g s; "
+                              "it may connect again" % (conn.label, self.handshake_timeout))
+
+    def _decide(self, conn, deadline):
+        """Admits a connection that presented no pairing secret, or raises Refused."""
+        who = ("device %s at %s" % (conn.device, conn.label)) if conn.device else conn.label
+        if self.allow_all:
+            conn.allowed = True
+            if conn.pairs:
+                conn.send_now(protocol.control_message("welcome", paired=False))
+            return
+        if self.trust.take_preapproval(conn.address):
+            # quorin_maya.trust_device(): the artist's answer given ahead of time
+            answer = trust.ALWAYS
+            self.runner.report("%s was trusted ahead of time" % who)
+        elif self.trust.denied(address=conn.address, device=conn.device):
+            self._refuse(conn, "refused %s: this device was denied" % who, "denied")
+        elif not self._may_ask(conn):
+            self._refuse(conn, "refused %s: it has no pairing secret, and only programs of "
+                               "this computer may ask without one; to pair a phone or tablet, "
+                               "run quorin_maya.allow_new_devices() and connect it again" % who,
+                         "not paired")
+        else:
+            self._wait_for_the_question(conn, deadline)
+            try:
+                if self.trust.denied(address=conn.address, device=conn.device):
+                    self._refuse(conn, "refused %s: this device was denied" % who, "denied")
+                answer = self.runner.ask(conn.address)
+            finally:
+                self._ask_lock.release()
+        if conn.gone():
+            raise Refused("the device at %s left before the answer; nothing was run%s"
+                          % (conn.label, " and it was not paired" if conn.pairs else ""))
+        if answer == trust.DENY:
+            self.trust.deny(conn.address, conn.device)
+            self.runner.report("denied %s until this session ends" % conn.address, error=True)
+            self._refuse(conn, "did not run anything from %s: the device was denied; closing "
+                               "the connection" % who, "denied")
+        if answer == trust.ALWAYS and conn.pairs:
+            try:
+                secret = self.trust.pair(conn.device, conn.address)
+            except (IOError, OSError) as e:
+                self.runner.report("could not save the pairing of %s in %s (%s); it is allowed "
+                                   "for this connection only" % (who, self.trust.path,
+                                                                 _plain_error(e)), error=True)
+            else:
+                conn.send_now(protocol.control_message("paired", maya=self.trust.maya_id,
+                                                       device=conn.device, secret=secret))
+                conn.allowed = True
+                self.runner.report("paired %s; it connects without asking from now on" % who)
+                return
+        elif answer == trust.ALWAYS:
+            self.runner.report("%s uses a Quorin app that cannot pair; it is allowed for this "
+                               "connection only" % who, error=True)
+        if conn.pairs:
+            conn.send_now(protocol.control_message("welcome", paired=False))
+        conn.allowed = True
+        self.runner.report("allowed %s for this connection" % who)
+
     def _handle(self, conn, raw):
         try:
             self._record(raw)
-            if not self.permit(conn):
-                conn.refused = True
-                self.runner.report("did not run a message from %s: the device was denied; "
-                                   "closing the connection" % conn.label, error=True)
-                return
             kind, command = protocol.split_kind(protocol.decode(raw))
             if kind is None:
                 self.runner.report("a message from %s has no %s, so it has no kind; not run (%s)"
@@ -229,34 +533,6 @@ class CommandServer(object):
             with open(self.record, "ab") as f:
                 f.write(raw + protocol.END_OF_SCRIPT.encode("ascii"))
 
-    def permit(self, conn):
-        """Whether `conn` may run scripts or receive them; asks the artist the first time."""
-        if self.allow_all or conn.allowed:
-            return True
-        with self._ask_lock:  # one dialog at a time; a second connection waits for the answer
-            status = self.trust.status(conn.address)
-            if status == trust.TRUSTED:
-                conn.allowed = True
-                return True
-            if status == trust.DENIED:
-                return False
-            answer = self.runner.ask(conn.address)
-            try:
-                self.trust.remember(conn.address, answer)
-            except (IOError, OSError) as e:
-                self.runner.report("could not save %s as trusted in %s (%s); it is allowed "
-                                   "for this connection only" % (conn.address, self.trust.path, e),
-                                   error=True)
-            if answer == trust.DENY:
-                self.runner.report("denied %s until this session ends" % conn.address,
-                                   error=True)
-                return False
-            self.runner.report("allowed %s %s" % (
-                conn.address,
-                "from now on" if answer == trust.ALWAYS else "for this connection"))
-            conn.allowed = True
-            return True
-
     # --- sending -------------------------------------------------------------------------
 
     def send_script(self, data, conn=None, timeout=SEND_TIMEOUT):
@@ -266,13 +542,14 @@ class CommandServer(object):
         for the bytes to be handed to the network.
         """
         if conn is None:
-            open_connections = self.connections()
-            if not open_connections:
+            admitted = [c for c in self.connections() if c.allowed]
+            if not admitted:
                 raise protocol.QuorinError(
                     "no app is connected to %s:%s; connect from Quorin first" % self.address)
-            conn = open_connections[-1]
-        if not self.permit(conn):
-            raise protocol.QuorinError("%s was denied; the script was not sent" % conn.label)
+            conn = admitted[-1]
+        if not conn.allowed:
+            raise protocol.QuorinError("%s is not admitted (not paired nor allowed); the script "
+                                       "was not sent" % conn.label)
         payload = protocol.script_message(data)
         done = threading.Event()
         failure = []
@@ -291,7 +568,8 @@ class CommandServer(object):
             raise protocol.QuorinError("sending to %s is still not done after %d s; the app is "
                                        "not reading" % (conn.label, timeout))
         if failure:
-            raise protocol.QuorinError("sending to %s failed: %s" % (conn.label, failure[0]))
+            raise protocol.QuorinError("sending to %s failed: %s"
+                                       % (conn.label, _plain_error(failure[0])))
         self.runner.report("sent script %r (%d bytes) to %s"
                            % (data.get("name", ""), len(payload), conn.label))
         return payload

@@ -2,8 +2,11 @@
 
 From the app: kind, "_velmoraScriptType_", command text, "_velmora_end_of_script_", as
 UTF-8. To the app: one JSON object with the six script members, then the end marker.
-Everything here is pure and may be used from any thread; a MessageReader belongs to one
-connection and is fed by that connection's thread only.
+Pairing adds two kinds the app may send first on a connection ("quorin-hello" and
+"quorin-proof", JSON text) and control records to the app, JSON objects whose first member
+is "quorin"; the bytes of the messages that run scripts are unchanged (see
+docs/maya-plugin.md). Everything here is pure and may be used from any thread; a
+MessageReader belongs to one connection and is fed by that connection's thread only.
 """
 
 import base64
@@ -14,6 +17,13 @@ import re
 SCRIPT_TYPE_SEPARATOR = "_velmoraScriptType_"
 END_OF_SCRIPT = "_velmora_end_of_script_"
 SHORT_KIND = "short"
+HELLO_KIND = "quorin-hello"
+PROOF_KIND = "quorin-proof"
+
+# The longest kind word the first message of a connection may have.
+KIND_LIMIT = 32
+# The most bytes a pairing message (hello or proof) may take.
+HANDSHAKE_LIMIT = 4096
 
 # The most bytes one message may take on a connection; longer ones are dropped.
 DEFAULT_MESSAGE_LIMIT = 64 * 1024 * 1024
@@ -47,6 +57,55 @@ def split_kind(text):
     if not separator:
         return None, text
     return kind, command
+
+
+_HTTP_METHODS = (b"GET", b"POST", b"PUT", b"HEAD", b"DELETE", b"OPTIONS", b"PATCH",
+                 b"CONNECT", b"TRACE", b"PRI")
+_SEPARATOR = SCRIPT_TYPE_SEPARATOR.encode("ascii")
+
+
+def _word_byte(b):
+    return (48 <= b <= 57) or (65 <= b <= 90) or (97 <= b <= 122) or b == 45  # 0-9 A-Z a-z -
+
+
+def check_head(data):
+    """Whether `data`, the first bytes of a connection, begin a message of the protocol.
+
+    Returns ("more", None) while they may still become one, ("bad", why) as soon as they
+    cannot, and ("ok", kind) once a kind word (1 to KIND_LIMIT letters, digits or "-") and
+    the separator are complete. An HTTP request line, headers or anything else before the
+    kind word fails at its first byte that no kind word has.
+    """
+    at = 0
+    while at < len(data) and _word_byte(data[at]):
+        at += 1
+    if at > KIND_LIMIT:
+        return "bad", _looks_like(data)
+    if at == len(data):
+        return "more", None
+    if at == 0 or data[at] != 0x5F:  # "_" begins the separator
+        return "bad", _looks_like(data)
+    tail = bytes(data[at:at + len(_SEPARATOR)])
+    if not _SEPARATOR.startswith(tail):
+        return "bad", _looks_like(data)
+    if len(tail) < len(_SEPARATOR):
+        return "more", None
+    return "ok", bytes(data[:at]).decode("ascii")
+
+
+def _looks_like(data):
+    first = bytes(data[:16])
+    if first.split(b" ", 1)[0] in _HTTP_METHODS and b" " in first:
+        return "an HTTP request"
+    return "bytes that are not a Quorin message"
+
+
+def control_message(kind, **members):
+    """The bytes of a pairing record to the app: a JSON object whose first member is
+    "quorin" (a script record never has it), then the end marker."""
+    text = '{"quorin":' + json.dumps(kind) + "".join(
+        "," + json.dumps(k) + ":" + json.dumps(v) for k, v in sorted(members.items())) + "}"
+    return text.encode("ascii") + _END
 
 
 def decode(raw):

@@ -175,14 +175,17 @@ class MayaRunner(Runner):
         """Asks the artist in a dialog whether `address` may run scripts."""
         def job():
             if self._cmds.about(batch=True):
-                self._print(PREFIX + "%s wants to run scripts, but Maya runs without a window "
-                            "and cannot ask; denied. Trust it with "
-                            "quorin_maya.trust_device(%r)." % (address, address), True)
+                self._print(PREFIX + "the device at %s asks to run scripts, but Maya runs "
+                            "without a window and cannot ask you, so it was refused. To pair "
+                            "it without asking, run quorin_maya.trust_device(%r) and connect "
+                            "it again." % (address, address), True)
                 return PROMPT_BUTTONS[2]
             return self._cmds.confirmDialog(
                 title="Quorin",
                 message=("The device at %s wants to run scripts in this Maya.\n\n"
-                         "Allow it only if it is your phone or tablet running Quorin." % address),
+                         "Allow it only if it is your phone or tablet running Quorin.\n"
+                         "Always pairs it: it connects without asking from now on."
+                         % address),
                 button=list(PROMPT_BUTTONS),
                 defaultButton=PROMPT_BUTTONS[2],
                 cancelButton=PROMPT_BUTTONS[2],
@@ -198,12 +201,13 @@ def answer_of(button):
 class StandaloneRunner(Runner):
     """Runs python messages in this interpreter and prints the rest."""
 
-    def __init__(self, out=None, err=None, stdin=None, allow_all=False):
+    def __init__(self, out=None, err=None, stdin=None, allow_all=False, answer=None):
         self.namespace = {"__name__": "__quorin__"}
         self._out = out
         self._err = err
         self._stdin = stdin
         self.allow_all = allow_all
+        self.answer = answer  # ALLOW_ONCE, ALWAYS or DENY: answers every question unasked
         self._lock = threading.RLock()  # one script or prompt at a time, as on a main thread
 
     def _print(self, text, error):
@@ -234,13 +238,24 @@ class StandaloneRunner(Runner):
             return
         self.report("short command from %s: would open %s (%s)" % (origin, key, WINDOWS[key][0]))
 
+    def can_ask(self):
+        stdin = self._stdin or sys.stdin
+        return self.answer is not None or (stdin is not None and stdin.isatty())
+
     def ask(self, address):
-        """Asks on the terminal; without one the device is denied."""
+        """Asks on the terminal (or answers as told); without a terminal the device is
+        refused, and said so."""
         stdin = self._stdin or sys.stdin
         with self._lock:
+            if self.answer is not None:
+                self.report("the device at %s asks to run scripts; answered %r as told by "
+                            "--approve" % (address, self.answer))
+                return self.answer
             if stdin is None or not stdin.isatty():
-                self.report("%s wants to run scripts; no terminal to ask, so it is denied "
-                            "(start with --allow-all to accept every device)" % address, error=True)
+                self.report("the device at %s asks to run scripts, but there is no terminal "
+                            "to ask you, so it was refused. Start with --approve always to "
+                            "pair the devices of this computer without asking, or run in a "
+                            "terminal to answer yourself." % address, error=True)
                 return trust.DENY
             out = self._out or sys.stdout
             while True:

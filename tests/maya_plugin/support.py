@@ -1,5 +1,8 @@
 """Helpers shared by the plugin's tests: captured output, waiting, a loopback app."""
 
+import hashlib
+import hmac
+import json
 import socket
 import threading
 import time
@@ -60,6 +63,7 @@ class App(object):
     def __init__(self, port, host="127.0.0.1"):
         self.sock = socket.create_connection((host, port), timeout=10)
         self.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        self._left = b""
 
     def send(self, *chunks, **kwargs):
         """Sends each chunk with its own write and a pause, so they arrive apart."""
@@ -69,20 +73,46 @@ class App(object):
             if pause:
                 time.sleep(pause)
 
+    def hello(self, device="phone-1", secret=None):
+        """The pairing exchange as docs/maya-plugin.md describes it, with this device's id
+        and (if it has one) its secret. Returns (challenge, verdict), the two records."""
+        self.sock.sendall(frame("quorin-hello", json.dumps({"device": device, "version": 1})))
+        challenge = self.receive_record()
+        proof = ""
+        if secret:
+            message = "quorin-proof\n%s\n%s\n%s" % (challenge["maya"], device,
+                                                      challenge["nonce"])
+            proof = hmac.new(secret.encode(), message.encode(), hashlib.sha256).hexdigest()
+        self.sock.sendall(frame("quorin-proof", json.dumps({"proof": proof})))
+        return challenge, self.receive_record()
+
+    def receive_record(self):
+        """The next message from the server, read as the JSON object it is."""
+        return json.loads(self.receive_message()[:-len(END)].decode("utf-8"))
+
     def receive_message(self):
-        data = b""
-        while not data.endswith(END):
+        data = self._left
+        while END not in data:
             piece = self.sock.recv(65536)
             if not piece:
                 raise AssertionError("connection closed after %r" % data[-80:])
             data += piece
-        return data
+        at = data.index(END) + len(END)
+        self._left = data[at:]
+        return data[:at]
 
     def closed_by_server(self):
+        """Whether the server closes the connection (after whatever it still sends)."""
         try:
-            return self.sock.recv(1) == b""
-        except (ConnectionResetError, socket.timeout):
+            while True:
+                piece = self.sock.recv(65536)
+                if not piece:
+                    return True
+                self._left += piece
+        except ConnectionResetError:
             return True
+        except socket.timeout:
+            return False
 
     def close(self):
         self.sock.close()

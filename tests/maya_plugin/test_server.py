@@ -9,6 +9,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -86,15 +87,16 @@ class ReceivingTest(ServerCase):
     def test_garbage_is_reported_and_the_connection_keeps_serving(self):
         server = self.standalone(limit=1000)
         app = self.connect(server)
-        app.send(b"\xff\xfe\x00no separator" + END,
+        app.send(frame("python", "seen.append('first')"),
+                 b"\xff\xfe\x00no separator" + END,
                  frame("ruby", "puts 1"),
                  frame("python", "1/0"),
                  frame("python", "def broken(:"),
                  b"x" * 5000 + END,
                  frame("short", "Nowhere"),
                  frame("python", "seen.append('still here')"))
-        self.handled(server, 6)  # the long one is dropped before it is a message
-        self.assertEqual(self.runner.namespace["seen"], ["still here"])
+        self.handled(server, 7)  # the long one is dropped before it is a message
+        self.assertEqual(self.runner.namespace["seen"], ["first", "still here"])
         err = self.capture.text("err")
         for fragment in ["has no _velmoraScriptType_, so it has no kind",
                          "unknown kind 'ruby'",
@@ -165,9 +167,51 @@ class MayaRunnerTest(ServerCase):
                       self.capture.text("err"))
 
 
-class TrustTest(ServerCase):
-    def run_one(self, server, text):
+CURL_POST = (b"POST / HTTP/1.1\r\nHost: 127.0.0.1:8888\r\nUser-Agent: curl/8.5.0\r\n"
+             b"Accept: */*\r\nContent-Type: text/plain\r\nContent-Length: 106\r\n\r\n"
+             b"_velmora_end_of_script_python_velmoraScriptType_seen.append('posted')"
+             b"_velmora_end_of_script_")
+
+
+class FirstBytesTest(ServerCase):
+    def test_what_is_not_a_message_of_the_protocol_is_closed_before_anything_runs(self):
+        # allow_all: even a server that runs everything from everyone runs none of these
+        server = self.standalone()
+        cases = [
+            ("the POST of curl", [CURL_POST], "an HTTP request"),
+            ("the POST in pieces", [CURL_POST[:3], CURL_POST[3:40], CURL_POST[40:]],
+             "an HTTP request"),
+            ("a GET", [b"GET /?python_velmoraScriptType_seen.append('got') HTTP/1.1\r\n\r\n"],
+             "an HTTP request"),
+            ("junk before the type word",
+             [b"\x16\x03\x01" + frame("python", "seen.append('junk')")],
+             "bytes that are not a Quorin message"),
+            ("a line end before the type word", [b"\r\n" + frame("python", "seen.append(1)")],
+             "bytes that are not a Quorin message"),
+            ("an end marker first", [END + frame("python", "seen.append('after end')")],
+             "bytes that are not a Quorin message"),
+            ("a type word too long", [frame("p" * 33, "seen.append('long')")],
+             "bytes that are not a Quorin message"),
+        ]
+        for what, chunks, said in cases:
+            app = self.connect(server)
+            app.send(*chunks)
+            self.assertTrue(app.closed_by_server(), what)
+            wait_for(lambda: self.capture.count("before running anything") >= 1, what=what)
+            self.assertIn("its first bytes are " + said, self.capture.text("err"), what)
+            del self.capture.lines[:]
+        time.sleep(0.2)
+        self.assertEqual((self.runner.namespace["seen"], server.handled), ([], 0))
+        # and the server still serves a real message
         app = self.connect(server)
+        app.send(frame("python", "seen.append('real')"))
+        self.handled(server, 1)
+        self.assertEqual(self.runner.namespace["seen"], ["real"])
+
+
+class TrustTest(ServerCase):
+    def run_one(self, server, text, app=None):
+        app = app or self.connect(server)
         before = server.handled
         app.send(frame("python", text))
         self.handled(server, before + 1)
@@ -176,55 +220,206 @@ class TrustTest(ServerCase):
     def asked(self):
         return len(maya.calls_named("confirmDialog"))
 
-    def test_answers_and_what_is_remembered(self):
-        runner = self.maya_runner()
-        server = self.serve(runner)
-        # Allow once: this connection runs, without asking again; a new one asks again
-        maya.cmds.confirm_answers.append("Allow once")
-        app = self.run_one(server, "a = 1")
-        app.send(frame("python", "b = 2"))
-        self.handled(server, 2)
-        self.assertEqual((runner.namespace.get("a"), runner.namespace.get("b"), self.asked()),
-                         (1, 2, 1))
+    def paired_app(self, server, device="phone-1"):
+        """A pairing app that the artist answers "Always": (app, secret)."""
         maya.cmds.confirm_answers.append("Always")
-        self.run_one(server, "c = 3")
-        self.assertEqual((runner.namespace.get("c"), self.asked()), (3, 2))
-        with open(self.trust_file) as f:
-            self.assertEqual(json.load(f), {"always": ["127.0.0.1"]})
-        # a later session reads the file and does not ask
-        later = self.serve(self.maya_runner())
-        self.run_one(later, "d = 4")
-        self.assertEqual(self.asked(), 2)
+        app = self.connect(server)
+        challenge, verdict = app.hello(device)
+        self.assertEqual((verdict["quorin"], verdict["device"], verdict["maya"]),
+                         ("paired", device, challenge["maya"]))
+        self.assertEqual(len(verdict["secret"]), 64)
+        return app, verdict["secret"]
 
-    def test_deny_closes_the_connection_and_refuses_the_device_afterwards(self):
+    def test_a_paired_device_connects_after_a_restart_of_both_sides_without_asking(self):
+        self.trust_file = os.path.join(self.folder, "home", "trusted.json")
+        old_umask = os.umask(0o022)
+        try:
+            runner = self.maya_runner()
+            server = self.serve(runner)
+            app, secret = self.paired_app(server)
+        finally:
+            os.umask(old_umask)
+        self.run_one(server, "a = 1", app)
+        self.assertEqual((runner.namespace.get("a"), self.asked()), (1, 1))
+        self.assertEqual((oct(os.stat(self.trust_file).st_mode & 0o777),
+                          oct(os.stat(os.path.dirname(self.trust_file)).st_mode & 0o777)),
+                         ("0o600", "0o700"))
+        with open(self.trust_file) as f:
+            saved = json.load(f)
+        self.assertEqual(sorted(saved["devices"]), ["phone-1"])
+        app.close()
+        server.stop()
+        # both sides start again: Maya from its file, the app with its kept secret
+        later = self.serve(self.maya_runner())
+        again = self.connect(later)
+        challenge, verdict = again.hello("phone-1", secret)
+        self.assertEqual((challenge["maya"], verdict), (saved["maya"],
+                                                       {"quorin": "welcome", "paired": True}))
+        self.run_one(later, "b = 2", again)
+        self.assertEqual(self.asked(), 1)
+        self.assertIn("is paired device phone-1", self.capture.text("out"))
+
+    def test_a_copied_address_or_id_without_the_secret_is_refused(self):
         runner = self.maya_runner()
         server = self.serve(runner)
-        maya.cmds.confirm_answers.append("Deny")
-        app = self.run_one(server, "x = 1")
-        self.assertNotIn("x", runner.namespace)
-        self.assertTrue(app.closed_by_server())
-        again = self.connect(server)
-        self.assertTrue(again.closed_by_server())
-        self.assertEqual(self.asked(), 1)
-        self.assertIn("refused 127.0.0.1", self.capture.text("err"))
-        self.assertFalse(os.path.exists(self.trust_file))
+        app, secret = self.paired_app(server)
+        app.close()
+        # The peers below come from another computer with the paired device's address: a
+        # second machine cannot run here, so the connection is told it is not this computer.
+        from quorin_maya import commandserver
+        original = commandserver.Connection.from_this_computer
+        commandserver.Connection.from_this_computer = lambda conn: False
+        self.addCleanup(setattr, commandserver.Connection, "from_this_computer", original)
+        cases = [
+            ("the paired id, no secret", "phone-1", None, "not paired",
+             "it has no pairing secret"),
+            ("the paired id, a guessed secret", "phone-1", "0" * 64, "wrong pairing secret",
+             "a pairing secret that this Maya did not give"),
+            ("a new id", "laptop", None, "not paired", "it has no pairing secret"),
+        ]
+        for what, device, guess, reason, said in cases:
+            peer = self.connect(server)
+            _, verdict = peer.hello(device, guess)
+            self.assertEqual(verdict, {"quorin": "refused", "reason": reason}, what)
+            self.assertTrue(peer.closed_by_server(), what)
+            wait_for(lambda: said in self.capture.text("err"), what=what)
+        legacy = self.connect(server)
+        legacy.send(frame("python", "stolen = 1"))
+        self.assertTrue(legacy.closed_by_server())
+        self.assertEqual(self.asked(), 1)  # nobody was even asked about
+        self.assertNotIn("stolen", runner.namespace)
+        # the device that holds the secret is admitted from any address
+        holder = self.connect(server)
+        self.assertEqual(holder.hello("phone-1", secret)[1]["paired"], True)
+        self.run_one(server, "mine = 2", holder)
+        self.assertEqual(runner.namespace["mine"], 2)
+        # until the artist lets new devices ask from anywhere for a while
+        server.allow_new_devices(60)
+        maya.cmds.confirm_answers.append("Allow once")
+        tablet = self.connect(server)
+        self.assertEqual(tablet.hello("tablet")[1], {"quorin": "welcome", "paired": False})
 
-    def test_batch_maya_cannot_ask_and_denies(self):
+    def test_deny_refuses_the_device_and_its_unpaired_address_for_the_session(self):
+        runner = self.maya_runner()
+        server = self.serve(runner)
+        _, secret = self.paired_app(server, "phone-1")
+        maya.cmds.confirm_answers.append("Deny")
+        app = self.connect(server)
+        self.assertEqual(app.hello("laptop")[1], {"quorin": "refused", "reason": "denied"})
+        self.assertTrue(app.closed_by_server())
+        legacy = self.connect(server)
+        legacy.send(frame("python", "x = 1"))
+        self.assertTrue(legacy.closed_by_server())
+        self.assertNotIn("x", runner.namespace)
+        self.assertEqual(self.asked(), 2)
+        self.assertIn("refused 127.0.0.1", self.capture.text("err"))
+        # a paired device from the same address is not caught by the denial
+        paired = self.connect(server)
+        self.assertEqual(paired.hello("phone-1", secret)[1]["paired"], True)
+        # an app that does not pair is asked each time; "Always" is for this connection only
+        later = self.serve(self.maya_runner())
+        maya.cmds.confirm_answers.append("Always")
+        self.run_one(later, "y = 1")
+        self.assertIn("cannot pair; it is allowed for this connection only",
+                      self.capture.text("err"))
+
+    def test_batch_maya_cannot_ask_refuses_and_trust_device_pairs_once(self):
         maya.cmds.batch = True
         runner = self.maya_runner()
         server = self.serve(runner)
-        self.run_one(server, "x = 1")
-        self.assertNotIn("x", runner.namespace)
+        app = self.connect(server)
+        self.assertEqual(app.hello("phone-1")[1]["quorin"], "refused")
+        self.assertIn("cannot ask you, so it was refused", self.capture.text("err"))
         self.assertIn("quorin_maya.trust_device('127.0.0.1')", self.capture.text("err"))
+        server.trust.preapprove("127.0.0.1", 60)
+        first = self.connect(server)
+        self.assertEqual(first.hello("phone-1")[1]["quorin"], "paired")
+        second = self.connect(server)
+        self.assertEqual(second.hello("laptop")[1]["quorin"], "refused")  # once only
 
-    def test_unreadable_trust_file_is_kept_aside_and_nobody_is_trusted(self):
+    def test_an_answer_after_the_app_has_gone_is_said_in_plain_words(self):
+        runner = self.maya_runner()
+        server = self.serve(runner)
+        app = self.connect(server)
+        asked = threading.Event()
+
+        def ask(address):
+            asked.set()
+            conn = server.connections()[-1]
+            wait_for(conn.gone, what="the app to go")
+            return trust.ALWAYS
+        runner.ask = ask
+        app.sock.sendall(frame("quorin-hello", json.dumps({"device": "phone-1"})))
+        self.assertEqual(app.receive_record()["quorin"], "challenge")
+        app.sock.sendall(frame("quorin-proof", json.dumps({"proof": ""})))
+        asked.wait(10)
+        app.close()
+        wait_for(lambda: "left before the answer" in self.capture.text("err"))
+        self.assertIn("the device at 127.0.0.1:", self.capture.text("err"))
+        self.assertIn("nothing was run and it was not paired", self.capture.text("err"))
+        self.assertNotIn("Errno", self.capture.text())
+        self.assertEqual(server.trust.paired(), [])
+
+    def test_sixteen_slow_untrusted_peers_neither_lock_out_a_paired_app_nor_hold_memory(self):
+        runner = self.maya_runner()
+        store = trust.TrustStore(self.trust_file)
+        server = CommandServer(runner, host="127.0.0.1", port=0, trust_store=store,
+                               handshake_timeout=1.0)
+        server.start()
+        self.servers.append(server)
+        _, secret = self.paired_app(server)
+        answer = threading.Event()  # the artist never answers while the peers wait
+        runner.ask = lambda address: (answer.wait(30), trust.DENY)[1]
+        self.addCleanup(answer.set)
+        body = b"x" * (60 << 20)
+        peers = []
+        for i in range(16):
+            peer = self.connect(server)
+            if i % 2:  # an unfinished 60 MB message, as much as the network takes of it
+                peer.sock.setblocking(False)
+                try:
+                    peer.sock.send(b"python_velmoraScriptType_")
+                    sent = 0
+                    while sent < len(body):
+                        sent += peer.sock.send(body[sent:sent + (1 << 20)])
+                except BlockingIOError:
+                    pass
+                peer.sock.setblocking(True)
+                peer.sock.settimeout(10)
+            peers.append(peer)  # the others stay idle
+        time.sleep(0.3)
+        waiting = [c for c in server.connections() if not c.allowed]
+        self.assertLessEqual(len(waiting), 4)
+        self.assertLess(server.buffered_bytes(), 64 * 1024)
+        # the paired app connects and runs while the sixteen (and their successors) wait
+        for attempt in range(3):
+            app = self.connect(server)
+            self.assertEqual(app.hello("phone-1", secret)[1]["paired"], True)
+            self.run_one(server, "ran_%d = True" % attempt, app)
+            app.close()
+        self.assertTrue(all(runner.namespace.get("ran_%d" % i) for i in range(3)))
+        # the idle ones are closed after the short wait
+        wait_for(lambda: len([c for c in server.connections() if not c.allowed]) <= 1,
+                 what="the idle peers closed")
+        self.assertIn("did not get as far as its admission within 1 s", self.capture.text("err"))
+        self.assertIn("oldest of too many connections waiting", self.capture.text("err"))
+
+    def test_trust_files_that_cannot_be_used_trust_nobody(self):
         with open(self.trust_file, "w") as f:
             f.write("{not json")
         lines = []
         store = trust.TrustStore(self.trust_file, report=lines.append)
-        self.assertIsNone(store.status("127.0.0.1"))
+        self.assertEqual(store.paired(), [])
         self.assertTrue(os.path.exists(self.trust_file + ".unreadable"))
         self.assertIn("could not be read", lines[0])
+        # the addresses an older version trusted prove nothing: each device pairs again
+        with open(self.trust_file, "w") as f:
+            json.dump({"always": ["127.0.0.1", "192.168.1.31"]}, f)
+        os.chmod(self.trust_file, 0o644)
+        store = trust.TrustStore(self.trust_file, report=lines.append)
+        self.assertEqual(store.paired(), [])
+        self.assertIn("lists devices by address (127.0.0.1, 192.168.1.31)", lines[1])
+        self.assertEqual(os.stat(self.trust_file).st_mode & 0o777, 0o600)
 
 
 class SendingTest(ServerCase):
@@ -248,7 +443,9 @@ class SendingTest(ServerCase):
     def start_module_server(self):
         server = quorin_maya.start(port=0, trust_file=self.trust_file, runner=self.maya_runner())
         app = self.connect(server)
-        wait_for(lambda: server.connections(), what="the app's connection")
+        self.assertEqual(app.hello()[1]["quorin"], "paired")  # trusted ahead of time
+        wait_for(lambda: any(c.allowed for c in server.connections()),
+                 what="the app's connection")
         return server, app
 
     def test_script_editor_script_reaches_the_app_as_the_json_record(self):
@@ -341,6 +538,7 @@ class StandaloneProcessTest(unittest.TestCase):
         proc, port = self.launch("--allow-all", "--send", script, "--description", "d")
         app = App(port)
         try:
+            self.assertEqual(app.hello()[1], {"quorin": "welcome", "paired": False})
             record = json.loads(app.receive_message()[:-len(END)].decode())
             self.assertEqual((record["name"], record["command"], record["software"]),
                              ("hello", "print('hello')\n", "Autodesk Maya"))
@@ -359,7 +557,8 @@ class StandaloneProcessTest(unittest.TestCase):
             app.close()
         proc.terminate()
         output = proc.communicate(timeout=10)[0].decode()
-        self.assertIn("no terminal to ask, so it is denied", output)
+        self.assertIn("the device at 127.0.0.1 asks to run scripts, but there is no terminal "
+                      "to ask you, so it was refused", output)
         self.assertNotIn("never\n", output)
 
 
