@@ -75,4 +75,47 @@ private:
     sqlite3* m_db;
 };
 
+// A transaction for the time of one scope: begun by the constructor with `begin` (BEGIN or
+// BEGIN IMMEDIATE), ended by commit(), and rolled back by the destructor on every other path,
+// an early return or an exception included, so that no connection is ever left inside a
+// transaction it can no longer end.
+class Transaction {
+public:
+    Transaction(Connection& db, Statement& begin, Statement& commit, Statement& rollback)
+        : m_db(db), m_commit(commit), m_rollback(rollback) {
+        m_status = begin.run();
+        m_open = m_status.ok();
+    }
+    ~Transaction() { rollback(); }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    // Whether it began; the error when it did not.
+    const Status& status() const { return m_status; }
+    // Commits; a failed commit is rolled back at once.
+    Status commit() {
+        if (!m_open) return m_status;
+        Status s = m_commit.run();
+        if (s.ok()) {
+            m_open = false;
+        } else {
+            rollback();
+        }
+        return s;
+    }
+    void rollback() {
+        if (!m_open) return;
+        m_open = false;
+        // SQLite has ended it already after some errors (a full disk, out of memory).
+        if (sqlite3_get_autocommit(m_db.handle()) == 0) (void)m_rollback.run();
+    }
+
+private:
+    Connection& m_db;
+    Statement& m_commit;
+    Statement& m_rollback;
+    Status m_status;
+    bool m_open = false;
+};
+
 }  // namespace quorin::store

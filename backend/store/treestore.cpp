@@ -17,8 +17,10 @@
 #include "store/treestore.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -480,8 +482,13 @@ struct TreeStore::Impl {
     Options options;
     std::vector<Rule> rules;
 
-    std::mutex writeMutex;
+    std::timed_mutex writeMutex;
     std::unique_ptr<Conn> writer;
+    // Why the last write failed for want of storage (a full disk, an I/O error); empty once
+    // a write succeeds again.
+    std::mutex failureMutex;
+    std::string writeFailure;  // guarded by failureMutex
+    std::atomic<bool> failed{false};
 
     std::mutex poolMutex;
     std::vector<std::unique_ptr<Conn>> pool;
@@ -491,9 +498,11 @@ struct TreeStore::Impl {
     // A reader connection for the time of one call.
     class Reader {
     public:
-        explicit Reader(Impl& impl) : m_impl(impl) {}
+        explicit Reader(Impl& impl) : m_impl(impl), m_exceptions(std::uncaught_exceptions()) {}
         ~Reader() {
-            if (m_conn) {
+            // Left by an exception, a statement may still hold its read snapshot open: the
+            // connection is closed rather than handed to the next reader.
+            if (m_conn && std::uncaught_exceptions() == m_exceptions) {
                 std::lock_guard lock(m_impl.poolMutex);
                 m_impl.pool.push_back(std::move(m_conn));
             }
@@ -517,6 +526,7 @@ struct TreeStore::Impl {
 
     private:
         Impl& m_impl;
+        const int m_exceptions;
         std::unique_ptr<Conn> m_conn;
     };
 
@@ -524,6 +534,11 @@ struct TreeStore::Impl {
     Status syncRules();
     Status buildIndex(const Rule& rule);
     Status write(std::vector<std::pair<Path, Value>> writes, const Check& check);
+    Status storageFailure(Status s);
+    void setWriteFailure(std::string failure);
+    // Begins a write and rolls it back, or with `wrote` commits a small one (to learn whether
+    // a full disk has space again).
+    Status probeWrite(bool wrote);
     Status resolveServerValues(const Path& at, Value& v, std::int64_t nowMs);
     Status applyLeaves(const std::vector<std::pair<Path, Value>>& writes);
 
@@ -977,26 +992,70 @@ Status TreeStore::Impl::write(std::vector<std::pair<Path, Value>> writes, const 
 
     std::lock_guard lock(writeMutex);
     Conn& w = *writer;
-    if (Status s = w.beginWrite.run(); !s.ok()) return s;
-    auto fail = [&](Status s) {
-        w.rollback.run();
-        return s;
-    };
+    // Rolled back on every path but the commit, exceptions from the check or from an
+    // allocation included: a write left open would refuse every later one.
+    Transaction tx(*w.db, w.beginWrite, w.commit, w.rollback);
+    if (!tx.status().ok()) return storageFailure(tx.status());
     const std::int64_t nowMs = now();
     for (auto& [path, value] : writes) {
-        if (Status s = resolveServerValues(path, value, nowMs); !s.ok()) return fail(s);
+        if (Status s = resolveServerValues(path, value, nowMs); !s.ok()) return storageFailure(s);
         normalise(value);
     }
+    // The check sees the writes where the rest of the write reads them: nothing is copied.
+    ResolvedWrite resolved{std::move(writes)};
+    const auto& all = resolved.writes;
     if (check) {
-        ResolvedWrite resolved{writes};
         WriterView view(w);
-        if (Status s = check(view, resolved); !s.ok()) return fail(s);
+        if (Status s = check(view, resolved); !s.ok()) return s;
     }
     std::vector<IndexTouch> touches;
-    if (Status s = planIndexes(writes, touches); !s.ok()) return fail(s);
-    if (Status s = applyLeaves(writes); !s.ok()) return fail(s);
-    if (Status s = maintainIndexes(writes, touches); !s.ok()) return fail(s);
-    if (Status s = w.commit.run(); !s.ok()) return fail(s);
+    if (Status s = planIndexes(all, touches); !s.ok()) return storageFailure(s);
+    if (Status s = applyLeaves(all); !s.ok()) return storageFailure(s);
+    if (Status s = maintainIndexes(all, touches); !s.ok()) return storageFailure(s);
+    if (Status s = tx.commit(); !s.ok()) return storageFailure(s);
+    if (failed.load(std::memory_order_relaxed)) setWriteFailure({});
+    return Status::Ok();
+}
+
+// What a failed statement of the writer means for the client: a full disk and a lack of
+// memory are conditions that pass, told apart from a fault. A full disk is remembered until a
+// write (or writable()) succeeds again.
+Status TreeStore::Impl::storageFailure(Status s) {
+    if (s.ok() || s.code() != Status::Code::Internal) return s;
+    const int code = sqlite3_errcode(writer->db->handle()) & 0xff;
+    if (code == SQLITE_FULL) {
+        setWriteFailure(s.message());
+        return Status::Unavailable(std::string(kStoreFullMessage));
+    }
+    if (code == SQLITE_NOMEM)
+        return Status::Unavailable("The server is out of memory; retry later");
+    if (code == SQLITE_IOERR || code == SQLITE_READONLY || code == SQLITE_CANTOPEN)
+        setWriteFailure(s.message());
+    return s;
+}
+
+void TreeStore::Impl::setWriteFailure(std::string failure) {
+    std::lock_guard lock(failureMutex);
+    failed.store(!failure.empty(), std::memory_order_relaxed);
+    writeFailure = std::move(failure);
+}
+
+Status TreeStore::Impl::probeWrite(bool wrote) {
+    Conn& w = *writer;
+    // A transaction still open here can only come from a path that lost track of it.
+    if (sqlite3_get_autocommit(w.db->handle()) == 0) {
+        (void)w.rollback.run();
+        return Status::Internal("the tree's writer was left inside a transaction (rolled back)");
+    }
+    Transaction tx(*w.db, w.beginWrite, w.commit, w.rollback);
+    if (!tx.status().ok()) return storageFailure(tx.status());
+    if (!wrote) return Status::Ok();  // rolled back: the writer can take a write
+    Statement st(w.db->handle(),
+                 "INSERT OR REPLACE INTO tree_meta(name, value) VALUES('probe', ?1)");
+    if (!st.valid()) return w.db->error("SQLite");
+    if (Status s = st.bindInt(1, now()).run(); !s.ok()) return storageFailure(s);
+    if (Status s = tx.commit(); !s.ok()) return storageFailure(s);
+    setWriteFailure({});
     return Status::Ok();
 }
 
@@ -1012,14 +1071,11 @@ Result<std::unique_ptr<TreeStore>> TreeStore::open(const std::string& file, Opti
         return Status::FailedPrecondition(file + ": cannot set up the tree tables: " + s.message());
     }
     if (Status s = w.prepare(); !s.ok()) return s;
-    if (Status s = w.beginWrite.run(); !s.ok()) return s;
-    if (Status s = impl->syncRules(); !s.ok()) {
-        w.rollback.run();
-        return s;
-    }
-    if (Status s = w.commit.run(); !s.ok()) {
-        w.rollback.run();
-        return s;
+    {
+        Transaction tx(*w.db, w.beginWrite, w.commit, w.rollback);
+        if (!tx.status().ok()) return tx.status();
+        if (Status s = impl->syncRules(); !s.ok()) return s;
+        if (Status s = tx.commit(); !s.ok()) return s;
     }
     return std::unique_ptr<TreeStore>(new TreeStore(std::move(impl)));
 }
@@ -1080,14 +1136,12 @@ Result<Value> TreeStore::query(const Path& path, const Query& q) const {
         if (Status s = r.acquire(); !s.ok()) return s;
         if (lo < hi) {
             if (q.shallow) {
-                if (Status s = r->begin.run(); !s.ok()) return s;
+                Transaction tx(*r->db, r->begin, r->commit, r->rollback);
+                if (!tx.status().ok()) return tx.status();
                 std::int64_t n = 0;
                 while (limit < 0 || n < limit) {
                     auto k = r->edgeChild(base, lo, hi, last);
-                    if (!k.ok()) {
-                        r->rollback.run();
-                        return k.status();
-                    }
+                    if (!k.ok()) return k.status();
                     if (k->empty()) break;
                     std::vector<std::string_view> keys;
                     splitKeys(*k, keys);
@@ -1099,7 +1153,7 @@ Result<Value> TreeStore::query(const Path& path, const Query& q) const {
                     }
                     ++n;
                 }
-                r->commit.run();
+                (void)tx.commit();
             } else if (Status s = r->readRange(base, lo, hi, out, limit, last); !s.ok()) {
                 return s;
             }
@@ -1119,7 +1173,8 @@ Result<Value> TreeStore::query(const Path& path, const Query& q) const {
             .bindBlob(4, hi)
             .bindInt(5, limit);
         // Children without a copy are read from their leaves in the same read transaction.
-        if (Status s = r->begin.run(); !s.ok()) return s;
+        Transaction tx(*r->db, r->begin, r->commit, r->rollback);
+        if (!tx.status().ok()) return tx.status();
         std::vector<std::pair<std::string, std::string>> uncopied;  // (key, encoded child)
         std::vector<std::string_view> split;
         int rc;
@@ -1140,17 +1195,11 @@ Result<Value> TreeStore::query(const Path& path, const Query& q) const {
             }
         }
         st.reset();
-        if (rc != SQLITE_DONE) {
-            r->rollback.run();
-            return r->stepError();
-        }
+        if (rc != SQLITE_DONE) return r->stepError();
         for (const auto& [key, child] : uncopied) {
-            if (Status s = r->readNode(child, out[key]); !s.ok()) {
-                r->rollback.run();
-                return s;
-            }
+            if (Status s = r->readNode(child, out[key]); !s.ok()) return s;
         }
-        r->commit.run();
+        (void)tx.commit();
     }
     if (out.empty()) return Value();
     if (q.shallow) {
@@ -1166,8 +1215,44 @@ Status TreeStore::update(const UpdateMap& updates, const Check& check) {
     return m_impl->write(std::move(writes), check);
 }
 
+Status TreeStore::update(UpdateMap&& updates, const Check& check) {
+    std::vector<std::pair<Path, Value>> writes;
+    writes.reserve(updates.size());
+    for (auto& [path, value] : updates) writes.emplace_back(Path::parse(path), std::move(value));
+    updates.clear();
+    return m_impl->write(std::move(writes), check);
+}
+
 Status TreeStore::set(const Path& path, const Value& value, const Check& check) {
     return m_impl->write({{path, value}}, check);
+}
+
+Status TreeStore::set(const Path& path, Value&& value, const Check& check) {
+    std::vector<std::pair<Path, Value>> writes;
+    writes.emplace_back(path, std::move(value));
+    return m_impl->write(std::move(writes), check);
+}
+
+Status TreeStore::writable() {
+    std::unique_lock lock(m_impl->writeMutex, std::defer_lock);
+    std::string failure;
+    {
+        std::lock_guard f(m_impl->failureMutex);
+        failure = m_impl->writeFailure;
+    }
+    // A long write holds the writer: busy is not broken, unless the last write failed.
+    if (!lock.try_lock_for(std::chrono::seconds(2))) {
+        if (failure.empty()) return Status::Ok();
+        return Status::Unavailable("the last write failed: " + failure);
+    }
+    Status s = m_impl->probeWrite(!failure.empty());
+    if (s.ok()) return s;
+    if (isStoreFull(s)) return Status::Unavailable("the disk is full: " + failure);
+    return s;
+}
+
+bool isStoreFull(const Status& s) {
+    return s.code() == Status::Code::Unavailable && s.message() == kStoreFullMessage;
 }
 
 Status TreeStore::remove(const Path& path, const Check& check) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tree/path.h"
@@ -52,6 +53,12 @@ std::vector<IndexRule> indexRulesFromRulesJson(const Value& rulesJson);
 // The same from a rules file on disk (JSON, comments allowed); fails naming the file.
 Result<std::vector<IndexRule>> indexRulesFromRulesFile(const std::string& file);
 
+// A write that failed because the disk is full answers Unavailable with this message; nothing
+// of it was written, and writes succeed again once there is space.
+inline constexpr std::string_view kStoreFullMessage =
+    "The server's disk is full; nothing was written";
+bool isStoreFull(const Status& s);
+
 class TreeStore {
 public:
     struct Options {
@@ -77,7 +84,15 @@ public:
     using Check = std::function<Status(const TreeView& before, const ResolvedWrite& write)>;
     Status update(const UpdateMap& updates, const Check& check = {});
     Status set(const Path& path, const Value& value, const Check& check = {});
+    // The same, taking the values over instead of copying them (a large write is held once).
+    Status update(UpdateMap&& updates, const Check& check = {});
+    Status set(const Path& path, Value&& value, const Check& check = {});
     Status remove(const Path& path, const Check& check = {});
+
+    // Whether a write can go through now: the writer can begin a transaction, and after a
+    // write that failed for want of storage, a small write succeeds again. Unavailable with
+    // the reason otherwise. Waits at most about 2 s for a write in progress.
+    Status writable();
 
     // A direct handle for code that keeps its own tables in the same file (the accounts).
     const std::string& fileName() const;
