@@ -4,16 +4,60 @@
 #include <QDebug>
 #include <QHostAddress>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QTimer>
 #include <utility>
 
 #include "channel/channelreceiver.h"
 #include "channel/framing.h"
-#include "shell/authcontroller.h"
 #include "core/preferences.h"
+#include "shell/authcontroller.h"
 
 namespace quorin {
+
+namespace {
+
+// The pairing exchange with the Maya side (docs/maya-plugin.md). The app opens every
+// connection with a hello that names this device; a Maya side that pairs answers with a
+// challenge, the app proves the secret that Maya side gave it (or shows it has none), and
+// the answer is a welcome, a new secret, or a refusal. A Maya side that knows no pairing
+// answers nothing and treats the hello as a message of an unknown kind; the app then goes
+// on as the channel always did. Messages that run scripts are the same bytes either way.
+constexpr std::string_view kHelloHead = "quorin-hello_velmoraScriptType_";
+constexpr std::string_view kProofHead = "quorin-proof_velmoraScriptType_";
+// Every record of the exchange from Maya begins with these bytes; a script record never does.
+const QByteArray kControlHead = QByteArrayLiteral("{\"quorin\":");
+// The most bytes one record of the exchange may take.
+constexpr qsizetype kMaxControlBytes = 64 * 1024;
+const QByteArray kEnd = QByteArray(kEndOfScript.data(), qsizetype(kEndOfScript.size()));
+
+QByteArray pairingMessage(std::string_view head, const QJsonObject& body) {
+    return Client::composeMessage(head,
+                                  QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString());
+}
+
+std::string randomHex(int bytes) {
+    QByteArray raw(bytes, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(raw.begin(), raw.end());
+    return raw.toHex().toStdString();
+}
+
+}  // namespace
+
+QByteArray Client::pairingProof(const QByteArray& secret, const QString& maya,
+                                const QString& device, const QString& nonce) {
+    const QByteArray message =
+        "quorin-proof\n" + maya.toUtf8() + '\n' + device.toUtf8() + '\n' + nonce.toUtf8();
+    return QMessageAuthenticationCode::hash(message, secret, QCryptographicHash::Sha256).toHex();
+}
+
+QString Client::pairingKey(const QString& maya) {
+    return QStringLiteral("maya/pairing/") + maya;
+}
 
 // The socket side of the channel. It lives on the Client's worker thread; the Client reaches
 // it only through queued calls, and it reports back through queued calls on the Client, so
@@ -29,15 +73,27 @@ public:
           }) {
         m_timeout.setParent(this);
         m_timeout.setSingleShot(true);
+        m_pairingWait.setParent(this);
+        m_pairingWait.setSingleShot(true);
+        QObject::connect(&m_pairingWait, &QTimer::timeout, this, [this] {
+            // Nothing came back: a Maya side that knows no pairing. Go on as before.
+            if (m_pairing == Pairing::AwaitChallenge && m_early.isEmpty()) {
+                qDebug() << "the Maya side does not pair; connected as before";
+                endPairing();
+            }
+        });
         QObject::connect(&m_timeout, &QTimer::timeout, this, [this] {
             fail(QStringLiteral("no answer within %1 s").arg(m_timeoutMs / 1000.0));
         });
     }
 
-    void open(const QHostAddress& address, quint16 port, int timeoutMs) {
+    void open(const QHostAddress& address, quint16 port, int timeoutMs,
+              CredentialStore* credentials, int pairingWaitMs) {
         drop();
         m_receiver.reset();
         m_timeoutMs = timeoutMs;
+        m_credentials = credentials;
+        m_pairingWaitMs = pairingWaitMs;
         m_socket = new QTcpSocket(this);
         // The socket holds at most one receive's worth; the rest waits in the system's buffer.
         m_socket->setReadBufferSize(Client::kReceiveChunk);
@@ -49,6 +105,7 @@ public:
             const QString where = socket->peerAddress().toString() + QLatin1Char(':') +
                                   QString::number(socket->peerPort());
             report([where](Client& c) { c.onOpened(where); });
+            sayHello();
             receive();
         });
         QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
@@ -66,12 +123,21 @@ public:
     }
 
     void write(const QByteArray& bytes) {
-        if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState)
-            m_socket->write(bytes);
+        if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState) return;
+        // Until the Maya side's challenge is in, the proof must be the next thing it reads.
+        if (m_pairing == Pairing::AwaitChallenge) {
+            m_held.append(bytes);
+            return;
+        }
+        m_socket->write(bytes);
     }
 
     void drop() {
         m_timeout.stop();
+        m_pairingWait.stop();
+        m_pairing = Pairing::Off;
+        m_early.clear();
+        m_held.clear();
         if (!m_socket) return;
         QTcpSocket* old = std::exchange(m_socket, nullptr);
         old->disconnect(this);
@@ -87,27 +153,137 @@ private:
             client, [client, what = std::move(what)] { what(*client); }, Qt::QueuedConnection);
     }
 
+    // The device's id, made once and kept in the credential store.
+    QString deviceId() {
+        const std::string key = "maya/device";
+        if (auto kept = m_credentials->read(key); kept && !kept->empty())
+            return QString::fromStdString(*kept);
+        const std::string made = randomHex(16);
+        if (Status s = m_credentials->write(key, made); !s.ok())
+            qDebug().noquote() << "cannot keep this device's id for pairing:"
+                               << QString::fromStdString(s.message());
+        return QString::fromStdString(made);
+    }
+
+    void sayHello() {
+        if (!m_credentials) return;  // no credential store: the channel as it always was
+        m_device = deviceId();
+        m_pairing = Pairing::AwaitChallenge;
+        m_socket->write(pairingMessage(kHelloHead, {{"device", m_device}, {"version", 1}}));
+        m_pairingWait.start(m_pairingWaitMs);
+    }
+
+    void endPairing() {
+        m_pairing = Pairing::Done;
+        m_pairingWait.stop();
+        if (!m_held.isEmpty() && m_socket) {
+            for (const QByteArray& bytes : std::exchange(m_held, {})) m_socket->write(bytes);
+        }
+    }
+
+    // Bytes from Maya while the exchange may still be under way: its records are taken here,
+    // and from the first byte that is no record on, everything goes to the receiver.
+    void takePairing(QByteArray chunk) {
+        m_early += chunk;
+        while (m_pairing != Pairing::Done && !m_early.isEmpty()) {
+            const qsizetype known = std::min(m_early.size(), kControlHead.size());
+            if (m_early.left(known) != kControlHead.left(known)) {
+                if (m_pairing == Pairing::AwaitChallenge)
+                    qDebug() << "the Maya side does not pair; connected as before";
+                endPairing();
+                break;
+            }
+            const qsizetype at = m_early.indexOf(kEnd);
+            if (at < 0) {
+                if (m_early.size() > kMaxControlBytes)
+                    return fail(QStringLiteral("the Maya side sent an unreadable pairing record"));
+                return;
+            }
+            const QJsonObject record = QJsonDocument::fromJson(m_early.left(at)).object();
+            m_early.remove(0, at + kEnd.size());
+            if (!pairingRecord(record)) return;
+        }
+        if (m_pairing == Pairing::Done && !m_early.isEmpty()) deliver(std::exchange(m_early, {}));
+    }
+
+    // One record of the exchange; false when the connection ended.
+    bool pairingRecord(const QJsonObject& record) {
+        const QString kind = record.value("quorin").toString();
+        const QString maya = record.value("maya").toString();
+        if (kind == QLatin1String("challenge") && m_pairing == Pairing::AwaitChallenge) {
+            m_maya = maya;
+            QByteArray proof;
+            if (auto secret = m_credentials->read(Client::pairingKey(maya).toStdString()))
+                proof = Client::pairingProof(QByteArray::fromStdString(*secret), maya, m_device,
+                                             record.value("nonce").toString());
+            m_socket->write(pairingMessage(kProofHead, {{"proof", QString::fromLatin1(proof)}}));
+            m_pairing = Pairing::AwaitVerdict;
+            m_pairingWait.stop();
+            // Messages wait in the Maya side's queue behind the proof until it admits us.
+            for (const QByteArray& bytes : std::exchange(m_held, {})) m_socket->write(bytes);
+            if (proof.isEmpty()) report([](Client& c) { c.onPairing(Client::Pairing::Asking); });
+            return true;
+        }
+        if (kind == QLatin1String("paired") && m_pairing == Pairing::AwaitVerdict &&
+            record.value("device").toString() == m_device && !m_maya.isEmpty()) {
+            const std::string secret = record.value("secret").toString().toStdString();
+            const Status kept =
+                secret.empty()
+                    ? Status::InvalidArgument("the pairing secret is empty")
+                    : m_credentials->write(Client::pairingKey(m_maya).toStdString(), secret);
+            if (!kept.ok())
+                qDebug().noquote() << "cannot keep the pairing with Maya; it will ask again:"
+                                   << QString::fromStdString(kept.message());
+            endPairing();
+            report([](Client& c) { c.onPairing(Client::Pairing::Paired); });
+            return true;
+        }
+        if (kind == QLatin1String("welcome") && m_pairing == Pairing::AwaitVerdict) {
+            const bool paired = record.value("paired").toBool();
+            endPairing();
+            report([paired](Client& c) {
+                c.onPairing(paired ? Client::Pairing::Recognised : Client::Pairing::AllowedOnce);
+            });
+            return true;
+        }
+        if (kind == QLatin1String("refused")) {
+            const QString reason = record.value("reason").toString();
+            fail(QStringLiteral("Maya refused this device (%1)")
+                     .arg(reason.isEmpty() ? QStringLiteral("no reason given") : reason));
+            return false;
+        }
+        qDebug().noquote() << "ignored a pairing record out of turn:" << kind;
+        return true;
+    }
+
     // Everything the socket holds, one receive of at most a million bytes at a time, each
     // chunk handed to the receiver as it came.
     void receive() {
         while (m_socket && m_socket->bytesAvailable() > 0) {
             const QByteArray chunk = m_socket->read(Client::kReceiveChunk);
             if (chunk.isEmpty()) break;
-            std::vector<Result<ScriptData>> messages =
-                m_receiver.feed(std::string_view(chunk.constData(), std::size_t(chunk.size())));
-            // One chunk builds at most one panel, from the first message it completes; a
-            // message that followed it in the same chunk is dropped.
-            if (messages.size() > 1) {
-                qDebug().noquote() << "dropped" << messages.size() - 1
-                                   << "script(s) that followed another in the same chunk";
-            }
-            if (messages.empty()) continue;
-            if (messages.front().ok()) {
-                m_shared->hand(
-                    std::make_shared<const ScriptData>(std::move(messages.front()).value()));
+            if (m_pairing == Pairing::AwaitChallenge || m_pairing == Pairing::AwaitVerdict) {
+                takePairing(chunk);
             } else {
-                qDebug().noquote() << QString::fromStdString(messages.front().status().message());
+                deliver(chunk);
             }
+        }
+    }
+
+    void deliver(const QByteArray& chunk) {
+        std::vector<Result<ScriptData>> messages =
+            m_receiver.feed(std::string_view(chunk.constData(), std::size_t(chunk.size())));
+        // One chunk builds at most one panel, from the first message it completes; a
+        // message that followed it in the same chunk is dropped.
+        if (messages.size() > 1) {
+            qDebug().noquote() << "dropped" << messages.size() - 1
+                               << "script(s) that followed another in the same chunk";
+        }
+        if (messages.empty()) return;
+        if (messages.front().ok()) {
+            m_shared->hand(std::make_shared<const ScriptData>(std::move(messages.front()).value()));
+        } else {
+            qDebug().noquote() << QString::fromStdString(messages.front().status().message());
         }
     }
 
@@ -124,10 +300,20 @@ private:
         }
     }
 
+    enum class Pairing { Off, AwaitChallenge, AwaitVerdict, Done };
+
     std::shared_ptr<Client::Shared> m_shared;
     Client* m_client;
     QTcpSocket* m_socket = nullptr;
     QTimer m_timeout;
+    QTimer m_pairingWait;
+    CredentialStore* m_credentials = nullptr;  // outlives the Client (AppServices)
+    int m_pairingWaitMs = Client::kPairingWaitMs;
+    Pairing m_pairing = Pairing::Off;
+    QString m_device;
+    QString m_maya;
+    QByteArray m_early;        // from Maya, while the exchange may be under way
+    QList<QByteArray> m_held;  // to Maya, until its challenge is in
     int m_timeoutMs = Client::kConnectTimeoutMs;
     ChannelReceiver m_receiver;
 };
@@ -232,16 +418,48 @@ void Client::SetupServer(const QString& ip, int port) {
     setStatus(QStringLiteral("Connecting to %1:%2…").arg(address.toString()).arg(port));
     ChannelWorker* worker = m_worker;
     const int timeout = m_connectTimeoutMs;
+    const int pairingWait = m_pairingWaitMs;
+    // The pairing secrets live in the credential store; without services the channel does not
+    // pair (and works as with a Maya side that knows no pairing).
+    CredentialStore* credentials = m_services ? &m_services->credentials() : nullptr;
     QMetaObject::invokeMethod(
-        worker, [worker, address, port, timeout] { worker->open(address, quint16(port), timeout); },
+        worker,
+        [worker, address, port, timeout, credentials, pairingWait] {
+            worker->open(address, quint16(port), timeout, credentials, pairingWait);
+        },
         Qt::QueuedConnection);
 }
 
 void Client::onOpened(const QString& where) {
+    m_where = where;
+    m_pairingState = Pairing::Unknown;
     setConnecting(false);
     setStatus(QStringLiteral("Connected to %1").arg(where));
     if (m_controller) m_controller->closeConnectPanel();
     Q_EMIT connectedChanged();
+}
+
+void Client::onPairing(Pairing state) {
+    const QString& where = m_where;
+    switch (state) {
+        case Pairing::Unknown:
+            break;
+        case Pairing::Asking:
+            setStatus(QStringLiteral("Connected to %1, waiting for Maya to allow this device")
+                          .arg(where));
+            break;
+        case Pairing::Paired:
+            setStatus(QStringLiteral("Connected to %1, paired with Maya").arg(where));
+            break;
+        case Pairing::Recognised:
+            setStatus(QStringLiteral("Connected to %1, a paired device").arg(where));
+            break;
+        case Pairing::AllowedOnce:
+            setStatus(QStringLiteral("Connected to %1, allowed for this connection").arg(where));
+            break;
+    }
+    m_pairingState = state;
+    Q_EMIT pairingChanged();
 }
 
 void Client::onFailed(const QString& error) {

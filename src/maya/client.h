@@ -11,6 +11,13 @@
 // interface thread. A received script crosses to the interface thread as one immutable
 // record; the connected state is an atomic that the worker lowers when the peer closes or a
 // receive fails.
+//
+// Pairing: every connection opens with a hello that names this device; a Maya side that
+// pairs challenges it, and the app proves the secret that Maya side gave it when the artist
+// allowed it "Always" (kept in the credential store under "maya/pairing/<Maya's id>"), so
+// it is admitted without asking again. A Maya side that knows no pairing answers nothing;
+// after a short wait the channel goes on exactly as before. docs/maya-plugin.md describes
+// the exchange; the messages that run scripts are the same bytes either way.
 
 #include <QtQml/qqmlregistration.h>
 
@@ -49,12 +56,34 @@ class Client : public QObject {
     Q_PROPERTY(bool connecting READ connecting NOTIFY connectingChanged)
     /// @brief One line about the last connect attempt, for the connect panel.
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
+    /// @brief How the Maya side admitted this connection (a Pairing value).
+    Q_PROPERTY(int pairing READ pairingValue NOTIFY pairingChanged)
 
 public:
     // How long one connect attempt may take before it is given up.
     static constexpr int kConnectTimeoutMs = 8000;
     // The most bytes one receive takes from the socket.
     static constexpr qint64 kReceiveChunk = 1000000;
+    // How long a new connection waits for the Maya side's challenge before it takes the Maya
+    // side for one that knows no pairing; messages sent meanwhile wait as long.
+    static constexpr int kPairingWaitMs = 1000;
+
+    // How the Maya side admitted the current connection.
+    enum class Pairing {
+        Unknown,      // no answer (yet), or a Maya side that knows no pairing
+        Asking,       // no secret for this Maya side: the artist is asked there
+        Paired,       // the artist said "Always"; the new secret is kept
+        Recognised,   // the kept secret was accepted
+        AllowedOnce,  // allowed for this connection only
+    };
+    Q_ENUM(Pairing)
+
+    // The proof of a pairing secret: HMAC-SHA256 of "quorin-proof\n<maya>\n<device>\n<nonce>"
+    // under the secret, in lower-case hex.
+    static QByteArray pairingProof(const QByteArray& secret, const QString& maya,
+                                   const QString& device, const QString& nonce);
+    // The credential store's key of the secret for the Maya side with id `maya`.
+    static QString pairingKey(const QString& maya);
 
     explicit Client(QObject* parent = nullptr);
     ~Client() override;
@@ -69,6 +98,9 @@ public:
     bool connecting() const { return m_connecting; }
     QString status() const { return m_status; }
     void setConnectTimeout(int ms) { m_connectTimeoutMs = ms; }
+    void setPairingWait(int ms) { m_pairingWaitMs = ms; }
+    Pairing pairing() const { return m_pairingState; }
+    int pairingValue() const { return int(m_pairingState); }
 
     // The outgoing message: whoever sends writes the whole message here; sendCommand()
     // sends exactly this text and empties it. It is kept as the UTF-8 bytes that go out, so
@@ -116,6 +148,7 @@ Q_SIGNALS:
     void connectedChanged();
     void connectingChanged();
     void statusChanged();
+    void pairingChanged();
     // A received script was shown in a new add-script panel (tests wait for it).
     void scriptPanelBuilt(QQuickItem* panel);
 
@@ -126,6 +159,7 @@ private:
     void onOpened(const QString& where);
     void onFailed(const QString& error);
     void onLost(const QString& why);
+    void onPairing(Pairing state);
     void setStatus(const QString& s);
     void setConnecting(bool on);
     void emptyCommandText();
@@ -143,6 +177,9 @@ private:
     bool m_connecting = false;
     QString m_status;
     int m_connectTimeoutMs = kConnectTimeoutMs;
+    int m_pairingWaitMs = kPairingWaitMs;
+    Pairing m_pairingState = Pairing::Unknown;
+    QString m_where;
 };
 
 }  // namespace quorin

@@ -12,6 +12,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QMessageAuthenticationCode>
 #include <QPointer>
 #include <QQuickItem>
 #include <QTcpServer>
@@ -21,8 +22,9 @@
 #include "app/appharness.h"
 #include "app/debugcapture.h"
 #include "channel/framing.h"
-#include "shell/authcontroller.h"
+#include "client/auth.h"
 #include "maya_app/memoryservices.h"
+#include "shell/authcontroller.h"
 
 namespace quorin {
 namespace {
@@ -34,8 +36,11 @@ using testing::SignedInAuth;
 
 const QByteArray kEnd("_velmora_end_of_script_");
 
-// The command server's side of the channel: accepts the app's connections, keeps what the
-// newest one sent, and writes chunks to it.
+const QByteArray kHelloHead("quorin-hello_velmoraScriptType_");
+
+// A command server that knows no pairing: accepts the app's connections, keeps what the
+// newest one sent (its opening hello apart, in `hello`), and writes chunks to it. It answers
+// nothing to the hello, as such a Maya side does.
 class MayaPeer {
 public:
     MayaPeer() {
@@ -44,8 +49,9 @@ public:
             while (QTcpSocket* s = m_server.nextPendingConnection()) {
                 socket = s;
                 ++connections;
-                QObject::connect(s, &QTcpSocket::readyRead,
-                                 [this, s] { received += s->readAll(); });
+                m_first.clear();
+                m_inHello = true;
+                QObject::connect(s, &QTcpSocket::readyRead, [this, s] { take(s->readAll()); });
             }
         });
     }
@@ -65,11 +71,34 @@ public:
     void stopListening() { m_server.close(); }
 
     QPointer<QTcpSocket> socket;
-    QByteArray received;
+    QByteArray hello;     // the newest connection's hello
+    QByteArray received;  // everything the app sent after its hellos
     int connections = 0;
 
 private:
+    void take(const QByteArray& bytes) {
+        if (!m_inHello) {
+            received += bytes;
+            return;
+        }
+        m_first += bytes;
+        const qsizetype known = std::min(m_first.size(), kHelloHead.size());
+        const qsizetype end = m_first.indexOf(kEnd);
+        if (m_first.left(known) != kHelloHead.left(known)) {
+            m_inHello = false;
+        } else if (end >= 0) {
+            hello = m_first.left(end + kEnd.size());
+            m_first.remove(0, hello.size());
+            m_inHello = false;
+        } else {
+            return;
+        }
+        received += std::exchange(m_first, {});
+    }
+
     QTcpServer m_server;
+    QByteArray m_first;
+    bool m_inHello = true;
 };
 
 QByteArray scriptMessage(const ScriptData& sd) {
@@ -106,6 +135,7 @@ protected:
         client = app.window()->findChild<Client*>(QStringLiteral("Client"));
         ASSERT_NE(client, nullptr);
         client->setConnectTimeout(2000);
+        client->setPairingWait(150);
         app.settle(100);
     }
 
@@ -475,6 +505,90 @@ TEST_F(ClientTest, AConnectThatGetsNoAnswerEndsAtItsTimeLimitWithoutBlockingTheS
     EXPECT_FALSE(client->connected());
     for (int fd : fillers) ::close(fd);
     ::close(listener);
+}
+
+// A Maya side that knows no pairing gets the hello, answers nothing, and then gets exactly
+// the messages the channel always sent, in order, also those sent while the app waited.
+TEST_F(ClientTest, AMayaSideThatDoesNotPairGetsTheHelloAndThenTheMessagesAsBefore) {
+    MayaPeer peer;
+    ASSERT_TRUE(connectTo(peer));
+    client->setCommandText("Outliner");  // within the wait for a challenge
+    ASSERT_TRUE(app.waitFor([&] { return peer.received.endsWith(kEnd); }));
+    const std::optional<std::string> device = app.credentials().read("maya/device");
+    ASSERT_TRUE(device.has_value());
+    EXPECT_EQ(device->size(), 32u);
+    EXPECT_EQ(peer.hello, "quorin-hello_velmoraScriptType_{\"device\":\"" +
+                              QByteArray::fromStdString(*device) + "\",\"version\":1}" + kEnd);
+    EXPECT_EQ(peer.received, "short_velmoraScriptType_Outliner" + kEnd);
+    EXPECT_EQ(client->pairing(), Client::Pairing::Unknown);
+    // a script from it still opens the panel
+    peer.send({scriptMessage({"Old", "", "python", "x", "", ""})});
+    ASSERT_TRUE(app.waitFor([&] { return !addScriptPanels().empty(); }));
+    EXPECT_EQ(panelText(addScriptPanels()[0], "nameText"), "Old");
+}
+
+// The exchange against a peer that plays a pairing Maya side: the proof of a kept secret,
+// a new secret kept, and a refusal.
+TEST_F(ClientTest, ThePairingExchangeProvesKeepsAndIsRefused) {
+    const auto record = [](const QByteArray& json) { return json + kEnd; };
+    const auto proofOf = [](const QByteArray& secret, const QByteArray& device) {
+        return QMessageAuthenticationCode::hash("quorin-proof\nmaya-1\n" + device + "\nn0nce",
+                                                secret, QCryptographicHash::Sha256)
+            .toHex();
+    };
+    const QByteArray challenge =
+        record(R"({"quorin":"challenge","maya":"maya-1","nonce":"n0nce","version":1})");
+    // 1. no secret yet: an empty proof; the artist says "Always"; the secret is kept
+    {
+        MayaPeer peer;
+        ASSERT_TRUE(connectTo(peer));
+        ASSERT_TRUE(app.waitFor([&] { return !peer.hello.isEmpty(); }));
+        client->setCommandText("Outliner");  // held until the proof is out
+        app.settle(20);
+        peer.send({challenge});
+        const QByteArray proof = "quorin-proof_velmoraScriptType_{\"proof\":\"\"}" + kEnd;
+        ASSERT_TRUE(app.waitFor([&] { return peer.received.size() >= proof.size(); }));
+        EXPECT_TRUE(peer.received.startsWith(proof)) << peer.received.toStdString();
+        ASSERT_TRUE(app.waitFor([&] { return client->pairing() == Client::Pairing::Asking; }));
+        const QByteArray device = QByteArray::fromStdString(*app.credentials().read("maya/device"));
+        peer.send({record(R"({"quorin":"paired","maya":"maya-1","device":")" + device +
+                          R"(","secret":"s3cr3t"})")});
+        ASSERT_TRUE(app.waitFor([&] { return client->pairing() == Client::Pairing::Paired; }));
+        EXPECT_EQ(app.credentials().read("maya/pairing/maya-1"), "s3cr3t");
+        EXPECT_EQ(peer.received, proof + "short_velmoraScriptType_Outliner" + kEnd);
+        EXPECT_TRUE(client->status().endsWith("paired with Maya"))
+            << client->status().toStdString();
+        // a script after the verdict opens the panel as always
+        peer.send({scriptMessage({"After", "", "python", "x", "", ""})});
+        ASSERT_TRUE(app.waitFor([&] { return !addScriptPanels().empty(); }));
+    }
+    // 2. the kept secret is proved, never sent
+    {
+        MayaPeer peer;
+        ASSERT_TRUE(connectTo(peer));
+        ASSERT_TRUE(app.waitFor([&] { return !peer.hello.isEmpty(); }));
+        peer.send({challenge});
+        const QByteArray device = QByteArray::fromStdString(*app.credentials().read("maya/device"));
+        const QByteArray proof = "quorin-proof_velmoraScriptType_{\"proof\":\"" +
+                                 proofOf("s3cr3t", device) + "\"}" + kEnd;
+        ASSERT_TRUE(app.waitFor([&] { return peer.received == proof; }))
+            << peer.received.toStdString();
+        EXPECT_FALSE(peer.received.contains("s3cr3t"));
+        peer.send({record(R"({"quorin":"welcome","paired":true})")});
+        ASSERT_TRUE(app.waitFor([&] { return client->pairing() == Client::Pairing::Recognised; }));
+        EXPECT_TRUE(client->connected());
+    }
+    // 3. refused: the connection ends and the status says why
+    {
+        MayaPeer peer;
+        ASSERT_TRUE(connectTo(peer));
+        ASSERT_TRUE(app.waitFor([&] { return !peer.hello.isEmpty(); }));
+        peer.send({challenge, record(R"({"quorin":"refused","reason":"denied"})")});
+        ASSERT_TRUE(app.waitFor([&] { return !client->connected(); }));
+        EXPECT_EQ(client->status(), "Maya refused this device (denied)");
+        client->setCommandText("Outliner");
+        EXPECT_TRUE(app.visible("ConnectPanel"));
+    }
 }
 
 }  // namespace

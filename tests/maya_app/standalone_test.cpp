@@ -3,18 +3,21 @@
 // tapped in the app reaches it as exactly the framed bytes and runs there; a script sent
 // from the Maya side opens the add-script panel, whose OK hands it to the library's store.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QQuickItem>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "app/appharness.h"
-#include "shell/authcontroller.h"
 #include "maya/client.h"
 #include "maya_app/memoryservices.h"
+#include "shell/authcontroller.h"
 
 namespace quorin {
 namespace {
@@ -25,12 +28,16 @@ using testing::SignedInAuth;
 
 class MayaStandalone {
 public:
+    // The Maya side keeps its paired devices in `home` (a fresh folder when empty).
+    explicit MayaStandalone(QString home = {})
+        : m_homePath(home.isEmpty() ? m_home.path() : home) {}
+
     // Starts the server; `extra` are more command-line options. Answers the port, or 0.
     quint16 start(const QStringList& extra) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("PYTHONPATH", QUORIN_MAYA_PLUGIN);
         env.insert("PYTHONUNBUFFERED", "1");
-        env.insert("QUORIN_MAYA_HOME", m_home.path());
+        env.insert("QUORIN_MAYA_HOME", m_homePath);
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start("python3",
@@ -56,6 +63,7 @@ public:
 
 private:
     QTemporaryDir m_home;
+    QString m_homePath;
     QProcess m_process;
     QByteArray m_output;
 };
@@ -142,6 +150,86 @@ TEST(MayaStandaloneTest, ScriptsTravelBothWays) {
     EXPECT_EQ(textForm(db.at("users/u1/score")) + " " +
                   textForm(db.at("scripts/u1/smallData/Tools/Mark/clicks")),
               "1 1");
+}
+
+unsigned modeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(path.toLocal8Bit().constData(), &st) == 0 ? unsigned(st.st_mode & 0777) : 0u;
+}
+
+QByteArray contentOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The artist pairs the app once ("Always"); after both sides start again the app is admitted
+// without a question (the Maya side would now refuse any), and without its secret it is not.
+TEST(MayaStandaloneTest, APairedAppConnectsAfterARestartOfBothSidesWithoutAsking) {
+    QTemporaryDir mayaHome, appFolder, folder;
+    MemoryDatabase db;
+    SignedInAuth auth{User{"u1", "ann@example.com", "Ann", "", true}};
+    db.put("users/u1", Value{{"score", 0}, {"clicks", 0}});
+    const auto connect = [](AppHarness& app, quint16 port) -> Client* {
+        auto* client = app.window()->findChild<Client*>(QStringLiteral("Client"));
+        if (!client) return nullptr;
+        app.setText("IPInputField", "127.0.0.1");
+        app.setText("PortInputField", QString::number(port));
+        app.controller->connectToMaya();
+        return client;
+    };
+    const QString first = folder.filePath("first.bin"), second = folder.filePath("second.bin");
+    {
+        MayaStandalone maya(mayaHome.path());
+        const quint16 port = maya.start({"--approve", "always", "--record", first});
+        ASSERT_NE(port, 0) << maya.output().toStdString();
+        AppHarness app(db, auth, appFolder.path());
+        ASSERT_TRUE(app.load());
+        Client* client = connect(app, port);
+        ASSERT_NE(client, nullptr);
+        ASSERT_TRUE(
+            app.waitFor([&] { return client->pairing() == Client::Pairing::Paired; }, 10000))
+            << client->status().toStdString() << maya.output().toStdString();
+        client->setCommandText("Outliner");
+        ASSERT_TRUE(
+            app.waitFor([&] { return maya.output().contains("would open Outliner"); }, 10000));
+        EXPECT_TRUE(maya.output().contains("; it connects without asking from now on"));
+        EXPECT_EQ(contentOf(first), "short_velmoraScriptType_Outliner_velmora_end_of_script_");
+        // what the Maya side keeps is its owner's alone
+        EXPECT_EQ(modeOf(mayaHome.filePath("trusted_devices.json")), 0600u);
+        EXPECT_EQ(modeOf(mayaHome.path()), 0700u);
+        app.close();
+    }
+    MayaStandalone maya(mayaHome.path());
+    const quint16 port = maya.start({"--approve", "deny", "--record", second});
+    ASSERT_NE(port, 0) << maya.output().toStdString();
+    AppHarness app(db, auth, appFolder.path());
+    ASSERT_TRUE(app.load());
+    Client* client = connect(app, port);
+    ASSERT_TRUE(
+        app.waitFor([&] { return client->pairing() == Client::Pairing::Recognised; }, 10000))
+        << client->status().toStdString() << maya.output().toStdString();
+    client->setCommandText("Hypershade");
+    ASSERT_TRUE(
+        app.waitFor([&] { return maya.output().contains("would open Hypershade"); }, 10000));
+    EXPECT_EQ(contentOf(second), "short_velmoraScriptType_Hypershade_velmora_end_of_script_");
+    EXPECT_FALSE(maya.output().contains("asks to run scripts")) << maya.output().toStdString();
+
+    // the same device id without its secret is asked about again, and this time refused
+    app.close();
+    const QString mayaId =
+        QJsonDocument::fromJson(contentOf(mayaHome.filePath("trusted_devices.json")))
+            .object()
+            .value("maya")
+            .toString();
+    AppHarness forgetful(db, auth, appFolder.path());
+    ASSERT_TRUE(forgetful.credentials().erase(Client::pairingKey(mayaId).toStdString()).ok());
+    ASSERT_TRUE(forgetful.load());
+    Client* again = connect(forgetful, port);
+    ASSERT_TRUE(
+        forgetful.waitFor([&] { return again->status().startsWith("Maya refused"); }, 10000))
+        << again->status().toStdString();
+    EXPECT_EQ(again->status(), "Maya refused this device (denied)");
+    EXPECT_TRUE(maya.output().contains("asks to run scripts; answered 'deny'"));
 }
 
 }  // namespace
