@@ -1,10 +1,12 @@
 #include "admin/terminal.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <iostream>
 #include <string>
 
@@ -73,6 +75,14 @@ Result<std::string> readPassword(const Arguments& args, Io& io, const std::strin
         password = firstLine(std::move(text).value());
         if (password.empty())
             return Status::InvalidArgument("The password file " + file + " is empty.");
+        struct stat st {};
+        if (::stat(file.c_str(), &st) == 0 && (st.st_mode & 077) != 0) {
+            char mode[8];
+            std::snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));
+            io.err << "quorin-admin: warning: other users can read the password file " << file
+                   << " (mode " << mode << "); make it yours alone with: chmod 600 " << file
+                   << "\n";
+        }
     } else if (io.terminal) {
         auto typed = io.terminal->readLine("Password for " + email + ": ", false);
         if (!typed || typed->empty()) return Status::InvalidArgument("No password given.");

@@ -1,8 +1,37 @@
 // SQLite connection and statement wrappers.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "store/sqlite_internal.h"
 
 namespace quorin::store {
+
+namespace {
+
+bool isPlainFile(const std::string& file) {
+    return !file.empty() && file.front() != ':' && file.rfind("file:", 0) != 0;
+}
+
+// The tree holds every account's data: its file is created for the owner alone before SQLite
+// opens it. SQLite gives the -wal and -shm files it makes the mode of the database file, so
+// they are born 0600 too; files left with wider rights by an older version are narrowed.
+void createOwnerOnly(const std::string& file) {
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+}
+
+void narrowToOwner(const std::string& file) {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const std::string path = file + suffix;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0 && (st.st_mode & 077) != 0)
+            ::chmod(path.c_str(), st.st_mode & 0700);
+    }
+}
+
+}  // namespace
 
 Statement::Statement(sqlite3* db, std::string_view sql) : m_db(db) {
     if (sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
@@ -107,6 +136,7 @@ Result<std::unique_ptr<Connection>> Connection::open(const std::string& file, bo
     sqlite3* db = nullptr;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (create) flags |= SQLITE_OPEN_CREATE;
+    if (create && isPlainFile(file)) createOwnerOnly(file);
     if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
         std::string m = db ? sqlite3_errmsg(db) : "out of memory";
         sqlite3_close(db);
@@ -125,6 +155,7 @@ Result<std::unique_ptr<Connection>> Connection::open(const std::string& file, bo
         return Status::FailedPrecondition(file + ": cannot switch the database to WAL mode");
     }
     mode = Statement();
+    if (isPlainFile(file)) narrowToOwner(file);
     if (Status s =
             c->exec(synchronousFull ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
         !s.ok()) {

@@ -1,5 +1,7 @@
 #include "client/embedded/embeddedauth.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <utility>
 
@@ -22,6 +24,17 @@ Status notSignedIn() {
     return Status::Unauthenticated("USER_NOT_SIGNED_IN");
 }
 
+// The account files of an older version may have been left readable by others; the files
+// SQLite makes from now on take the database file's owner-only mode.
+void narrowToOwner(const std::filesystem::path& file) {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const std::string path = file.string() + suffix;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0 && (st.st_mode & 077) != 0)
+            ::chmod(path.c_str(), st.st_mode & 0700);
+    }
+}
+
 }  // namespace
 
 EmbeddedAuthOptions EmbeddedAuthOptions::inDataFolder(
@@ -41,6 +54,7 @@ EmbeddedAuth::EmbeddedAuth(EmbeddedAuthOptions options) : m_options(std::move(op
                 .count();
         };
     auto opened = AccountStore::open(m_options.store);
+    if (!m_options.store.file.empty()) narrowToOwner(m_options.store.file);
     if (opened.ok())
         m_store = std::shared_ptr<AccountStore>(std::move(opened).value());
     else

@@ -2,6 +2,10 @@
 
 #include "client/embedded/embeddeddatabase.h"
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include "tree/path.h"
 
 namespace quorin {
@@ -20,6 +24,13 @@ Status cancelled() {
 
 Result<std::unique_ptr<EmbeddedDatabase>> EmbeddedDatabase::open(const std::string& file,
                                                                  TreeStore::Options options) {
+    // The folder of the tree holds the accounts and the credentials as well: the owner's alone.
+    const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    struct stat st {};
+    if (!folder.empty() && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+        (st.st_mode & 077) != 0 && ::chmod(folder.c_str(), st.st_mode & 0700) != 0)
+        return Status::Unavailable("cannot make the data folder " + folder.string() +
+                                   " private to its owner");
     auto store = TreeStore::open(file, std::move(options));
     if (!store.ok()) return store.status();
     return std::make_unique<EmbeddedDatabase>(std::shared_ptr<TreeStore>(std::move(store).value()));

@@ -19,7 +19,7 @@ constexpr char kMagic[4] = {'Q', 'C', 'S', '1'};
 
 Status writeOwnerOnly(const std::filesystem::path& file, const std::string& bytes) {
     const std::filesystem::path tmp = file.string() + ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return Status::Internal("cannot create " + tmp.string() + ": " + std::strerror(errno));
     ::fchmod(fd, 0600);  // an older file of that name may have had wider rights
@@ -64,6 +64,13 @@ Status FileCredentialStore::ensureKey() {
     if (ec) return Status::Internal("cannot create " + m_folder.string() + ": " + ec.message());
     std::filesystem::permissions(m_folder, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::replace, ec);
+    struct stat st {};
+    if (ec || ::stat(m_folder.c_str(), &st) != 0 || (st.st_mode & 077) != 0)
+        return Status::Internal("cannot make " + m_folder.string() + " private to its owner");
+    // Files copied in from elsewhere (a backup, another machine) may have wider rights.
+    for (const std::filesystem::path& file : {keyFile(), dataFile()})
+        if (::stat(file.c_str(), &st) == 0 && (st.st_mode & 077) != 0)
+            ::chmod(file.c_str(), st.st_mode & 0700);
     if (auto bytes = readAll(keyFile())) {
         if (bytes->size() != crypto_secretbox_KEYBYTES)
             return Status::FailedPrecondition("the key file " + keyFile().string() + " is damaged");

@@ -257,6 +257,25 @@ TEST_F(AdminFixture, CheckRulesNeedsNoSignInAndNamesWhereAFileIsWrong) {
     }
 }
 
+TEST_F(AdminFixture, APasswordFileThatOthersCanReadIsUsedWithAWarning) {
+    using std::filesystem::perms;
+    for (const auto& [mode, warned] : std::vector<std::pair<perms, bool>>{
+             {perms::owner_read | perms::owner_write, false},
+             {perms::owner_read | perms::owner_write | perms::group_read | perms::others_read,
+              true},
+             {perms::owner_read | perms::group_read, true}}) {
+        std::filesystem::permissions(passwordFile, mode);
+        AdminRun r = admin({"export"});
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err.find("quorin-admin: warning: other users can read the password file " +
+                             passwordFile.string()) != std::string::npos,
+                  warned)
+            << r.err;
+    }
+    EXPECT_THAT(admin({"export"}).err,
+                HasSubstr("(mode 0440); make it yours alone with: chmod 600"));
+}
+
 TEST_F(AdminFixture, SignInAndUsageErrorsAreClearAndNeverTakeAPasswordArgument) {
     struct Case {
         std::vector<std::string> args;

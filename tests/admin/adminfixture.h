@@ -43,6 +43,8 @@ protected:
     void SetUp() override {
         maintainer = server.signUp(ServerFixture::kMaintainerEmail, kPassword);
         passwordFile = writeFile("password", std::string(kPassword) + "\n");
+        std::filesystem::permissions(
+            passwordFile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     }
 
     std::filesystem::path writeFile(const std::string& name, const std::string& text) {
