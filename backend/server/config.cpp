@@ -13,6 +13,7 @@ const char* const kServerUsage =
     "FILE]]\n"
     "                     [--maintainer EMAIL]... [--public-url URL] [--mail-from ADDRESS]\n"
     "                     [--access-log FILE|-|off] [--max-body BYTES] [--threads N]\n"
+    "                     [--large-requests N] [--connections-per-address N]\n"
     "                     [--account-rate N]\n";
 
 namespace {
@@ -91,6 +92,14 @@ Status applySetting(const std::string& name, const std::string& value, ServerCon
     } else if (name == "max-body") {
         if (!parseNumber<std::size_t>(value, c.maxBodyBytes, 1024, std::size_t(1) << 32)) {
             return bad("expected a number of bytes from 1024 to 4294967296");
+        }
+    } else if (name == "large-requests") {
+        if (!parseNumber(value, c.largeRequests, 1, 4096)) {
+            return bad("expected a number from 1 to 4096");
+        }
+    } else if (name == "connections-per-address") {
+        if (!parseNumber(value, c.connectionsPerAddress, 0, 1000000)) {
+            return bad("expected a number from 0 (no bound) to 1000000");
         }
     } else if (name == "threads") {
         if (!parseNumber(value, c.threads, 1, 1024)) return bad("expected a number from 1 to 1024");

@@ -20,6 +20,9 @@
 //   --mail-from ADDRESS  the sender of the server's mail (noreply@localhost)
 //   --access-log FILE    one line per request to FILE ("-": standard output, the default; "off")
 //   --max-body BYTES     the largest request body taken (16 MiB)
+//   --large-requests N   how many requests with a body over 1 MiB are read and handled at
+//                        once (4); more are answered 503 before their body is read
+//   --connections-per-address N  open connections one peer address may hold (256; 0: any)
 //   --threads N          request threads (by default four times the processors, at least 32):
 //                        over plain HTTP each is an event loop serving many connections, a
 //                        request at a time; over TLS each serves one open connection
@@ -56,6 +59,8 @@ struct ServerConfig {
     std::string mailFrom = "noreply@localhost";
     std::string accessLog = "-";
     std::size_t maxBodyBytes = 16u << 20;
+    int largeRequests = 4;
+    int connectionsPerAddress = 256;
     int threads = 0;  // 0: automatic
     int accountCallsPerMinute = 120;
 

@@ -1,19 +1,28 @@
 #include "server/httpfront.h"
 
 #include <arpa/inet.h>
+#include <malloc.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <deque>
+#include <limits>
+#include <list>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <thread>
 #include <unordered_map>
@@ -26,7 +35,10 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr std::size_t kOutHighWater = 1 << 20;  // stop answering pipelined requests above this
+constexpr std::size_t kCoalesce = 64 * 1024;    // answers up to this share one buffer
+constexpr std::size_t kTlsRecord = 16 * 1024;   // the most one SSL_write is given
 constexpr auto kLingerTime = std::chrono::seconds(2);
+constexpr auto kShedAge = std::chrono::seconds(1);
 
 char lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -120,6 +132,8 @@ const char* reasonOf(int status) {
             return "Service Unavailable";
         case 505:
             return "HTTP Version Not Supported";
+        case 507:
+            return "Insufficient Storage";
         default:
             return "Status";
     }
@@ -132,6 +146,35 @@ std::size_t headEnd(const std::string& s, std::size_t from) {
         if (i + 2 < s.size() && s[i + 1] == '\r' && s[i + 2] == '\n') return i + 3;
     }
     return std::string::npos;
+}
+
+std::string tlsErrorText() {
+    char text[256] = "unknown error";
+    if (unsigned long e = ERR_get_error(); e != 0) ERR_error_string_n(e, text, sizeof text);
+    ERR_clear_error();
+    return text;
+}
+
+// A server context: TLS 1.2 and later, the certificate chain and its key from PEM files.
+Result<SSL_CTX*> tlsContext(const std::string& cert, const std::string& key) {
+    SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
+    if (!ctx) return Status::Unavailable("TLS: " + tlsErrorText());
+    auto fail = [ctx](std::string what) {
+        SSL_CTX_free(ctx);
+        return Status::InvalidArgument(std::move(what));
+    };
+    SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+    SSL_CTX_set_options(ctx, SSL_OP_NO_RENEGOTIATION | SSL_OP_CIPHER_SERVER_PREFERENCE);
+    // Idle connections keep no record buffers; a write may resume from a moved buffer.
+    SSL_CTX_set_mode(ctx, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER |
+                              SSL_MODE_RELEASE_BUFFERS);
+    if (SSL_CTX_use_certificate_chain_file(ctx, cert.c_str()) != 1)
+        return fail("cannot load the TLS certificate " + cert + ": " + tlsErrorText());
+    if (SSL_CTX_use_PrivateKey_file(ctx, key.c_str(), SSL_FILETYPE_PEM) != 1)
+        return fail("cannot load the TLS key " + key + ": " + tlsErrorText());
+    if (SSL_CTX_check_private_key(ctx) != 1)
+        return fail("the TLS key " + key + " does not belong to the certificate " + cert);
+    return ctx;
 }
 
 std::string addressText(const sockaddr_storage& a) {
@@ -149,12 +192,20 @@ struct Conn {
     enum class Chunk { Size, Data, DataEnd, Trailer };
 
     int fd = -1;
+    SSL* ssl = nullptr;          // with TLS
+    bool tlsWantsWrite = false;  // TLS must write before it can read on
     std::string remote;
     std::string in;
     std::size_t pos = 0;      // where the unread input starts
     std::size_t scanned = 0;  // the head has no end before this
-    std::string out;
-    std::size_t outPos = 0;
+    // Answers not yet sent, in order: small ones share a buffer, a large body has its own.
+    std::deque<std::string> out;
+    std::size_t outPos = 0;  // what of out.front() has gone
+    std::size_t unsent = 0;  // bytes in out not yet sent
+    bool largeSlot = false;  // holds one of the slots for large bodies
+    bool inHeads = false;    // in the loop's list of connections waiting in a request head
+    std::list<Conn*>::iterator headsAt;
+    Clock::time_point headSince;  // when it joined that list
     Phase phase = Phase::Head;
     Chunk chunk = Chunk::Size;
     HttpRequest req;
@@ -186,10 +237,46 @@ const std::string* HttpRequest::header(std::string_view name) const {
 struct HttpFront::Impl {
     HttpFrontOptions options;
     Handler handler;
+    SSL_CTX* tls = nullptr;
     int listenFd = -1;
     int stopFd = -1;
     int port = 0;
     std::atomic<bool> stopping{false};
+    int maxConnections = 0;
+    std::atomic<int> largeBodies{0};
+    // Set after a large request or answer; a loop gives the freed memory back to the system.
+    std::atomic<bool> trimWanted{false};
+    std::mutex addressMutex;
+    std::unordered_map<std::string, int> perAddress;  // guarded by addressMutex
+
+    int openConnections() const {
+        int n = 0;
+        for (const auto& l : loops) n += l->load.load(std::memory_order_relaxed);
+        return n;
+    }
+    bool takeLarge() {
+        if (options.maxLargeBodies <= 0) return true;
+        int n = largeBodies.load(std::memory_order_relaxed);
+        while (n < options.maxLargeBodies) {
+            if (largeBodies.compare_exchange_weak(n, n + 1)) return true;
+        }
+        return false;
+    }
+    // Counts a connection from `remote`; false when the address is at its bound.
+    bool admit(const std::string& remote) {
+        if (options.maxConnectionsPerAddress <= 0) return true;
+        std::lock_guard lock(addressMutex);
+        int& n = perAddress[remote];
+        if (n >= options.maxConnectionsPerAddress) return false;
+        ++n;
+        return true;
+    }
+    void release(const std::string& remote) {
+        if (options.maxConnectionsPerAddress <= 0) return;
+        std::lock_guard lock(addressMutex);
+        auto it = perAddress.find(remote);
+        if (it != perAddress.end() && --it->second <= 0) perAddress.erase(it);
+    }
 
     struct Loop {
         Impl* front = nullptr;
@@ -199,16 +286,28 @@ struct HttpFront::Impl {
         // Connections handed over by the loop that accepted them, with an eventfd to say so.
         int inboxFd = -1;
         std::mutex inboxMutex;
-        std::vector<std::pair<int, sockaddr_storage>> inbox;
+        std::vector<std::pair<int, std::string>> inbox;
         std::atomic<int> load{0};  // open connections, counting those still in the inbox
         // Out of descriptors, the loop stops listening for a moment instead of spinning on a
         // listening socket that stays readable.
         std::optional<Clock::time_point> listenAgainAt;
+        // Connections waiting in a request head (idle between requests, or part of a head
+        // sent), the longest waiting first: the first to go when descriptors run short.
+        std::list<Conn*> heads;
+        std::vector<std::unique_ptr<Conn>> graveyard;  // closed during this batch of events
         char buffer[kReadChunk];
 
         void serve();
         void accept();
-        void adopt(int fd, const sockaddr_storage& peer);
+        void refuse(int fd, const char* why);
+        bool shedOne();
+        void adopt(int fd, const std::string& remote);
+        void enterHead(Conn& c);
+        void leaveHead(Conn& c);
+        void queue(Conn& c, std::string&& bytes);
+        ssize_t receive(Conn& c);
+        ssize_t transmit(Conn& c);
+        void releaseLarge(Conn& c);
         void takeInbox();
         void onEvent(Conn& c, std::uint32_t events, Clock::time_point now);
         void drive(Conn& c, Clock::time_point now);
@@ -222,20 +321,24 @@ struct HttpFront::Impl {
         void close(Conn& c);
         void sweep(Clock::time_point now);
         bool idle(const Conn& c) const {
-            return c.phase == Conn::Phase::Head && c.pos == c.in.size() && c.outPos == c.out.size();
+            return c.phase == Conn::Phase::Head && c.pos == c.in.size() && c.unsent == 0;
         }
     };
     std::vector<std::unique_ptr<Loop>> loops;
 
     ~Impl() {
         for (auto& l : loops) {
-            for (auto& [fd, c] : l->conns) ::close(fd);
+            for (auto& [fd, c] : l->conns) {
+                if (c->ssl) SSL_free(c->ssl);
+                ::close(fd);
+            }
             for (auto& [fd, peer] : l->inbox) ::close(fd);
             if (l->epfd >= 0) ::close(l->epfd);
             if (l->inboxFd >= 0) ::close(l->inboxFd);
         }
         if (listenFd >= 0) ::close(listenFd);
         if (stopFd >= 0) ::close(stopFd);
+        if (tls) SSL_CTX_free(tls);
     }
 };
 
@@ -262,7 +365,10 @@ void HttpFront::Impl::Loop::serve() {
         for (int i = 0; i < n; ++i) {
             void* tag = events[i].data.ptr;
             if (tag == nullptr) {
-                if (!stopping) accept();
+                try {
+                    if (!stopping) accept();
+                } catch (const std::bad_alloc&) {
+                }
             } else if (tag == &inboxFd) {
                 takeInbox();
             } else if (tag == &front->stopFd) {
@@ -273,17 +379,27 @@ void HttpFront::Impl::Loop::serve() {
                     sweepNow = true;  // after this batch, whose events may name idle connections
                 }
             } else {
-                onEvent(*static_cast<Conn*>(tag), events[i].events, now);
+                Conn& c = *static_cast<Conn*>(tag);
+                if (c.fd < 0) continue;  // closed earlier in this batch
+                try {
+                    onEvent(c, events[i].events, now);
+                } catch (const std::bad_alloc&) {
+                    // Out of memory for this connection's input or answer: it ends alone.
+                    close(c);
+                }
             }
         }
         if (n < 0 && errno != EINTR) break;
+        graveyard.clear();
         if (sweepNow || now - lastSweep >= std::chrono::milliseconds(stopping ? 100 : 500)) {
             sweep(now);
             lastSweep = now;
+            // After a burst of large requests the allocator keeps what they freed; give it back.
+            if (front->trimWanted.exchange(false)) malloc_trim(0);
         }
     }
-    for (auto& [fd, c] : conns) ::close(fd);
-    conns.clear();
+    while (!conns.empty()) close(*conns.begin()->second);
+    graveyard.clear();
     stopping = true;
     takeInbox();  // closes what was handed over at the last moment
 }
@@ -297,12 +413,24 @@ void HttpFront::Impl::Loop::accept() {
     socklen_t len = sizeof peer;
     int fd = accept4(front->listenFd, reinterpret_cast<sockaddr*>(&peer), &len,
                      SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0 && (errno == EMFILE || errno == ENFILE) && shedOne()) {
+        fd = accept4(front->listenFd, reinterpret_cast<sockaddr*>(&peer), &len,
+                     SOCK_NONBLOCK | SOCK_CLOEXEC);
+    }
     if (fd < 0) {
         if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
             epoll_ctl(epfd, EPOLL_CTL_DEL, front->listenFd, nullptr);
             listenAgainAt = Clock::now() + std::chrono::milliseconds(100);
         }
         return;  // none left (EAGAIN), or the peer gave up already
+    }
+    std::string remote = addressText(peer);
+    if (!front->admit(remote)) return refuse(fd, "Too many connections from this address");
+    // At the bound the longest-waiting head makes room; with none to close, the new one goes.
+    if (front->maxConnections > 0 && front->openConnections() >= front->maxConnections &&
+        !shedOne()) {
+        front->release(remote);
+        return refuse(fd, "The server has too many connections; retry shortly");
     }
     Loop* target = this;
     int least = load.load(std::memory_order_relaxed);
@@ -314,58 +442,181 @@ void HttpFront::Impl::Loop::accept() {
         }
     }
     target->load.fetch_add(1, std::memory_order_relaxed);
-    if (target == this) return adopt(fd, peer);
+    if (target == this) return adopt(fd, remote);
     {
         std::lock_guard lock(target->inboxMutex);
-        target->inbox.emplace_back(fd, peer);
+        target->inbox.emplace_back(fd, std::move(remote));
     }
     std::uint64_t one = 1;
     ssize_t ignored = write(target->inboxFd, &one, sizeof one);
     (void)ignored;
 }
 
+// A connection that is not taken: a short answer where the socket has room (over TLS the
+// peer would not read it, so none), then the descriptor goes at once.
+void HttpFront::Impl::Loop::refuse(int fd, const char* why) {
+    if (!front->tls) {
+        std::string body = std::string("{\"error\":\"") + why + "\"}";
+        std::string a =
+            "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json; "
+            "charset=utf-8\r\nContent-Length: " +
+            std::to_string(body.size()) + "\r\nRetry-After: 1\r\nConnection: close\r\n\r\n" + body;
+        ssize_t ignored = send(fd, a.data(), a.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        (void)ignored;
+        shutdown(fd, SHUT_WR);
+    }
+    ::close(fd);
+}
+
+// Closes the connection of this loop that has waited longest in a request head, for a second
+// at least, with nothing left to send; false when there is none. (A connection just taken may
+// have a request waiting unread: closing it would reset it.)
+bool HttpFront::Impl::Loop::shedOne() {
+    const Clock::time_point before = Clock::now() - kShedAge;
+    for (Conn* c : heads) {
+        if (c->headSince > before) break;
+        if (c->unsent == 0) {
+            close(*c);
+            return true;
+        }
+    }
+    return false;
+}
+
 void HttpFront::Impl::Loop::takeInbox() {
     std::uint64_t count = 0;
     ssize_t ignored = read(inboxFd, &count, sizeof count);
     (void)ignored;
-    std::vector<std::pair<int, sockaddr_storage>> taken;
+    std::vector<std::pair<int, std::string>> taken;
     {
         std::lock_guard lock(inboxMutex);
         taken.swap(inbox);
     }
-    for (auto& [fd, peer] : taken) {
+    for (auto& [fd, remote] : taken) {
         if (stopping) {
             ::close(fd);
+            front->release(remote);
             load.fetch_sub(1, std::memory_order_relaxed);
         } else {
-            adopt(fd, peer);
+            adopt(fd, remote);
         }
     }
 }
 
-void HttpFront::Impl::Loop::adopt(int fd, const sockaddr_storage& peer) {
+void HttpFront::Impl::Loop::adopt(int fd, const std::string& remote) {
     int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    auto c = std::make_unique<Conn>();
-    c->fd = fd;
-    c->remote = addressText(peer);
-    c->req.remote = c->remote;
-    c->since = c->lastRead = Clock::now();
-    c->events = EPOLLIN;
+    std::unique_ptr<Conn> c;
+    try {
+        c = std::make_unique<Conn>();
+        c->remote = remote;
+        c->req.remote = c->remote;
+    } catch (const std::bad_alloc&) {
+    }
+    SSL* ssl = c && front->tls ? SSL_new(front->tls) : nullptr;
     epoll_event ev{};
     ev.events = EPOLLIN;
     ev.data.ptr = c.get();
-    if (epoll_ctl(epfd, EPOLL_CTL_ADD, fd, &ev) != 0) {
+    if (!c || (front->tls && (!ssl || SSL_set_fd(ssl, fd) != 1)) ||
+        epoll_ctl(epfd, EPOLL_CTL_ADD, fd, &ev) != 0) {
+        if (ssl) SSL_free(ssl);
         ::close(fd);
+        front->release(remote);
         load.fetch_sub(1, std::memory_order_relaxed);
         return;
     }
-    conns.emplace(fd, std::move(c));
+    if (ssl) SSL_set_accept_state(ssl);
+    c->fd = fd;
+    c->ssl = ssl;
+    c->since = c->lastRead = Clock::now();
+    c->events = EPOLLIN;
+    Conn& added = *conns.emplace(fd, std::move(c)).first->second;
+    enterHead(added);
+}
+
+void HttpFront::Impl::Loop::enterHead(Conn& c) {
+    if (c.inHeads) heads.erase(c.headsAt);
+    c.headsAt = heads.insert(heads.end(), &c);
+    c.headSince = Clock::now();
+    c.inHeads = true;
+}
+
+void HttpFront::Impl::Loop::leaveHead(Conn& c) {
+    if (!c.inHeads) return;
+    heads.erase(c.headsAt);
+    c.inHeads = false;
+}
+
+void HttpFront::Impl::Loop::queue(Conn& c, std::string&& bytes) {
+    if (bytes.empty()) return;
+    c.unsent += bytes.size();
+    if (!c.out.empty() && c.out.back().size() + bytes.size() <= kCoalesce) {
+        c.out.back() += bytes;
+    } else {
+        c.out.push_back(std::move(bytes));
+    }
+}
+
+// Input from the peer into `buffer`: bytes, 0 at its end, -1 with errno (EAGAIN: none yet).
+ssize_t HttpFront::Impl::Loop::receive(Conn& c) {
+    if (!c.ssl || c.phase == Conn::Phase::Lingering) return recv(c.fd, buffer, sizeof buffer, 0);
+    c.tlsWantsWrite = false;
+    ERR_clear_error();
+    const int n = SSL_read(c.ssl, buffer, sizeof buffer);
+    if (n > 0) return n;
+    switch (SSL_get_error(c.ssl, n)) {
+        case SSL_ERROR_WANT_WRITE:
+            c.tlsWantsWrite = true;
+            [[fallthrough]];
+        case SSL_ERROR_WANT_READ:
+            errno = EAGAIN;
+            return -1;
+        case SSL_ERROR_ZERO_RETURN:
+            return 0;
+        default:
+            errno = ECONNRESET;  // a failed handshake, a bad record, a reset
+            return -1;
+    }
+}
+
+// Sends from the front of the output: bytes sent, or -1 with errno (EAGAIN: no room yet).
+ssize_t HttpFront::Impl::Loop::transmit(Conn& c) {
+    if (!c.ssl) {
+        iovec parts[16];
+        int n = 0;
+        std::size_t skip = c.outPos;
+        for (auto it = c.out.begin(); it != c.out.end() && n < 16; ++it, ++n) {
+            parts[n].iov_base = it->data() + skip;
+            parts[n].iov_len = it->size() - skip;
+            skip = 0;
+        }
+        msghdr m{};
+        m.msg_iov = parts;
+        m.msg_iovlen = static_cast<std::size_t>(n);
+        return sendmsg(c.fd, &m, MSG_NOSIGNAL);
+    }
+    // A write that must be retried is retried with the same first bytes: the front buffer
+    // only ever grows at its end.
+    const std::string& front = c.out.front();
+    const int len = static_cast<int>(std::min(front.size() - c.outPos, kTlsRecord));
+    ERR_clear_error();
+    const int n = SSL_write(c.ssl, front.data() + c.outPos, len);
+    if (n > 0) return n;
+    const int e = SSL_get_error(c.ssl, n);
+    errno = e == SSL_ERROR_WANT_WRITE || e == SSL_ERROR_WANT_READ ? EAGAIN : EPIPE;
+    return -1;
+}
+
+void HttpFront::Impl::Loop::releaseLarge(Conn& c) {
+    if (!c.largeSlot) return;
+    c.largeSlot = false;
+    front->largeBodies.fetch_sub(1, std::memory_order_relaxed);
+    front->trimWanted.store(true, std::memory_order_relaxed);
 }
 
 void HttpFront::Impl::Loop::onEvent(Conn& c, std::uint32_t events, Clock::time_point now) {
-    if (events & (EPOLLIN | EPOLLERR | EPOLLHUP)) {
-        ssize_t n = recv(c.fd, buffer, sizeof buffer, 0);
+    if ((events & (EPOLLIN | EPOLLERR | EPOLLHUP)) || (c.tlsWantsWrite && (events & EPOLLOUT))) {
+        ssize_t n = receive(c);
         if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return close(c);
         if (n > 0) {
             c.lastRead = now;
@@ -390,14 +641,14 @@ void HttpFront::Impl::Loop::drive(Conn& c, Clock::time_point now) {
         c.stalled = false;
         if (!c.closeAfterWrite) pump(c, now);
         if (!flush(c, now)) return;
-        if (!c.stalled || c.outPos != c.out.size() || c.phase == Conn::Phase::Lingering) return;
+        if (!c.stalled || c.unsent != 0 || c.phase == Conn::Phase::Lingering) return;
     }
 }
 
 void HttpFront::Impl::Loop::pump(Conn& c, Clock::time_point now) {
     const HttpFrontOptions& o = front->options;
     while (!c.closeAfterWrite) {
-        if (c.out.size() - c.outPos >= kOutHighWater) {
+        if (c.unsent >= kOutHighWater) {
             c.stalled = true;
             return;
         }
@@ -424,8 +675,18 @@ void HttpFront::Impl::Loop::pump(Conn& c, Clock::time_point now) {
             if (c.phase == Conn::Phase::Head) dispatch(c, now);
         } else if (c.phase == Conn::Phase::Body) {
             if (c.in.size() - c.pos < c.bodyLeft) break;
-            c.req.body.assign(c.in, c.pos, c.bodyLeft);
-            c.pos += c.bodyLeft;
+            if (c.bodyLeft >= kReadChunk) {
+                // A large body is the input buffer itself, not a copy of it.
+                std::string rest(c.in, c.pos + c.bodyLeft);
+                c.in.resize(c.pos + c.bodyLeft);
+                c.in.erase(0, c.pos);
+                c.req.body = std::move(c.in);
+                c.in = std::move(rest);
+                c.pos = c.scanned = 0;
+            } else {
+                c.req.body.assign(c.in, c.pos, c.bodyLeft);
+                c.pos += c.bodyLeft;
+            }
             dispatch(c, now);
         } else if (c.phase == Conn::Phase::Chunked) {
             int step = chunkStep(c);
@@ -438,7 +699,7 @@ void HttpFront::Impl::Loop::pump(Conn& c, Clock::time_point now) {
     }
     if (c.expectContinue && (c.phase == Conn::Phase::Body || c.phase == Conn::Phase::Chunked)) {
         c.expectContinue = false;
-        c.out += "HTTP/1.1 100 Continue\r\n\r\n";
+        queue(c, "HTTP/1.1 100 Continue\r\n\r\n");
     }
 }
 
@@ -519,6 +780,7 @@ int HttpFront::Impl::Loop::parseHead(Conn& c, std::string_view head) {
         c.phase = Conn::Phase::Chunked;
         c.chunk = Conn::Chunk::Size;
         c.trailerBytes = 0;
+        leaveHead(c);
         return 0;
     }
     if (length) {
@@ -529,9 +791,16 @@ int HttpFront::Impl::Loop::parseHead(Conn& c, std::string_view head) {
             n = n * 10 + static_cast<std::size_t>(ch - '0');
         }
         if (n > o.maxBody) return 413;
+        if (n > o.largeBody) {
+            if (!front->takeLarge()) return 503;
+            c.largeSlot = true;
+            // Room for the whole body at once: no doubling and copying while it comes.
+            c.in.reserve(c.in.size() + n);
+        }
         if (n > 0) {
             c.phase = Conn::Phase::Body;
             c.bodyLeft = n;
+            leaveHead(c);
         }
     }
     return 0;
@@ -564,6 +833,11 @@ int HttpFront::Impl::Loop::chunkStep(Conn& c) {
                     c.chunk = Conn::Chunk::Trailer;
                 } else if (size > o.maxBody || c.req.body.size() + size > o.maxBody) {
                     return 413;
+                } else if (!c.largeSlot && c.req.body.size() + size > o.largeBody) {
+                    if (!front->takeLarge()) return 503;
+                    c.largeSlot = true;
+                    c.bodyLeft = size;
+                    c.chunk = Conn::Chunk::Data;
                 } else {
                     c.bodyLeft = size;
                     c.chunk = Conn::Chunk::Data;
@@ -611,15 +885,23 @@ void HttpFront::Impl::Loop::dispatch(Conn& c, Clock::time_point now) {
     ApiAnswer a;
     try {
         a = front->handler(c.req);
+    } catch (const std::bad_alloc&) {
+        a = ApiAnswer::error(503, "The server is out of memory; retry later");
     } catch (...) {
         a = ApiAnswer::error(500, "Internal server error");
     }
+    const bool large = c.largeSlot || a.body.size() >= kOutHighWater;
+    if (large) front->trimWanted.store(true, std::memory_order_relaxed);
+    releaseLarge(c);
+    c.req.body = std::string();
     bool close = refused || !c.keepAlive || stopping || front->stopping ||
                  c.served >= front->options.maxRequestsPerConnection;
     const bool bodyless = a.status == 204 || a.status == 304 || (a.status >= 100 && a.status < 200);
 
-    std::string& out = c.out;
-    out.reserve(out.size() + 160 + a.body.size());
+    std::string out;
+    const bool withBody = !bodyless && !c.isHead;
+    const bool inline_ = a.body.size() <= kCoalesce / 4;
+    out.reserve(160 + (withBody && inline_ ? a.body.size() : 0));
     out += "HTTP/1.1 ";
     out += std::to_string(a.status);
     out += ' ';
@@ -655,7 +937,9 @@ void HttpFront::Impl::Loop::dispatch(Conn& c, Clock::time_point now) {
         out += "Connection: keep-alive\r\n";
     }
     out += "\r\n";
-    if (!bodyless && !c.isHead) out += a.body;
+    if (withBody && inline_) out += a.body;
+    queue(c, std::move(out));
+    if (withBody && !inline_) queue(c, std::move(a.body));
 
     c.req = HttpRequest{};
     c.req.remote = c.remote;
@@ -663,29 +947,39 @@ void HttpFront::Impl::Loop::dispatch(Conn& c, Clock::time_point now) {
     c.expectContinue = false;
     c.isHead = false;
     c.since = now;
+    enterHead(c);
     if (close) c.closeAfterWrite = true;
     if (refused) c.mayHaveMore = true;
 }
 
 // Writes what is pending; false when the connection was closed.
 bool HttpFront::Impl::Loop::flush(Conn& c, Clock::time_point now) {
-    while (c.outPos < c.out.size()) {
-        ssize_t n = send(c.fd, c.out.data() + c.outPos, c.out.size() - c.outPos, MSG_NOSIGNAL);
+    while (c.unsent > 0) {
+        ssize_t n = transmit(c);
         if (n < 0) {
             if (errno == EINTR) continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) break;
             close(c);
             return false;
         }
-        c.outPos += static_cast<std::size_t>(n);
+        std::size_t sent = static_cast<std::size_t>(n);
+        c.unsent -= sent;
+        while (sent > 0) {
+            const std::size_t left = c.out.front().size() - c.outPos;
+            if (sent < left) {
+                c.outPos += sent;
+                break;
+            }
+            sent -= left;
+            c.out.pop_front();
+            c.outPos = 0;
+        }
         c.since = now;
     }
-    if (c.outPos < c.out.size()) {
+    if (c.unsent > 0) {
         interest(c, EPOLLOUT);
         return true;
     }
-    c.out.clear();
-    c.outPos = 0;
     if (c.closeAfterWrite && c.phase != Conn::Phase::Lingering) {
         if (!c.mayHaveMore && c.pos == c.in.size()) {
             close(c);  // all read: nothing unread to reset the connection with
@@ -699,6 +993,7 @@ bool HttpFront::Impl::Loop::flush(Conn& c, Clock::time_point now) {
 }
 
 void HttpFront::Impl::Loop::interest(Conn& c, std::uint32_t events) {
+    if (c.tlsWantsWrite) events |= EPOLLOUT;
     if (c.events == events) return;
     epoll_event ev{};
     ev.events = events;
@@ -711,7 +1006,13 @@ void HttpFront::Impl::Loop::interest(Conn& c, std::uint32_t events) {
 // refused body, say) is read and dropped for a while, so that closing with unread input
 // does not reset the connection before the peer has read the answer.
 void HttpFront::Impl::Loop::linger(Conn& c, Clock::time_point now) {
+    if (c.ssl) {
+        ERR_clear_error();
+        SSL_shutdown(c.ssl);  // close_notify, where the socket has room for it
+        c.tlsWantsWrite = false;
+    }
     shutdown(c.fd, SHUT_WR);
+    leaveHead(c);
     c.phase = Conn::Phase::Lingering;
     c.in.clear();
     c.pos = c.scanned = 0;
@@ -725,8 +1026,18 @@ void HttpFront::Impl::Loop::close(Conn& c) {
     // holds the socket (a child forked by the embedding program, before its exec), and the
     // set would go on naming a connection that no longer exists.
     epoll_ctl(epfd, EPOLL_CTL_DEL, fd, nullptr);
+    if (c.ssl) SSL_free(c.ssl);
+    c.ssl = nullptr;
     ::close(fd);
-    conns.erase(fd);
+    c.fd = -1;
+    leaveHead(c);
+    releaseLarge(c);
+    front->release(c.remote);
+    // Kept until the end of the batch of events: a later event of the batch may name it.
+    if (auto it = conns.find(fd); it != conns.end()) {
+        graveyard.push_back(std::move(it->second));
+        conns.erase(it);
+    }
     load.fetch_sub(1, std::memory_order_relaxed);
 }
 
@@ -737,7 +1048,7 @@ void HttpFront::Impl::Loop::sweep(Clock::time_point now) {
         bool over = false;
         if (c->phase == Conn::Phase::Lingering) {
             over = now - c->since >= kLingerTime;
-        } else if (c->outPos < c->out.size()) {
+        } else if (c->unsent > 0) {
             over = now - c->since >= o.writeTimeout;
         } else if (idle(*c)) {
             over = stopping || now - c->since >= o.idleTimeout;
@@ -749,6 +1060,18 @@ void HttpFront::Impl::Loop::sweep(Clock::time_point now) {
         if (over) expired.push_back(c.get());
     }
     for (Conn* c : expired) close(*c);
+}
+
+long raiseDescriptorLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return -1;
+    if (limit.rlim_cur < limit.rlim_max) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+    }
+    return limit.rlim_cur == RLIM_INFINITY ? std::numeric_limits<long>::max()
+                                           : static_cast<long>(limit.rlim_cur);
 }
 
 HttpFront::HttpFront(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
@@ -794,6 +1117,25 @@ Result<std::unique_ptr<HttpFront>> HttpFront::listen(HttpFrontOptions options, H
     impl->port =
         ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6&>(bound).sin6_port
                                           : reinterpret_cast<sockaddr_in&>(bound).sin_port);
+
+    if (!o.tlsCert.empty() || !o.tlsKey.empty()) {
+        auto ctx = tlsContext(o.tlsCert, o.tlsKey);
+        if (!ctx.ok()) return ctx.status();
+        impl->tls = ctx.value();
+    }
+    impl->maxConnections = o.maxConnections;
+    if (impl->maxConnections <= 0) {
+        // What the descriptor limit leaves after the server's own: the store's and the
+        // accounts' connections (three descriptors each, up to one per thread), the loops'
+        // own, the logs and files, and a margin.
+        rlimit limit{};
+        if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+            const long total = static_cast<long>(limit.rlim_cur);
+            const long reserve = 64 + 8L * std::max(1, o.threads);
+            impl->maxConnections = static_cast<int>(std::min<long>(
+                std::max(total - reserve, total / 2), std::numeric_limits<int>::max()));
+        }
+    }
 
     impl->stopFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (impl->stopFd < 0)

@@ -1,6 +1,7 @@
 #pragma once
-// HttpFront: quorin-server's plain HTTP/1.1 front end on Linux epoll. Each of `threads` event
-// loops waits on the one listening socket (exclusive wake-ups: a loop busy in a handler is
+// HttpFront: quorin-server's HTTP/1.1 front end on Linux epoll, plain or inside TLS (OpenSSL,
+// non-blocking, on the same loops, so that every bound below holds for both). Each of `threads`
+// event loops waits on the one listening socket (exclusive wake-ups: a loop busy in a handler is
 // not woken for a new connection) and on its own connections; a loop reads, parses, runs the
 // handler for each complete request in order (pipelined ones too) and writes each answer,
 // status line, headers and body, with one send.
@@ -9,11 +10,19 @@
 // answer and its log line come from the same place as any other: garbage (400), a request
 // line and headers over maxHead (431), a target over maxTarget (414), a body over maxBody
 // (413), a transfer coding other than chunked (501), a version other than 1.0 and 1.1 (505).
-// After a refusal the connection closes. Keep-alive ends after idleTimeout without a request,
-// after maxRequestsPerConnection answers, with "Connection: close" and with HTTP/1.0 unless
-// it asks for keep-alive. A request must arrive whole within readTimeout (its head from the
-// end of the previous answer, its body from its last bytes), an answer must drain within
-// writeTimeout, or the connection closes.
+// A body over largeBody while maxLargeBodies such bodies are already being read or handled is
+// refused at once with 503, before it is read. After a refusal the connection closes. Keep-alive
+// ends after idleTimeout without a request, after maxRequestsPerConnection answers, with
+// "Connection: close" and with HTTP/1.0 unless it asks for keep-alive. A request must arrive whole
+// within readTimeout (its head from the end of the previous answer, its body from its last bytes),
+// an answer must drain within writeTimeout, or the connection closes. While more than 1 MiB of
+// answers waits to be sent, a connection's next requests are neither read nor answered.
+//
+// Connections: at most maxConnectionsPerAddress from one peer address (more are answered 503
+// and closed); at most maxConnections in all, by default what the descriptor limit leaves
+// after a reserve for the server's own files. When that is reached, or accept runs out of
+// descriptors, the connection that has waited longest in an unfinished or idle request head
+// is closed to make room for the new one.
 //
 // stop() refuses new connections, closes idle ones, lets requests in progress finish (their
 // answers close the connection) and then makes run() return. Thread-safe, repeatable.
@@ -59,7 +68,17 @@ struct HttpFrontOptions {
     std::chrono::milliseconds readTimeout{30000};
     std::chrono::milliseconds writeTimeout{30000};
     int maxRequestsPerConnection = 100000;
+    std::size_t largeBody = 1u << 20;
+    int maxLargeBodies = 0;            // 0: no bound
+    int maxConnectionsPerAddress = 0;  // 0: no bound
+    int maxConnections = 0;            // 0: from the descriptor limit
+    // PEM files; both set: TLS on every connection.
+    std::string tlsCert;
+    std::string tlsKey;
 };
+
+// Raises the soft limit on open descriptors to the hard one; the limit now in force.
+long raiseDescriptorLimit();
 
 class HttpFront {
 public:

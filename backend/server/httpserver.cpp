@@ -1,7 +1,5 @@
 #include "server/httpserver.h"
 
-#include <httplib.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -34,22 +32,11 @@ std::int64_t nowMs() {
         .count();
 }
 
-// What the access log learns from a handler on the same request thread.
-thread_local std::string t_uid;
-thread_local std::chrono::steady_clock::time_point t_started;
-
 std::mutex g_logMutex;
 
 void serverLog(const std::string& line) {
     std::lock_guard lock(g_logMutex);
     std::cerr << "quorin-server: " << line << std::endl;
-}
-
-void sendAnswer(const ApiAnswer& a, httplib::Response& res) {
-    res.status = a.status;
-    for (const auto& [k, v] : a.headers) res.set_header(k, v);
-    if (a.status != 204) res.set_content(a.body, a.contentType);
-    t_uid = a.uid;
 }
 
 std::optional<std::string> tokenOf(const HttpRequest& req) {
@@ -62,32 +49,61 @@ std::optional<std::string> tokenOf(const HttpRequest& req) {
     return std::nullopt;
 }
 
-// The path and query parameters of a request target, decoded as the TLS listener's HTTP
-// library decodes them, so that both listeners hand the handlers the same request.
-bool splitTarget(HttpRequest& req) {
-    int count = 0;
-    httplib::detail::split(req.target.data(), req.target.data() + req.target.size(), '?',
-                           [&](const char* b, const char* e) {
-                               if (count == 0)
-                                   req.path = httplib::detail::decode_url(std::string(b, e), false);
-                               if (count == 1)
-                                   httplib::detail::parse_query_text(std::string(b, e), req.params);
-                               ++count;
-                           });
-    return count <= 2;
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
 }
 
-HttpRequest requestOf(const httplib::Request& r) {
-    HttpRequest req;
-    req.method = r.method;
-    req.target = r.target;
-    req.version = r.version;
-    req.path = r.path;
-    req.params = r.params;
-    req.headers.assign(r.headers.begin(), r.headers.end());
-    req.body = r.body;
-    req.remote = r.remote_addr;
-    return req;
+// Percent-decoding; a "%" not followed by two hex digits stays as it is.
+std::string decodeUrl(std::string_view s, bool plusIsSpace) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size()) {
+            const int hi = hexDigit(s[i + 1]);
+            const int lo = hexDigit(s[i + 2]);
+            if (hi >= 0 && lo >= 0) {
+                out += static_cast<char>(hi * 16 + lo);
+                i += 2;
+                continue;
+            }
+        }
+        out += plusIsSpace && s[i] == '+' ? ' ' : s[i];
+    }
+    return out;
+}
+
+std::string_view trimBlanks(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+// The decoded path and query parameters of a request target: the path up to the "?", then
+// "&"-separated name=value pairs ("+" a space in them), empty ones skipped, a pair without
+// a name dropped. False for a target with a second "?".
+bool splitTarget(HttpRequest& req) {
+    std::string_view t = req.target;
+    const std::size_t q = t.find('?');
+    req.path = decodeUrl(t.substr(0, q), false);
+    if (q == std::string_view::npos) return true;
+    std::string_view query = t.substr(q + 1);
+    if (query.find('?') != std::string_view::npos) return false;
+    while (!query.empty()) {
+        const std::size_t amp = query.find('&');
+        std::string_view pair = trimBlanks(query.substr(0, amp));
+        query.remove_prefix(amp == std::string_view::npos ? query.size() : amp + 1);
+        if (pair.empty()) continue;
+        const std::size_t eq = pair.find('=');
+        std::string_view name = trimBlanks(pair.substr(0, eq));
+        std::string_view value =
+            eq == std::string_view::npos ? std::string_view() : trimBlanks(pair.substr(eq + 1));
+        if (name.empty()) continue;
+        req.params.emplace(decodeUrl(name, true), decodeUrl(value, true));
+    }
+    return true;
 }
 
 std::string defaultErrorText(int status) {
@@ -110,6 +126,8 @@ std::string defaultErrorText(int status) {
             return "The request headers are too large";
         case 501:
             return "The request's transfer coding is not supported";
+        case 503:
+            return "The server is busy with other large requests; retry shortly";
         case 505:
             return "The HTTP version is not supported";
         default:
@@ -138,10 +156,8 @@ struct QuorinServer::Impl {
     std::unique_ptr<AccountsApi> accountsApi;
     std::unique_ptr<ActionPages> pages;
     std::unique_ptr<AccessLog> accessLog;
-    // One of the two listeners, declared last: destroyed first. Plain HTTP has a front end of
-    // its own; TLS goes through the HTTP library.
+    // The listener, plain or TLS, declared last: destroyed first.
     std::unique_ptr<HttpFront> front;
-    std::unique_ptr<httplib::Server> http;
     int port = 0;
     std::string url;
 
@@ -150,10 +166,12 @@ struct QuorinServer::Impl {
     std::thread thread;
 
     ~Impl() {
-        // The listeners (and their threads) must end before what they use.
-        http.reset();
+        // The listener (and its threads) must end before what it uses.
         front.reset();
     }
+    // Health of the tree's writer as last reported, so that a change is logged once.
+    std::mutex healthMutex;
+    std::string lastHealth;  // guarded by healthMutex
 
     ApiAnswer shuttingDown() const {
         ApiAnswer a = ApiAnswer::error(503, "The server is shutting down");
@@ -167,7 +185,7 @@ struct QuorinServer::Impl {
     // `req` needs only its method, target, path and remote address.
     void logRequest(const HttpRequest& req, int status, std::size_t bytes, const std::string& uid,
                     std::chrono::steady_clock::time_point started);
-    void tlsRoutes();
+    ApiAnswer health();
     Status bind();
 };
 
@@ -176,52 +194,28 @@ Status QuorinServer::Impl::bind() {
     if (threads <= 0)
         threads = std::max(32, 4 * static_cast<int>(std::thread::hardware_concurrency()));
     const bool tls = !config.tlsCert.empty();
+    HttpFrontOptions o;
+    o.host = config.listenHost;
+    o.port = config.listenPort;
+    o.threads = threads;
+    o.maxBody = config.maxBodyBytes;
+    o.maxRequestsPerConnection = 100000;
+    o.maxLargeBodies = config.largeRequests;
+    o.maxConnectionsPerAddress = config.connectionsPerAddress;
     if (tls) {
-        auto s =
-            std::make_unique<httplib::SSLServer>(config.tlsCert.c_str(), config.tlsKey.c_str());
-        if (!s->is_valid()) {
-            return Status::InvalidArgument("cannot load the TLS certificate " +
-                                           config.tlsCert.string() + " and key " +
-                                           config.tlsKey.string());
-        }
-        http = std::move(s);
-        http->new_task_queue = [threads] {
-            return new httplib::ThreadPool(static_cast<std::size_t>(threads));
-        };
-        http->set_payload_max_length(config.maxBodyBytes);
-        http->set_keep_alive_max_count(100000);
-        http->set_keep_alive_timeout(2);
-        http->set_read_timeout(30, 0);
-        http->set_write_timeout(30, 0);
-        http->set_tcp_nodelay(true);
-        if (config.listenPort == 0) {
-            port = http->bind_to_any_port(config.listenHost);
-            if (port <= 0) return Status::Unavailable("cannot listen on " + config.listenHost);
-        } else {
-            if (!http->bind_to_port(config.listenHost, config.listenPort)) {
-                return Status::Unavailable("cannot listen on " + config.listenHost + ":" +
-                                           std::to_string(config.listenPort));
-            }
-            port = config.listenPort;
-        }
-    } else {
-        HttpFrontOptions o;
-        o.host = config.listenHost;
-        o.port = config.listenPort;
-        o.threads = threads;
-        o.maxBody = config.maxBodyBytes;
-        o.maxRequestsPerConnection = 100000;
-        auto f = HttpFront::listen(std::move(o), [this](HttpRequest& req) {
-            auto started = std::chrono::steady_clock::now();
-            if (!req.refused && !splitTarget(req)) req.refused = 400;
-            ApiAnswer a = answer(req);
-            logRequest(req, a.status, a.body.size(), a.uid, started);
-            return a;
-        });
-        if (!f.ok()) return f.status();
-        front = std::move(f).value();
-        port = front->port();
+        o.tlsCert = config.tlsCert.string();
+        o.tlsKey = config.tlsKey.string();
     }
+    auto f = HttpFront::listen(std::move(o), [this](HttpRequest& req) {
+        auto started = std::chrono::steady_clock::now();
+        if (!req.refused && !splitTarget(req)) req.refused = 400;
+        ApiAnswer a = answer(req);
+        logRequest(req, a.status, a.body.size(), a.uid, started);
+        return a;
+    });
+    if (!f.ok()) return f.status();
+    front = std::move(f).value();
+    port = front->port();
     std::string host = config.listenHost.find(':') != std::string::npos
                            ? "[" + config.listenHost + "]"
                            : config.listenHost;
@@ -230,15 +224,22 @@ Status QuorinServer::Impl::bind() {
     return Status::Ok();
 }
 
-// The answer to any request either listener has read: a refusal of the listener's own, the
-// route's answer, or 500 when the route throws; an error with no body gets one.
+// The answer to any request the listener has read: a refusal of the listener's own, the
+// route's answer, 503 when the request cannot get the memory it needs, or 500 when the route
+// throws; an error with no body gets one.
 ApiAnswer QuorinServer::Impl::answer(const HttpRequest& req) {
     ApiAnswer a;
     if (req.refused != 0) {
         a = ApiAnswer::error(req.refused, defaultErrorText(req.refused));
+        if (req.refused == 503) a.headers.emplace_back("Retry-After", "1");
     } else {
         try {
             a = route(req);
+        } catch (const std::bad_alloc&) {
+            // Only this request fails: what it held is freed as the exception leaves it.
+            serverLog(req.method + " " + req.path + " failed: out of memory");
+            a = ApiAnswer::error(503, "The server is out of memory; retry later");
+            a.headers.emplace_back("Retry-After", "1");
         } catch (const std::exception& e) {
             serverLog(req.method + " " + req.path + " failed: " + e.what());
             a = ApiAnswer::error(500, "Internal server error");
@@ -266,17 +267,7 @@ ApiAnswer QuorinServer::Impl::route(const HttpRequest& req) {
     if (req.path.empty() || req.path[0] != '/') return ApiAnswer::error(404, defaultErrorText(404));
     if (stopping) return shuttingDown();
 
-    if (get && req.path == "/health") {
-        Status a = accounts->check();
-        Query shallow;
-        shallow.shallow = true;
-        auto t = store->query(Path{}, shallow);
-        if (!a.ok() || !t.ok()) {
-            serverLog("health: " + (a.ok() ? t.status().message() : a.message()));
-            return ApiAnswer::json(Value{{"status", "unavailable"}}, 503);
-        }
-        return ApiAnswer::json(Value{{"status", "ok"}});
-    }
+    if (get && req.path == "/health") return health();
     if (req.path == "/__/auth/action") {
         if (get) return pages->show(req.params);
         if (m == "POST") return pages->submit(req.body);
@@ -300,8 +291,44 @@ ApiAnswer QuorinServer::Impl::route(const HttpRequest& req) {
     return database(req);
 }
 
+// Usable stores: the accounts, the tree for reads and the tree's writer. The answer names a
+// full disk or failing writes (never the store's own messages, which go to the log once).
+ApiAnswer QuorinServer::Impl::health() {
+    Status a = accounts->check();
+    Query shallow;
+    shallow.shallow = true;
+    auto t = store->query(Path{}, shallow);
+    Status w = store->writable();
+    std::string problem;
+    std::string detail;
+    if (!a.ok()) {
+        problem = "the accounts cannot be read";
+        detail = a.message();
+    } else if (!t.ok()) {
+        problem = "the tree cannot be read";
+        detail = t.status().message();
+    } else if (!w.ok()) {
+        const bool full = w.message().find("disk is full") != std::string::npos;
+        problem = full ? "the disk is full: writes fail" : "the tree cannot take writes";
+        detail = w.message();
+    }
+    {
+        std::lock_guard lock(healthMutex);
+        if (detail != lastHealth) {
+            serverLog(detail.empty() ? std::string("health: the stores are usable again")
+                                     : "health: " + problem + " (" + detail + ")");
+            lastHealth = detail;
+        }
+    }
+    if (!problem.empty())
+        return ApiAnswer::json(Value{{"status", "unavailable"}, {"problem", problem}}, 503);
+    return ApiAnswer::json(Value{{"status", "ok"}});
+}
+
 ApiAnswer QuorinServer::Impl::database(const HttpRequest& req) {
-    TreeCall call{req.method, req.path, req.params, req.body, std::nullopt};
+    // HEAD is a GET whose body the front end leaves out.
+    TreeCall call{req.method == "HEAD" ? std::string("GET") : req.method, req.path, req.params,
+                  req.body, std::nullopt};
     if (auto token = tokenOf(req)) {
         auto auth = accountsApi->authOf(*token);
         if (!auth.ok()) {
@@ -334,54 +361,6 @@ void QuorinServer::Impl::logRequest(const HttpRequest& req, int status, std::siz
     }
     r.uid = uid;
     accessLog->write(r);
-}
-
-// The TLS listener: the HTTP library reads the request, the route table answers it. What the
-// library refuses itself (a bad request line, an over-large body) gets the same error body.
-void QuorinServer::Impl::tlsRoutes() {
-    httplib::Server& s = *http;
-
-    s.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
-        t_started = std::chrono::steady_clock::now();
-        t_uid.clear();
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-
-    s.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-        HttpRequest head;  // what the line shows, without copying the body
-        head.method = req.method;
-        head.target = req.target;
-        head.path = req.path;
-        head.remote = req.remote_addr;
-        logRequest(head, res.status, res.body.size(), t_uid, t_started);
-        t_started = {};
-        t_uid.clear();
-    });
-
-    s.set_error_handler(
-        httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
-            if (res.body.empty() && res.status >= 400) {
-                res.set_content(dumpJson(Value{{"error", defaultErrorText(res.status)}}),
-                                "application/json; charset=utf-8");
-            }
-            return httplib::Server::HandlerResponse::Unhandled;
-        }));
-
-    s.set_exception_handler(
-        [](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
-            serverLog(req.method + " " + req.path + " failed");
-            sendAnswer(ApiAnswer::error(500, "Internal server error"), res);
-        });
-
-    auto any = [this](const httplib::Request& req, httplib::Response& res) {
-        sendAnswer(answer(requestOf(req)), res);
-    };
-    const char* all = R"(.*)";
-    s.Get(all, any);
-    s.Put(all, any);
-    s.Patch(all, any);
-    s.Post(all, any);
-    s.Delete(all, any);
 }
 
 QuorinServer::QuorinServer(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
@@ -476,7 +455,6 @@ Result<std::unique_ptr<QuorinServer>> QuorinServer::create(ServerConfig config) 
     impl->accountsApi =
         std::make_unique<AccountsApi>(*impl->accounts, c.accountCallsPerMinute, serverLog);
     impl->pages = std::make_unique<ActionPages>(*impl->accounts, impl->secret, clock);
-    if (impl->http) impl->tlsRoutes();
 
     serverLog(
         "listening on " + impl->url + "; data in " + c.dataDir.string() + "; rules " +
@@ -505,14 +483,8 @@ Status QuorinServer::run() {
         m_impl->running = false;
         return Status::Ok();
     }
-    if (m_impl->front) {
-        m_impl->front->run();
-        m_impl->running = false;
-        return Status::Ok();
-    }
-    bool clean = m_impl->http->listen_after_bind();
+    m_impl->front->run();
     m_impl->running = false;
-    if (!clean && !m_impl->stopping) return Status::Unavailable("the listening socket failed");
     return Status::Ok();
 }
 
@@ -525,11 +497,7 @@ void QuorinServer::start() {
 
 void QuorinServer::stop() {
     if (m_impl->stopping.exchange(true)) return;
-    if (m_impl->front) return m_impl->front->stop();
-    // run() may be about to start listening; wait until it listens or has given up.
-    while (m_impl->running && !m_impl->http->is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    m_impl->http->stop();
+    m_impl->front->stop();
 }
 
 }  // namespace quorin

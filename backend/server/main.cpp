@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "server/config.h"
+#include "server/httpfront.h"
 #include "server/httpserver.h"
 
 int main(int argc, char** argv) {
@@ -48,6 +49,15 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+
+    // Every connection takes a descriptor: as many as the system allows this process.
+    const long descriptors = quorin::raiseDescriptorLimit();
+    if (descriptors >= 0 && descriptors < 4096) {
+        std::cerr << "quorin-server: only " << descriptors
+                  << " open files allowed (ulimit -n); connections beyond what that leaves "
+                     "wait or push out the longest-waiting idle ones"
+                  << std::endl;
+    }
 
     auto server = quorin::QuorinServer::create(std::move(config).value());
     if (!server.ok()) {

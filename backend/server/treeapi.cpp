@@ -172,7 +172,13 @@ TreeApi::TreeApi(TreeStore& store, const Rules& rules, Clock clock, ErrorLog err
 
 ApiAnswer TreeApi::failed(const Status& s) {
     if (s.code() == Status::Code::Internal && m_errorLog) m_errorLog("tree: " + s.message());
-    return errorAnswer(s);
+    if (isStoreFull(s)) {
+        if (m_errorLog) m_errorLog("tree: a write failed: the disk is full");
+        return ApiAnswer::error(507, s.message());
+    }
+    ApiAnswer a = errorAnswer(s);
+    if (a.status == 503) a.headers.emplace_back("Retry-After", "1");
+    return a;
 }
 
 ApiAnswer TreeApi::handle(const TreeCall& call) {
@@ -224,9 +230,8 @@ ApiAnswer TreeApi::write(const Path& path, const TreeCall& call) {
     auto check = [&](const TreeView& before, const ResolvedWrite& w) {
         return m_rules.checkWrite(before, w, auth, now);
     };
-    // A written value read back (only where server values were resolved), as the writer may see it.
-    auto readBack = [&](const Path& at, const Value& written) {
-        if (!holdsServerValue(written)) return written;
+    // A written value as stored, as the writer may see it (where server values were resolved).
+    auto stored = [&](const Path& at) {
         auto r = m_store.get(at);
         Value v = r.ok() ? std::move(r).value() : Value();
         StoreView view(m_store);
@@ -243,6 +248,9 @@ ApiAnswer TreeApi::write(const Path& path, const TreeCall& call) {
     if (!body.ok()) return failed(body.status());
     Value& value = body.value();
 
+    // The store takes the parsed value over rather than a copy of it; an answer that echoes
+    // the value as written is made before, as text, which is far smaller than the value.
+    const bool echo = !print.silent && call.method != "POST" && !holdsServerValue(value);
     if (call.method == "PUT" || call.method == "POST") {
         Path target = path;
         std::string key;
@@ -251,10 +259,13 @@ ApiAnswer TreeApi::write(const Path& path, const TreeCall& call) {
             target = path.child(key);
         }
         if (Status s = validateWrite(target, value); !s.ok()) return failed(s);
-        if (Status s = m_store.set(target, value, check); !s.ok()) return failed(s);
+        ApiAnswer answer;
+        if (echo) answer.body = dumpJson(value, print.pretty);
+        if (Status s = m_store.set(target, std::move(value), check); !s.ok()) return failed(s);
         if (print.silent) return ApiAnswer::noContent();
         if (call.method == "POST") return ApiAnswer::json(Value{{"name", key}});
-        return ApiAnswer::json(readBack(target, value), 200, print.pretty);
+        if (echo) return answer;
+        return ApiAnswer::json(stored(target), 200, print.pretty);
     }
 
     // PATCH: every key is a path relative to the request's, set on its own.
@@ -268,7 +279,6 @@ ApiAnswer TreeApi::write(const Path& path, const TreeCall& call) {
         Path target = path.child(key);
         if (Status s = validateWrite(target, v); !s.ok()) return failed(s);
         targets.emplace_back(target, key);
-        updates.emplace_back(target.toString(), v);
     }
     std::sort(targets.begin(), targets.end());
     for (std::size_t i = 1; i < targets.size(); ++i) {
@@ -278,10 +288,23 @@ ApiAnswer TreeApi::write(const Path& path, const TreeCall& call) {
                 targets[i].second + "\", one inside the other; nothing was written"));
         }
     }
-    if (Status s = m_store.update(updates, check); !s.ok()) return failed(s);
+    ApiAnswer answer;
+    Value written;  // with server values: the update as sent, its resolved parts read back after
+    if (echo) {
+        answer.body = dumpJson(value, print.pretty);
+    } else if (!print.silent) {
+        written = value;
+    }
+    for (auto& [key, v] : value.items())
+        updates.emplace_back(path.child(key).toString(), std::move(v));
+    value = Value();
+    if (Status s = m_store.update(std::move(updates), check); !s.ok()) return failed(s);
     if (print.silent) return ApiAnswer::noContent();
-    for (auto& [key, v] : value.items()) v = readBack(path.child(key), v);
-    return ApiAnswer::json(value, 200, print.pretty);
+    if (echo) return answer;
+    for (auto& [key, v] : written.items()) {
+        if (holdsServerValue(v)) v = stored(path.child(key));
+    }
+    return ApiAnswer::json(written, 200, print.pretty);
 }
 
 }  // namespace quorin
