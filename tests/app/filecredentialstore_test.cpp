@@ -91,5 +91,19 @@ TEST_F(FileCredentialStoreTest, HalfWrittenFileIsReportedNotTrusted) {
     EXPECT_EQ(store.read("Pwd"), std::nullopt);
 }
 
+TEST_F(FileCredentialStoreTest, FilesCopiedInWithWiderRightsAreNarrowedOnFirstUse) {
+    {
+        FileCredentialStore store(folder());
+        ASSERT_TRUE(store.write("Pwd", "secret").ok());
+    }
+    FileCredentialStore store(folder());
+    for (const auto& p : {store.dataFile(), store.keyFile()}) ::chmod(p.c_str(), 0644);
+    ::chmod(folder().c_str(), 0755);
+    EXPECT_EQ(store.read("Pwd"), "secret");
+    EXPECT_EQ(std::to_string(modeOf(folder())) + " " + std::to_string(modeOf(store.keyFile())) +
+                  " " + std::to_string(modeOf(store.dataFile())),
+              std::to_string(0700) + " " + std::to_string(0600) + " " + std::to_string(0600));
+}
+
 }  // namespace
 }  // namespace quorin

@@ -202,6 +202,13 @@ class FirstBytesTest(ServerCase):
             del self.capture.lines[:]
         time.sleep(0.2)
         self.assertEqual((self.runner.namespace["seen"], server.handled), ([], 0))
+        # a server that asks the artist does not ask about any of them
+        asking = self.serve(self.maya_runner())
+        for _, chunks, _ in cases:
+            peer = self.connect(asking)
+            peer.send(*chunks)
+            self.assertTrue(peer.closed_by_server())
+        self.assertEqual(maya.calls_named("confirmDialog"), [])
         # and the server still serves a real message
         app = self.connect(server)
         app.send(frame("python", "seen.append('real')"))
@@ -557,6 +564,8 @@ class StandaloneProcessTest(unittest.TestCase):
             app.close()
         proc.terminate()
         output = proc.communicate(timeout=10)[0].decode()
+        self.assertIn("there is no terminal to ask you about new devices, so devices that "
+                      "are not paired yet will be refused", output)
         self.assertIn("the device at 127.0.0.1 asks to run scripts, but there is no terminal "
                       "to ask you, so it was refused", output)
         self.assertNotIn("never\n", output)
