@@ -17,8 +17,8 @@
 #include <memory>
 
 #include "appwindow.h"
-#include "shell/authcontroller.h"
 #include "recordingreporter.h"
+#include "shell/authcontroller.h"
 
 // The Quorin module is linked statically.
 Q_IMPORT_QML_PLUGIN(QuorinPlugin)
@@ -68,8 +68,8 @@ void rebuild(benchmark::State& state, bool icons) {
     Screen& s = screen();
     const auto table = std::make_shared<const quorin::Table>(scripts(icons));
     for (auto _ : state) {
-        AuthController::caches().scriptsDict.publish(table);
-        s.controller->session()->checkScripts.raise();
+        s.controller->library().shared().scriptsDict.publish(table);
+        s.controller->library().shared().checkScripts.raise();
         s.controller->refresh();
         s.flush();
     }

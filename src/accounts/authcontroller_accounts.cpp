@@ -2,9 +2,9 @@
 // signed-in account. Texts of log lines and popups are the ones users and support know.
 #include <QDebug>
 
-#include "shell/authcontroller.h"
 #include "core/preferences.h"
 #include "core/utils.h"
+#include "shell/authcontroller.h"
 
 namespace quorin {
 

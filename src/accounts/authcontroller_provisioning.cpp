@@ -5,12 +5,12 @@
 #include <chrono>
 
 #include "client/database.h"
-#include "shell/authcontroller.h"
 #include "core/preferences.h"
 #include "core/utils.h"
 #include "game/appearance.h"
 #include "layout/provisioning.h"
 #include "layout/records.h"
+#include "shell/authcontroller.h"
 
 namespace quorin {
 

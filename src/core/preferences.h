@@ -67,6 +67,12 @@ inline constexpr std::string_view Email = "Email";
 inline constexpr std::string_view LegacyPwd = "Pwd";
 }  // namespace PrefKey
 
+// The keys of the protected credential store.
+namespace CredentialKey {
+// The remembered password, kept for the automatic sign-in.
+inline constexpr const char* Pwd = "Pwd";
+}  // namespace CredentialKey
+
 using PrefValue = std::variant<int, std::string_view>;
 
 struct PrefKeyInfo {

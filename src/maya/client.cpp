@@ -596,7 +596,8 @@ void Client::buildAddScriptPanel(const ScriptData& sd) {
 
     // One option per category, in the table's order; the first is selected.
     m_Messages.clear();
-    if (const auto categories = AuthController::caches().categoriesDict.take()) {
+    if (const auto categories = m_controller ? m_controller->library().shared().categoriesDict.take()
+                                             : nullptr) {
         for (const Snapshot& category : *categories) m_Messages.append(qs(category.key()));
     }
     p.dropdown->setProperty("model", m_Messages);

@@ -3,9 +3,10 @@
 #include <QDebug>
 #include <QFile>
 
-#include "shell/authcontroller.h"
 #include "core/preferences.h"
 #include "settings/themes.h"
+#include "shell/authcontroller.h"
+#include "ui/themeimage.h"
 
 namespace quorin {
 
@@ -25,10 +26,7 @@ void Settings::setAuthController(AuthController* c) {
 }
 
 QUrl Settings::buttonImage(const QString& theme, const QString& image) {
-    const QString path =
-        QStringLiteral("/qt/qml/Quorin/images/Buttons/%1/%2.svg").arg(theme, image);
-    if (!QFile::exists(QLatin1Char(':') + path)) return {};
-    return QUrl(QStringLiteral("qrc:") + path);
+    return themeButtonImage(theme, image);
 }
 
 void Settings::start() {
@@ -53,7 +51,7 @@ void Settings::start() {
 }
 
 void Settings::updateColor(const QString& color) {
-    if (m_services) m_services->preferences().setString("currentTheme", color.toStdString());
+    if (m_services) m_services->preferences().setString(PrefKey::currentTheme, color.toStdString());
     for (const ThemedElement& e : kThemedElements) {
         const QString name = QString::fromLatin1(e.element.data(), qsizetype(e.element.size()));
         const QString image = QString::fromLatin1(e.image.data(), qsizetype(e.image.size()));

@@ -18,7 +18,6 @@
 
 namespace quorin {
 
-
 class Settings : public QObject {
     Q_OBJECT
     QML_ELEMENT

@@ -1,197 +1,102 @@
-// The session's lifecycle and the refresh pass: start-up, the account service binding, the
-// sign-in state, teardown, and the table of the twenty refresh steps.
+// The facade: the session's lifecycle (start-up, the account service binding, the sign-in
+// state, teardown), the signed-in refresh (step 20) that brings the features up after a
+// sign-in, and the forwarding of every screen operation to the feature that owns it.
 #include "shell/authcontroller.h"
 
-#include <QDebug>
-
-#include "core/applog.h"
+#include "core/logging.h"
 #include "core/preferences.h"
-#include "core/utils.h"
 
 namespace quorin {
 
-QString AuthController::currentTheme;
-
-namespace {
-
-// The static flag belongs to the whole app; it wakes whichever controller started last.
-struct StaticFlags {
-    std::mutex mutex;
-    std::weak_ptr<AuthController::Session> current;
-    Waker waker = [this] {
-        std::shared_ptr<AuthController::Session> s;
-        {
-            std::lock_guard lock(mutex);
-            s = current.lock();
-        }
-        if (s) s->link.wake();
-    };
-    CheckFlag checkAddScript{"checkAddScript"};
-    StaticFlags() { checkAddScript.setWaker(&waker); }
-};
-
-StaticFlags& staticFlags() {
-    static StaticFlags flags;
-    return flags;
-}
-
-}  // namespace
-
-AuthController::Session::Session() {
-    waker = [this] { link.wake(); };
-    for (CheckFlag* f :
-         {&isWrite, &checkDuelYou, &checkDuelEnemy, &checkPrimesetScripts, &updateSettingsScore,
-          &checkCategories, &updateSettingsCheck, &enableCurrentPlayerProfile,
-          &checkCurrentPlayerProfile, &checkNotifications, &checkTopPlayersAvatars, &checkWarriors,
-          &checkJobs, &checkMessages, &checkTopPlayers, &checkScripts, &checkScriptCommand,
-          &checkPublicScript, &checkLogUpdate})
-        f->setWaker(&waker);
-}
-
-std::optional<User> AuthController::Session::user() const {
-    std::lock_guard lock(m_userMutex);
-    return m_user;
-}
-
-void AuthController::Session::setUser(std::optional<User> u) {
-    std::lock_guard lock(m_userMutex);
-    m_user = std::move(u);
-}
-
-void AuthController::Session::writeLog(const char* operation, const std::string& message) {
-    WriteLog(operation, message);
-}
-
-AuthController::Caches& AuthController::caches() {
-    static Caches c;
-    return c;
-}
-
-CheckFlag& AuthController::checkAddScript() {
-    return staticFlags().checkAddScript;
-}
-
-// clang-format off
-const std::array<AuthController::Step, 20> AuthController::kSteps{{
-    {1,  [](AuthController& c) -> CheckFlag& { return c.m_session->isWrite; },                    &AuthController::stepLogPanel, true},
-    {2,  [](AuthController& c) -> CheckFlag& { return c.m_session->checkDuelYou; },               &AuthController::stepDuelYou, true},
-    {3,  [](AuthController& c) -> CheckFlag& { return c.m_session->checkDuelEnemy; },             &AuthController::stepDuelEnemy, true},
-    {4,  [](AuthController&) -> CheckFlag& { return AuthController::checkAddScript(); },          &AuthController::stepAddScript, true},
-    {5,  [](AuthController& c) -> CheckFlag& { return c.m_session->checkPrimesetScripts; },       &AuthController::stepPrimesetScripts, true},
-    {6,  [](AuthController& c) -> CheckFlag& { return c.m_session->updateSettingsScore; },        &AuthController::stepSettingsScore, true},
-    {7,  [](AuthController& c) -> CheckFlag& { return c.m_session->checkCategories; },            &AuthController::stepCategories, true},
-    {8,  [](AuthController& c) -> CheckFlag& { return c.m_session->updateSettingsCheck; },        &AuthController::stepSettingsCheck, true},
-    {9,  [](AuthController& c) -> CheckFlag& { return c.m_session->enableCurrentPlayerProfile; }, &AuthController::stepEnableCurrentPlayer, true},
-    {10, [](AuthController& c) -> CheckFlag& { return c.m_session->checkCurrentPlayerProfile; },  &AuthController::stepCurrentPlayerProfile, true},
-    // The notification count stays raised for good and the avatar step waits for arrivals;
-    // neither needs frames of its own: they run in every frame that runs anyway.
-    {11, [](AuthController& c) -> CheckFlag& { return c.m_session->checkNotifications; },         &AuthController::stepNotifications, false},
-    {12, [](AuthController& c) -> CheckFlag& { return c.m_session->checkTopPlayersAvatars; },     &AuthController::stepTopPlayersAvatars, false},
-    {13, [](AuthController& c) -> CheckFlag& { return c.m_session->checkWarriors; },              &AuthController::stepWarriors, true},
-    {14, [](AuthController& c) -> CheckFlag& { return c.m_session->checkJobs; },                  &AuthController::stepJobs, true},
-    {15, [](AuthController& c) -> CheckFlag& { return c.m_session->checkMessages; },              &AuthController::stepMessages, true},
-    {16, [](AuthController& c) -> CheckFlag& { return c.m_session->checkTopPlayers; },            &AuthController::stepTopPlayers, true},
-    {17, [](AuthController& c) -> CheckFlag& { return c.m_session->checkScripts; },               &AuthController::stepScripts, true},
-    {18, [](AuthController& c) -> CheckFlag& { return c.m_session->checkScriptCommand; },         &AuthController::stepScriptCommand, true},
-    {19, [](AuthController& c) -> CheckFlag& { return c.m_session->checkPublicScript; },          &AuthController::stepPublicScript, true},
-    {20, [](AuthController& c) -> CheckFlag& { return c.m_session->checkLogUpdate; },             &AuthController::stepSignedInRefresh, true},
-}};
-// clang-format on
-
 AuthController::AuthController(QObject* parent)
     : QObject(parent),
-      m_session(std::make_shared<Session>()),
-      m_frames([this] { return refresh(); }, this) {
-    std::weak_ptr<Session> weak = m_session;
-    // Lines written by anyone (completions included) refresh the log panel.
-    m_logListener = AppLog::instance().addListener([weak] {
-        if (auto s = weak.lock()) s->isWrite.raise();
-    });
+      m_frames([this] { return refresh(); }, this),
+      m_ctx(this, m_screen, m_frames),
+      m_popups(m_ctx),
+      m_accounts(m_ctx, m_popups),
+      m_library(m_ctx, m_popups),
+      m_maya(m_ctx),
+      m_tutorials(m_ctx, m_popups),
+      m_settingsTabs(m_ctx) {
+    for (Feature* f : features()) f->registerSteps(m_ctx.loop());
+    m_ctx.loop().add(20, m_ctx.session()->checkLogUpdate, [this] { return stepSignedInRefresh(); });
 }
 
 AuthController::~AuthController() {
     teardown();
-    AppLog::instance().removeListener(m_logListener);
+}
+
+std::array<Feature*, 6> AuthController::features() {
+    return {&m_popups, &m_accounts, &m_library, &m_maya, &m_tutorials, &m_settingsTabs};
 }
 
 void AuthController::start() {
-    if (m_started || !m_services) return;
+    AppServices* services = m_ctx.services();
+    if (m_started || !services) return;
     m_started = true;
-    m_session->link.attach(this, &m_frames);
-    {
-        auto& flags = staticFlags();
-        std::lock_guard lock(flags.mutex);
-        flags.current = m_session;
-    }
-    Preferences& prefs = m_services->preferences();
-    movePlainPassword();
-    // The toggle shows the stored choice; setting it here is no user change of the toggle.
-    const bool remember = prefs.getInt(Utils::REMEMBER_ME) == 1;
-    m_session->rememberMeOn = remember;
-    m_screen.setProperty(QStringLiteral("toggleRememberMe"), "checked", remember);
+    const std::shared_ptr<Session>& session = m_ctx.session();
+    session->link.attach(this, &m_frames);
+    m_library.start();
+    m_accounts.start();
 
     // 1. The dependency check; its completion runs on another thread.
-    std::weak_ptr<Session> weak = m_session;
-    m_services->auth().checkDependencies([weak](int status, std::string why) {
+    std::weak_ptr<Session> weak = session;
+    services->auth().checkDependencies([this, weak](int status, std::string why) {
         auto s = weak.lock();
         if (!s) return;
         s->dependencyStatus.store(status, std::memory_order_release);
         if (status == 0) {
             s->writeLog("Start", "Initializing the account and database services");
-            s->link.post([](AuthController& c) { c.InitializeServices(); });
+            s->link.post([this] { InitializeServices(); });
         } else {
             s->writeLog("Start", "Could not resolve all service dependencies: " +
                                      (why.empty() ? std::to_string(status) : why));
         }
     });
     // 2. The first refresh, 3. the notification count after 10 s and every 30 minutes.
-    m_session->checkLogUpdate.raise();
+    session->checkLogUpdate.raise();
     FrameDriver::callRepeating(this, "getNotifications", 10'000, 1'800'000);
     Q_EMIT startedChanged();
 }
 
 void AuthController::InitializeServices() {
-    if (!m_started || m_auth) return;
-    m_auth = &m_services->auth();
-    std::weak_ptr<Session> weak = m_session;
+    if (!m_started || m_ctx.auth()) return;
+    Auth* auth = &m_ctx.services()->auth();
+    m_ctx.setAuth(auth);
+    std::weak_ptr<Session> weak = m_ctx.session();
     // The service reports on its own threads; the handler runs on the interface thread.
-    m_authListener = m_auth->addStateListener([weak](const std::optional<User>&) {
-        if (auto s = weak.lock()) s->link.post([](AuthController& c) { c.AuthStateChanged(); });
+    m_authListener = auth->addStateListener([this, weak](const std::optional<User>&) {
+        if (auto s = weak.lock()) s->link.post([this] { AuthStateChanged(); });
     });
     AuthStateChanged();
-    Preferences& prefs = m_services->preferences();
-    if (prefs.getInt(Utils::REMEMBER_ME) == 1 && prefs.getInt(Utils::LOGGED) == 1) {
-        const QString email = QString::fromStdString(prefs.getString("Email"));
-        const QString pwd =
-            QString::fromStdString(m_services->credentials().read("Pwd").value_or(std::string()));
-        // The remembered password is the field as it was typed; the sign-in that succeeded
-        // with it sent it trimmed, so the automatic one does the same.
-        SigninAsync(email, pwd.trimmed());
-    }
+    m_accounts.signInRemembered();
 }
 
 void AuthController::AuthStateChanged() {
-    writeLog("AuthStateChanged", "Auth State Changed");
-    if (!m_auth) return;
-    const std::optional<User> current = m_auth->currentUser();
-    const std::optional<User> held = m_session->user();
+    m_ctx.writeLog("AuthStateChanged", "Auth State Changed");
+    Auth* auth = m_ctx.auth();
+    if (!auth) return;
+    const std::optional<User> current = auth->currentUser();
+    const std::optional<User> held = m_ctx.session()->user();
     const bool same =
         current.has_value() == held.has_value() && (!current || current->uid == held->uid);
     if (same) return;
-    m_session->setUser(current);
+    m_ctx.session()->setUser(current);
     if (current)
-        qDebug() << "Success!";
+        qCDebug(lcSession) << "Success!";
     else
         Logout_Click();
-    m_session->checkLogUpdate.raise();
+    m_ctx.session()->checkLogUpdate.raise();
 }
 
 void AuthController::teardown() {
-    if (m_auth && m_authListener >= 0) m_auth->removeStateListener(m_authListener);
+    if (Auth* auth = m_ctx.auth(); auth && m_authListener >= 0)
+        auth->removeStateListener(m_authListener);
     m_authListener = -1;
-    m_auth = nullptr;
-    m_session->link.detach();
+    m_ctx.setAuth(nullptr);
+    m_ctx.session()->link.detach();
     m_frames.stop();
+    for (Feature* f : features()) f->teardown();
     if (m_started) {
         m_started = false;
         Q_EMIT startedChanged();
@@ -199,45 +104,296 @@ void AuthController::teardown() {
 }
 
 bool AuthController::refresh() {
-    if (!m_started || m_inPass) return false;
-    m_inPass = true;
-    for (const Step& step : kSteps) {
-        CheckFlag& flag = step.flag(*this);
-        if (!flag.raised()) continue;
-        if (m_stepObserver) m_stepObserver(step.number);
-        const Status result = (this->*step.run)();
-        if (!result.ok()) {
-            flag.clear();
-            qDebug().noquote() << "refresh step" << step.number << flag.name()
-                               << "stopped:" << QString::fromStdString(result.message());
-        }
-    }
-    m_inPass = false;
-    for (const Step& step : kSteps)
-        if (step.keepsAwake && step.flag(*this).raised()) return true;
-    return false;
+    if (!m_started) return false;
+    return m_ctx.loop().pass();
 }
 
-Status AuthController::stepSignedInRefresh() {
-    m_session->checkLogUpdate.clear();
-    if (!m_auth) return Status::Ok();  // the dependency check has not completed yet
-    const std::optional<User> current = m_auth->currentUser();
-    m_session->setUser(current);
+Status AuthController::stepSignedInRefresh() {  // 20
+    const std::shared_ptr<Session>& session = m_ctx.session();
+    session->checkLogUpdate.clear();
+    Auth* auth = m_ctx.auth();
+    if (!auth) return Status::Ok();  // the dependency check has not completed yet
+    const std::optional<User> current = auth->currentUser();
+    session->setUser(current);
     if (!current) {
         m_screen.show(QStringLiteral("PanelSignIn"));
         return Status::Ok();
     }
     m_screen.hide(QStringLiteral("PanelSignIn"));
     m_screen.hide(QStringLiteral("PanelSignUp"));
-    Preferences& prefs = m_services->preferences();
-    if (prefs.getInt("BasicTutorial") == 0) {
-        if (Status s = openBasicTutorial(); !s.ok()) return s;
-        prefs.setInt("BasicTutorial", 1);
-        prefs.save();
-    }
+    if (Status s = m_tutorials.openBasicTutorialOnce(); !s.ok()) return s;
     updateCategories();
     getNotifications();
     return Status::Ok();
+}
+
+// ---- Forwarding: each operation to the feature that owns it.
+
+void AuthController::ShowPopup(const QString& title, const QString& mes) {
+    m_popups.ShowPopup(title, mes);
+}
+void AuthController::OK_Click() {
+    m_popups.OK_Click();
+}
+void AuthController::Log_Click() {
+    m_popups.Log_Click();
+}
+void AuthController::CloseLog_Click() {
+    m_popups.CloseLog_Click();
+}
+void AuthController::closeWidget(QObject* widget) {
+    m_popups.closeWidget(widget);
+}
+void AuthController::openWebBrowser(const QString& webURL) {
+    m_popups.openWebBrowser(webURL);
+}
+void AuthController::SignIn_Click() {
+    m_accounts.SignIn_Click();
+}
+void AuthController::SigninAsync(const QString& email, const QString& pwd) {
+    m_accounts.SigninAsync(email, pwd);
+}
+void AuthController::SignUp_Click() {
+    m_accounts.SignUp_Click();
+}
+void AuthController::CreateUserAsync(const QString& email, const QString& pwd,
+                                     const QString& username) {
+    m_accounts.CreateUserAsync(email, pwd, username);
+}
+void AuthController::Logout_Click() {
+    m_accounts.Logout_Click();
+}
+void AuthController::ToggleRememberMe_Click() {
+    m_accounts.ToggleRememberMe_Click();
+}
+void AuthController::GotoSignUp() {
+    m_accounts.GotoSignUp();
+}
+void AuthController::GotoSignIn() {
+    m_accounts.GotoSignIn();
+}
+void AuthController::ForgotPassword_Click() {
+    m_accounts.ForgotPassword_Click();
+}
+void AuthController::CancelResetPassword_Click() {
+    m_accounts.CancelResetPassword_Click();
+}
+void AuthController::SendPasswordResetEmail() {
+    m_accounts.SendPasswordResetEmail();
+}
+void AuthController::ChangePassword_Click() {
+    m_accounts.ChangePassword_Click();
+}
+void AuthController::CancelChangePassword_Click() {
+    m_accounts.CancelChangePassword_Click();
+}
+void AuthController::SetPassword() {
+    m_accounts.SetPassword();
+}
+void AuthController::SendVerificationEmail() {
+    m_accounts.SendVerificationEmail();
+}
+void AuthController::UpdateUserProfileAsync(const QString& username) {
+    m_accounts.UpdateUserProfileAsync(username);
+}
+void AuthController::copyDefaultScripts(const QString& userToUpdate) {
+    m_accounts.copyDefaultScripts(userToUpdate);
+}
+void AuthController::nextBasicTutorial(QObject* tutorial) {
+    m_tutorials.nextBasicTutorial(tutorial);
+}
+void AuthController::agreeTerms() {
+    m_tutorials.agreeTerms();
+}
+void AuthController::openTermsAndConditions() {
+    m_tutorials.openTermsAndConditions();
+}
+void AuthController::updateCategories() {
+    m_library.updateCategories();
+}
+void AuthController::delayCategoryCheck() {
+    m_library.delayCategoryCheck();
+}
+void AuthController::refreshCategories() {
+    m_library.refreshCategories();
+}
+void AuthController::getScripts(const QString& cat) {
+    m_library.getScripts(cat);
+}
+void AuthController::clearScriptButtons() {
+    m_library.clearScriptButtons();
+}
+void AuthController::clearCategoryButtons() {
+    m_library.clearCategoryButtons();
+}
+void AuthController::adjustCellSize() {
+    m_library.adjustCellSize();
+}
+void AuthController::addScriptToDB() {
+    m_library.addScriptToDB();
+}
+void AuthController::openReplacePanel() {
+    m_library.openReplacePanel();
+}
+void AuthController::replaceScriptToDB(QObject* panel) {
+    m_library.replaceScriptToDB(panel);
+}
+void AuthController::closeReplacePanel(QObject* panel) {
+    m_library.closeReplacePanel(panel);
+}
+void AuthController::openAddCategoryPanel() {
+    m_library.openAddCategoryPanel();
+}
+void AuthController::closeAddCategoryPanel() {
+    m_library.closeAddCategoryPanel();
+}
+void AuthController::addCategory() {
+    m_library.addCategory();
+}
+void AuthController::openDeleteCategoryPanel() {
+    m_library.openDeleteCategoryPanel();
+}
+void AuthController::closeDeleteCategoryPanel() {
+    m_library.closeDeleteCategoryPanel();
+}
+void AuthController::deleteCategory() {
+    m_library.deleteCategory();
+}
+void AuthController::showScriptDeletePanel(const QString& scriptName) {
+    m_library.showScriptDeletePanel(scriptName);
+}
+void AuthController::deleteScript(const QString& scriptName) {
+    m_library.deleteScript(scriptName);
+}
+void AuthController::closeConfirmDeleteScriptPanel() {
+    m_library.closeConfirmDeleteScriptPanel();
+}
+void AuthController::showMoveScriptPanel(const QString& scriptName) {
+    m_library.showMoveScriptPanel(scriptName);
+}
+void AuthController::moveScript(const QString& scriptName) {
+    m_library.moveScript(scriptName);
+}
+void AuthController::closeMoveCategoryPanel() {
+    m_library.closeMoveCategoryPanel();
+}
+void AuthController::delayDeleteScript() {
+    m_library.delayDeleteScript();
+}
+void AuthController::closeScriptOptionsPanel() {
+    m_library.closeScriptOptionsPanel();
+}
+void AuthController::closeAddScriptPanel() {
+    m_library.closeAddScriptPanel();
+}
+void AuthController::openScriptMenuPanel(QObject* instance, const QString& description,
+                                         const QString& scriptDescriptionName,
+                                         const QString& documentation, const QString& demo,
+                                         const QString& userType) {
+    m_library.openScriptMenuPanel(instance, description, scriptDescriptionName, documentation, demo,
+                                  userType);
+}
+void AuthController::openScriptDescriptionPanel(const QString& description,
+                                                const QString& scriptDescriptionName,
+                                                const QString& documentation, const QString& demo,
+                                                const QString& userType) {
+    m_library.openScriptDescriptionPanel(description, scriptDescriptionName, documentation, demo,
+                                         userType);
+}
+void AuthController::saveScriptDescriptionPanel() {
+    m_library.saveScriptDescriptionPanel();
+}
+void AuthController::closeScriptDescriptionPanel() {
+    m_library.closeScriptDescriptionPanel();
+}
+void AuthController::updateVelmoraCategory() {
+    m_library.updateVelmoraCategory();
+}
+void AuthController::refreshDefaultScripts() {
+    m_library.refreshDefaultScripts();
+}
+void AuthController::downloadNewTool(const QString& newTool) {
+    m_library.downloadNewTool(newTool);
+}
+void AuthController::increaseScriptNumber() {
+    m_library.increaseScriptNumber();
+}
+void AuthController::updateUserScriptNumber() {
+    m_library.updateUserScriptNumber();
+}
+void AuthController::openScriptPublicMenuPanel(QObject* instance, const QString& description,
+                                               const QString& scriptDescriptionName,
+                                               const QString& clicks, const QString& documentation,
+                                               const QString& video) {
+    m_library.openScriptPublicMenuPanel(instance, description, scriptDescriptionName, clicks,
+                                        documentation, video);
+}
+void AuthController::openScriptPublicDescriptionPanel(const QString& description,
+                                                      const QString& scriptDescriptionName,
+                                                      const QString& clicks, QObject* submenu) {
+    m_library.openScriptPublicDescriptionPanel(description, scriptDescriptionName, clicks, submenu);
+}
+void AuthController::closeScriptPublicDescriptionPanel() {
+    m_library.closeScriptPublicDescriptionPanel();
+}
+void AuthController::openProfileDemoReelPanel(const QString& video) {
+    m_library.openProfileDemoReelPanel(video);
+}
+void AuthController::closeDemoReelPanel(QObject* instance) {
+    m_library.closeDemoReelPanel(instance);
+}
+void AuthController::executeScriptToMaya(const QString& script, const QString& category,
+                                         const QString& userData) {
+    m_maya.executeScriptToMaya(script, category, userData);
+}
+void AuthController::executePublicScriptToMaya(const QString& playerID, const QString& category,
+                                               const QString& script) {
+    m_maya.executePublicScriptToMaya(playerID, category, script);
+}
+void AuthController::executePrimesetScriptToMaya(const QString& script) {
+    m_maya.executePrimesetScriptToMaya(script);
+}
+void AuthController::increaseScore(int scoreNumber) {
+    m_maya.increaseScore(scoreNumber);
+}
+void AuthController::increaseClicks() {
+    m_maya.increaseClicks();
+}
+void AuthController::increasePublicClicks() {
+    m_maya.increasePublicClicks();
+}
+void AuthController::increaseScriptCounter(const QString& category, const QString& script) {
+    m_maya.increaseScriptCounter(category, script);
+}
+void AuthController::increasePublicScriptCounter(const QString& playerID, const QString& category,
+                                                 const QString& script) {
+    m_maya.increasePublicScriptCounter(playerID, category, script);
+}
+void AuthController::increasePrimesetScriptCounter(const QString& script) {
+    m_maya.increasePrimesetScriptCounter(script);
+}
+void AuthController::openConnectPanel() {
+    m_maya.openConnectPanel();
+}
+void AuthController::closeConnectPanel() {
+    m_maya.closeConnectPanel();
+}
+void AuthController::connectToMaya() {
+    m_maya.connectToMaya();
+}
+void AuthController::getNotifications() {}
+void AuthController::getMessages() {}
+void AuthController::updateTopPlayers() {}
+void AuthController::updateJobs() {}
+void AuthController::getWarriors() {}
+void AuthController::openSettings() {
+    m_settingsTabs.openSettings();
+}
+void AuthController::closeSettings() {
+    m_settingsTabs.closeSettings();
+}
+void AuthController::cleanSlots() {
+    m_settingsTabs.cleanSlots();
 }
 
 }  // namespace quorin

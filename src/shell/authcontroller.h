@@ -1,23 +1,19 @@
 #pragma once
-// AuthController owns the running session: the account service and the signed-in user, the
-// shared caches of fetched data, the check flags, and the refresh pass that turns raised
-// flags into screen changes once per frame. It lives on the screen object named
-// "AuthController" as long as the main screen does.
+// AuthController is the screen-facing facade of the running session: it keeps every operation
+// name that the screens and tools call and forwards each to the feature that owns it. It owns
+// the session core (the services, the screen system, the frame driver, the refresh loop and
+// the Session shared with completions) and the features, each a class of its own folder that
+// owns its flags, caches and state and registers its refresh steps. It lives on the screen
+// object named "AuthController" as long as the main screen does.
 //
 // Threads: every Q_INVOKABLE operation, the refresh pass, start() and teardown() run on the
 // interface thread. Completions of database and account requests run on worker threads;
-// they capture the Session (never the controller), write caches and Session fields and raise
-// flags, and hand any screen change to the interface thread through Session::link. After
+// they capture the Session or a feature's shared state (never the facade or a feature), raise
+// flags and hand any screen change to the interface thread through the session's link. After
 // teardown the link is detached: a late completion changes caches and flags only.
 //
-// The operations are spread over the subsystem folders, one file per subsystem:
-//   core/authcontroller.cpp            start-up, services, sign-in state, the refresh pass
-//   core/authcontroller_log.cpp        log panel, popup, links, closeWidget
-//   accounts/authcontroller_accounts.cpp   sign-in, sign-up, sign-out, passwords
-//   accounts/authcontroller_provisioning.cpp   a new account's records and starter set
-//   settings/authcontroller_tutorials.cpp  basic tutorial, terms
-//   library/authcontroller_library.cpp  category and script lists
-//   core/authcontroller_pending.cpp    steps and operations of subsystems still to come
+// Adding a feature: its class in src/<feature>/, one member below, its entry in features(),
+// and the forwarding lines of its operations.
 
 #include <QtQml/qqmlregistration.h>
 
@@ -26,20 +22,18 @@
 #include <QQuickItem>
 #include <QString>
 #include <array>
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <optional>
-#include <string>
-#include <vector>
 
-#include "client/auth.h"
+#include "accounts/accounts.h"
+#include "core/appcontext.h"
 #include "core/appservices.h"
 #include "core/framedriver.h"
-#include "core/sessionlink.h"
-#include "core/sharedcache.h"
-#include "tree/status.h"
+#include "core/popups.h"
+#include "core/session.h"
+#include "library/library.h"
+#include "maya/mayalink.h"
+#include "settings/tutorials.h"
 #include "ui/screensystem.h"
 
 namespace quorin {
@@ -57,116 +51,40 @@ class AuthController : public QObject {
 public:
     // The dependency check's code for "unavailable, other reason", the value before the
     // check has completed.
-    static constexpr int kUnavailableOther = 6;
+    static constexpr int kUnavailableOther = Session::kUnavailableOther;
 
-    // The state shared with completions on other threads. Everything here is safe for
-    // concurrent use: flags are atomic, fields are atomic or guarded by `fieldsMutex`.
-    struct Session {
-        Session();
-        SessionLink<AuthController> link;
-        Waker waker;
-
-        // Check flags of the refresh pass (checkAddScript is static, see below).
-        CheckFlag isWrite{"isWrite"};
-        CheckFlag checkDuelYou{"checkDuelYou"};
-        CheckFlag checkDuelEnemy{"checkDuelEnemy"};
-        CheckFlag checkPrimesetScripts{"checkPrimesetScripts"};
-        CheckFlag updateSettingsScore{"updateSettingsScore"};
-        CheckFlag checkCategories{"checkCategories"};
-        CheckFlag updateSettingsCheck{"updateSettingsCheck"};
-        CheckFlag enableCurrentPlayerProfile{"enableCurrentPlayerProfile"};
-        CheckFlag checkCurrentPlayerProfile{"checkCurrentPlayerProfile"};
-        CheckFlag checkNotifications{"checkNotifications"};
-        CheckFlag checkTopPlayersAvatars{"checkTopPlayersAvatars"};
-        CheckFlag checkWarriors{"checkWarriors"};
-        CheckFlag checkJobs{"checkJobs"};
-        CheckFlag checkMessages{"checkMessages"};
-        CheckFlag checkTopPlayers{"checkTopPlayers"};
-        CheckFlag checkScripts{"checkScripts"};
-        CheckFlag checkScriptCommand{"checkScriptCommand"};
-        CheckFlag checkPublicScript{"checkPublicScript"};
-        CheckFlag checkLogUpdate{"checkLogUpdate"};
-
-        std::atomic<int> dependencyStatus{kUnavailableOther};
-        // The remember-me toggle as last seen on the interface thread.
-        std::atomic<bool> rememberMeOn{false};
-        std::atomic<int> notificationCounter{0};
-        std::atomic<int> globalAvatarCounter{0};
-        std::atomic<bool> followingButton{false};
-
-        // The user last seen as current.
-        std::optional<User> user() const;
-        void setUser(std::optional<User> u);
-
-        // Plain working values that completions set; read and write under the lock.
-        struct Fields {
-            std::vector<std::string> topUsersList;
-            std::string tempCommandText;
-            std::string scriptLanguageText;
-            std::string getUserPublicScript;
-        };
-        template <typename F>
-        auto withFields(F&& f) {
-            std::lock_guard lock(m_fieldsMutex);
-            return f(m_fields);
-        }
-
-        // Appends a line to the app log as `operation`; the log's listener raises isWrite.
-        void writeLog(const char* operation, const std::string& message);
-
-    private:
-        mutable std::mutex m_userMutex;
-        std::optional<User> m_user;
-        std::mutex m_fieldsMutex;
-        Fields m_fields;
-    };
-
-    // The shared caches of the whole app: one instance, published whole by completions.
-    struct Caches {
-        Published<Table> categoriesDict;
-        Published<Table> defaultCategoriesDict;
-        Published<Table> scriptsDict;
-        Published<Table> primesetDict;
-        Published<Table> publicScriptsDict;
-        Published<Table> currentPlayerDict;
-        Published<Table> currentUserDict;
-        Locked<Table> currentPlayerWarriors;  // one entry per completion
-        Published<Table> jobsDict;
-        Published<Table> messagesDict;
-        Published<Table> topUsersDict;
-        Locked<std::vector<std::pair<std::string, std::string>>> topUsersAvatarDict;
-        Published<Table> topScriptsDict;
-    };
-    static Caches& caches();
-
-    // Static flag of the Maya channel: a received script is to be stored (step 4). Raising it
-    // wakes the controller that started last.
-    static CheckFlag& checkAddScript();
-    // The theme name last read by the category list (also kept by Settings).
-    static QString currentTheme;
-
-    // moc reads the access of the nested structs' last members as the class's own: the
-    // operations below must be declared public again for QML to see them.
-public:
     explicit AuthController(QObject* parent = nullptr);
     ~AuthController() override;
 
-    AppServices* services() const { return m_services; }
-    void setServices(AppServices* s) { m_services = s; }
+    AppServices* services() const { return m_ctx.services(); }
+    void setServices(AppServices* s) { m_ctx.setServices(s); }
     QQuickItem* screen() const { return m_screen.root(); }
     void setScreen(QQuickItem* root) { m_screen.setRoot(root); }
     bool started() const { return m_started; }
-    bool attachedToSession() const { return m_started; }
-    const std::shared_ptr<Session>& session() const { return m_session; }
+    const std::shared_ptr<Session>& session() const { return m_ctx.session(); }
     ScreenSystem& screenSystem() { return m_screen; }
     FrameDriver& frames() { return m_frames; }
 
+    // The features, for the components beside the facade and for tests.
+    Popups& popups() { return m_popups; }
+    Accounts& accounts() { return m_accounts; }
+    Library& library() { return m_library; }
+    MayaLink& maya() { return m_maya; }
+    Tutorials& tutorials() { return m_tutorials; }
+    SettingsTabs& settingsTabs() { return m_settingsTabs; }
+
     // Called with the number of every step that runs, in order (tests observe the order).
     void setStepObserver(std::function<void(int step)> observer) {
-        m_stepObserver = std::move(observer);
+        m_ctx.loop().setObserver(std::move(observer));
     }
 
-    // ---- Session lifecycle (core/authcontroller.cpp)
+    /// @brief The popup's pending password action: 0 none, 1 change, 2 reset.
+    int prevAction() const { return m_accounts.prevAction(); }
+    // The Maya channel's flag and panel of a script to store (the library's).
+    static CheckFlag& checkAddScript() { return Library::checkAddScript(); }
+    static QPointer<QQuickItem>& newScriptInstance() { return Library::newScriptInstance(); }
+
+    // ---- Session lifecycle
     /// @brief Start-up of the main screen: the dependency check, the first refresh, the
     /// notification schedule.
     Q_INVOKABLE void start();
@@ -179,7 +97,7 @@ public:
     /// @brief One refresh pass; answers whether more frames are needed.
     Q_INVOKABLE bool refresh();
 
-    // ---- Log, popup, links (core/authcontroller_log.cpp)
+    // ---- Log, popup, links
     /// @brief Shows the popup with a title and a message.
     Q_INVOKABLE void ShowPopup(const QString& title, const QString& mes);
     /// @brief OK of the popup: closes it and concludes a pending password action.
@@ -192,10 +110,8 @@ public:
     Q_INVOKABLE void closeWidget(QObject* widget);
     /// @brief Opens a web address in the browser (http and https only).
     Q_INVOKABLE void openWebBrowser(const QString& webURL);
-    /// @brief The popup's pending password action: 0 none, 1 change, 2 reset.
-    int prevAction() const { return m_prevAction; }
 
-    // ---- Accounts (accounts/authcontroller_accounts.cpp)
+    // ---- Accounts
     /// @brief Sign-in button.
     Q_INVOKABLE void SignIn_Click();
     /// @brief Sends the sign-in request; its completion runs HandleEmailSigninResult.
@@ -228,13 +144,13 @@ public:
     /// @brief Sends the address-verification e-mail.
     Q_INVOKABLE void SendVerificationEmail();
 
-    // ---- Provisioning (accounts/authcontroller_provisioning.cpp)
+    // ---- Provisioning
     /// @brief Gives a new account its profile, records, starter script and welcome message.
     Q_INVOKABLE void UpdateUserProfileAsync(const QString& username);
     /// @brief Copies the shared default script set into a user's library.
     Q_INVOKABLE void copyDefaultScripts(const QString& userToUpdate);
 
-    // ---- Tutorials and terms (settings/authcontroller_tutorials.cpp)
+    // ---- Tutorials and terms
     /// @brief Next page of the basic tutorial overlay.
     Q_INVOKABLE void nextBasicTutorial(QObject* tutorial);
     /// @brief The terms toggle: the sign-up button works only while it is on.
@@ -242,7 +158,7 @@ public:
     /// @brief Opens the terms page.
     Q_INVOKABLE void openTermsAndConditions();
 
-    // ---- Script library (library/authcontroller_library.cpp)
+    // ---- Script library
     /// @brief Reloads both category caches and draws the category list 2 s later.
     Q_INVOKABLE void updateCategories();
     /// @brief Hides the loading cover and asks for the category list.
@@ -335,14 +251,7 @@ public:
     /// @brief Closes a video player made by openProfileDemoReelPanel.
     Q_INVOKABLE void closeDemoReelPanel(QObject* instance);
 
-private:
-    // The library's working state and helpers live in library/authcontroller_library.cpp.
-    struct LibraryState;
-    friend class LibraryOps;
-    std::shared_ptr<LibraryState> m_library;
-
-public:
-    // ---- Maya link (maya/authcontroller_maya.cpp)
+    // ---- Maya link
     /// @brief Runs one of the user's scripts in Maya ("locked": a default script).
     Q_INVOKABLE void executeScriptToMaya(const QString& script, const QString& category,
                                          const QString& userData);
@@ -370,10 +279,8 @@ public:
     Q_INVOKABLE void closeConnectPanel();
     /// @brief Connects the Maya channel to the typed address and port.
     Q_INVOKABLE void connectToMaya();
-    // The add-script panel built last by the Maya channel (interface thread only).
-    static QPointer<QQuickItem>& newScriptInstance();
 
-    // ---- Subsystems still to come (core/authcontroller_pending.cpp)
+    // ---- Settings screen and the lists of features still to come
     /// @brief Loads the notification count.
     Q_INVOKABLE void getNotifications();
     /// @brief Loads the inbox.
@@ -395,86 +302,20 @@ Q_SIGNALS:
     void startedChanged();
 
 private:
-    // The refresh pass: the twenty steps in their order. A step answers a non-ok Status when
-    // its work fails on malformed data; the pass then clears the step's flag, writes one
-    // debug line and goes on with the next step.
-    struct Step {
-        int number;
-        CheckFlag& (*flag)(AuthController&);
-        Status (AuthController::*run)();
-        bool keepsAwake;  // false for flags that stay raised without needing frames
-    };
-    static const std::array<Step, 20> kSteps;
+    Status stepSignedInRefresh();  // 20 checkLogUpdate
+    std::array<Feature*, 6> features();
 
-    Status stepLogPanel();              // 1  isWrite
-    Status stepDuelYou();               // 2  checkDuelYou
-    Status stepDuelEnemy();             // 3  checkDuelEnemy
-    Status stepAddScript();             // 4  checkAddScript
-    Status stepPrimesetScripts();       // 5  checkPrimesetScripts
-    Status stepSettingsScore();         // 6  updateSettingsScore
-    Status stepCategories();            // 7  checkCategories
-    Status stepSettingsCheck();         // 8  updateSettingsCheck
-    Status stepEnableCurrentPlayer();   // 9  enableCurrentPlayerProfile
-    Status stepCurrentPlayerProfile();  // 10 checkCurrentPlayerProfile
-    Status stepNotifications();         // 11 checkNotifications
-    Status stepTopPlayersAvatars();     // 12 checkTopPlayersAvatars
-    Status stepWarriors();              // 13 checkWarriors
-    Status stepJobs();                  // 14 checkJobs
-    Status stepMessages();              // 15 checkMessages
-    Status stepTopPlayers();            // 16 checkTopPlayers
-    Status stepScripts();               // 17 checkScripts
-    Status stepScriptCommand();         // 18 checkScriptCommand
-    Status stepPublicScript();          // 19 checkPublicScript
-    Status stepSignedInRefresh();       // 20 checkLogUpdate
-
-    // Writes a line of the app log as `operation`.
-    void writeLog(const char* operation, const std::string& message) {
-        m_session->writeLog(operation, message);
-    }
-    // Sends a sign-in request; on success with remember-me on, `rememberEmail` and
-    // `rememberPwd` are kept for the automatic sign-in.
-    void signIn(const QString& email, const QString& pwd, const QString& rememberEmail,
-                const QString& rememberPwd);
-    // Sign-in completion; `remember` are the credentials to keep when remember-me is on.
-    static void HandleEmailSigninResult(const std::shared_ptr<Session>& s, Auth* auth,
-                                        Result<User> result, std::string rememberEmail,
-                                        std::string rememberPwd, Preferences* prefs,
-                                        CredentialStore* creds);
-    // Moves a password left under the plain preference "Pwd" into the credential store.
-    void movePlainPassword();
-    // Opens the basic tutorial overlay under MainCanvas.
-    Status openBasicTutorial();
-    QString fieldText(const char* name) { return m_screen.text(QString::fromLatin1(name)); }
-
-    QPointer<AppServices> m_services;
     ScreenSystem m_screen;
-    std::shared_ptr<Session> m_session;
     FrameDriver m_frames;
-    std::function<void(int)> m_stepObserver;
+    AppContext m_ctx;
+    Popups m_popups;
+    Accounts m_accounts;
+    Library m_library;
+    MayaLink m_maya;
+    Tutorials m_tutorials;
+    SettingsTabs m_settingsTabs;
     bool m_started = false;
-    bool m_inPass = false;
-
-    // Session fields used on the interface thread only.
-    Auth* m_auth = nullptr;  // `auth`: set by InitializeServices, cleared at teardown
     int m_authListener = -1;
-    int m_logListener = -1;
-    int m_prevAction = 0;
-    bool m_isToggleClick = false;
-    QString m_globalUserType = QStringLiteral("locked");
-    std::optional<QString> m_currentCategory;  // none at start
-
-    // Working values of later subsystems, with their initial values.
-    std::vector<QPointer<QQuickItem>> m_topUsersAvatarList;
-    int m_avatarEditorCounter = 0;
-    int m_avatarSettingsCounter = 0;
-    int m_avatarProfileCounter = 0;
-    float m_enemyHealth = 100;
-    float m_youHealth = 100;
-    float m_damage = 0;
-    float m_damageRate = 0;
-    QString m_damageType = QStringLiteral("Normal");
-    float m_globalScore = 0;
-    QString m_currentScript;
 };
 
 }  // namespace quorin

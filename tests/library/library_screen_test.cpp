@@ -3,8 +3,8 @@
 // the menus and details, the built-in sets and the script count.
 #include <QQuickItem>
 
-#include "shell/authcontroller.h"
 #include "library/libraryfixture.h"
+#include "shell/authcontroller.h"
 
 namespace quorin {
 namespace {
@@ -51,7 +51,7 @@ protected:
         panel->setZ(900);  // where the channel puts the panels it builds
         AuthController::newScriptInstance() = panel;
         QStringList options;
-        for (const Snapshot& c : *AuthController::caches().categoriesDict.take())
+        for (const Snapshot& c : *app->controller->library().shared().categoriesDict.take())
             options.append(QString::fromStdString(c.key()));
         QQuickItem* dropdown = child(panel, "Dropdown");
         dropdown->setProperty("model", options);
@@ -100,9 +100,9 @@ TEST_F(LibraryScreenTest, BrowserListsBothHalvesOnceAndSkipsThePlaceholder) {
     EXPECT_EQ(rows(), "Bevel");
     app->controller->getScripts(QString());  // none: cleared, nothing asked for
     EXPECT_EQ(rows(), "");
-    EXPECT_FALSE(app->controller->session()->checkScripts.raised());
+    EXPECT_FALSE(app->controller->library().shared().checkScripts.raised());
     app->controller->getScripts(QStringLiteral(""));
-    EXPECT_TRUE(AuthController::caches().scriptsDict.take()->empty());
+    EXPECT_TRUE(app->controller->library().shared().scriptsDict.take()->empty());
     frames();
     EXPECT_EQ(item("scriptScrollView")->height(), 165);
 }

@@ -168,9 +168,9 @@ protected:
         QQuickItem* c = ScreenSystem::child(panel, QString::fromLatin1(child));
         return c ? c->property("text").toString() : QStringLiteral("<missing>");
     }
-    static QStringList categoryKeys() {
+    QStringList categoryKeys() const {
         QStringList keys;
-        for (const Snapshot& c : *AuthController::caches().categoriesDict.take())
+        for (const Snapshot& c : *controller->library().shared().categoriesDict.take())
             keys << QString::fromStdString(c.key());
         return keys;
     }
@@ -369,7 +369,7 @@ TEST_F(ClientTest, ReceivedScriptsInAnyChunkingBuildOnePanelEach) {
 }
 
 TEST_F(ClientTest, TheAddScriptPanelShowsTheScriptAndItsButtonsWork) {
-    AuthController::caches().categoriesDict.publish(
+    controller->library().shared().categoriesDict.publish(
         Table{Snapshot("Tools", Value{{"a", 1}}), Snapshot("Rigging", Value{{"b", 1}})});
     // The category options are those of the cache when the panel is built (the library may
     // publish its own list meanwhile).

@@ -305,21 +305,21 @@ TEST_F(ScreensTest, FlagsRaisedTogetherRunInTheTablesOrder) {
     app.controller->setStepObserver([&](int step) { ran.push_back(step); });
     app.settle();  // the start-up refresh has run
     ran.clear();
-    auto& s = *app.controller->session();
+    auto& lib = app.controller->library().shared();
     std::thread worker([&] {
-        s.checkScripts.raise();
-        s.checkLogUpdate.raise();
-        s.checkCategories.raise();
-        s.checkJobs.raise();
-        s.isWrite.raise();
+        lib.checkScripts.raise();
+        app.controller->session()->checkLogUpdate.raise();
+        lib.checkCategories.raise();
+        app.controller->maya().runs().checkScriptCommand.raise();
+        app.controller->popups().isWrite().raise();
     });
     worker.join();
     app.controller->refresh();
-    EXPECT_EQ(ran, (std::vector<int>{1, 7, 14, 17, 20}));
+    EXPECT_EQ(ran, (std::vector<int>{1, 7, 17, 18, 20}));
 }
 
 TEST_F(ScreensTest, FlagRaisedAfterItsStepRunsInTheNextFrame) {
-    auto& s = *app.controller->session();
+    auto& s = app.controller->library().shared();
     app.settle();
     std::vector<int> ran;
     app.controller->setStepObserver([&](int step) {
@@ -345,7 +345,7 @@ TEST_F(ScreensTest, AfterTeardownLateCompletionsDrawNothing) {
     std::thread late([&] {
         session->writeLog("Late", "a completion after teardown");
         session->checkLogUpdate.raise();
-        session->link.post([&](AuthController&) { posted = true; });
+        session->link.post([&] { posted = true; });
     });
     late.join();
     app.settle(100);
@@ -412,11 +412,11 @@ TEST(RefreshPassTest, StepOnMalformedLayoutStopsAloneAndTheLaterStepsRun) {
     std::vector<int> ran;
     c.setStepObserver([&](int step) { ran.push_back(step); });
     DebugCapture debug;
-    c.session()->isWrite.raise();
-    c.session()->checkScripts.raise();
+    c.popups().isWrite().raise();
+    c.library().shared().checkScripts.raise();
     c.refresh();
     EXPECT_EQ(ran, (std::vector<int>{1, 17, 20}));
-    EXPECT_FALSE(c.session()->isWrite.raised());
+    EXPECT_FALSE(c.popups().isWrite().raised());
     EXPECT_EQ(debug.count("refresh step 1"), 1);
     ran.clear();
     c.refresh();

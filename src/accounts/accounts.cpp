@@ -1,0 +1,385 @@
+// Sign-in, sign-up, sign-out, remember-me, and the password and e-mail maintenance of the
+// signed-in account. Texts of log lines and popups are the ones users and support know.
+#include "accounts/accounts.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QLoggingCategory>
+#include <chrono>
+
+#include "client/database.h"
+#include "core/preferences.h"
+#include "core/utils.h"
+#include "game/appearance.h"
+#include "layout/paths.h"
+#include "layout/provisioning.h"
+#include "layout/records.h"
+
+namespace quorin {
+
+Q_LOGGING_CATEGORY(lcAccounts, "quorin.accounts")
+
+namespace {
+const QString kErrorTitle = QStringLiteral("Error Message");
+const QString kInfoTitle = QStringLiteral("Information");
+
+std::string deviceLanguage(const AppConfig& config) {
+    if (!config.language.empty()) return config.language;
+    return QLocale::system().bcp47Name().toStdString();
+}
+
+std::string nowText(const AppConfig& config) {
+    const auto offset = std::chrono::seconds(QDateTime::currentDateTime().offsetFromUtc());
+    return generalDateText(std::chrono::system_clock::now(), deviceLanguage(config),
+                           std::chrono::duration_cast<std::chrono::minutes>(offset));
+}
+}  // namespace
+
+// Shows a popup from a completion, on the interface thread.
+void Accounts::popup(const std::shared_ptr<Session>& s, const QString& message) {
+    s->link.post([this, message] { m_popups.ShowPopup(kErrorTitle, message); });
+}
+
+Accounts::Accounts(AppContext& ctx, Popups& popups) : m_ctx(ctx), m_popups(popups) {
+    m_popups.setOkHook([this] { onPopupOk(); });
+}
+
+QString Accounts::fieldText(const char* name) {
+    return m_ctx.screen().text(QString::fromLatin1(name));
+}
+
+void Accounts::start() {
+    Preferences& prefs = m_ctx.services()->preferences();
+    movePlainPassword();
+    // The toggle shows the stored choice; setting it here is no user change of the toggle.
+    const bool remember = prefs.getInt(PrefKey::REMEMBER_ME) == 1;
+    m_shared->rememberMeOn = remember;
+    m_ctx.screen().setProperty(QStringLiteral("toggleRememberMe"), "checked", remember);
+}
+
+void Accounts::signInRemembered() {
+    AppServices* services = m_ctx.services();
+    Preferences& prefs = services->preferences();
+    if (prefs.getInt(PrefKey::REMEMBER_ME) == 1 && prefs.getInt(PrefKey::LOGGED) == 1) {
+        const QString email = QString::fromStdString(prefs.getString(PrefKey::Email));
+        const QString pwd = QString::fromStdString(
+            services->credentials().read(CredentialKey::Pwd).value_or(std::string()));
+        // The remembered password is the field as it was typed; the sign-in that succeeded
+        // with it sent it trimmed, so the automatic one does the same.
+        SigninAsync(email, pwd.trimmed());
+    }
+}
+
+void Accounts::onPopupOk() {
+    ScreenSystem& screen = m_ctx.screen();
+    if (m_prevAction == Utils::CHANGE_PASS) {
+        m_prevAction = 0;
+        screen.hide(QStringLiteral("PanelChangePassword"));
+        Logout_Click();
+    }
+    if (m_prevAction == Utils::RESET_PASS) {
+        m_prevAction = 0;
+        screen.hide(QStringLiteral("PanelResetPassword"));
+    }
+}
+
+void Accounts::movePlainPassword() {
+    Preferences& prefs = m_ctx.services()->preferences();
+    if (!prefs.hasKey(PrefKey::LegacyPwd)) return;
+    const std::string plain = prefs.getString(PrefKey::LegacyPwd);
+    // Only a password that made it into the protected store leaves the preferences.
+    if (m_ctx.services()->credentials().write(CredentialKey::Pwd, plain).ok()) {
+        prefs.deleteKey(PrefKey::LegacyPwd);
+        prefs.save();
+    } else {
+        qCDebug(lcAccounts) << "the remembered password could not be moved to the credential store";
+    }
+}
+
+// ---- Sign-in
+
+void Accounts::SignIn_Click() {
+    const QString email = fieldText("txtSignInEmail");
+    const QString pwd = fieldText("ipfSignInPwd");
+    if (email.trimmed().isEmpty() || pwd.trimmed().isEmpty()) {
+        m_ctx.writeLog("SignIn_Click", "Email or Pwd is null");
+        m_popups.ShowPopup(kErrorTitle, QStringLiteral("Email or Password is null"));
+        return;
+    }
+    // The e-mail goes as typed, the password trimmed; remember-me keeps the field as typed.
+    signIn(email, pwd.trimmed(), email, pwd);
+}
+
+void Accounts::SigninAsync(const QString& email, const QString& pwd) {
+    signIn(email, pwd, email, pwd);
+}
+
+void Accounts::signIn(const QString& email, const QString& pwd, const QString& rememberEmail,
+                      const QString& rememberPwd) {
+    m_ctx.writeLog("SigninAsync", "Email: " + email.toStdString());
+    AppServices* services = m_ctx.services();
+    Auth* auth = m_ctx.auth() ? m_ctx.auth() : (services ? &services->auth() : nullptr);
+    if (!auth) return;
+    auth->signIn(
+        email.toStdString(), pwd.toStdString(),
+        [this, s = m_ctx.session(), shared = m_shared, auth, prefs = &services->preferences(),
+         creds = &services->credentials(), e = rememberEmail.toStdString(),
+         p = rememberPwd.toStdString()](Result<User> result) {
+            handleSignIn(s, shared, auth, std::move(result), e, p, prefs, creds);
+        });
+}
+
+void Accounts::handleSignIn(const std::shared_ptr<Session>& s,
+                            const std::shared_ptr<Shared>& shared, Auth* auth, Result<User> result,
+                            std::string rememberEmail, std::string rememberPwd, Preferences* prefs,
+                            CredentialStore* creds) {
+    constexpr const char* op = "HandleEmailSigninResult";
+    s->checkLogUpdate.raise();
+    if (result.status().cancelled()) {
+        s->writeLog(op, "SigninAsync was canceled.");
+        popup(s, QStringLiteral("SigninAsync was canceled.\n Please check log for more detail."));
+        return;
+    }
+    if (!result.ok()) {
+        s->writeLog(op, "SigninAsync encountered an error: " + result.status().message());
+        popup(s, QStringLiteral(
+                     "SigninAsync encountered an error.\n Please check log for more detail."));
+        return;
+    }
+    s->writeLog(op, "Email signin done.");
+    if (shared->rememberMeOn.load(std::memory_order_acquire)) {
+        prefs->setString(PrefKey::Email, rememberEmail);
+        if (!creds->write(CredentialKey::Pwd, rememberPwd).ok())
+            qCDebug(lcAccounts) << "the remembered password could not be stored";
+        prefs->save();
+    }
+    const std::optional<User> user = auth->currentUser();
+    s->setUser(user);
+    if (!user) {
+        s->writeLog(op, "User is null.");
+        return;
+    }
+    s->writeLog(op, "User:" + user->displayName + " PhotoUrl:" + user->photoUrl);
+}
+
+// ---- Sign-up
+
+void Accounts::SignUp_Click() {
+    const QString email = fieldText("txtSignUpEmail");
+    const QString pwd = fieldText("ipfSignUpPwd");
+    const QString username = fieldText("txtSignUpUsername");
+    if (email.trimmed().isEmpty() || pwd.trimmed().isEmpty() || username.trimmed().isEmpty()) {
+        m_ctx.writeLog("SignUp_Click", "Email or Pwd or Username is null");
+        m_popups.ShowPopup(kErrorTitle, QStringLiteral("Email or Pwd or Username is null"));
+        return;
+    }
+    m_ctx.screen().show(QStringLiteral("PanelLoading"));
+    CreateUserAsync(email, pwd.trimmed(), username);
+}
+
+void Accounts::CreateUserAsync(const QString& email, const QString& pwd, const QString& username) {
+    constexpr const char* op = "CreateUserAsync";
+    Auth* auth = m_ctx.auth();
+    if (!auth) {
+        m_ctx.screen().hide(QStringLiteral("PanelLoading"));
+        m_ctx.writeLog(op, "Exception:the account service is not ready yet");
+        return;
+    }
+    auto s = m_ctx.session();
+    auth->createUser(
+        email.toStdString(), pwd.toStdString(), [this, s, username](Result<User> result) {
+            if (result.status().cancelled()) {
+                s->writeLog(op, "CreateUserAsync was canceled.");
+            } else if (!result.ok()) {
+                s->writeLog(op,
+                            "CreateUserAsync encountered an error: " + result.status().message());
+            } else {
+                s->writeLog(op, "User created successfully: " + result->email);
+                s->link.post([this, username] {
+                    UpdateUserProfileAsync(username);
+                    m_ctx.screen().hide(QStringLiteral("PanelSignIn"));
+                    m_ctx.screen().hide(QStringLiteral("PanelSigned"));
+                });
+            }
+            // The cover shown by the sign-up button goes away on every outcome.
+            s->link.post([this] { m_ctx.screen().hide(QStringLiteral("PanelLoading")); });
+        });
+}
+
+// ---- Sign-out, remember-me, screen links
+
+void Accounts::Logout_Click() {
+    if (Auth* auth = m_ctx.auth()) auth->signOut();
+    m_ctx.session()->checkLogUpdate.raise();
+    Preferences& prefs = m_ctx.services()->preferences();
+    prefs.setInt(PrefKey::LOGGED, Utils::NONE);
+    prefs.save();
+    m_ctx.screen().hide(QStringLiteral("SettingsPanel"));
+}
+
+void Accounts::ToggleRememberMe_Click() {
+    const bool on = m_ctx.screen().property(QStringLiteral("toggleRememberMe"), "checked").toBool();
+    m_shared->rememberMeOn.store(on, std::memory_order_release);
+    if (!m_isToggleClick) {
+        m_isToggleClick = true;
+        return;
+    }
+    Preferences& prefs = m_ctx.services()->preferences();
+    prefs.setInt(PrefKey::REMEMBER_ME, on ? 1 : 0);
+    prefs.save();
+}
+
+void Accounts::GotoSignUp() {
+    m_ctx.screen().hide(QStringLiteral("PanelSignIn"));
+    m_ctx.screen().show(QStringLiteral("PanelSignUp"));
+}
+
+void Accounts::GotoSignIn() {
+    m_ctx.screen().show(QStringLiteral("PanelSignIn"));
+    m_ctx.screen().hide(QStringLiteral("PanelSignUp"));
+    m_ctx.screen().hide(QStringLiteral("PanelSigned"));
+    m_ctx.screen().hide(QStringLiteral("PanelPhoneSignIn"));
+}
+
+// ---- Password and e-mail maintenance
+
+void Accounts::ForgotPassword_Click() {
+    m_ctx.screen().show(QStringLiteral("PanelResetPassword"));
+}
+
+void Accounts::CancelResetPassword_Click() {
+    m_ctx.screen().hide(QStringLiteral("PanelResetPassword"));
+}
+
+void Accounts::SendPasswordResetEmail() {
+    const QString email = fieldText("ipfResetPassword").trimmed();
+    if (email.isEmpty()) {
+        m_popups.ShowPopup(kInfoTitle, QStringLiteral("Email can't be empty"));
+        return;
+    }
+    Auth* auth = m_ctx.auth();
+    if (!auth) return;
+    auth->sendPasswordReset(email.toStdString(), [this, s = m_ctx.session()](Status st) {
+        s->link.post([this, st] {
+            constexpr const char* op = "SendPasswordResetEmail";
+            if (st.cancelled()) {
+                m_ctx.writeLog(op, "SendPasswordResetEmailAsync was canceled.");
+            } else if (!st.ok()) {
+                m_ctx.writeLog(op,
+                               "SendPasswordResetEmailAsync encountered an error: " + st.message());
+            } else {
+                m_ctx.writeLog(op, "Password reset email sent successfully.");
+                m_prevAction = Utils::RESET_PASS;
+                m_popups.ShowPopup(kInfoTitle,
+                                   QStringLiteral("Password reset email sent successfully."));
+            }
+        });
+    });
+}
+
+void Accounts::ChangePassword_Click() {
+    m_ctx.screen().show(QStringLiteral("PanelChangePassword"));
+}
+
+void Accounts::CancelChangePassword_Click() {
+    m_ctx.screen().hide(QStringLiteral("PanelChangePassword"));
+}
+
+void Accounts::SetPassword() {
+    const QString newPassword = fieldText("ipfNewPassword");
+    if (newPassword != fieldText("ipfConfirmPassword")) {
+        m_popups.ShowPopup(QStringLiteral("Password Error"),
+                           QStringLiteral("Passwords do not match"));
+        return;
+    }
+    Auth* auth = m_ctx.auth();
+    if (!auth || !auth->currentUser()) return;
+    auth->updatePassword(newPassword.toStdString(), [this, s = m_ctx.session()](Status st) {
+        constexpr const char* op = "SetPassword";
+        if (st.cancelled()) {
+            s->writeLog(op, "UpdatePasswordAsync was canceled.");
+        } else if (!st.ok()) {
+            s->writeLog(op, "UpdatePasswordAsync encountered an error: " + st.message());
+        } else {
+            s->writeLog(op, "Password updated successfully.");
+            s->link.post([this] {
+                m_prevAction = Utils::CHANGE_PASS;
+                m_popups.ShowPopup(kInfoTitle, QStringLiteral("Password updated successfully."));
+            });
+        }
+    });
+}
+
+void Accounts::SendVerificationEmail() {
+    Auth* auth = m_ctx.auth();
+    if (!auth || !auth->currentUser()) return;
+    auth->sendEmailVerification([s = m_ctx.session()](Status st) {
+        constexpr const char* op = "SendVerificationEmail";
+        if (st.cancelled())
+            s->writeLog(op, "SendEmailVerificationAsync was canceled.");
+        else if (!st.ok())
+            s->writeLog(op, "SendEmailVerificationAsync encountered an error: " + st.message());
+        else
+            s->writeLog(op, "Email sent successfully.");
+    });
+}
+
+// ---- Provisioning of a new account
+
+void Accounts::UpdateUserProfileAsync(const QString& username) {
+    constexpr const char* op = "UpdateUserProfileAsync";
+    Auth* auth = m_ctx.auth();
+    const std::optional<User> current = m_ctx.currentUser();
+    if (!current) {
+        m_ctx.writeLog(op, "Not signed in, unable to update user profile");
+        return;
+    }
+    m_ctx.writeLog(op, "Updating user profile");
+
+    auto s = m_ctx.session();
+    AppServices* services = m_ctx.services();
+    Preferences* prefs = &services->preferences();
+    auth->updateProfile(username.toStdString(), current->photoUrl, [s, auth, prefs](Status st) {
+        if (st.cancelled()) {
+            s->writeLog(op, "UpdateUserProfileAsync was canceled.");
+        } else if (!st.ok()) {
+            s->writeLog(op, "UpdateUserProfileAsync encountered an error: " + st.message());
+        } else {
+            s->writeLog(op, "User profile updated completed");
+            prefs->setInt(PrefKey::LOGGED, Utils::EM);
+            prefs->save();
+            s->setUser(auth->currentUser());
+        }
+    });
+
+    // The records go out without waiting for the profile.
+    Database& db = services->database();
+    NewAccount account;
+    account.uid = current->uid;
+    account.email = current->email;
+    account.username = username.toStdString();
+    account.dateText = nowText(services->config());
+    account.messageKey = db.pushKey(layout::inbox(current->uid));
+    account.productUrl = services->config().productUrl;
+    account.avatarText = defaultAppearanceText();
+    db.update(provisioningUpdate(account), [](Status) {});
+    copyDefaultScripts(QString::fromStdString(current->uid));
+}
+
+void Accounts::copyDefaultScripts(const QString& userToUpdate) {
+    Database* db = &m_ctx.services()->database();
+    const std::string uid = userToUpdate.toStdString();
+    auto copyHalf = [db, uid](const std::string& from, const char* to) {
+        db->get(from, [db, uid, to](Result<Snapshot> r) {
+            if (!r.ok()) return;
+            UpdateMap copy = defaultSetCopy(r.value(), uid, to);
+            if (!copy.empty()) db->update(copy, [](Status) {});
+        });
+    };
+    Auth* auth = m_ctx.auth();
+    if (m_ctx.currentUser()) copyHalf(layout::defaultSet(false), "smallDefault");
+    if (auth && auth->currentUser()) copyHalf(layout::defaultSet(true), "largeDefault");
+    m_ctx.callLater("refreshCategories", 2000);
+}
+
+}  // namespace quorin

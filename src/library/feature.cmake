@@ -1,0 +1,19 @@
+# The script library: the feature class (quorin_feature_library) on the session core and the library's
+# plain logic (quorin_library_core, which quorin-admin links as well), and its screens.
+add_library(quorin_feature_library STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/library.h
+  ${CMAKE_CURRENT_LIST_DIR}/library.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/scripticons.h
+  ${CMAKE_CURRENT_LIST_DIR}/scripticons.cpp)
+set_target_properties(quorin_feature_library PROPERTIES AUTOMOC ON)
+target_link_libraries(quorin_feature_library PUBLIC quorin_appcore quorin_library_core PRIVATE quorin_warnings)
+
+list(APPEND QUORIN_QML_FILES
+  LibraryPanels.qml
+  ReplacePanel.qml
+  ScriptPublicOptionsPanel.qml
+  ScriptPublicDescriptionPanel.qml
+  VideoPlayerTemplate.qml
+  NewCategoryTemplate.qml
+  NewScriptTemplate.qml)
+list(APPEND QUORIN_QML_LIBS quorin_feature_library)

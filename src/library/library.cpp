@@ -1,0 +1,902 @@
+// The script library: the category and script lists and their refresh steps, saving and
+// replacing scripts, categories, deleting and moving, the script menus and details, the
+// built-in sets, the public-script menu and the demo-reel player.
+#include "library/library.h"
+
+#include <QLoggingCategory>
+#include <QQmlEngine>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+
+#include "client/counter.h"
+#include "client/database.h"
+#include "core/preferences.h"
+#include "layout/paths.h"
+#include "library/catalog.h"
+#include "library/listlayout.h"
+#include "library/names.h"
+#include "library/scripticons.h"
+#include "ui/themeimage.h"
+
+namespace quorin {
+
+Q_LOGGING_CATEGORY(lcLibrary, "quorin.library")
+
+namespace {
+
+// The add-script flag belongs to the whole app; it wakes whichever session started last.
+struct StaticFlags {
+    std::mutex mutex;
+    std::weak_ptr<Session> current;  // guarded by mutex
+    Waker waker = [this] {
+        std::shared_ptr<Session> s;
+        {
+            std::lock_guard lock(mutex);
+            s = current.lock();
+        }
+        if (s) s->link.wake();
+    };
+    CheckFlag checkAddScript{"checkAddScript"};
+    StaticFlags() { checkAddScript.setWaker(&waker); }
+};
+
+StaticFlags& staticFlags() {
+    static StaticFlags flags;
+    return flags;
+}
+
+}  // namespace
+
+CheckFlag& Library::checkAddScript() {
+    return staticFlags().checkAddScript;
+}
+
+QPointer<QQuickItem>& Library::newScriptInstance() {
+    static QPointer<QQuickItem> panel;
+    return panel;
+}
+
+Library::Library(AppContext& ctx, Popups& popups)
+    : m_ctx(ctx), m_popups(popups), m_icons(std::make_shared<ScriptIcons>()) {
+    for (CheckFlag* f : {&m_shared->checkPrimesetScripts, &m_shared->checkCategories,
+                         &m_shared->checkScripts, &m_shared->checkPublicScript})
+        ctx.session()->watch(*f);
+}
+
+void Library::start() {
+    auto& flags = staticFlags();
+    std::lock_guard lock(flags.mutex);
+    flags.current = m_ctx.session();
+}
+
+void Library::registerSteps(RefreshLoop& loop) {
+    loop.add(4, checkAddScript(), [this] { return stepAddScript(); });
+    loop.add(5, m_shared->checkPrimesetScripts, [this] { return stepPrimesetScripts(); });
+    loop.add(7, m_shared->checkCategories, [this] { return stepCategories(); });
+    loop.add(17, m_shared->checkScripts, [this] { return stepScripts(); });
+    loop.add(19, m_shared->checkPublicScript, [this] { return stepPublicScript(); });
+}
+
+// The library's panels live in one layout element on the main screen ("canvas"), made on
+// first use, so that the screens over the main screen (settings, sign-in) cover them too.
+QQuickItem* Library::panels() {
+    if (QQuickItem* p = m_ctx.screen().element(QStringLiteral("LibraryPanels"))) return p;
+    QQuickItem* canvas = m_ctx.screen().element(QStringLiteral("canvas"));
+    if (!canvas) canvas = m_ctx.screen().element(QStringLiteral("MainCanvas"));
+    if (!canvas) return nullptr;
+    if (QQmlEngine* engine = qmlEngine(canvas)) {
+        if (!engine->imageProvider(QLatin1String(ScriptIcons::kProviderName)))
+            engine->addImageProvider(QLatin1String(ScriptIcons::kProviderName),
+                                     new ScriptIconProvider(m_icons));
+    }
+    QVariantMap props{{QStringLiteral("controller"), QVariant::fromValue<QObject*>(m_ctx.facade())},
+                      {QStringLiteral("settings"),
+                       QVariant::fromValue(m_ctx.screen().object(QStringLiteral("Settings")))}};
+    QQuickItem* p = m_ctx.screen().create(QStringLiteral("LibraryPanels"), canvas, props);
+    if (!p) return nullptr;
+    ScreenSystem::fill(p);
+    p->setZ(5);  // above the main screen's own items
+    // The layout's primeset button lists the maker's set.
+    if (QObject* primeset = m_ctx.screen().object(QStringLiteral("PrimesetCategoryButton")))
+        ScreenSystem::onClicked(primeset, [this] { updateVelmoraCategory(); });
+    return p;
+}
+
+QQuickItem* Library::element(const char* name) {
+    panels();
+    return m_ctx.screen().element(QString::fromLatin1(name));
+}
+void Library::show(const char* name, bool visible) {
+    if (QQuickItem* e = element(name)) e->setVisible(visible);
+}
+QString Library::text(QObject* panel, const char* child, const char* property) {
+    QQuickItem* e = ScreenSystem::child(panel, QString::fromLatin1(child));
+    return e ? e->property(property).toString() : QString();
+}
+
+// The user that the account service reports now, also kept as the session's user.
+std::optional<User> Library::currentUser() {
+    return m_ctx.currentUser();
+}
+
+// Binds `handler` to `button` in place of every binding made here before.
+void Library::rebind(QObject* button, std::function<void()> handler) {
+    if (!button) return;
+    static const QString tag = QStringLiteral("libraryBinding");
+    for (QObject* child : button->children())
+        if (child->objectName() == tag) delete child;
+    const QObjectList before = button->children();
+    ScreenSystem::onClicked(button, std::move(handler));
+    for (QObject* child : button->children())
+        if (!before.contains(child)) child->setObjectName(tag);
+}
+
+// Removes a row from its list at once (layouts and counts see it gone) and destroys it.
+void Library::removeRow(QQuickItem* row) {
+    row->setParentItem(nullptr);
+    ScreenSystem::destroy(row);
+}
+
+// One row of the script list or the primeset list.
+Status Library::makeScriptRow(QQuickItem* list, const Snapshot& script, bool primeset, double& h) {
+    QQuickItem* row = m_ctx.screen().create(QStringLiteral("NewScriptTemplate"), list);
+    if (!row) return Status::Internal("NewScriptTemplate cannot be made");
+    QQuickItem* nameButton = ScreenSystem::child(row, QStringLiteral("NameButton"));
+    QQuickItem* nameText =
+        nameButton ? ScreenSystem::child(nameButton, QStringLiteral("NameText")) : nullptr;
+    QQuickItem* iconButton = ScreenSystem::child(row, QStringLiteral("IconButton"));
+    QQuickItem* optionsButton = ScreenSystem::child(row, QStringLiteral("OptionsButton"));
+    if (!nameButton || !nameText || !iconButton || !optionsButton)
+        return Status::InvalidArgument("NewScriptTemplate lacks one of its buttons");
+
+    // What the handlers need of the record, kept with the row.
+    const QString key = QString::fromStdString(script.key());
+    auto field = [&script](const char* f) {
+        return QString::fromStdString(script.child(f).text());
+    };
+    const QString user = field("user");
+    const QString description = field("description");
+    const QString documentation = field("documentation");
+    const QString video = field("video");
+    if (primeset) {
+        const QString clicks = field("clicks");
+        ScreenSystem::onClicked(nameButton, [this, key] {
+            m_ctx.call("executePrimesetScriptToMaya", Q_ARG(QString, key));
+        });
+        ScreenSystem::onClicked(
+            optionsButton, [this, optionsButton, description, key, clicks, documentation, video] {
+                openScriptPublicMenuPanel(optionsButton, description, key, clicks, documentation,
+                                          video);
+            });
+    } else {
+        auto run = [this, key, user] {
+            m_ctx.call("executeScriptToMaya", Q_ARG(QString, key),
+                       Q_ARG(QString, m_currentCategory.value_or(QString())), Q_ARG(QString, user));
+        };
+        ScreenSystem::onClicked(nameButton, run);
+        ScreenSystem::onClicked(iconButton, run);
+        ScreenSystem::onClicked(
+            optionsButton, [this, row, description, key, documentation, video, user] {
+                openScriptMenuPanel(row, description, key, documentation, video, user);
+            });
+    }
+    const QUrl icon = m_icons->url(field("icon"));
+    if (!icon.isEmpty()) row->setProperty("icon", icon);
+    nameText->setProperty("text", key);
+    row->setScale(1);
+    h = row->height();
+    return Status::Ok();
+}
+
+// The script list (or the primeset list) rebuilt from `scripts`.
+Status Library::listScripts(const Table& scripts, bool primeset) {
+    clearScriptButtons();
+    QQuickItem* list = element("scriptScrollView");
+    // A layout without the list has nothing to show an empty table in.
+    if (!list)
+        return scripts.empty() ? Status::Ok()
+                               : Status::InvalidArgument("scriptScrollView is missing");
+    double h = listlayout::kRowHeight;
+    int n = 0;
+    Status result;
+    for (const Snapshot& script : scripts) {
+        if (!primeset && !listedScript(script)) continue;
+        result = makeScriptRow(list, script, primeset, h);
+        if (!result.ok()) break;
+        ++n;
+    }
+    list->setHeight(listlayout::scriptContainerHeight(n, h));
+    return result;
+}
+
+// The script list shows `cat`; none clears it and asks for nothing.
+void Library::selectCategory(std::optional<QString> cat) {
+    m_currentCategory = cat;
+    if (!cat) {
+        clearScriptButtons();
+        return;
+    }
+    Shared& caches = *m_shared;
+    if (cat->isEmpty()) {
+        clearScriptButtons();
+        caches.scriptsDict.reset();
+    } else {
+        caches.scriptsDict.publish(scriptsOf(*caches.categoriesDict.take(),
+                                             *caches.defaultCategoriesDict.take(),
+                                             cat->toStdString()));
+    }
+    m_shared->checkScripts.raise();
+}
+
+// Shows a refused name's message on the panel's "NameErrorText" when it has one, and in
+// the popup otherwise.
+void Library::refuseName(QObject* panel, const char* title, const Status& why) {
+    const QString message = QString::fromStdString(why.message());
+    if (QQuickItem* label = ScreenSystem::child(panel, QStringLiteral("NameErrorText"))) {
+        label->setProperty("text", message);
+        label->setVisible(true);
+    } else {
+        m_popups.ShowPopup(QString::fromLatin1(title), message);
+        // Above the panel whose name it refuses.
+        if (QQuickItem* popup = m_ctx.screen().element(QStringLiteral("PanelPopup")))
+            popup->setZ(1001);
+    }
+}
+
+Library::AddScriptForm Library::readForm(QObject* panel) {
+    AddScriptForm f;
+    f.name = text(panel, "nameText");
+    f.category = text(panel, "Dropdown", "currentText");
+    f.fields.type = text(panel, "LanguageValue").toStdString();
+    f.fields.description = text(panel, "descriptionText").toStdString();
+    f.fields.icon = text(panel, "IconByteLabel").toStdString();
+    f.fields.documentation = text(panel, "websiteText").toStdString();
+    f.fields.video = text(panel, "scriptVideoText").toStdString();
+    f.fields.software = text(panel, "SoftwareValue").toStdString();
+    QQuickItem* toggle = ScreenSystem::child(panel, QStringLiteral("ScriptPublicToggle"));
+    f.fields.isPublic = toggle && toggle->property("checked").toBool();
+    f.fields.command = text(panel, "ScriptValue").toStdString();
+    return f;
+}
+// A form without a name, a script text or a category writes nothing, silently.
+bool Library::incomplete(const AddScriptForm& f) {
+    return f.name.isEmpty() || f.fields.command.empty() || f.category.isEmpty();
+}
+// A name the store cannot take as one key is refused with a message; nothing is written.
+bool Library::refused(QObject* panel, const AddScriptForm& f) {
+    const Status s = checkName(NameKind::Script, f.name.toStdString());
+    if (!s.ok()) refuseName(panel, "Script name", s);
+    return !s.ok();
+}
+// After a save or replace: the panels close and the count and score rise.
+void Library::finishSave(QQuickItem* panel) {
+    show("addCategoryPanel", false);
+    ScreenSystem::destroy(panel);
+    newScriptInstance() = nullptr;
+    increaseScriptNumber();
+}
+
+// Removes paths one after the other; `done` runs after the last completion. An error is
+// written to the debug output and the next removal still runs.
+void Library::removeAll(Database& db, std::vector<std::string> paths, std::function<void()> done) {
+    auto remaining = std::make_shared<std::atomic<int>>(static_cast<int>(paths.size()));
+    for (const std::string& p : paths) {
+        db.remove(p, [remaining, p, done](Status s) {
+            if (!s.ok())
+                qCDebug(lcLibrary).noquote() << "removing" << QString::fromStdString(p)
+                                             << "failed:" << QString::fromStdString(s.toString());
+            if (remaining->fetch_sub(1) == 1 && done) done();
+        });
+    }
+}
+
+// Deletes a script of `category` from all four halves, then reloads and recounts.
+void Library::removeScript(const QString& category, const QString& name) {
+    const std::optional<User> u = currentUser();
+    if (!u || category.isEmpty() || name.isEmpty()) return;
+    std::weak_ptr<Session> weak = m_ctx.session();
+    removeAll(m_ctx.services()->database(),
+              scriptRemovals(u->uid, category.toStdString(), name.toStdString()), [this, weak] {
+                  if (auto s = weak.lock()) s->link.post([this] { updateUserScriptNumber(); });
+              });
+    updateCategories();
+    refreshCategories();
+}
+
+// Moves an image-bearing menu so that its corner sits at `anchor`, inside the screen.
+void Library::placeAt(QQuickItem* menu, QObject* anchor) {
+    auto* at = qobject_cast<QQuickItem*>(anchor);
+    QQuickItem* parent = menu->parentItem();
+    if (!at || !parent) return;
+    QPointF p = at->mapToItem(parent, QPointF(0, at->height()));
+    p.setX(std::clamp(p.x(), 0.0, std::max(0.0, parent->width() - menu->width())));
+    p.setY(std::clamp(p.y(), 0.0, std::max(0.0, parent->height() - menu->height())));
+    menu->setPosition(p);
+}
+
+// ---- The browser
+
+void Library::updateCategories() {
+    panels();
+    m_shared->categoriesDict.reset();
+    m_shared->defaultCategoriesDict.reset();
+    if (const std::optional<User> u = currentUser()) {
+        Database& db = m_ctx.services()->database();
+        // A failed or late read leaves the empty table; the draw does not wait for it.
+        db.get(layout::half(u->uid, layout::Half::SmallData),
+               [shared = m_shared](Result<Snapshot> r) {
+                   if (r.ok()) shared->categoriesDict.publish(tableOf(*r));
+               });
+        db.get(layout::half(u->uid, layout::Half::SmallDefault),
+               [shared = m_shared](Result<Snapshot> r) {
+                   if (r.ok()) shared->defaultCategoriesDict.publish(tableOf(*r));
+               });
+    }
+    m_ctx.callLater("delayCategoryCheck", 2000);
+}
+
+void Library::delayCategoryCheck() {
+    m_ctx.screen().hide(QStringLiteral("LoadingPanel"));
+    m_shared->checkCategories.raise();
+}
+
+void Library::refreshCategories() {
+    if (QQuickItem* cover = m_ctx.screen().element(QStringLiteral("LoadingPanel"))) {
+        cover->setVisible(true);
+        cover->setZ(1000);
+    }
+    m_ctx.session()->checkLogUpdate.raise();
+}
+
+void Library::getScripts(const QString& cat) {
+    selectCategory(cat.isNull() ? std::nullopt : std::optional<QString>(cat));
+}
+
+void Library::clearScriptButtons() {
+    if (QQuickItem* list = m_ctx.screen().element(QStringLiteral("scriptScrollView")))
+        for (QQuickItem* row : list->childItems()) removeRow(row);
+}
+
+void Library::clearCategoryButtons() {
+    if (QQuickItem* list = m_ctx.screen().element(QStringLiteral("categoryScrollView")))
+        for (QQuickItem* button : list->childItems())
+            if (button->objectName() != QLatin1String("PrimesetCategoryButton")) removeRow(button);
+}
+
+void Library::adjustCellSize() {
+    const int n = qRound(m_ctx.screen().property(QStringLiteral("CellSize"), "value").toDouble());
+    m_ctx.screen().setProperty(QStringLiteral("scriptScrollView"), "columns", n);
+    Preferences& prefs = m_ctx.services()->preferences();
+    prefs.setInt(PrefKey::columns, n);
+    prefs.save();
+    qCDebug(lcLibrary) << "columns" << prefs.getInt(PrefKey::columns);
+}
+
+Status Library::stepPrimesetScripts() {  // 5
+    const auto table = m_shared->primesetDict.take();
+    const Status s = listScripts(*table, true);
+    m_shared->checkPrimesetScripts.clear();
+    return s;
+}
+
+Status Library::stepCategories() {  // 7
+    clearCategoryButtons();
+    const auto user = m_shared->categoriesDict.take();
+    const auto defaults = m_shared->defaultCategoriesDict.take();
+    const std::vector<std::string> names = categoryNames(*user, *defaults);
+    QQuickItem* list = element("categoryScrollView");
+    if (!list) return Status::InvalidArgument("categoryScrollView is missing");
+
+    const QString theme =
+        QString::fromStdString(m_ctx.services()->preferences().getString(PrefKey::currentTheme));
+    const QUrl picture = themeButtonImage(theme, QStringLiteral("rectangle"));
+    double h = listlayout::kRowHeight;
+    QStringList options;
+    for (const std::string& n : names) {
+        const QString name = QString::fromStdString(n);
+        QQuickItem* button = m_ctx.screen().create(QStringLiteral("NewCategoryTemplate"), list);
+        if (!button) return Status::Internal("NewCategoryTemplate cannot be made");
+        QQuickItem* label = ScreenSystem::child(button, QStringLiteral("Text"));
+        if (!label) return Status::InvalidArgument("NewCategoryTemplate lacks its Text");
+        button->setProperty("image", picture);
+        label->setProperty("text", name);
+        ScreenSystem::onClicked(button, [this, name] { getScripts(name); });
+        button->setScale(1);
+        h = button->height();
+        options.append(name);
+    }
+    list->setHeight(listlayout::categoryContainerHeight(static_cast<int>(names.size()), h));
+    m_shared->checkCategories.clear();
+    // The two dropdowns list the same names in the same order, each with its own options.
+    m_ctx.screen().setProperty(QStringLiteral("deleteCategoryName"), "model", options);
+    m_ctx.screen().setProperty(QStringLiteral("moveScriptDropdown"), "model", QStringList(options));
+    selectCategory(m_currentCategory);
+    return Status::Ok();
+}
+
+Status Library::stepScripts() {  // 17
+    const auto table = m_shared->scriptsDict.take();
+    const Status s = listScripts(*table, false);
+    m_shared->checkScripts.clear();
+    return s;
+}
+
+// ---- Saving scripts from the add-script panel
+
+Status Library::stepAddScript() {  // 4
+    addScriptToDB();
+    checkAddScript().clear();
+    return Status::Ok();
+}
+
+void Library::addScriptToDB() {
+    QQuickItem* panel = newScriptInstance();
+    const std::optional<User> u = currentUser();
+    if (!panel || !u) return;
+    const AddScriptForm f = readForm(panel);
+    if (incomplete(f)) return refreshCategories();
+    if (refused(panel, f)) return;  // the panel stays open to rename
+    const auto scripts =
+        categoryScripts(*m_shared->categoriesDict.take(), f.category.toStdString());
+    const bool taken = std::any_of(scripts.begin(), scripts.end(), [&f](const Snapshot& s) {
+        return s.key() == f.name.toStdString();
+    });
+    if (taken) {
+        openReplacePanel();
+    } else {
+        m_ctx.services()->database().update(
+            addScriptUpdate(u->uid, f.category.toStdString(), f.name.toStdString(), f.fields),
+            [](Status) {});
+        finishSave(panel);
+    }
+    refreshCategories();
+}
+
+void Library::openReplacePanel() {
+    QQuickItem* canvas = m_ctx.screen().element(QStringLiteral("MainCanvas"));
+    QQuickItem* panel = m_ctx.screen().create(QStringLiteral("ReplacePanel"), canvas);
+    if (!panel) return;
+    ScreenSystem::fill(panel);
+    panel->setZ(950);  // above the add-script panel it asks about
+    ScreenSystem::onClicked(ScreenSystem::child(panel, QStringLiteral("CancelConnectButton")),
+                            [this, panel] { closeReplacePanel(panel); });
+    ScreenSystem::onClicked(ScreenSystem::child(panel, QStringLiteral("OkConnectButton")),
+                            [this, panel] { replaceScriptToDB(panel); });
+    panel->setVisible(true);
+}
+
+void Library::replaceScriptToDB(QObject* confirmation) {
+    ScreenSystem::destroy(confirmation);
+    QQuickItem* panel = newScriptInstance();
+    const std::optional<User> u = currentUser();
+    if (!u) return;
+    if (panel) {
+        const AddScriptForm f = readForm(panel);
+        if (incomplete(f)) return refreshCategories();
+        if (refused(panel, f)) return;
+        m_ctx.services()->database().update(
+            replaceScriptUpdate(u->uid, f.category.toStdString(), f.name.toStdString(), f.fields),
+            [](Status) {});
+        finishSave(panel);
+    }
+    refreshCategories();
+}
+
+void Library::closeReplacePanel(QObject* panel) {
+    ScreenSystem::destroy(panel);
+}
+
+void Library::closeAddScriptPanel() {
+    m_ctx.screen().hide(QStringLiteral("AddScriptPanel"));
+}
+
+// ---- Categories
+
+void Library::openAddCategoryPanel() {
+    show("addCategoryPanel", true);
+    m_ctx.screen().hide(QStringLiteral("NameErrorText"));
+}
+
+void Library::closeAddCategoryPanel() {
+    show("addCategoryPanel", false);
+}
+
+void Library::addCategory() {
+    const std::optional<User> u = currentUser();
+    if (!u) return;
+    QQuickItem* panel = element("addCategoryPanel");
+    const std::string name = m_ctx.screen().text(QStringLiteral("categoryName")).toStdString();
+    if (name.empty() || name == kMakerCategory ||
+        hasCategory(*m_shared->categoriesDict.take(), name))
+        return;
+    if (Status s = checkName(NameKind::Category, name); !s.ok()) {
+        refuseName(panel, "Category name", s);
+        return;
+    }
+    Database& db = m_ctx.services()->database();
+    db.update(newCategoryUpdate(u->uid, name), [](Status) {});
+    closeAddCategoryPanel();
+    m_ctx.session()->checkLogUpdate.raise();
+    m_ctx.call("increaseClicks");
+    m_ctx.call("increaseScore", Q_ARG(int, 10));
+}
+
+void Library::openDeleteCategoryPanel() {
+    show("deleteCategoryPanel", true);
+}
+
+void Library::closeDeleteCategoryPanel() {
+    show("deleteCategoryPanel", false);
+}
+
+void Library::deleteCategory() {
+    const QString category =
+        m_ctx.screen().property(QStringLiteral("deleteCategoryName"), "currentText").toString();
+    const std::optional<User> u = currentUser();
+    if (!u || category.isEmpty()) return;
+    std::weak_ptr<Session> weak = m_ctx.session();
+    removeAll(m_ctx.services()->database(), categoryRemovals(u->uid, category.toStdString()),
+              [this, weak] {
+                  if (auto s = weak.lock()) s->link.post([this] { updateUserScriptNumber(); });
+              });
+    clearScriptButtons();
+    updateCategories();
+    closeDeleteCategoryPanel();
+    refreshCategories();
+}
+
+// ---- Deleting and moving scripts
+
+void Library::showScriptDeletePanel(const QString& scriptName) {
+    closeScriptOptionsPanel();
+    show("ScriptDeletePanel", true);
+    rebind(element("OkDeleteScriptButton"), [this, scriptName] { deleteScript(scriptName); });
+}
+
+void Library::deleteScript(const QString& scriptName) {
+    if (!currentUser()) return;
+    removeScript(m_currentCategory.value_or(QString()), scriptName);
+    closeScriptOptionsPanel();
+    show("ScriptDeletePanel", false);
+}
+
+void Library::closeConfirmDeleteScriptPanel() {
+    show("ScriptDeletePanel", false);
+    closeScriptOptionsPanel();
+}
+
+void Library::showMoveScriptPanel(const QString& scriptName) {
+    closeScriptOptionsPanel();
+    show("ScriptMovePanel", true);
+    rebind(element("OkMoveCategoryButton"), [this, scriptName] { moveScript(scriptName); });
+}
+
+void Library::moveScript(const QString& scriptName) {
+    const QString target =
+        m_ctx.screen().property(QStringLiteral("moveScriptDropdown"), "currentText").toString();
+    const QString source = m_currentCategory.value_or(QString());
+    qCDebug(lcLibrary).noquote() << "move from" << source << "to" << target;
+    if (target == source || target.isEmpty() || source.isEmpty()) return;
+    if (const std::optional<User> u = currentUser()) {
+        // Both halves are copied; the source goes only when both copies are written, and no
+        // sooner than a second after the move was confirmed.
+        struct Move {
+            std::atomic<int> pending{2};
+            std::atomic<bool> failed{false};
+            std::chrono::steady_clock::time_point confirmed = std::chrono::steady_clock::now();
+        };
+        auto move = std::make_shared<Move>();
+        std::weak_ptr<Session> weak = m_ctx.session();
+        Database* db = &m_ctx.services()->database();
+        const std::string uid = u->uid;
+        auto finished = [this, move, weak, source, scriptName](bool ok) {
+            if (!ok) move->failed = true;
+            if (move->pending.fetch_sub(1) != 1 || move->failed) return;
+            const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - move->confirmed);
+            const int rest = std::max<int>(0, 1000 - static_cast<int>(waited.count()));
+            if (auto s = weak.lock()) {
+                s->link.post([this, source, scriptName, rest] {
+                    QTimer::singleShot(rest, m_ctx.facade(), [this, source, scriptName] {
+                        m_currentScript = scriptName;
+                        m_moveSourceCategory = source;
+                        delayDeleteScript();
+                    });
+                });
+            }
+        };
+        for (const layout::Half h : {layout::Half::SmallData, layout::Half::LargeData}) {
+            const std::string from =
+                layout::script(uid, h, source.toStdString(), scriptName.toStdString());
+            const std::string_view half = layout::halfName(h);
+            db->get(from, [db, uid, half, target, finished](Result<Snapshot> r) {
+                // A failed read, or a source that is gone, copies nothing and removes nothing.
+                if (!r.ok() || !r->exists()) return finished(false);
+                db->update(moveCopyUpdate(uid, half, target.toStdString(), *r),
+                           [finished](Status s) { finished(s.ok()); });
+            });
+        }
+    }
+    m_currentScript = scriptName;
+    closeMoveCategoryPanel();
+    m_ctx.callLater("refreshCategories", 2000);
+}
+
+void Library::closeMoveCategoryPanel() {
+    show("ScriptMovePanel", false);
+}
+
+void Library::delayDeleteScript() {
+    removeScript(m_moveSourceCategory, m_currentScript);
+}
+
+// ---- Script menus and details
+
+void Library::closeScriptOptionsPanel() {
+    show("ScriptOptionsPanel", false);
+    m_ctx.screen().hide(QStringLiteral("ScriptPublicOptionsPanel"));
+    show("CloseMenuButton", false);
+}
+
+void Library::openScriptMenuPanel(QObject* instance, const QString& description,
+                                  const QString& name, const QString& documentation,
+                                  const QString& demo, const QString& userType) {
+    rebind(element("ScriptDescriptionButton"),
+           [this, description, name, documentation, demo, userType] {
+               openScriptDescriptionPanel(description, name, documentation, demo, userType);
+           });
+    rebind(element("ScriptDeleteButton"), [this, name] { showScriptDeletePanel(name); });
+    QQuickItem* move = element("ScriptMoveButton");
+    rebind(move, [this, name] { showMoveScriptPanel(name); });
+    if (move && userType == QLatin1String("custom")) move->setEnabled(true);
+    if (move && userType == QLatin1String("locked")) move->setEnabled(false);
+    if (QQuickItem* del = element("ScriptDeleteButton")) del->setEnabled(true);
+    show("CloseMenuButton", true);
+    if (QQuickItem* menu = element("ScriptOptionsPanel")) {
+        menu->setVisible(true);
+        placeAt(menu, instance);
+    }
+}
+
+void Library::openScriptDescriptionPanel(const QString& description, const QString& name,
+                                         const QString& documentation, const QString& demo,
+                                         const QString& userType) {
+    QQuickItem* docButton = element("ScriptViewDocumentationButton");
+    QQuickItem* demoButton = element("ScriptWatchDemoButton");
+    QQuickItem* toggle = element("ScriptDescriptionToggle");
+    const bool editable = userType == QLatin1String("custom");
+    if (editable) {
+        if (docButton) docButton->setVisible(false);
+        if (demoButton) demoButton->setVisible(false);
+        show("ScriptDocumentationText", true);
+        show("ScriptDemoLinkText", true);
+        if (toggle) toggle->setEnabled(true);
+        const std::optional<User> u = currentUser();
+        const QString category = m_currentCategory.value_or(QString());
+        if (u && !category.isEmpty()) {
+            std::weak_ptr<Session> weak = m_ctx.session();
+            m_ctx.services()->database().get(
+                layout::script(u->uid, layout::Half::SmallData, category.toStdString(),
+                               name.toStdString()),
+                [weak, shared = m_shared](Result<Snapshot> r) {
+                    auto s = weak.lock();
+                    if (!s || !r.ok()) return;
+                    shared->setPublicFlag(r->child("public").text());
+                    shared->checkPublicScript.raise();
+                });
+        }
+    } else {
+        // Earlier bindings go first; a button with an empty link cannot be pressed.
+        rebind(docButton, [this, documentation] { m_popups.openWebBrowser(documentation); });
+        rebind(demoButton, [this, demo] { openProfileDemoReelPanel(demo); });
+        if (docButton) {
+            docButton->setVisible(true);
+            docButton->setEnabled(!documentation.isEmpty());
+        }
+        if (demoButton) {
+            demoButton->setVisible(true);
+            demoButton->setEnabled(!demo.isEmpty());
+        }
+        show("ScriptDocumentationText", false);
+        show("ScriptDemoLinkText", false);
+        if (toggle) toggle->setEnabled(false);
+    }
+    m_ctx.screen().setText(QStringLiteral("ScriptDescriptionText"), description);
+    m_ctx.screen().setText(QStringLiteral("ScriptDemoLinkText"), demo);
+    m_ctx.screen().setText(QStringLiteral("ScriptDocumentationText"), documentation);
+    m_ctx.screen().setText(QStringLiteral("ScriptDescriptionTitle"), name);
+    m_globalUserType = userType;
+    m_scriptDescriptionPublicName = name;
+    currentUser();
+    show("ScriptDescriptionPanel", true);
+    show("CloseMenuButton", false);
+    show("ScriptOptionsPanel", false);
+}
+
+Status Library::stepPublicScript() {  // 19
+    const std::string stored = m_shared->publicFlag();
+    if (stored == "True" || stored == "False")
+        m_ctx.screen().setProperty(QStringLiteral("ScriptDescriptionToggle"), "checked",
+                                   stored == "True");
+    m_shared->checkPublicScript.clear();
+    return Status::Ok();
+}
+
+void Library::saveScriptDescriptionPanel() {
+    const std::optional<User> u = currentUser();
+    const QString category = m_currentCategory.value_or(QString());
+    const QString name = m_scriptDescriptionPublicName;
+    if (u && m_globalUserType == QLatin1String("custom") && !category.isEmpty() &&
+        !name.isEmpty()) {
+        const std::string base = layout::key(layout::script(
+            u->uid, layout::Half::SmallData, category.toStdString(), name.toStdString()));
+        auto text = [this](const char* n) {
+            return m_ctx.screen().text(QString::fromLatin1(n)).toStdString();
+        };
+        UpdateMap m;
+        m.emplace_back(
+            base + "public/",
+            m_ctx.screen().property(QStringLiteral("ScriptDescriptionToggle"), "checked").toBool());
+        m.emplace_back(base + "documentation/", text("ScriptDocumentationText"));
+        m.emplace_back(base + "video/", text("ScriptDemoLinkText"));
+        m.emplace_back(base + "description/", text("ScriptDescriptionText"));
+        m_ctx.services()->database().update(m, [](Status) {});
+    }
+    closeScriptDescriptionPanel();
+    refreshCategories();
+}
+
+void Library::closeScriptDescriptionPanel() {
+    show("ScriptDescriptionPanel", false);
+    show("CloseMenuButton", false);
+}
+
+// ---- Built-in sets and the script count
+
+void Library::updateVelmoraCategory() {
+    if (!currentUser()) return;
+    std::weak_ptr<Session> weak = m_ctx.session();
+    m_ctx.services()->database().get(layout::primeset(false),
+                                     [weak, shared = m_shared](Result<Snapshot> r) {
+                                         auto s = weak.lock();
+                                         if (!s || !r.ok()) return;
+                                         shared->primesetDict.publish(tableOf(*r));
+                                         shared->checkPrimesetScripts.raise();
+                                     });
+}
+
+void Library::refreshDefaultScripts() {
+    if (const std::optional<User> u = m_ctx.session()->user())
+        m_ctx.call("copyDefaultScripts", Q_ARG(QString, QString::fromStdString(u->uid)));
+}
+
+void Library::downloadNewTool(const QString& newTool) {
+    const std::optional<User> u = currentUser();
+    const std::optional<ToolName> tool = parseToolName(newTool.toStdString());
+    if (!tool) return;
+    if (u) {
+        Database* db = &m_ctx.services()->database();
+        const std::string uid = u->uid;
+        for (const bool large : {false, true}) {
+            const std::string to =
+                "/" +
+                layout::script(uid, large ? layout::Half::LargeDefault : layout::Half::SmallDefault,
+                               tool->category, tool->script);
+            db->get(layout::defaultScript(large, tool->category, tool->script),
+                    [db, to](Result<Snapshot> r) {
+                        // A tool the default set does not hold adds nothing.
+                        if (!r.ok() || !r->exists()) return;
+                        db->update({{to, r->value()}}, [](Status) {});
+                    });
+        }
+    }
+    refreshCategories();
+}
+
+void Library::increaseScriptNumber() {
+    const std::optional<User> u = currentUser();
+    if (!u) return;
+    incrementCounters(m_ctx.services()->database(), {{layout::userField(u->uid, "scripts"), 1},
+                                                     {layout::userField(u->uid, "score"), 10}});
+}
+
+void Library::updateUserScriptNumber() {
+    const std::optional<User> u = currentUser();
+    if (!u) return;
+    Database* db = &m_ctx.services()->database();
+    const std::string uid = u->uid;
+    db->get(layout::half(uid, layout::Half::SmallData), [db, uid](Result<Snapshot> r) {
+        if (r.status().cancelled()) return;
+        if (!r.ok()) {
+            qCDebug(lcLibrary) << "faulted";
+            return;
+        }
+        db->update(
+            {{layout::key(layout::userField(uid, "scripts")), std::to_string(scriptCount(*r))}},
+            [](Status) {});
+    });
+}
+
+// ---- Public-script menu, its description, the demo-reel player
+
+void Library::openScriptPublicMenuPanel(QObject* instance, const QString& description,
+                                        const QString& name, const QString& clicks,
+                                        const QString& documentation, const QString& video) {
+    QQuickItem* canvas = m_ctx.screen().element(QStringLiteral("MainCanvas"));
+    QQuickItem* menu = m_ctx.screen().create(QStringLiteral("ScriptPublicOptionsPanel"), canvas);
+    if (!menu) return;
+    menu->setZ(10);
+    QPointer<QQuickItem> guard(menu);
+    if (!documentation.isEmpty())
+        ScreenSystem::onClicked(
+            ScreenSystem::child(menu, QStringLiteral("VelmoraDocumentationButton")),
+            [this, documentation] { m_popups.openWebBrowser(documentation); });
+    if (!video.isEmpty())
+        ScreenSystem::onClicked(
+            ScreenSystem::child(menu, QStringLiteral("VelmoraScriptVideoButton")),
+            [this, video] { openProfileDemoReelPanel(video); });
+    ScreenSystem::onClicked(ScreenSystem::child(menu, QStringLiteral("VelmoraDescriptionButton")),
+                            [this, description, name, clicks, guard] {
+                                openScriptPublicDescriptionPanel(description, name, clicks, guard);
+                            });
+    ScreenSystem::onClicked(ScreenSystem::child(menu, QStringLiteral("CloseButton")),
+                            [guard] { ScreenSystem::destroy(guard); });
+    menu->setVisible(true);
+    placeAt(menu, instance);
+}
+
+void Library::openScriptPublicDescriptionPanel(const QString& description, const QString& name,
+                                               const QString& clicks, QObject* submenu) {
+    ScreenSystem::destroy(submenu);
+    QQuickItem* canvas = m_ctx.screen().element(QStringLiteral("MainCanvas"));
+    QQuickItem* panel =
+        m_ctx.screen().create(QStringLiteral("ScriptPublicDescriptionPanel"), canvas);
+    if (!panel) return;
+    ScreenSystem::fill(panel);
+    panel->setZ(10);
+    auto set = [panel](const char* child, const QString& text) {
+        if (QQuickItem* e = ScreenSystem::child(panel, QString::fromLatin1(child)))
+            e->setProperty("text", text);
+    };
+    set("ScriptDescriptionPublicClicksText", clicks);
+    if (QQuickItem* title = ScreenSystem::child(panel, QStringLiteral("AddCategoryTitle")))
+        if (QQuickItem* t = ScreenSystem::child(title, QStringLiteral("Text")))
+            t->setProperty("text", name);
+    set("DescriptionPublicText", description);
+    for (const char* close : {"OkScriptDescriptionButton", "CloseButton"})
+        ScreenSystem::onClicked(ScreenSystem::child(panel, QString::fromLatin1(close)),
+                                [panel] { ScreenSystem::destroy(panel); });
+    panel->setVisible(true);
+}
+
+void Library::closeScriptPublicDescriptionPanel() {
+    m_ctx.screen().hide(QStringLiteral("ScriptPublicDescriptionPanel"));
+    show("CloseMenuButton", false);
+}
+
+void Library::openProfileDemoReelPanel(const QString& video) {
+    if (video.isEmpty()) return;
+    QQuickItem* backdrop = element("VideoDemoPanel");
+    if (!backdrop) return;
+    backdrop->setVisible(true);
+    backdrop->setZ(100);
+    m_ctx.screen().hide(QStringLiteral("dummyAvatar"));
+    QQuickItem* player = m_ctx.screen().create(QStringLiteral("VideoPlayerTemplate"), backdrop);
+    if (!player) return;
+    ScreenSystem::fill(player);
+    ScreenSystem::onClicked(ScreenSystem::child(player, QStringLiteral("CloseDemoButton")),
+                            [this, player] { closeDemoReelPanel(player); });
+    ScreenSystem::onClicked(ScreenSystem::child(player, QStringLiteral("OpenDemoButton")),
+                            [this, video] { m_popups.openWebBrowser(video); });
+    player->setProperty("address", video);
+    QMetaObject::invokeMethod(player, "play");
+}
+
+void Library::closeDemoReelPanel(QObject* instance) {
+    ScreenSystem::destroy(instance);
+    m_ctx.screen().show(QStringLiteral("dummyAvatar"));
+    show("VideoDemoPanel", false);
+}
+
+}  // namespace quorin

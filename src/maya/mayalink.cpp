@@ -1,0 +1,295 @@
+// The Maya link: running scripts, the counters every run adds to, step 18 and the connect
+// panel.
+#include "maya/mayalink.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+
+#include "channel/framing.h"
+#include "client/counter.h"
+#include "client/database.h"
+#include "core/preferences.h"
+#include "layout/paths.h"
+#include "maya/client.h"
+
+namespace quorin {
+
+Q_LOGGING_CATEGORY(lcMaya, "quorin.maya")
+
+namespace {
+
+std::string str(const QString& s) {
+    return s.toStdString();
+}
+
+using layout::Half;
+
+// The signed-in user's id, or nothing when nobody is signed in.
+std::optional<std::string> signedInUid(AppServices* services) {
+    if (!services) return std::nullopt;
+    std::optional<User> user = services->auth().currentUser();
+    if (!user || user->uid.empty()) return std::nullopt;
+    return user->uid;
+}
+
+// One counter of the signed-in user (a field of users/<uid>) raised by `step`.
+void countForUser(AppServices* services, const char* counter, int step) {
+    const std::optional<std::string> uid = signedInUid(services);
+    if (!uid) return;
+    incrementCounter(services->database(), layout::key(layout::userField(*uid, counter)), step);
+}
+
+}  // namespace
+
+// ---- The queue of runs
+
+std::uint64_t MayaLink::Runs::reserve() {
+    std::lock_guard lock(m_mutex);
+    m_runs.push_back(Run{m_next});
+    return m_next++;
+}
+
+void MayaLink::Runs::fill(std::uint64_t id, std::string head, std::string text) {
+    {
+        std::lock_guard lock(m_mutex);
+        for (Run& r : m_runs) {
+            if (r.id != id) continue;
+            r.state = Run::State::Ready;
+            r.head = std::move(head);
+            r.text = std::move(text);
+        }
+    }
+    checkScriptCommand.raise();
+}
+
+void MayaLink::Runs::drop(std::uint64_t id) {
+    {
+        std::lock_guard lock(m_mutex);
+        for (Run& r : m_runs)
+            if (r.id == id) r.state = Run::State::Dropped;
+    }
+    // Runs after a dropped one may be ready and waiting for it.
+    checkScriptCommand.raise();
+}
+
+std::deque<std::pair<std::string, std::string>> MayaLink::Runs::takeReady() {
+    std::deque<std::pair<std::string, std::string>> ready;
+    std::lock_guard lock(m_mutex);
+    while (!m_runs.empty() && m_runs.front().state != Run::State::Waiting) {
+        Run& r = m_runs.front();
+        if (r.state == Run::State::Ready) ready.emplace_back(std::move(r.head), std::move(r.text));
+        m_runs.pop_front();
+    }
+    return ready;
+}
+
+std::size_t MayaLink::Runs::pending() const {
+    std::lock_guard lock(m_mutex);
+    return m_runs.size();
+}
+
+// ---- Runs
+
+MayaLink::MayaLink(AppContext& ctx) : m_ctx(ctx) {
+    ctx.session()->watch(m_runs->checkScriptCommand);
+}
+
+void MayaLink::registerSteps(RefreshLoop& loop) {
+    loop.add(18, m_runs->checkScriptCommand, [this] { return stepScriptCommand(); });
+}
+
+// Reads the large record of a script at `path`; once it holds a command and its kind, hands
+// both to step 18 in the run's place and then counts the run with `count`. A failed read, or a
+// record without "command" or "type", ends the run: nothing is sent and nothing counted.
+void MayaLink::fetchScript(const std::string& path, CountRun count) {
+    const std::uint64_t id = m_runs->reserve();
+    std::weak_ptr<Session> weak = m_ctx.session();
+    m_ctx.services()->database().get(
+        path, [weak, runs = m_runs, id, count = std::move(count)](Result<Snapshot> read) {
+            auto s = weak.lock();
+            if (!s) return;
+            if (!read.ok()) return runs->drop(id);
+            const Snapshot& record = read.value();
+            if (!record.hasChild("command") || !record.hasChild("type")) return runs->drop(id);
+            runs->fill(id, record.child("type").text() + std::string(kScriptTypeSeparator),
+                       record.child("command").text());
+            count();
+        });
+}
+
+void MayaLink::executeScriptToMaya(const QString& script, const QString& category,
+                                   const QString& userData) {
+    const Half half = userData == QLatin1String("locked") ? Half::LargeDefault : Half::LargeData;
+    AppServices* services = m_ctx.services();
+    const std::optional<std::string> uid = signedInUid(services);
+    if (!uid) return;
+    const std::string cat = str(category), name = str(script);
+    fetchScript(layout::script(*uid, half, cat, name), [services, cat, name] {
+        const std::optional<std::string> who = signedInUid(services);
+        if (!who) return;
+        incrementCounter(
+            services->database(),
+            layout::key(layout::scriptField(*who, Half::SmallData, cat, name, "clicks")), 1);
+    });
+}
+
+void MayaLink::executePublicScriptToMaya(const QString& playerID, const QString& category,
+                                         const QString& script) {
+    AppServices* services = m_ctx.services();
+    if (signedInUid(services)) {
+        const std::string player = str(playerID), cat = str(category), name = str(script);
+        fetchScript(layout::script(player, Half::LargeData, cat, name),
+                    [services, player, cat, name] {
+                        if (!signedInUid(services)) return;
+                        Database& db = services->database();
+                        incrementCounter(db,
+                                         layout::key(layout::scriptField(
+                                             player, Half::SmallData, cat, name, "publicClicks")),
+                                         1);
+                        incrementCounter(db, layout::key(layout::userField(player, "score")), 3);
+                        countForUser(services, "score", 1);
+                        countForUser(services, "clicks", 1);
+                        countForUser(services, "publicClicks", 1);
+                    });
+    }
+    m_ctx.screen().setText(QStringLiteral("resultText"), QString());
+}
+
+void MayaLink::executePrimesetScriptToMaya(const QString& script) {
+    AppServices* services = m_ctx.services();
+    if (signedInUid(services)) {
+        const std::string name = str(script);
+        fetchScript(layout::primesetScript(true, name), [services, name] {
+            if (!signedInUid(services)) return;
+            incrementCounter(services->database(),
+                             layout::key(layout::primesetField(name, "clicks")), 1);
+        });
+        // The shared set's 15 points come with starting the run, whatever the read brings.
+        increaseScore(15);
+    }
+    m_ctx.screen().setText(QStringLiteral("resultText"), QString());
+}
+
+void MayaLink::increaseScore(int scoreNumber) {
+    countForUser(m_ctx.services(), "score", scoreNumber);
+}
+
+void MayaLink::increaseClicks() {
+    countForUser(m_ctx.services(), "clicks", 1);
+}
+
+void MayaLink::increasePublicClicks() {
+    countForUser(m_ctx.services(), "publicClicks", 1);
+}
+
+void MayaLink::increaseScriptCounter(const QString& category, const QString& script) {
+    AppServices* services = m_ctx.services();
+    const std::optional<std::string> uid = signedInUid(services);
+    if (!uid) return;
+    incrementCounter(services->database(),
+                     layout::key(layout::scriptField(*uid, Half::SmallData, str(category),
+                                                     str(script), "clicks")),
+                     1);
+}
+
+void MayaLink::increasePublicScriptCounter(const QString& playerID, const QString& category,
+                                           const QString& script) {
+    AppServices* services = m_ctx.services();
+    if (!signedInUid(services)) return;
+    Database& db = services->database();
+    incrementCounter(db,
+                     layout::key(layout::scriptField(str(playerID), Half::SmallData, str(category),
+                                                     str(script), "publicClicks")),
+                     1);
+    incrementCounter(db, layout::key(layout::userField(str(playerID), "score")), 3);
+    increaseScore(1);
+    increaseClicks();
+    increasePublicClicks();
+}
+
+void MayaLink::increasePrimesetScriptCounter(const QString& script) {
+    AppServices* services = m_ctx.services();
+    if (!signedInUid(services)) return;
+    incrementCounter(services->database(),
+                     layout::key(layout::primesetField(str(script), "clicks")), 1);
+}
+
+Status MayaLink::stepScriptCommand() {  // 18
+    // The flag is lowered before the ready runs are taken, so a run that becomes ready
+    // meanwhile raises it again and goes out in the next frame.
+    m_runs->checkScriptCommand.clear();
+    auto ready = m_runs->takeReady();
+    if (ready.empty()) return Status::Ok();
+    auto* client = qobject_cast<Client*>(m_ctx.screen().object(QStringLiteral("Client")));
+    if (!client) return Status::NotFound("no Client on the screen to send the script");
+    for (const auto& [head, text] : ready) {
+        client->setResultBytes(Client::composeMessage(head, text));
+        client->sendCommand();
+        client->setResultText(QString());
+    }
+    return Status::Ok();
+}
+
+// ---- The connect panel
+
+void MayaLink::openConnectPanel() {
+    ScreenSystem& screen = m_ctx.screen();
+    Preferences& prefs = m_ctx.services()->preferences();
+    screen.setText(QStringLiteral("PortInputField"),
+                   QString::fromStdString(prefs.getString(PrefKey::Port)));
+    screen.setText(QStringLiteral("IPInputField"),
+                   QString::fromStdString(prefs.getString(PrefKey::IP)));
+    QQuickItem* panel = screen.element(QStringLiteral("ConnectPanel"));
+    if (!panel) {
+        qCDebug(lcMaya) << "no ConnectPanel on the screen";
+        return;
+    }
+    panel->setVisible(true);
+    panel->setZ(800);
+    if (prefs.getInt(PrefKey::ConnectTutorial) != 0) return;
+    // The connect tutorial, once: an overlay over the whole screen that its button closes.
+    QQuickItem* canvas = screen.element(QStringLiteral("MainCanvas"));
+    QQuickItem* overlay =
+        canvas ? screen.create(QStringLiteral("ConnectTutorialPanel"), canvas) : nullptr;
+    if (!overlay) {
+        qCDebug(lcMaya) << "the connect tutorial cannot be created";
+        return;
+    }
+    overlay->setPosition({0, 0});
+    overlay->setScale(1);
+    overlay->setZ(850);
+    QPointer<QQuickItem> guard(overlay);
+    ScreenSystem::onClicked(ScreenSystem::child(overlay, QStringLiteral("NextTutButton")), [guard] {
+        if (guard) ScreenSystem::destroy(guard);
+    });
+    ScreenSystem::fill(overlay);
+    prefs.setInt(PrefKey::ConnectTutorial, 1);
+    prefs.save();
+}
+
+void MayaLink::closeConnectPanel() {
+    ScreenSystem& screen = m_ctx.screen();
+    Preferences& prefs = m_ctx.services()->preferences();
+    prefs.setString(PrefKey::IP, str(screen.text(QStringLiteral("IPInputField"))));
+    prefs.setString(PrefKey::Port, str(screen.text(QStringLiteral("PortInputField"))));
+    prefs.save();
+    screen.hide(QStringLiteral("ConnectPanel"));
+}
+
+void MayaLink::connectToMaya() {
+    ScreenSystem& screen = m_ctx.screen();
+    const QString ip = screen.text(QStringLiteral("IPInputField")).trimmed();
+    const QString portText = screen.text(QStringLiteral("PortInputField")).trimmed();
+    if (ip.isEmpty() || portText.isEmpty()) return;
+    bool ok = false;
+    const int port = portText.toInt(&ok);
+    if (!ok || port < 0 || port > 65535) return;
+    auto* client = qobject_cast<Client*>(screen.object(QStringLiteral("Client")));
+    if (!client) {
+        qCDebug(lcMaya) << "no Client on the screen to connect";
+        return;
+    }
+    client->setIPPort(ip, port);
+}
+
+}  // namespace quorin

@@ -1,0 +1,47 @@
+#pragma once
+// Tutorials is the feature of the basic tutorial overlay shown after the first sign-in and of
+// the sign-up terms. Interface thread only.
+
+#include <QObject>
+
+#include "core/appcontext.h"
+#include "core/popups.h"
+
+namespace quorin {
+
+class Tutorials : public Feature {
+public:
+    Tutorials(AppContext& ctx, Popups& popups) : m_ctx(ctx), m_popups(popups) {}
+
+    void registerSteps(RefreshLoop&) override {}  // opened from the signed-in refresh
+
+    // The basic tutorial overlay under MainCanvas, once per device: after the first sign-in.
+    Status openBasicTutorialOnce();
+    void nextBasicTutorial(QObject* tutorial);
+    void agreeTerms();
+    void openTermsAndConditions();
+
+private:
+    Status openBasicTutorial();
+
+    AppContext& m_ctx;
+    Popups& m_popups;
+};
+
+// SettingsTabs is the feature of the settings screen's panel: opening and closing it and
+// emptying the rows of its tabs. The tabs themselves are the Settings component's.
+class SettingsTabs : public Feature {
+public:
+    explicit SettingsTabs(AppContext& ctx) : m_ctx(ctx) {}
+
+    void registerSteps(RefreshLoop&) override {}
+
+    void openSettings();
+    void closeSettings();
+    void cleanSlots();
+
+private:
+    AppContext& m_ctx;
+};
+
+}  // namespace quorin
