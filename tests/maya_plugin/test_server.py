@@ -563,7 +563,8 @@ class StandaloneProcessTest(unittest.TestCase):
         finally:
             app.close()
         proc.terminate()
-        output = proc.communicate(timeout=10)[0].decode()
+        # through the same buffered reader that took the first line, which may hold more
+        output = proc.stdout.read().decode()
         self.assertIn("there is no terminal to ask you about new devices, so devices that "
                       "are not paired yet will be refused", output)
         self.assertIn("the device at 127.0.0.1 asks to run scripts, but there is no terminal "
