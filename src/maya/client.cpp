@@ -486,6 +486,11 @@ void Client::sendCommand() {
     emptyCommandText();
 }
 
+void Client::sendMessage(const QByteArray& utf8) {
+    m_resultText = utf8;
+    sendCommand();
+}
+
 void Client::emptyCommandText() {
     m_resultText.clear();
     // The voice screen shows its prompts in the same text; a send attempt empties it too.
@@ -596,8 +601,8 @@ void Client::buildAddScriptPanel(const ScriptData& sd) {
 
     // One option per category, in the table's order; the first is selected.
     m_Messages.clear();
-    if (const auto categories = m_controller ? m_controller->library().shared().categoriesDict.take()
-                                             : nullptr) {
+    if (const auto categories =
+            m_controller ? m_controller->library().shared().categoriesDict.take() : nullptr) {
         for (const Snapshot& category : *categories) m_Messages.append(qs(category.key()));
     }
     p.dropdown->setProperty("model", m_Messages);

@@ -123,6 +123,9 @@ public:
     Q_INVOKABLE void SetupServer(const QString& ip, int port);
     /// @brief Sends the outgoing message, or opens the connect panel when not connected.
     Q_INVOKABLE void sendCommand();
+    /// @brief Sends one whole message (its UTF-8 bytes) as sendCommand() sends the outgoing
+    /// one: the counters of a sent message, or the connect panel when not connected.
+    Q_INVOKABLE void sendMessage(const QByteArray& utf8);
     /// @brief Sends the short command that opens the Maya window `command` names.
     Q_INVOKABLE void setCommandText(const QString& command);
     /// @brief Writes raw bytes to the connection as they are.

@@ -1,5 +1,5 @@
 // The Maya link: running scripts, the counters every run adds to, step 18 and the connect
-// panel.
+// panel. The channel itself is the screen object "Client", reached by its operations' names.
 #include "maya/mayalink.h"
 
 #include <QLoggingCategory>
@@ -10,7 +10,6 @@
 #include "client/database.h"
 #include "core/preferences.h"
 #include "layout/paths.h"
-#include "maya/client.h"
 
 namespace quorin {
 
@@ -220,12 +219,17 @@ Status MayaLink::stepScriptCommand() {  // 18
     m_runs->checkScriptCommand.clear();
     auto ready = m_runs->takeReady();
     if (ready.empty()) return Status::Ok();
-    auto* client = qobject_cast<Client*>(m_ctx.screen().object(QStringLiteral("Client")));
+    QObject* client = m_ctx.screen().object(QStringLiteral("Client"));
     if (!client) return Status::NotFound("no Client on the screen to send the script");
     for (const auto& [head, text] : ready) {
-        client->setResultBytes(Client::composeMessage(head, text));
-        client->sendCommand();
-        client->setResultText(QString());
+        // head (the kind and the separator), the command text and the end marker, as the
+        // bytes of one message, built in one pass.
+        QByteArray message;
+        message.reserve(qsizetype(head.size() + text.size() + kEndOfScript.size()));
+        message.append(head.data(), qsizetype(head.size()));
+        message.append(text.data(), qsizetype(text.size()));
+        message.append(kEndOfScript.data(), qsizetype(kEndOfScript.size()));
+        QMetaObject::invokeMethod(client, "sendMessage", Q_ARG(QByteArray, message));
     }
     return Status::Ok();
 }
@@ -284,12 +288,12 @@ void MayaLink::connectToMaya() {
     bool ok = false;
     const int port = portText.toInt(&ok);
     if (!ok || port < 0 || port > 65535) return;
-    auto* client = qobject_cast<Client*>(screen.object(QStringLiteral("Client")));
+    QObject* client = screen.object(QStringLiteral("Client"));
     if (!client) {
         qCDebug(lcMaya) << "no Client on the screen to connect";
         return;
     }
-    client->setIPPort(ip, port);
+    QMetaObject::invokeMethod(client, "setIPPort", Q_ARG(QString, ip), Q_ARG(int, port));
 }
 
 }  // namespace quorin

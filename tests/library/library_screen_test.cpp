@@ -435,3 +435,33 @@ TEST_F(LibraryScreenTest, ColumnSliderSetsAndStoresTheColumns) {
 
 }  // namespace
 }  // namespace quorin
+
+namespace quorin::testing {
+namespace {
+
+// The app on the REST client and a real quorin-server: the reload that follows a save reads
+// the category only after the save has reached the server, so the saved script is listed by
+// that reload and not only by a later one.
+class LibraryOverRestTest : public LibraryScreenTest {
+protected:
+    LibraryOverRestTest() { overRest = true; }
+};
+
+TEST_F(LibraryOverRestTest, ASavedScriptIsListedByTheReloadThatFollowsTheSave) {
+    seedLibrary();
+    start();
+    list("Animation");
+    EXPECT_EQ(rows(), "Blink+icon,Nudge,Curvenudge");
+    for (const char* name : {"Tool", "Twist"}) {
+        addScriptPanel(QString::fromLatin1(name), QStringLiteral("print 1"),
+                       QStringLiteral("Animation"));
+        AuthController::checkAddScript().raise();
+        ASSERT_TRUE(nextDraw()) << "the save reloads the library";
+        frames();
+        EXPECT_NE(rows().find(name), std::string::npos) << rows();
+    }
+    EXPECT_EQ(rows(), "Blink+icon,Nudge,Tool,Twist,Curvenudge");
+}
+
+}  // namespace
+}  // namespace quorin::testing

@@ -1,7 +1,8 @@
 #pragma once
-// The app's real screens offscreen over the embedded backend, with one artist signed in and
-// a library seeded in the tree: what the library's screen tests start from. Interface thread
-// only; database calls wait for their completions.
+// The app's real screens offscreen over the embedded backend (or, with overRest, over the REST
+// client and a real quorin-server on loopback), with one artist signed in and a library seeded
+// in the tree: what the library's screen tests start from. Interface thread only; database
+// calls wait for their completions.
 
 #include <gtest/gtest.h>
 
@@ -15,21 +16,41 @@
 #include "app/appharness.h"
 #include "client/embedded/embeddedauth.h"
 #include "client/embedded/embeddeddatabase.h"
+#include "client/rest/restauth.h"
+#include "client/rest/restdatabase.h"
 #include "core/preferences.h"
+#include "server/httpserver.h"
 
 namespace quorin::testing {
 
 class LibraryFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto opened = EmbeddedDatabase::open((dir.path() / "tree.sqlite").string(), {});
-        ASSERT_TRUE(opened.ok()) << opened.status().toString();
-        db = std::move(opened).value();
-        EmbeddedAuthOptions o = EmbeddedAuthOptions::inDataFolder(dir.path(), creds);
-        const AccountStoreOptions fast = testOptions(dir.path(), clock);
-        o.store.opsLimit = fast.opsLimit;
-        o.store.memLimit = fast.memLimit;
-        auth = std::make_unique<EmbeddedAuth>(o);
+        if (overRest) {
+            ServerConfig c;
+            c.listenPort = 0;
+            c.dataDir = dir.path() / "server";
+            c.passwordOpsLimit = AccountStoreOptions::kTestOpsLimit;
+            c.passwordMemLimit = AccountStoreOptions::kTestMemLimit;
+            auto s = QuorinServer::create(std::move(c));
+            ASSERT_TRUE(s.ok()) << s.status().toString();
+            server = std::move(s).value();
+            server->start();
+            RestOptions options;
+            options.baseUrl = server->url();
+            auto rest = std::make_shared<RestAuth>(options, creds);
+            db = std::make_unique<RestDatabase>(options, rest);
+            auth = rest;
+        } else {
+            auto opened = EmbeddedDatabase::open((dir.path() / "tree.sqlite").string(), {});
+            ASSERT_TRUE(opened.ok()) << opened.status().toString();
+            db = std::move(opened).value();
+            EmbeddedAuthOptions o = EmbeddedAuthOptions::inDataFolder(dir.path(), creds);
+            const AccountStoreOptions fast = testOptions(dir.path(), clock);
+            o.store.opsLimit = fast.opsLimit;
+            o.store.memLimit = fast.memLimit;
+            auth = std::make_shared<EmbeddedAuth>(o);
+        }
         std::promise<int> check;
         auth->checkDependencies([&check](int s, std::string) { check.set_value(s); });
         ASSERT_EQ(check.get_future().get(), 0);
@@ -45,8 +66,11 @@ protected:
     }
     void TearDown() override {
         app.reset();
-        auth.reset();
+        if (db) db->shutdown();
+        if (auth) auth->shutdown();
         db.reset();
+        auth.reset();
+        server.reset();
     }
 
     // Starts the app and waits until the library has been drawn once.
@@ -157,8 +181,10 @@ protected:
     TempDir dir;
     TestClock clock;
     std::shared_ptr<MemoryCredentialStore> creds = std::make_shared<MemoryCredentialStore>();
-    std::unique_ptr<EmbeddedDatabase> db;
-    std::unique_ptr<EmbeddedAuth> auth;
+    bool overRest = false;  // set before SetUp runs
+    std::unique_ptr<QuorinServer> server;
+    std::unique_ptr<Database> db;
+    std::shared_ptr<Auth> auth;
     std::unique_ptr<AppHarness> app;
     std::string uid;
     int categoryDraws = 0;

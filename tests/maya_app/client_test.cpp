@@ -530,6 +530,7 @@ TEST_F(ClientTest, AMayaSideThatDoesNotPairGetsTheHelloAndThenTheMessagesAsBefor
 // The exchange against a peer that plays a pairing Maya side: the proof of a kept secret,
 // a new secret kept, and a refusal.
 TEST_F(ClientTest, ThePairingExchangeProvesKeepsAndIsRefused) {
+    client->setPairingWait(10000);  // this peer answers, however slowly the machine runs
     const auto record = [](const QByteArray& json) { return json + kEnd; };
     const auto proofOf = [](const QByteArray& secret, const QByteArray& device) {
         return QMessageAuthenticationCode::hash("quorin-proof\nmaya-1\n" + device + "\nn0nce",
@@ -589,6 +590,24 @@ TEST_F(ClientTest, ThePairingExchangeProvesKeepsAndIsRefused) {
         client->setCommandText("Outliner");
         EXPECT_TRUE(app.visible("ConnectPanel"));
     }
+}
+
+// Scripts tapped within one frame each reach Maya, in the order they were tapped, however
+// their reads complete.
+TEST_F(ClientTest, ScriptsTappedWithinOneFrameAllReachMayaInOrder) {
+    MayaPeer peer;
+    ASSERT_TRUE(connectTo(peer));
+    peer.received.clear();
+    controller->executeScriptToMaya("Sphere", "Tools", "custom");
+    controller->executeScriptToMaya("Missing", "Tools", "custom");  // no record: nothing goes
+    controller->executeScriptToMaya("Cube", "Basics", "locked");
+    controller->executePrimesetScriptToMaya("Grid");
+    const QByteArray sent = "python_velmoraScriptType_print('s\xC3\xA9')" + kEnd +
+                            "mel_velmoraScriptType_polyCube;" + kEnd +
+                            "python_velmoraScriptType_grid()" + kEnd;
+    ASSERT_TRUE(app.waitFor([&] { return peer.received.size() >= sent.size(); }));
+    EXPECT_EQ(peer.received, sent);
+    EXPECT_EQ(controller->maya().runs().pending(), 0u);
 }
 
 }  // namespace
