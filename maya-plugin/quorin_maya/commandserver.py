@@ -378,6 +378,12 @@ class CommandServer(object):
         conn.send_now(protocol.control_message("challenge", maya=self.trust.maya_id,
                                                nonce=nonce, version=1))
         proof = self._read_handshake(conn, deadline, protocol.PROOF_KIND).get("proof") or ""
+        if proof and not self.trust.is_paired(device):
+            # A secret for a device this Maya forgot (forget_device, a new trust file): it
+            # counts as none, so the device can pair again.
+            self.runner.report("%s presented a secret for device %s, which is not paired "
+                               "here (any more)" % (conn.label, device))
+            proof = ""
         if proof:
             if not self.trust.verify(device, nonce, proof):
                 self._refuse(conn, "refused %s: it presented a pairing secret that this Maya "

@@ -323,6 +323,13 @@ class TrustTest(ServerCase):
         # a paired device from the same address is not caught by the denial
         paired = self.connect(server)
         self.assertEqual(paired.hello("phone-1", secret)[1]["paired"], True)
+        # a device this Maya forgot (with its address) pairs again, though it holds a secret
+        self.assertEqual(server.trust.forget("127.0.0.1"), 1)  # its address: lifts the denial too
+        maya.cmds.confirm_answers.append("Always")
+        forgotten = self.connect(server)
+        verdict = forgotten.hello("phone-1", secret)[1]
+        self.assertEqual(verdict["quorin"], "paired")
+        self.assertNotEqual(verdict["secret"], secret)
         # an app that does not pair is asked each time; "Always" is for this connection only
         later = self.serve(self.maya_runner())
         maya.cmds.confirm_answers.append("Always")
