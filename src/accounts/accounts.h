@@ -5,6 +5,7 @@
 // threads, capture the Session and this feature's shared state, and reach the screen through
 // the session's link.
 
+#include <QLoggingCategory>
 #include <QString>
 #include <atomic>
 #include <memory>
@@ -13,6 +14,8 @@
 #include "core/popups.h"
 
 namespace quorin {
+
+Q_DECLARE_LOGGING_CATEGORY(lcAccounts)  // this feature's debug lines
 
 class Accounts : public Feature {
 public:

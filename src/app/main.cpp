@@ -5,6 +5,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QStandardPaths>
@@ -12,9 +13,10 @@
 #include <cstdio>
 
 #include "app/appbackend.h"
-#include "shell/authcontroller.h"
 #include "core/desktopbrowser.h"
+#include "core/logging.h"
 #include "settings/settings.h"
+#include "shell/authcontroller.h"
 
 Q_IMPORT_QML_PLUGIN(QuorinPlugin)
 
@@ -98,6 +100,8 @@ Options parse(const QGuiApplication& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Our debug lines stay off unless QT_LOGGING_RULES (which takes precedence) asks for them.
+    QLoggingCategory::setFilterRules(QString::fromLatin1(quorin::kDefaultLoggingRules));
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName("quorin");
     QCoreApplication::setApplicationVersion("0.1.0");

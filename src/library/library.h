@@ -6,6 +6,7 @@
 // completions run on the database's threads, capture the Session and this feature's shared
 // state (never the feature), and reach the screen only through flags and the session's link.
 
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
@@ -20,6 +21,8 @@
 #include "layout/records.h"
 
 namespace quorin {
+
+Q_DECLARE_LOGGING_CATEGORY(lcLibrary)  // this feature's debug lines
 
 class Database;
 class ScriptIcons;

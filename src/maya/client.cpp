@@ -15,6 +15,7 @@
 #include "channel/channelreceiver.h"
 #include "channel/framing.h"
 #include "core/preferences.h"
+#include "maya/mayalink.h"
 #include "shell/authcontroller.h"
 
 namespace quorin {
@@ -69,7 +70,7 @@ public:
 
     ChannelWorker(std::shared_ptr<Client::Shared> shared, Client* client)
         : m_shared(std::move(shared)), m_client(client), m_receiver([](std::string_view line) {
-              qDebug().noquote() << QString::fromUtf8(line.data(), qsizetype(line.size()));
+              qCDebug(lcMaya).noquote() << QString::fromUtf8(line.data(), qsizetype(line.size()));
           }) {
         m_timeout.setParent(this);
         m_timeout.setSingleShot(true);
@@ -78,7 +79,7 @@ public:
         QObject::connect(&m_pairingWait, &QTimer::timeout, this, [this] {
             // Nothing came back: a Maya side that knows no pairing. Go on as before.
             if (m_pairing == Pairing::AwaitChallenge && m_early.isEmpty()) {
-                qDebug() << "the Maya side does not pair; connected as before";
+                qCDebug(lcMaya) << "the Maya side does not pair; connected as before";
                 endPairing();
             }
         });
@@ -160,8 +161,8 @@ private:
             return QString::fromStdString(*kept);
         const std::string made = randomHex(16);
         if (Status s = m_credentials->write(key, made); !s.ok())
-            qDebug().noquote() << "cannot keep this device's id for pairing:"
-                               << QString::fromStdString(s.message());
+            qCDebug(lcMaya).noquote() << "cannot keep this device's id for pairing:"
+                                      << QString::fromStdString(s.message());
         return QString::fromStdString(made);
     }
 
@@ -189,7 +190,7 @@ private:
             const qsizetype known = std::min(m_early.size(), kControlHead.size());
             if (m_early.left(known) != kControlHead.left(known)) {
                 if (m_pairing == Pairing::AwaitChallenge)
-                    qDebug() << "the Maya side does not pair; connected as before";
+                    qCDebug(lcMaya) << "the Maya side does not pair; connected as before";
                 endPairing();
                 break;
             }
@@ -232,8 +233,8 @@ private:
                     ? Status::InvalidArgument("the pairing secret is empty")
                     : m_credentials->write(Client::pairingKey(m_maya).toStdString(), secret);
             if (!kept.ok())
-                qDebug().noquote() << "cannot keep the pairing with Maya; it will ask again:"
-                                   << QString::fromStdString(kept.message());
+                qCDebug(lcMaya).noquote() << "cannot keep the pairing with Maya; it will ask again:"
+                                          << QString::fromStdString(kept.message());
             endPairing();
             report([](Client& c) { c.onPairing(Client::Pairing::Paired); });
             return true;
@@ -252,7 +253,7 @@ private:
                      .arg(reason.isEmpty() ? QStringLiteral("no reason given") : reason));
             return false;
         }
-        qDebug().noquote() << "ignored a pairing record out of turn:" << kind;
+        qCDebug(lcMaya).noquote() << "ignored a pairing record out of turn:" << kind;
         return true;
     }
 
@@ -276,21 +277,22 @@ private:
         // One chunk builds at most one panel, from the first message it completes; a
         // message that followed it in the same chunk is dropped.
         if (messages.size() > 1) {
-            qDebug().noquote() << "dropped" << messages.size() - 1
-                               << "script(s) that followed another in the same chunk";
+            qCDebug(lcMaya).noquote() << "dropped" << messages.size() - 1
+                                      << "script(s) that followed another in the same chunk";
         }
         if (messages.empty()) return;
         if (messages.front().ok()) {
             m_shared->hand(std::make_shared<const ScriptData>(std::move(messages.front()).value()));
         } else {
-            qDebug().noquote() << QString::fromStdString(messages.front().status().message());
+            qCDebug(lcMaya).noquote()
+                << QString::fromStdString(messages.front().status().message());
         }
     }
 
     // The attempt or the connection ended: whatever comes next needs a new connect.
     void fail(const QString& why) {
         const bool was = m_shared->connected.load(std::memory_order_acquire);
-        qDebug().noquote() << why;
+        qCDebug(lcMaya).noquote() << why;
         drop();
         m_receiver.reset();
         if (was) {
@@ -367,7 +369,7 @@ void Client::setController(AuthController* c) {
 }
 
 void Client::start() {
-    qDebug() << "Client Start";
+    qCDebug(lcMaya) << "Client Start";
     // The nine quick buttons of the main screen, each opening one Maya window.
     static const std::pair<const char*, const char*> kQuick[] = {
         {"outlinerButton", "Outliner"},
@@ -384,7 +386,7 @@ void Client::start() {
         const QString command = QString::fromLatin1(word);
         if (!ScreenSystem::onClicked(m_screen.object(QString::fromLatin1(button)),
                                      [this, command] { setCommandText(command); }))
-            qDebug() << "no quick button" << button;
+            qCDebug(lcMaya) << "no quick button" << button;
     }
     if (QObject* connectButton = m_screen.object(QStringLiteral("connectButton"))) {
         ScreenSystem::onClicked(connectButton, [this] {
@@ -411,7 +413,7 @@ void Client::SetupServer(const QString& ip, int port) {
     // A numeric IPv4 address only: no name is looked up.
     if (!address.setAddress(ip.trimmed()) || address.protocol() != QAbstractSocket::IPv4Protocol ||
         port < 0 || port > 65535) {
-        qDebug().noquote() << "not a numeric IP address and port:" << ip << port;
+        qCDebug(lcMaya).noquote() << "not a numeric IP address and port:" << ip << port;
         return;
     }
     setConnecting(true);
@@ -519,7 +521,7 @@ void Client::closeWidget(QObject* panel) {
 void Client::SaveScript() {
     if (!m_sd || !m_services || !m_services->savedScripts()) return;
     const Status saved = m_services->savedScripts()->put(m_sd->name, m_sd->toJSON());
-    if (!saved.ok()) qDebug().noquote() << QString::fromStdString(saved.message());
+    if (!saved.ok()) qCDebug(lcMaya).noquote() << QString::fromStdString(saved.message());
 }
 
 void Client::setStatus(const QString& s) {
@@ -567,7 +569,7 @@ void Client::buildAddScriptPanel(const ScriptData& sd) {
     QQuickItem* panel =
         canvas ? m_screen.create(QStringLiteral("AddScriptPanel"), canvas) : nullptr;
     if (!panel) {
-        qDebug() << "the add-script panel cannot be created";
+        qCDebug(lcMaya) << "the add-script panel cannot be created";
         return;
     }
     panel->setPosition({0, 0});
@@ -592,7 +594,7 @@ void Client::buildAddScriptPanel(const ScriptData& sd) {
     for (QQuickItem* found : {p.dropdown, p.name, p.iconBytes, p.language, p.description,
                               p.software, p.script, p.icon}) {
         if (!found) {
-            qDebug() << "the add-script panel lacks one of its named children";
+            qCDebug(lcMaya) << "the add-script panel lacks one of its named children";
             ScreenSystem::fill(panel);
             Q_EMIT scriptPanelBuilt(panel);
             return;
@@ -625,7 +627,7 @@ void Client::buildAddScriptPanel(const ScriptData& sd) {
         p.icon->setProperty("source", QUrl(QStringLiteral("data:image/png;base64,") +
                                            QString::fromLatin1(decoded.decoded.toBase64())));
     } else if (!sd.icon.empty()) {
-        qDebug() << "the icon of the received script is not a Base64 image";
+        qCDebug(lcMaya) << "the icon of the received script is not a Base64 image";
     }
 
     ScreenSystem::fill(panel);

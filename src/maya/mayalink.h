@@ -10,6 +10,7 @@
 // order they were started, so every tap reaches Maya, in order, however the reads complete.
 // Counter operations may be called from any thread; they only start database requests.
 
+#include <QLoggingCategory>
 #include <QString>
 #include <cstdint>
 #include <deque>
@@ -23,6 +24,8 @@
 #include "core/sharedcache.h"
 
 namespace quorin {
+
+Q_DECLARE_LOGGING_CATEGORY(lcMaya)  // this feature's debug lines
 
 class MayaLink : public Feature {
 public:

@@ -5,6 +5,7 @@
 
 #include "core/preferences.h"
 #include "settings/themes.h"
+#include "settings/tutorials.h"
 #include "shell/authcontroller.h"
 #include "ui/themeimage.h"
 
@@ -35,8 +36,8 @@ void Settings::start() {
     const bool firstRun = !prefs.hasKey(PrefKey::currentTheme);
     // Writes the first-run values on a new device and "columns" = 1 wherever it is missing.
     if (Result<bool> r = applyFirstRunDefaults(prefs); !r.ok())
-        qDebug().noquote() << "the first-run preferences could not be saved:"
-                           << QString::fromStdString(r.status().message());
+        qCDebug(lcSettings).noquote() << "the first-run preferences could not be saved:"
+                                      << QString::fromStdString(r.status().message());
     if (firstRun) {
         currentTheme = QStringLiteral("Yellow");
     } else {
@@ -45,8 +46,8 @@ void Settings::start() {
     }
     updateColor(currentTheme);
     const int columns = prefs.getInt(PrefKey::columns);
-    qDebug() << "Columnas";
-    qDebug() << columns;
+    qCDebug(lcSettings) << "Columnas";
+    qCDebug(lcSettings) << columns;
     m_screen.setProperty(QStringLiteral("CellSize"), "value", columns);
 }
 
@@ -127,7 +128,7 @@ void Settings::showTutorial(const char* key, const char* templateName) {
     QQuickItem* overlay =
         canvas ? m_screen.create(QString::fromLatin1(templateName), canvas) : nullptr;
     if (!overlay) {
-        qDebug() << "tutorial" << templateName << "cannot be shown";
+        qCDebug(lcSettings) << "tutorial" << templateName << "cannot be shown";
         return;
     }
     ScreenSystem::fill(overlay);

@@ -2,12 +2,15 @@
 // Tutorials is the feature of the basic tutorial overlay shown after the first sign-in and of
 // the sign-up terms. Interface thread only.
 
+#include <QLoggingCategory>
 #include <QObject>
 
 #include "core/appcontext.h"
 #include "core/popups.h"
 
 namespace quorin {
+
+Q_DECLARE_LOGGING_CATEGORY(lcSettings)  // this feature's debug lines
 
 class Tutorials : public Feature {
 public:

@@ -6,6 +6,8 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 
+#include "core/logging.h"
+
 namespace quorin {
 
 namespace {
@@ -102,7 +104,8 @@ QQmlComponent* ScreenSystem::component(const QString& templateName) {
     auto* c = new QQmlComponent(engine, QUrl(moduleUrl() + templateName + QStringLiteral(".qml")),
                                 QQmlComponent::PreferSynchronous, m_root);
     if (c->isError()) {
-        qDebug().noquote() << "template" << templateName << "cannot be loaded:" << c->errorString();
+        qCDebug(lcScreen).noquote()
+            << "template" << templateName << "cannot be loaded:" << c->errorString();
         delete c;
         return nullptr;
     }
@@ -119,7 +122,8 @@ QQuickItem* ScreenSystem::create(const QString& templateName, QQuickItem* parent
     QObject* o = c->createWithInitialProperties(properties, context);
     auto* item = qobject_cast<QQuickItem*>(o);
     if (!item) {
-        qDebug().noquote() << "template" << templateName << "made no item:" << c->errorString();
+        qCDebug(lcScreen).noquote()
+            << "template" << templateName << "made no item:" << c->errorString();
         delete o;
         return nullptr;
     }
