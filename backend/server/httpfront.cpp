@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <limits>
@@ -148,6 +149,32 @@ std::size_t headEnd(const std::string& s, std::size_t from) {
     return std::string::npos;
 }
 
+// Memory kept back for the moment an allocation fails. The allocation still fails (the
+// request that made it ends with 503), but what the reserve frees lets that request unwind:
+// destroying a large JSON value allocates, and an allocation that fails inside a destructor
+// would end the process. The loops take the reserve again once memory is back.
+constexpr std::size_t kMemoryReserve = 64u << 20;
+std::atomic<void*> g_reserve{nullptr};
+std::once_flag g_reserveInstalled;
+
+void onAllocationFailure() {
+    if (void* r = g_reserve.exchange(nullptr)) {
+        std::free(r);
+        throw std::bad_alloc();
+    }
+    std::set_new_handler(nullptr);  // as without a handler: throw
+    throw std::bad_alloc();
+}
+
+void armMemoryReserve() {
+    if (g_reserve.load(std::memory_order_relaxed)) return;
+    if (void* r = std::malloc(kMemoryReserve)) {
+        void* none = nullptr;
+        if (!g_reserve.compare_exchange_strong(none, r)) std::free(r);
+        std::set_new_handler(onAllocationFailure);
+    }
+}
+
 std::string tlsErrorText() {
     char text[256] = "unknown error";
     if (unsigned long e = ERR_get_error(); e != 0) ERR_error_string_n(e, text, sizeof text);
@@ -255,6 +282,8 @@ struct HttpFront::Impl {
         return n;
     }
     bool takeLarge() {
+        // Short of memory (the reserve is spent): no large body until it is back.
+        if (!g_reserve.load(std::memory_order_relaxed)) return false;
         if (options.maxLargeBodies <= 0) return true;
         int n = largeBodies.load(std::memory_order_relaxed);
         while (n < options.maxLargeBodies) {
@@ -384,8 +413,21 @@ void HttpFront::Impl::Loop::serve() {
                 try {
                     onEvent(c, events[i].events, now);
                 } catch (const std::bad_alloc&) {
-                    // Out of memory for this connection's input or answer: it ends alone.
-                    close(c);
+                    // Out of memory for this connection's input or answer: it ends alone,
+                    // told so where no answer is under way.
+                    if (c.fd >= 0) {
+                        if (c.unsent == 0 && !c.ssl) {
+                            static constexpr std::string_view kNoMemory =
+                                "HTTP/1.1 503 Service Unavailable\r\nContent-Type: "
+                                "application/json; charset=utf-8\r\nContent-Length: 52\r\n"
+                                "Retry-After: 1\r\nConnection: close\r\n\r\n"
+                                "{\"error\":\"The server is out of memory; retry later\"}";
+                            ssize_t ignored = send(c.fd, kNoMemory.data(), kNoMemory.size(),
+                                                   MSG_NOSIGNAL | MSG_DONTWAIT);
+                            (void)ignored;
+                        }
+                        close(c);
+                    }
                 }
             }
         }
@@ -396,6 +438,7 @@ void HttpFront::Impl::Loop::serve() {
             lastSweep = now;
             // After a burst of large requests the allocator keeps what they freed; give it back.
             if (front->trimWanted.exchange(false)) malloc_trim(0);
+            armMemoryReserve();
         }
     }
     while (!conns.empty()) close(*conns.begin()->second);
@@ -1123,6 +1166,7 @@ Result<std::unique_ptr<HttpFront>> HttpFront::listen(HttpFrontOptions options, H
         if (!ctx.ok()) return ctx.status();
         impl->tls = ctx.value();
     }
+    std::call_once(g_reserveInstalled, armMemoryReserve);
     impl->maxConnections = o.maxConnections;
     if (impl->maxConnections <= 0) {
         // What the descriptor limit leaves after the server's own: the store's and the

@@ -31,11 +31,19 @@ struct Answer {
     std::string body;
 };
 
-// A raw client socket with a read buffer; every read waits at most 5 s.
+// A raw client socket with a read buffer; every read waits at most 5 s. `from` is the
+// loopback address it connects from (127.0.0.1 by default; any of 127.0.0.0/8 serves as
+// another peer address).
 class Peer {
 public:
-    explicit Peer(int port) {
+    explicit Peer(int port, const char* from = nullptr) {
         m_fd = socket(AF_INET, SOCK_STREAM, 0);
+        if (from) {
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            inet_pton(AF_INET, from, &local.sin_addr);
+            bind(m_fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        }
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -76,6 +84,14 @@ public:
         a.body = m_in.substr(0, length);
         m_in.erase(0, length);
         return a;
+    }
+
+    // Whether the server ends the connection within `ms` (without sending anything).
+    bool endedWithin(int ms) {
+        pollfd p{m_fd, POLLIN, 0};
+        if (poll(&p, 1, ms) != 1) return false;
+        char c;
+        return recv(m_fd, &c, 1, 0) <= 0;
     }
 
     // Ends what this side sends; the server sees the end of its input.
@@ -121,6 +137,10 @@ public:
             if (req.target == "/slow") std::this_thread::sleep_for(std::chrono::milliseconds(300));
             ApiAnswer a;
             a.contentType = "text/plain";
+            if (req.target == "/big") {
+                a.body.assign(256 * 1024, 'b');
+                return a;
+            }
             a.body = req.method + " " + req.target + " " + req.body;
             if (const std::string* h = req.header("x-echo")) a.headers.emplace_back("X-Echo", *h);
             return a;
@@ -428,6 +448,119 @@ TEST(HttpFrontTest, GarbageNeverHangsOrBreaksTheFrontEnd) {
     Answer a = good.answer();
     EXPECT_EQ(a.status, 200);
     EXPECT_EQ(a.body, "GET /still ");
+}
+
+// One address may hold only so many connections; the next is answered 503 and closed, while
+// another address is served as before, and a closed connection frees its place.
+TEST(HttpFrontTest, ConnectionsFromOneAddressAreCapped) {
+    HttpFrontOptions o = FrontFixture::small();
+    o.maxConnectionsPerAddress = 20;
+    o.idleTimeout = std::chrono::seconds(10);
+    o.readTimeout = std::chrono::seconds(10);
+    FrontFixture f(o);
+    std::vector<std::unique_ptr<Peer>> held;
+    for (int i = 0; i < 20; ++i) {
+        held.push_back(std::make_unique<Peer>(f.front->port(), "127.0.0.2"));
+        held.back()->send("GET /half HTTP/1.1\r\nHost:");  // a head that never ends
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Peer over(f.front->port(), "127.0.0.2");
+    Answer refused = over.answer();
+    EXPECT_EQ(refused.status, 503) << refused.head;
+    EXPECT_NE(refused.head.find("Retry-After: 1"), std::string::npos) << refused.head;
+    EXPECT_TRUE(over.closedByServer());
+
+    Peer other(f.front->port());
+    other.send("GET /other HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(other.answer().body, "GET /other ");
+
+    held.pop_back();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Peer again(f.front->port(), "127.0.0.2");
+    again.send("GET /again HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(again.answer().body, "GET /again ");
+}
+
+// At the bound on connections (as when descriptors run short), the connections that have
+// waited longest in an unfinished head make room, so that a new client is still answered;
+// one that is mid-answer is left alone.
+TEST(HttpFrontTest, AtTheConnectionBoundTheOldestUnfinishedHeadsMakeRoom) {
+    HttpFrontOptions o = FrontFixture::small();
+    o.threads = 1;  // one loop holds them all: the order of shedding is the order of arrival
+    o.maxConnections = 30;
+    o.idleTimeout = std::chrono::seconds(10);
+    o.readTimeout = std::chrono::seconds(10);
+    FrontFixture f(o);
+    std::vector<std::unique_ptr<Peer>> slow;
+    for (int i = 0; i < 30; ++i) {
+        const std::string from = "127.0.1." + std::to_string(1 + i);
+        slow.push_back(std::make_unique<Peer>(f.front->port(), from.c_str()));
+        slow.back()->send("GET /half HTTP/1.1\r\n");
+        if (i == 9) std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Each newcomer (kept open) pushes out the oldest head; only the first ten are old enough.
+    std::vector<std::unique_ptr<Peer>> fresh;
+    for (int i = 0; i < 3; ++i) {
+        fresh.push_back(std::make_unique<Peer>(f.front->port()));
+        fresh.back()->send("GET /fresh" + std::to_string(i) + " HTTP/1.1\r\n\r\n");
+        EXPECT_EQ(fresh.back()->answer().body, "GET /fresh" + std::to_string(i) + " ");
+    }
+    std::string ended;
+    for (int i = 0; i < 30; ++i) ended += slow[i]->endedWithin(i < 3 ? 1000 : 20) ? "x" : ".";
+    EXPECT_EQ(ended, "xxx...........................");
+}
+
+// Large bodies take a slot each while they are read and handled; with none free the next is
+// refused at once, before its body is read, and later ones go through again.
+TEST(HttpFrontTest, LargeBodiesBeyondTheirSlotsAreRefusedBeforeTheyAreRead) {
+    HttpFrontOptions o = FrontFixture::small();
+    o.largeBody = 100;
+    o.maxLargeBodies = 1;
+    FrontFixture f(o);
+    const std::string body(500, 'x');
+    const std::string head = "PUT /large HTTP/1.1\r\nContent-Length: 500\r\n\r\n";
+    Peer first(f.front->port());
+    first.send(head + body.substr(0, 200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Peer second(f.front->port());
+    second.send(head);
+    EXPECT_EQ(second.answer().status, 503);
+    Peer chunked(f.front->port());
+    chunked.send("PUT /c HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n200\r\n" +
+                 std::string(0x200, 'y') + "\r\n0\r\n\r\n");
+    EXPECT_EQ(chunked.answer().status, 503);
+    Peer small(f.front->port());
+    small.send("PUT /small HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello");
+    EXPECT_EQ(small.answer().body, "PUT /small hello");
+
+    first.send(body.substr(200));
+    EXPECT_EQ(first.answer().body, "PUT /large " + body);
+    Peer third(f.front->port());
+    third.send(head + body);
+    EXPECT_EQ(third.answer().body, "PUT /large " + body);
+}
+
+// A client that pipelines requests and reads no answer: the front end stops reading and
+// answering once about 1 MiB waits unsent, instead of building every answer; when the
+// client reads, the rest are answered in order.
+TEST(HttpFrontTest, AClientThatDoesNotReadHoldsBoundedAnswers) {
+    HttpFrontOptions o = FrontFixture::small();
+    o.idleTimeout = std::chrono::seconds(10);
+    o.readTimeout = std::chrono::seconds(10);
+    o.writeTimeout = std::chrono::seconds(10);
+    FrontFixture f(o);
+    Peer p(f.front->port());
+    std::string requests;
+    for (int i = 0; i < 200; ++i) requests += "GET /big HTTP/1.1\r\n\r\n";
+    std::thread sender([&] { p.send(requests); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // 1 MiB unsent is four answers; the socket buffers on both sides hold a few more.
+    EXPECT_LT(f.handled.load(), 40) << "answers were built for a client that reads none";
+    int whole = 0;
+    for (int i = 0; i < 200; ++i) whole += p.answer().body.size() == 256 * 1024;
+    sender.join();
+    EXPECT_EQ(whole, 200);
 }
 
 TEST(HttpFrontTest, StopFinishesTheRequestInProgressAndRefusesNewConnections) {

@@ -89,6 +89,7 @@ public:
     std::unique_ptr<httplib::Client> client() const {
         auto c = std::make_unique<httplib::Client>(url());
         c->set_read_timeout(std::chrono::seconds(20));
+        c->enable_server_certificate_verification(false);  // a test's own certificate
         return c;
     }
 

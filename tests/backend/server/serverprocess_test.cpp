@@ -36,10 +36,13 @@ std::string slurp(const std::filesystem::path& file) {
     return s.str();
 }
 
-// One quorin-server process with its standard output and error in files.
+// One quorin-server process with its standard output and error in files; `wrapper` is a
+// command line that runs it (prlimit, say).
 class ServerProcess {
 public:
-    ServerProcess(const std::filesystem::path& dir, std::vector<std::string> args) : m_dir(dir) {
+    ServerProcess(const std::filesystem::path& dir, std::vector<std::string> args,
+                  std::vector<std::string> wrapper = {})
+        : m_dir(dir) {
         static int runs = 0;
         ++runs;
         m_out = dir / ("stdout-" + std::to_string(runs));
@@ -51,10 +54,11 @@ public:
         posix_spawn_file_actions_addopen(&actions, 2, m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
         args.insert(args.begin(), kServer);
+        args.insert(args.begin(), wrapper.begin(), wrapper.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, kServer.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+        if (posix_spawn(&m_pid, args[0].c_str(), &actions, nullptr, argv.data(), environ) != 0)
             m_pid = -1;
         posix_spawn_file_actions_destroy(&actions);
     }
@@ -276,6 +280,61 @@ TEST_F(ServerProcessTest, FlagsAndTheConfigFile) {
         EXPECT_EQ(p.wait(), c.exit) << c.message;
         EXPECT_NE(p.stderrText().find(c.message), std::string::npos) << p.stderrText();
     }
+}
+
+}  // namespace
+}  // namespace quorin
+
+namespace quorin {
+namespace {
+
+// Under a memory limit, sixteen large writes at once: those that cannot get memory or a slot
+// for large bodies are answered 503 alone, and the server goes on; before, std::bad_alloc
+// ended the process.
+TEST_F(ServerProcessTest, SixteenLargeWritesUnderAMemoryLimitAreAnsweredAndTheServerGoesOn) {
+    const auto rules = dir.path() / "open.rules.json";
+    std::ofstream(rules) << R"({"rules": {".read": true, ".write": true}})";
+    std::vector<std::string> args = baseArgs();
+    for (const char* a : {"--threads", "16", "--access-log", "off"}) args.push_back(a);
+    args.push_back("--rules");
+    args.push_back(rules.string());
+    ServerProcess server(dir.path(), args, {"/usr/bin/prlimit", "--as=1400000000", "--"});
+    std::string url = server.waitUntilListening();
+    ASSERT_FALSE(url.empty()) << server.stderrText();
+
+    std::string body = "{";
+    for (int i = 0; i < 700000; ++i) body += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":1";
+    body += "}";
+    std::vector<int> statuses(16, -1);
+    std::vector<std::thread> writers;
+    for (int i = 0; i < 16; ++i) {
+        writers.emplace_back([&, i] {
+            httplib::Client c(url);
+            c.set_read_timeout(std::chrono::seconds(60));
+            c.set_write_timeout(std::chrono::seconds(60));
+            auto r =
+                c.Put("/big/" + std::to_string(i) + ".json?print=silent", body, "application/json");
+            statuses[i] = r ? r->status : 0;
+        });
+    }
+    for (auto& t : writers) t.join();
+    int written = 0, refused = 0;
+    for (int st : statuses) {
+        written += st == 204;
+        refused += st == 503 || st == 507;
+    }
+    EXPECT_EQ(written + refused, 16) << ::testing::PrintToString(statuses);
+    EXPECT_GT(refused, 0) << "the limit did not bite; the test proves nothing";
+
+    httplib::Client c(url);
+    auto health = c.Get("/health");
+    ASSERT_TRUE(health) << server.stderrText().substr(0, 2000);
+    EXPECT_EQ(health->status, 200) << health->body;
+    auto small = c.Put("/small.json", "1", "application/json");
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->status, 200);
+    server.signal(SIGTERM);
+    EXPECT_EQ(server.wait(), 0) << server.stderrText().substr(0, 2000);
 }
 
 }  // namespace

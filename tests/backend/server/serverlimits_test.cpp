@@ -1,0 +1,191 @@
+// quorin-server under attack and failure, on loopback: a flood of half-sent requests from one
+// address, silent connections in front of TLS, a disk that fills up, and HEAD on the database.
+// Attackers connect from other loopback addresses (127.0.0.2 and up) than the well-behaved
+// client (127.0.0.1).
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "../store/smalldisk.h"
+#include "serverfixture.h"
+
+namespace quorin::test {
+namespace {
+
+using quorin::testing::SmallDisk;
+
+// A TCP connection from `from` that sends `bytes` and then nothing more.
+class Loiterer {
+public:
+    Loiterer(int port, const char* from, const std::string& bytes) {
+        m_fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        inet_pton(AF_INET, from, &local.sin_addr);
+        bind(m_fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<std::uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && !bytes.empty())
+            (void)::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    }
+    ~Loiterer() { close(m_fd); }
+
+private:
+    int m_fd = -1;
+};
+
+// A self-signed certificate and its key for 127.0.0.1, written as PEM files.
+void writeCertificate(const std::filesystem::path& cert, const std::filesystem::path& key) {
+    EVP_PKEY* pkey = EVP_EC_gen("P-256");
+    X509* x = X509_new();
+    ASN1_INTEGER_set(X509_get_serialNumber(x), 1);
+    X509_gmtime_adj(X509_getm_notBefore(x), 0);
+    X509_gmtime_adj(X509_getm_notAfter(x), 3600);
+    X509_set_pubkey(x, pkey);
+    X509_NAME* name = X509_get_subject_name(x);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_set_issuer_name(x, name);
+    X509_sign(x, pkey, EVP_sha256());
+    FILE* f = std::fopen(cert.c_str(), "w");
+    PEM_write_X509(f, x);
+    std::fclose(f);
+    f = std::fopen(key.c_str(), "w");
+    PEM_write_PrivateKey(f, pkey, nullptr, nullptr, 0, nullptr, nullptr);
+    std::fclose(f);
+    X509_free(x);
+    EVP_PKEY_free(pkey);
+}
+
+// How long /health takes for the well-behaved client, or -1 when it is not answered 200.
+long long healthMs(ServerFixture& f) {
+    auto c = f.client();
+    c->set_connection_timeout(std::chrono::seconds(5));
+    c->set_read_timeout(std::chrono::seconds(5));
+    auto start = std::chrono::steady_clock::now();
+    auto r = c->Get("/health");
+    if (!r || r->status != 200) return -1;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 start)
+        .count();
+}
+
+// 1,100 idle half-sent requests from one address used to leave /health unanswered; the cap
+// per address keeps the flood to its share and the server answers everyone else.
+TEST(ServerLimitsTest, AFloodOfHalfSentRequestsFromOneAddressLeavesOthersAnswered) {
+    ServerFixture f([](ServerConfig& c) { c.connectionsPerAddress = 64; });
+    const int port = f.server().port();
+    std::vector<std::unique_ptr<Loiterer>> flood;
+    for (int i = 0; i < 1100; ++i) {
+        flood.push_back(
+            std::make_unique<Loiterer>(port, "127.0.0.2", "GET /.json HTTP/1.1\r\nHost: x\r\n"));
+    }
+    for (int i = 0; i < 5; ++i) {
+        long long ms = healthMs(f);
+        EXPECT_GE(ms, 0) << "round " << i;
+        EXPECT_LT(ms, 2000) << "round " << i;
+    }
+}
+
+TEST(ServerLimitsTest, HeadOnTheDatabaseIsAGetWithoutItsBody) {
+    ServerFixture f;
+    TestUser ada = f.signUp("ada@quorin.test");
+    auto c = f.client();
+    const std::string target = "/users/" + ada.uid + ".json?auth=" + enc(ada.idToken);
+    auto get = c->Get(target);
+    auto head = c->Head(target);
+    ASSERT_TRUE(get && head);
+    EXPECT_EQ(get->status, 200);
+    EXPECT_EQ(head->status, 200);
+    EXPECT_EQ(head->body, "");
+    EXPECT_EQ(head->get_header_value("Content-Length"), std::to_string(get->body.size()));
+    auto refused = c->Head("/users/" + ada.uid + ".json");  // no token: refused as a GET is
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 401);
+}
+
+// TLS on the same front end: HTTPS is answered while a hundred silent TCP connections wait
+// (before, with a thread per connection, they made it unreachable for half a minute), plain
+// HTTP on the TLS port gets nothing, and the per-address cap holds there too.
+TEST(ServerLimitsTest, TlsIsServedBesideSilentConnectionsWithTheSameBounds) {
+    testing::TempDir certs;
+    writeCertificate(certs.path() / "cert.pem", certs.path() / "key.pem");
+    ServerFixture f([&](ServerConfig& c) {
+        c.tlsCert = certs.path() / "cert.pem";
+        c.tlsKey = certs.path() / "key.pem";
+        c.threads = 4;
+        c.connectionsPerAddress = 50;
+    });
+    ASSERT_EQ(f.url().rfind("https://", 0), 0u) << f.url();
+    std::vector<std::unique_ptr<Loiterer>> silent;
+    for (int i = 0; i < 100; ++i)
+        silent.push_back(std::make_unique<Loiterer>(f.server().port(), "127.0.0.3", ""));
+    for (int i = 0; i < 3; ++i) {
+        long long ms = healthMs(f);
+        EXPECT_GE(ms, 0) << "round " << i;
+        EXPECT_LT(ms, 2000) << "round " << i;
+    }
+    TestUser ada = f.signUp("ada@quorin.test");
+    EXPECT_EQ(f.db("PUT", "/users/" + ada.uid + "/username", &ada, "\"ada\"").status, 200);
+    EXPECT_EQ(f.db("GET", "/users/" + ada.uid + "/username", &ada).text, "\"ada\"");
+
+    httplib::Client plain("http://127.0.0.1:" + std::to_string(f.server().port()));
+    plain.set_read_timeout(std::chrono::seconds(5));
+    EXPECT_FALSE(plain.Get("/health")) << "plain HTTP answered on the TLS port";
+
+    try {
+        ServerFixture bad([&](ServerConfig& c) {
+            c.tlsCert = certs.path() / "cert.pem";
+            c.tlsKey = certs.path() / "cert.pem";  // no key in it
+        });
+        ADD_FAILURE() << "started without a key";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("cannot load the TLS key"), std::string::npos)
+            << e.what();
+    }
+}
+
+// A full disk: a write answers 507 with a clear error and writes nothing, /health says the
+// disk is full, and once there is space again both recover without a restart.
+TEST(ServerLimitsTest, AFullDiskIsToldAndRecoveredFrom) {
+    SmallDisk disk(16u << 20);
+    if (!disk.ok()) GTEST_SKIP() << "cannot mount a small file system here";
+    testing::TempDir rules;  // rules that take any value, so that the write is only the disk's
+    std::ofstream(rules.path() / "open.json") << R"({"rules": {".read": true, ".write": true}})";
+    ServerFixture f([&](ServerConfig& c) {
+        c.dataDir = disk.path() / "data";
+        c.rulesFile = rules.path() / "open.json";
+        c.maxBodyBytes = 4u << 20;
+    });
+    TestUser ada = f.signUp("ada@quorin.test");
+    const std::string path = "/notes/" + ada.uid;
+    ASSERT_EQ(f.db("PUT", path, &ada, "\"ada\"").status, 200);
+    disk.fill();
+
+    const std::string big = "\"" + std::string(3u << 20, 'x') + "\"";
+    Reply r = f.db("PUT", path, &ada, big);
+    EXPECT_EQ(r.status, 507) << r.text.substr(0, 200);
+    EXPECT_EQ(r.error(), "The server's disk is full; nothing was written");
+    Reply health = f.request("GET", "/health");
+    EXPECT_EQ(health.status, 503);
+    EXPECT_EQ(health.json().value("problem", ""), "the disk is full: writes fail") << health.text;
+    EXPECT_EQ(f.db("GET", path, &ada).text, "\"ada\"");
+
+    disk.free();
+    EXPECT_EQ(f.request("GET", "/health").status, 200);
+    EXPECT_EQ(f.db("PUT", path, &ada, "\"ada2\"").status, 200);
+}
+
+}  // namespace
+}  // namespace quorin::test
