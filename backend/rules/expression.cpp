@@ -220,6 +220,15 @@ RV callSnapshot(const Snap& snap, const std::string& name, const RVList& args) {
         arity(0);
         return {snap.source->exists(snap.path)};
     }
+    if (name == "bytes") {
+        // Our own: the size of the node as compact JSON text, 0 when missing, so that a rule
+        // can bound a whole record, however many children it has.
+        arity(0);
+        const Value v = snap.source->get(snap.path);
+        if (v.is_null()) return {0.0};
+        return {
+            static_cast<double>(v.dump(-1, ' ', false, Value::error_handler_t::replace).size())};
+    }
     if (name == "child") {
         arity(1);
         return {Snap{snap.source, childPath(snap, asString(args[0], "child()"))}};
@@ -732,9 +741,9 @@ private:
 
     void checkMethod(const Token& name) {
         static const std::vector<std::string_view> methods = {
-            "val",      "child",    "parent",      "exists",      "hasChild", "hasChildren",
-            "isNumber", "isString", "isBoolean",   "getPriority", "contains", "beginsWith",
-            "endsWith", "replace",  "toLowerCase", "toUpperCase", "matches"};
+            "val",        "child",    "parent",   "exists",      "hasChild",    "hasChildren",
+            "bytes",      "isNumber", "isString", "isBoolean",   "getPriority", "contains",
+            "beginsWith", "endsWith", "replace",  "toLowerCase", "toUpperCase", "matches"};
         for (auto m : methods) {
             if (m == name.text) return;
         }

@@ -10,7 +10,9 @@
 // written), except where the new data is null. `$name` keys match any key and bind `$name`.
 // `.indexOn` declares the children the store indexes. `.hide` is our own: where it is true for
 // the reader, the field is left out of every answer that contains it, and reading it directly
-// is refused. Everything not granted is refused; an error inside a rule refuses too, and an
+// is refused. `bytes()` on a snapshot is ours as well: the node's size as compact JSON text (0
+// when missing), so that a `.validate` can bound a whole record however many children it has.
+// Everything not granted is refused; an error inside a rule refuses too, and an
 // error inside `.hide` hides.
 //
 // A Rules object is immutable once parsed; any number of threads may use one at once.

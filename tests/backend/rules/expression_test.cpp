@@ -101,6 +101,9 @@ TEST_F(ExpressionTest, EvaluatesTheLanguage) {
         {"data == 12", false},  // a snapshot is no value
         {"root.parent().exists()", false},
         {"data.getPriority() == null", true},
+        // bytes(): the node as compact JSON text
+        {"root.child('users/alice/tags').bytes() == 13 && data.bytes() == 2", true},
+        {"root.child('nope').bytes() == 0 && newData.parent().child('name').bytes() == 7", true},
         // variables
         {"$uid == 'alice'", true},
         {"now > 1700000000000", true},

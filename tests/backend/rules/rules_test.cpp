@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "game/appearance.h"
+#include "layout/provisioning.h"
+#include "layout/records.h"
 #include "memorytree.h"
 #include "rules/defaultrules.h"
 
@@ -232,6 +235,103 @@ TEST(RulesTest, TheProjectRulesParseWithTheirIndexes) {
     EXPECT_EQ(
         text,
         "/messages/$uid:read /messages/$uid:date /scripts/$uid/smallData:clicks /users:score ");
+}
+
+// Every field of the project's layout has a type and a size bound, so that no record can be
+// made megabytes large (a user record comes back in everyone's leaderboard query). Maintainers
+// are not bound, so that a restore takes whatever a backup holds.
+TEST(RulesTest, TheProjectRulesBoundTheTypeAndSizeOfEveryField) {
+    Rules rules = Rules::parse(defaultRulesText()).value();
+    const RuleAuth boss{"boss", "boss@example.org", true, true};
+    MemoryTree tree(Value::parse(R"j({
+        "users": {"alice": {"username": "a", "score": 10, "following": {"x": "X"}}},
+        "scripts": {"alice": {"smallData": {"Cat": {"s": {"type": "python", "public": true}}}}},
+        "messages": {"alice": {"m1": {"subject": "s", "read": false}}},
+        "primeset": {"smallData": {"p": {"clicks": 0}}}})j"));
+    const std::string big(10001, 'x');
+    Value manyFollows = Value::object();  // 6,000 follows: over the 128 KiB of a record
+    for (int i = 0; i < 6000; ++i) manyFollows["uid" + std::to_string(i)] = "Some player name";
+    struct Case {
+        const RuleAuth* who;
+        std::string path;
+        Value value;
+        bool ok;
+    };
+    const std::vector<Case> cases = {
+        {&kAlice, "/users/alice/description", std::string(10000, 'x'), true},
+        {&kAlice, "/users/alice/description", big, false},
+        {&kAlice, "/users/alice/description", 5, false},
+        {&kAlice, "/users/alice/username", std::string(257, 'u'), false},
+        {&kAlice, "/users/alice/score", "ten", false},
+        {&kAlice, "/users/alice/scripts", "12", true},         // a recount writes the digits
+        {&kAlice, "/users/alice/log", Value{{"a", 1}}, true},  // other fields: the record bound
+        {&kAlice, "/users/alice", "a text", false},            // the record is an object
+        {&kAlice, "/users/alice/following/y", "Y", true},
+        {&kAlice, "/users/alice/following/y", 7, false},
+        {&kAlice, "/users/alice/following/" + std::string(129, 'k'), "Y", false},
+        {&kAlice, "/users/alice/following", "all", false},
+        {&kAlice, "/users/alice/following", manyFollows, false},  // the whole record's bound
+        {&kAlice, "/users/alice/log", manyFollows, false},
+        {&kAlice, "/users/alice/description", nullptr, true},  // removing is never refused
+        {&kAlice, "/avatars/alice", std::string(100001, 'a'), false},
+        {&kAlice, "/avatars/alice", Value::parse(R"j({"Hair": "x", "at": 5})j"), true},
+        {&kAlice, "/avatars/alice", Value{{"Hair", std::string(257, 'h')}}, false},
+        {&kAlice, "/scripts/alice/smallData/Cat/s/icon", std::string(400000, 'A'), true},
+        {&kAlice, "/scripts/alice/smallData/Cat/s/icon", std::string(400001, 'A'), false},
+        {&kAlice, "/scripts/alice/smallData/Cat/s/public", "yes", false},
+        {&kAlice, "/scripts/alice/smallData/Cat/s/blob", "x", false},
+        {&kAlice, "/scripts/alice/smallData/Cat", "flat", false},
+        {&kAlice, "/scripts/alice/largeData/Cat/s/command", std::string(1 << 20, 'c'), true},
+        {&kAlice, "/scripts/alice/largeData/Cat/s/command", 1, false},
+        {&kAlice, "/scripts/alice/elsewhere/x", "x", false},
+        {&kAlice, "/messages/alice/m1/read", true, true},
+        {&kAlice, "/jobs/j9", Value::parse(R"j({"title": "Rigger", "rate": "50"})j"), true},
+        {&kAlice, "/jobs/j9", Value{{"title", std::string(257, 't')}}, false},
+        {&kAlice, "/jobs/j9", Value::parse(R"j({"title": "t", "salary": 1})j"), false},
+        {&kAlice, "/messages/alice/m1/read", "yes", false},
+        {&boss, "/messages/alice/m2", Value{{"content", std::string(100001, 'c')}}, true},
+        {&boss, "/users/alice/score", "text", true},
+        {&boss, "/scripts/alice", 42, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(rules.checkWrite(tree, writes({{c.path, c.value}}), *c.who, 0).ok(), c.ok)
+            << c.who->uid << " " << c.path << " = " << c.value.dump().substr(0, 80);
+    }
+}
+
+// The app's own writes (a new account, a saved script, a new category) pass the bounds with
+// generous contents.
+TEST(RulesTest, TheAppsOwnWritesPassTheProjectRules) {
+    Rules rules = Rules::parse(defaultRulesText()).value();
+    MemoryTree empty;
+    NewAccount a{"alice",
+                 "alice@example.org",
+                 "Alice the Rigger",
+                 "12/24/2026 11:00:00 PM",
+                 "-NaBcDeFgHiJkLmNoPqR",
+                 "https://example.org/quorin",
+                 std::string(defaultAppearanceText())};
+    ScriptFields f;
+    f.description = std::string(2000, 'd');
+    f.icon = std::string(300000, 'A');
+    f.documentation = "https://example.org/docs";
+    f.command = std::string(5 << 20, 'c');
+    f.isPublic = true;
+    const struct {
+        const RuleAuth* who;
+        const char* what;
+        UpdateMap update;
+    } cases[] = {
+        {&kAlice, "new account", provisioningUpdate(a)},
+        {&kAlice, "saved script", addScriptUpdate("alice", "Rigging", "Auto rig", f)},
+        {&kAlice, "replaced script", replaceScriptUpdate("alice", "Rigging", "Auto rig", f)},
+        {&kAlice, "new category", newCategoryUpdate("alice", "Shading")},
+    };
+    for (const auto& c : cases) {
+        ResolvedWrite w;
+        for (const auto& [path, value] : c.update) w.writes.emplace_back(Path::parse(path), value);
+        EXPECT_TRUE(rules.checkWrite(empty, w, *c.who, 0).ok()) << c.what;
+    }
 }
 
 }  // namespace

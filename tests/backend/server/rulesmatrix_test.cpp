@@ -163,6 +163,11 @@ TEST_F(RulesMatrixTest, WritesFollowTheTable) {
         {&bob, "PUT", a + "/following/y", "Y", "401"},
         {&ada, "PUT", a + "/following/y", "Y", "200"},
         {&ada, "DELETE", a + "/following/x", nullptr, "200"},
+        // Every field has a type and a size bound (a profile text at most 10,000 characters).
+        {&ada, "PUT", a + "/description", std::string(10000, 'd'), "200"},
+        {&ada, "PUT", a + "/description", std::string(10001, 'd'), "401"},
+        {&ada, "PUT", a + "/score", "ten", "401"},
+        {&ada, "PUT", s + "/smallData/Cat/pub/public", "yes", "401"},
         {&bob, "PUT", "/avatars/" + ada.uid, "mine", "401"},
         {&ada, "PUT", "/avatars/" + ada.uid, "new look", "200"},
         // Scripts: the owner; others only publicClicks +1 of a public script.
