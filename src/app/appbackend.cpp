@@ -1,6 +1,7 @@
 #include "app/appbackend.h"
 
 #include <QDir>
+#include <QFile>
 
 #include "client/embedded/embeddedauth.h"
 #include "client/embedded/embeddeddatabase.h"
@@ -15,7 +16,12 @@ namespace quorin {
 
 Result<std::unique_ptr<AppBackend>> AppBackend::open(const BackendOptions& options) {
     if (options.dataFolder.isEmpty()) return Status::InvalidArgument("no data folder");
-    if (!QDir().mkpath(options.dataFolder))
+    // The folder holds the preferences and, on the embedded backend, every account: its
+    // owner's alone, on either backend.
+    if (!QDir().mkpath(options.dataFolder) ||
+        !QFile::setPermissions(options.dataFolder,
+                               QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                   QFileDevice::ExeOwner))
         return Status::Unavailable("cannot create the data folder " +
                                    options.dataFolder.toStdString());
     std::unique_ptr<AppBackend> b(new AppBackend);
