@@ -7,8 +7,11 @@
 //
 // Requests may be issued from any thread and complete exactly once, off the calling thread.
 // Failures carry the dialect's account codes as the Status message ("EMAIL_EXISTS",
-// "EMAIL_NOT_FOUND", "INVALID_PASSWORD", "WEAK_PASSWORD", "INVALID_EMAIL",
-// "TOO_MANY_ATTEMPTS_TRY_LATER", "CREDENTIAL_TOO_OLD_LOGIN_AGAIN", "INVALID_ID_TOKEN", ...).
+// "INVALID_LOGIN_CREDENTIALS" for an unknown address and a wrong password alike,
+// "WEAK_PASSWORD", "PASSWORD_TOO_LONG", "INVALID_EMAIL", "TOO_MANY_ATTEMPTS_TRY_LATER",
+// "CREDENTIAL_TOO_OLD_LOGIN_AGAIN", "INVALID_ID_TOKEN", ...); a server too busy to check a
+// password now answers Status::Unavailable. A password reset is accepted for any well-formed
+// address.
 // State listeners run off the calling thread too, after every change of the signed-in user,
 // by the rule of ListenerList (tree/listenerlist.h).
 

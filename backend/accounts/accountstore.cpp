@@ -8,7 +8,10 @@
 #include <mutex>
 #include <set>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
+
+#include "accounts/passwordhasher.h"
 
 namespace quorin {
 
@@ -53,15 +56,20 @@ CREATE TABLE IF NOT EXISTS oob_codes(
   expires_ms INTEGER NOT NULL) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS oob_codes_uid ON oob_codes(uid);
 CREATE INDEX IF NOT EXISTS oob_codes_expiry ON oob_codes(expires_ms);
-CREATE TABLE IF NOT EXISTS attempts(
+DROP TABLE IF EXISTS attempts;
+CREATE TABLE IF NOT EXISTS throttle(
   id INTEGER PRIMARY KEY,
-  uid TEXT NOT NULL REFERENCES accounts(uid) ON DELETE CASCADE,
+  email_key TEXT NOT NULL,
+  source TEXT NOT NULL,
   kind INTEGER NOT NULL,
   at_ms INTEGER NOT NULL);
-CREATE INDEX IF NOT EXISTS attempts_uid ON attempts(uid, kind, at_ms);
+CREATE INDEX IF NOT EXISTS throttle_key ON throttle(email_key, kind, source, at_ms);
+CREATE INDEX IF NOT EXISTS throttle_at ON throttle(at_ms);
 )sql";
 
-// Kinds of rows in `attempts`.
+// Kinds of rows in `throttle`, which notes what was asked for an address (known or not, so
+// that the limits answer alike for both) within the window: failed sign-ins per address and
+// source, mails per address (source '').
 constexpr int kFailedSignIn = 0;
 constexpr int kMailSent = 1;
 
@@ -114,6 +122,16 @@ std::size_t utf8Length(std::string_view s) {
 
 bool weakPassword(const std::string& password) {
     return utf8Length(password) < 6;
+}
+
+// Bounds checked before any work is spent on a request; the code says which bound it is.
+Status tooLong(const std::string& password, const std::string* displayName = nullptr) {
+    if (password.size() > kMaxPasswordBytes)
+        return accountError("PASSWORD_TOO_LONG : Password should be at most 4096 bytes");
+    if (displayName && utf8Length(*displayName) > kMaxDisplayNameCharacters)
+        return accountError(
+            "DISPLAY_NAME_TOO_LONG : Display name should be at most 256 characters");
+    return Status::Ok();
 }
 
 constexpr std::string_view kSpace = " \t\r\n";
@@ -193,6 +211,9 @@ struct AccountStore::Impl {
     // has changed no row since verifiedAtChanges.
     std::unordered_map<std::string, TokenClaims> verified;
     std::int64_t verifiedAtChanges = -1;
+    std::unique_ptr<PasswordHasher> hasher;
+    // The hash an unknown address is checked against, so that it costs what a known one does.
+    std::string dummyHash;
 
     ~Impl() {
         for (auto& [sql, s] : statements) sqlite3_finalize(s);
@@ -253,7 +274,9 @@ struct AccountStore::Impl {
         a.displayName = s.text(3);
         a.photoUrl = s.text(4);
         a.emailVerified = s.integer(5) != 0;
-        a.maintainer = s.integer(6) != 0 || maintainerKeys.count(s.text(2)) > 0;
+        // A configured address is a maintainer only once its owner has proved it is theirs.
+        a.maintainer =
+            s.integer(6) != 0 || (a.emailVerified && maintainerKeys.count(s.text(2)) > 0);
         a.createdMs = s.integer(7);
         a.lastSignInMs = s.integer(8);
         return a;
@@ -354,40 +377,56 @@ struct AccountStore::Impl {
         return s.run(what);
     }
 
-    // With the mutex held: how many attempts of a kind the account made within the window.
-    Result<int> attemptsInWindow(const std::string& uid, int kind) {
-        auto p =
-            prepared("SELECT count(*) FROM attempts WHERE uid = ?1 AND kind = ?2 AND at_ms > ?3");
+    // With the mutex held: how many rows of a kind an address and source have within the
+    // window, and when the latest was noted.
+    struct Noted {
+        int count = 0;
+        std::int64_t latestMs = 0;
+    };
+    Result<Noted> notedInWindow(const std::string& emailKey, const std::string& source, int kind) {
+        auto p = prepared(
+            "SELECT count(*), coalesce(max(at_ms), 0) FROM throttle WHERE email_key = ?1 AND "
+            "kind = ?2 AND source = ?3 AND at_ms > ?4");
         if (!p.ok()) return p.status();
         Stmt s(db, *p);
-        s.bind(1, uid).bind(2, kind).bind(3, now() - ms(options.failedSignInWindow));
+        s.bind(1, emailKey).bind(2, kind).bind(3, source);
+        s.bind(4, now() - ms(options.failedSignInWindow));
         if (s.step() != SQLITE_ROW) return s.error("cannot count attempts");
-        return static_cast<int>(s.integer(0));
+        return Noted{static_cast<int>(s.integer(0)), s.integer(1)};
     }
 
-    // With the mutex held: notes an attempt and forgets the account's attempts that left
-    // the window; answers the row's id.
-    Result<std::int64_t> noteAttempt(const std::string& uid, int kind) {
+    // With the mutex held: notes a row and forgets the rows that left the window; answers the
+    // new row's id.
+    Result<std::int64_t> note(const std::string& emailKey, const std::string& source, int kind) {
         const std::int64_t t = now();
-        Status st =
-            runBound("DELETE FROM attempts WHERE uid = ?1 AND kind = ?2 AND at_ms <= ?3",
-                     "cannot purge attempts", [&](Stmt& s) {
-                         s.bind(1, uid).bind(2, kind).bind(3, t - ms(options.failedSignInWindow));
-                     });
+        Status st = runBound("DELETE FROM throttle WHERE at_ms <= ?1", "cannot purge attempts",
+                             [&](Stmt& s) { s.bind(1, t - ms(options.failedSignInWindow)); });
         if (!st.ok()) return st;
-        st = runBound("INSERT INTO attempts(uid, kind, at_ms) VALUES(?1, ?2, ?3)",
-                      "cannot note an attempt",
-                      [&](Stmt& s) { s.bind(1, uid).bind(2, kind).bind(3, t); });
+        st = runBound("INSERT INTO throttle(email_key, source, kind, at_ms) VALUES(?1, ?2, ?3, ?4)",
+                      "cannot note an attempt", [&](Stmt& s) {
+                          s.bind(1, emailKey).bind(2, source).bind(3, kind).bind(4, t);
+                      });
         if (!st.ok()) return st;
         return static_cast<std::int64_t>(sqlite3_last_insert_rowid(db));
     }
 
+    // With the mutex held: whether a source may try a password for an address now. After
+    // freeFailedSignIns failures within the window each further try waits twice as long as
+    // the one before, from the latest failure; at maxFailedSignIns the source waits for the
+    // window. Other sources are not affected.
+    Result<bool> mayTry(const std::string& emailKey, const std::string& source) {
+        auto n = notedInWindow(emailKey, source, kFailedSignIn);
+        if (!n.ok()) return n.status();
+        if (n->count >= options.maxFailedSignIns) return false;
+        if (n->count < options.freeFailedSignIns) return true;
+        const int doublings = std::min(n->count - options.freeFailedSignIns, 20);
+        const std::int64_t wait =
+            std::min(ms(options.failedSignInDelay) << doublings, ms(options.failedSignInWindow));
+        return now() >= n->latestMs + wait;
+    }
+
     Result<std::string> hashPassword(const std::string& password) const {
-        char out[crypto_pwhash_STRBYTES];
-        if (crypto_pwhash_str_alg(out, password.data(), password.size(), options.opsLimit,
-                                  options.memLimit, crypto_pwhash_ALG_ARGON2ID13) != 0)
-            return Status::Internal("account store: out of memory while hashing a password");
-        return std::string(out);
+        return hasher->hash(password);
     }
 
     struct OobRow {
@@ -436,9 +475,10 @@ struct AccountStore::Impl {
             st = runBound("DELETE FROM oob_codes WHERE uid = ?1 AND kind = 0", "cannot drop codes",
                           [&](Stmt& s) { s.bind(1, uid); });
         if (st.ok())
-            st = runBound("DELETE FROM attempts WHERE uid = ?1 AND kind = ?2",
-                          "cannot forget attempts",
-                          [&](Stmt& s) { s.bind(1, uid).bind(2, kFailedSignIn); });
+            st = runBound(
+                "DELETE FROM throttle WHERE kind = ?2 AND email_key = (SELECT email_key FROM "
+                "accounts WHERE uid = ?1)",
+                "cannot forget attempts", [&](Stmt& s) { s.bind(1, uid).bind(2, kFailedSignIn); });
         return st;
     }
 
@@ -505,6 +545,23 @@ Result<std::unique_ptr<AccountStore>> AccountStore::open(AccountStoreOptions opt
     }
 
     auto impl = std::make_unique<Impl>();
+    {
+        PasswordHasher::Options h;
+        h.opsLimit = options.opsLimit;
+        h.memLimit = options.memLimit;
+        h.threads =
+            options.hashThreads > 0
+                ? options.hashThreads
+                : std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 2, 1, 4);
+        h.queueLength = options.hashQueueLength >= 0 ? options.hashQueueLength : 4 * h.threads;
+        impl->hasher = std::make_unique<PasswordHasher>(h);
+        unsigned char random[32];
+        randombytes_buf(random, sizeof random);
+        auto dummy =
+            impl->hasher->hash(std::string(reinterpret_cast<char*>(random), sizeof random));
+        if (!dummy.ok()) return dummy.status();
+        impl->dummyHash = std::move(dummy).value();
+    }
     for (const std::string& e : options.maintainerEmails)
         if (auto key = canonicalEmail(e)) impl->maintainerKeys.insert(*key);
     impl->options = std::move(options);
@@ -556,6 +613,7 @@ Result<AccountSession> AccountStore::signUp(const std::string& email, const std:
     Impl& d = *m_impl;
     const auto key = canonicalEmail(email);
     if (!key) return accountError("INVALID_EMAIL");
+    if (Status st = tooLong(password); !st.ok()) return st;
     if (weakPassword(password)) return accountError("WEAK_PASSWORD");
     {
         // Refuse a taken address before paying for the hash; the UNIQUE index decides.
@@ -590,11 +648,14 @@ Result<AccountSession> AccountStore::signUp(const std::string& email, const std:
     return session;
 }
 
-Result<AccountSession> AccountStore::signIn(const std::string& email, const std::string& password) {
+Result<AccountSession> AccountStore::signIn(const std::string& email, const std::string& password,
+                                            const std::string& source) {
     Impl& d = *m_impl;
+    if (Status st = tooLong(password); !st.ok()) return st;
     const auto key = canonicalEmail(email);
     if (!key) return accountError("INVALID_EMAIL");
     std::string uid, hash;
+    std::int64_t attemptId = 0;
     {
         std::lock_guard lock(d.mutex);
         auto p = d.prepared("SELECT uid, password_hash FROM accounts WHERE email_key = ?1");
@@ -603,21 +664,33 @@ Result<AccountSession> AccountStore::signIn(const std::string& email, const std:
             Stmt s(d.db, *p);
             s.bind(1, *key);
             const int rc = s.step();
-            if (rc == SQLITE_DONE) return accountError("EMAIL_NOT_FOUND");
-            if (rc != SQLITE_ROW) return s.error("cannot read an account");
-            uid = s.text(0);
-            hash = s.text(1);
+            if (rc == SQLITE_ROW) {
+                uid = s.text(0);
+                hash = s.text(1);
+            } else if (rc != SQLITE_DONE) {
+                return s.error("cannot read an account");
+            }
         }
-        auto failed = d.attemptsInWindow(uid, kFailedSignIn);
-        if (!failed.ok()) return failed.status();
-        if (*failed >= d.options.maxFailedSignIns)
-            return accountError("TOO_MANY_ATTEMPTS_TRY_LATER");
+        // An unknown address is throttled, checked and answered like a known one, so that
+        // neither the answer nor its time tells whether an account exists.
+        auto may = d.mayTry(*key, source);
+        if (!may.ok()) return may.status();
+        if (!*may) return accountError("TOO_MANY_ATTEMPTS_TRY_LATER");
         // The attempt counts as failed until the password proves right, so that concurrent
         // guesses cannot pass the limit while their hashes are being checked.
-        if (auto id = d.noteAttempt(uid, kFailedSignIn); !id.ok()) return id.status();
+        auto id = d.note(*key, source, kFailedSignIn);
+        if (!id.ok()) return id.status();
+        attemptId = *id;
     }
-    if (crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) != 0)
-        return accountError("INVALID_PASSWORD");
+    auto right = d.hasher->verify(uid.empty() ? d.dummyHash : hash, password);
+    if (!right.ok()) {
+        // Not checked at all (the hashing pool is full): no guess was made.
+        std::lock_guard lock(d.mutex);
+        d.runBound("DELETE FROM throttle WHERE id = ?1", "cannot forget an attempt",
+                   [&](Stmt& s) { s.bind(1, attemptId); });
+        return right.status();
+    }
+    if (uid.empty() || !*right) return accountError("INVALID_LOGIN_CREDENTIALS");
 
     std::optional<std::string> rehashed;
     if (crypto_pwhash_str_needs_rehash(hash.c_str(), d.options.opsLimit, d.options.memLimit) != 0) {
@@ -629,9 +702,11 @@ Result<AccountSession> AccountStore::signIn(const std::string& email, const std:
     Impl::Txn txn(d);
     if (!txn.begun().ok()) return txn.begun();
     const std::int64_t t = d.now();
+    // Only this source's failures are forgotten: another source that guesses stays slowed.
     Status st =
-        d.runBound("DELETE FROM attempts WHERE uid = ?1 AND kind = ?2", "cannot forget attempts",
-                   [&](Stmt& s) { s.bind(1, uid).bind(2, kFailedSignIn); });
+        d.runBound("DELETE FROM throttle WHERE email_key = ?1 AND kind = ?2 AND source = ?3",
+                   "cannot forget attempts",
+                   [&](Stmt& s) { s.bind(1, *key).bind(2, kFailedSignIn).bind(3, source); });
     if (st.ok())
         st = d.runBound("UPDATE accounts SET last_sign_in_ms = ?2 WHERE uid = ?1",
                         "cannot note the sign-in", [&](Stmt& s) { s.bind(1, uid).bind(2, t); });
@@ -644,7 +719,8 @@ Result<AccountSession> AccountStore::signIn(const std::string& email, const std:
     auto session = d.newSession(uid, t);
     if (!session.ok()) {
         // The account went away while its password was checked.
-        if (session.status().message() == "USER_NOT_FOUND") return accountError("EMAIL_NOT_FOUND");
+        if (session.status().message() == "USER_NOT_FOUND")
+            return accountError("INVALID_LOGIN_CREDENTIALS");
         return session.status();
     }
     if (Status c = txn.commit(); !c.ok()) return c;
@@ -733,6 +809,10 @@ Result<AccountSession> AccountStore::update(const std::string& idToken,
                                             const AccountUpdate& update) {
     Impl& d = *m_impl;
     std::optional<std::string> hash;
+    if (Status st = tooLong(update.password.value_or(std::string()),
+                            update.displayName ? &*update.displayName : nullptr);
+        !st.ok())
+        return st;
     if (update.password) {
         if (weakPassword(*update.password)) return accountError("WEAK_PASSWORD");
         {
@@ -799,25 +879,36 @@ Result<std::string> AccountStore::sendOobCode(OobKind kind, const std::string& e
     {
         std::lock_guard lock(d.mutex);
         Result<Account> found = Status::Internal("");
+        std::string key;
         if (kind == OobKind::PasswordReset) {
-            const auto key = canonicalEmail(email);
-            if (!key) return accountError("INVALID_EMAIL");
-            found = d.accountWhere("email_key", *key, "EMAIL_NOT_FOUND");
+            const auto k = canonicalEmail(email);
+            if (!k) return accountError("INVALID_EMAIL");
+            key = *k;
+            found = d.accountWhere("email_key", key, "EMAIL_NOT_FOUND");
+            if (!found.ok() && found.status().message() != "EMAIL_NOT_FOUND") return found.status();
         } else {
             auto row = d.tokenRow(idToken);
             if (!row.ok()) return row.status();
             found = d.accountByUid(row->uid);
             if (!found.ok()) return invalidIdToken();
+            key = *canonicalEmail(found->email);
         }
-        if (!found.ok()) return found.status();
-        account = std::move(found).value();
 
         Impl::Txn txn(d);
         if (!txn.begun().ok()) return txn.begun();
-        auto sent = d.attemptsInWindow(account.uid, kMailSent);
+        // Mails are counted per address, known or not, so that the limit tells nothing either.
+        auto sent = d.notedInWindow(key, "", kMailSent);
         if (!sent.ok()) return sent.status();
-        if (*sent >= d.options.maxMailsPerWindow)
+        if (sent->count >= d.options.maxMailsPerWindow)
             return accountError("TOO_MANY_ATTEMPTS_TRY_LATER");
+        if (auto a = d.note(key, "", kMailSent); !a.ok()) return a.status();
+        if (!found.ok()) {
+            // A reset for an address without an account is accepted like any other; there is
+            // nobody to write to.
+            if (Status c = txn.commit(); !c.ok()) return c;
+            return trimmed(email);
+        }
+        account = std::move(found).value();
         const std::int64_t t = d.now();
         Status st = d.runBound("DELETE FROM oob_codes WHERE expires_ms < ?1", "cannot purge codes",
                                [&](Stmt& s) { s.bind(1, t - kExpiredCodeKeepMs); });
@@ -833,7 +924,6 @@ Result<std::string> AccountStore::sendOobCode(OobKind kind, const std::string& e
                         .bind(5, t + d.ms(d.options.oobCodeLifetime));
                 });
         if (!st.ok()) return st;
-        if (auto a = d.noteAttempt(account.uid, kMailSent); !a.ok()) return a.status();
         if (Status c = txn.commit(); !c.ok()) return c;
     }
 
@@ -846,7 +936,8 @@ Result<std::string> AccountStore::sendOobCode(OobKind kind, const std::string& e
                    [&](Stmt& s) { s.bind(1, codeHash); });
         return Status::Unavailable("the mail cannot be sent: " + sent.message());
     }
-    return account.email;
+    // The address as asked for, so that the answer looks the same for an unknown one.
+    return kind == OobKind::PasswordReset ? trimmed(email) : account.email;
 }
 
 Result<OobCodeInfo> AccountStore::checkOobCode(const std::string& code) {
@@ -866,6 +957,7 @@ Result<std::string> AccountStore::resetPassword(const std::string& code,
         if (!usable.ok()) return usable.status();
         if (usable->first.kind != OobKind::PasswordReset) return accountError("INVALID_OOB_CODE");
     }
+    if (Status st = tooLong(newPassword); !st.ok()) return st;
     if (weakPassword(newPassword)) return accountError("WEAK_PASSWORD");
     auto hash = d.hashPassword(newPassword);
     if (!hash.ok()) return hash.status();

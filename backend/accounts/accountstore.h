@@ -7,17 +7,20 @@
 // dialect's code, as listed below, so that the HTTP layer answers
 // {"error":{"code":400,"message":"<code>"}} without translating.
 //
-// Codes: EMAIL_EXISTS, EMAIL_NOT_FOUND, INVALID_EMAIL, INVALID_PASSWORD, WEAK_PASSWORD,
-// TOO_MANY_ATTEMPTS_TRY_LATER, CREDENTIAL_TOO_OLD_LOGIN_AGAIN, INVALID_OOB_CODE,
+// Codes: EMAIL_EXISTS, EMAIL_NOT_FOUND, INVALID_EMAIL, INVALID_LOGIN_CREDENTIALS,
+// WEAK_PASSWORD, PASSWORD_TOO_LONG and DISPLAY_NAME_TOO_LONG (each followed by " : " and the
+// bound), TOO_MANY_ATTEMPTS_TRY_LATER, CREDENTIAL_TOO_OLD_LOGIN_AGAIN, INVALID_OOB_CODE,
 // EXPIRED_OOB_CODE and USER_NOT_FOUND come as Status::FailedPrecondition; INVALID_ID_TOKEN
 // (an ID token that is unknown, expired or revoked) and INVALID_REFRESH_TOKEN (a refresh
 // token that is unknown, expired or revoked) as Status::Unauthenticated. A failure of the
 // file itself is Status::Internal with a description for the log; a mail that cannot be
-// handed on is Status::Unavailable.
+// handed on is Status::Unavailable, and so is a password that cannot be hashed or checked
+// now because the hashing pool's queue is full (message kPasswordHashingBusy).
 //
 // Thread-safe: every method may be called from any thread at the same time. Calls block
-// (SQL and, for sign-in, sign-up and password changes, Argon2id), so call them from worker
-// threads. Passwords and tokens never appear in a Status message or anywhere in the file.
+// (SQL and, for sign-in, sign-up and password changes, Argon2id on the store's own bounded
+// pool of hashing threads), so call them from worker threads. Passwords and tokens never appear in
+// a Status message or anywhere in the file.
 
 #include <chrono>
 #include <cstdint>
@@ -29,9 +32,14 @@
 #include <vector>
 
 #include "accounts/mail.h"
+#include "accounts/passwordhasher.h"
 #include "tree/status.h"
 
 namespace quorin {
+
+// Bounds of what an account holds, checked before any work is spent on it.
+inline constexpr std::size_t kMaxPasswordBytes = 4096;
+inline constexpr std::size_t kMaxDisplayNameCharacters = 256;
 
 struct AccountStoreOptions {
     // The SQLite file; created with its folder (owner-only) when missing.
@@ -46,8 +54,9 @@ struct AccountStoreOptions {
     std::string mailFromName = "Quorin";
     std::string mailFromAddress = "noreply@localhost";
 
-    // Accounts with these e-mails (compared without letter case) always have the maintainer
-    // role, whatever setMaintainer says.
+    // Accounts with these e-mails (compared without letter case) have the maintainer role,
+    // whatever setMaintainer says, once the address is verified (a verification link or a
+    // password reset from a mail to it): signing up with an address proves nothing.
     std::vector<std::string> maintainerEmails;
 
     // Argon2id cost. The defaults are libsodium's interactive level; tests lower them to
@@ -56,6 +65,11 @@ struct AccountStoreOptions {
     std::size_t memLimit = 67108864;  // crypto_pwhash_MEMLIMIT_INTERACTIVE
     static constexpr unsigned long long kTestOpsLimit = 1;
     static constexpr std::size_t kTestMemLimit = 8192;
+    // The hashing pool: how many hashes run at once (0: half the processors, 1 to 4) and how
+    // many more may wait (-1: four per thread); beyond that a request is refused at once
+    // (Unavailable, kPasswordHashingBusy). Each running hash holds memLimit bytes.
+    int hashThreads = 0;
+    int hashQueueLength = -1;
 
     // Milliseconds since the epoch; the system clock unless a test sets its own.
     std::function<std::int64_t()> clock;
@@ -68,10 +82,16 @@ struct AccountStoreOptions {
     // A password change or an account deletion needs a sign-in with the password at most
     // this long ago; older sessions get CREDENTIAL_TOO_OLD_LOGIN_AGAIN.
     std::chrono::seconds recentSignIn{300};
-    // Failed sign-ins of one account: after maxFailedSignIns within failedSignInWindow, every
-    // further sign-in of it answers TOO_MANY_ATTEMPTS_TRY_LATER until the oldest of them
-    // leaves the window. Reset and verification mails of one account are limited the same
-    // way (maxMailsPerWindow within failedSignInWindow).
+    // Failed sign-ins are counted per address and source (the client's address), for known
+    // and unknown addresses alike, and never keep out another source: after
+    // freeFailedSignIns failures within failedSignInWindow, the source's next try waits
+    // failedSignInDelay from its latest failure, each further one twice as long; after
+    // maxFailedSignIns it waits until the oldest failure leaves the window. A try that comes
+    // too early answers TOO_MANY_ATTEMPTS_TRY_LATER, checks no password and does not count.
+    // Reset and verification mails of one address are limited to maxMailsPerWindow within
+    // the same window.
+    int freeFailedSignIns = 3;
+    std::chrono::seconds failedSignInDelay{1};
     int maxFailedSignIns = 10;
     std::chrono::seconds failedSignInWindow{900};
     int maxMailsPerWindow = 5;
@@ -138,12 +158,15 @@ public:
     Status check();
 
     // Creates an account and signs it in. INVALID_EMAIL, WEAK_PASSWORD (fewer than 6
-    // characters), EMAIL_EXISTS (also for the same address in another letter case).
+    // characters), PASSWORD_TOO_LONG (over kMaxPasswordBytes), EMAIL_EXISTS (also for the
+    // same address in another letter case).
     Result<AccountSession> signUp(const std::string& email, const std::string& password);
-    // EMAIL_NOT_FOUND, INVALID_PASSWORD, TOO_MANY_ATTEMPTS_TRY_LATER (see the options; a
-    // refused attempt does not verify the password and does not count). A success forgets
-    // the account's failed attempts and starts a new session.
-    Result<AccountSession> signIn(const std::string& email, const std::string& password);
+    // INVALID_LOGIN_CREDENTIALS for an unknown address and a wrong password alike, after the
+    // same work; TOO_MANY_ATTEMPTS_TRY_LATER for a source that keeps failing (see the
+    // options); PASSWORD_TOO_LONG. `source` is the client's address ("" in-process). A
+    // success forgets that source's failures for the address and starts a new session.
+    Result<AccountSession> signIn(const std::string& email, const std::string& password,
+                                  const std::string& source = {});
     // A new ID token for the session of a refresh token (INVALID_REFRESH_TOKEN).
     Result<AccountSession> refresh(const std::string& refreshToken);
     // INVALID_ID_TOKEN when the token is unknown, expired or revoked.
@@ -153,24 +176,27 @@ public:
     Status signOut(const std::string& token);
 
     Result<Account> lookup(const std::string& idToken);
-    // Changes the profile of the token's account. A new password (WEAK_PASSWORD,
+    // Changes the profile of the token's account (DISPLAY_NAME_TOO_LONG past
+    // kMaxDisplayNameCharacters). A new password (WEAK_PASSWORD, PASSWORD_TOO_LONG,
     // CREDENTIAL_TOO_OLD_LOGIN_AGAIN) ends every session of the account and answers a new
     // one (idToken and refreshToken set); otherwise they come back empty.
     Result<AccountSession> update(const std::string& idToken, const AccountUpdate& update);
     // Removes the account, its sessions and codes (CREDENTIAL_TOO_OLD_LOGIN_AGAIN).
     Status deleteAccount(const std::string& idToken);
 
-    // PASSWORD_RESET is addressed by e-mail (`email`; EMAIL_NOT_FOUND), VERIFY_EMAIL by the
-    // signed-in account (`idToken`). Drafts the mail with a link to the action page and
-    // hands it to the MailSender; answers the account's e-mail. The code lives
+    // PASSWORD_RESET is addressed by e-mail (`email`), VERIFY_EMAIL by the signed-in account
+    // (`idToken`). Drafts the mail with a link to the action page and hands it to the
+    // MailSender; answers the e-mail as asked for (reset) or the account's (verification). A
+    // reset for a well-formed address without an account is answered the same way and sends
+    // nothing. The code lives
     // oobCodeLifetime and works once; TOO_MANY_ATTEMPTS_TRY_LATER past maxMailsPerWindow.
     Result<std::string> sendOobCode(OobKind kind, const std::string& email,
                                     const std::string& idToken);
     // What a code would do, without using it (INVALID_OOB_CODE, EXPIRED_OOB_CODE).
     Result<OobCodeInfo> checkOobCode(const std::string& code);
-    // Uses a PASSWORD_RESET code: sets the password (WEAK_PASSWORD, and the code stays
-    // usable), marks the e-mail verified, ends every session and forgets failed sign-ins.
-    // Answers the account's e-mail.
+    // Uses a PASSWORD_RESET code: sets the password (WEAK_PASSWORD or PASSWORD_TOO_LONG, and
+    // the code stays usable), marks the e-mail verified, ends every session and forgets failed
+    // sign-ins. Answers the account's e-mail.
     Result<std::string> resetPassword(const std::string& code, const std::string& newPassword);
     // Uses a VERIFY_EMAIL code; a code for an address the account no longer has is invalid.
     Result<Account> confirmEmailVerification(const std::string& code);
@@ -178,8 +204,8 @@ public:
     // For maintainers' tools; the caller checks that the asker may do it.
     Result<Account> findByEmail(const std::string& email);
     Result<Account> findByUid(const std::string& uid);
-    // Gives or takes the maintainer role; answers the account as it now is (an address in
-    // maintainerEmails stays a maintainer).
+    // Gives or takes the maintainer role; answers the account as it now is (a verified
+    // address in maintainerEmails stays a maintainer).
     Result<Account> setMaintainer(const std::string& email, bool maintainer);
 
     struct Impl;

@@ -1,5 +1,7 @@
 #include "server/accountsapi.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 
 namespace quorin {
@@ -79,6 +81,62 @@ std::multimap<std::string, std::string> parseForm(std::string_view body) {
     return out;
 }
 
+namespace {
+
+// The address in canonical text form ("::ffff:10.0.0.1" and "10.0.0.1" stay distinct), or ""
+// when `text` is no IPv4 or IPv6 address.
+std::string canonicalAddress(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    if (text.size() >= 2 && text.front() == '[' && text.back() == ']')
+        text = text.substr(1, text.size() - 2);
+    const std::string s(text);
+    char out[INET6_ADDRSTRLEN];
+    unsigned char raw[16];
+    if (inet_pton(AF_INET, s.c_str(), raw) == 1)
+        return inet_ntop(AF_INET, raw, out, sizeof out) ? out : "";
+    if (inet_pton(AF_INET6, s.c_str(), raw) == 1)
+        return inet_ntop(AF_INET6, raw, out, sizeof out) ? out : "";
+    return "";
+}
+
+}  // namespace
+
+TrustedProxies::TrustedProxies(const std::vector<std::string>& addresses) {
+    for (const std::string& a : addresses)
+        if (std::string c = canonicalAddress(a); !c.empty()) m_addresses.insert(std::move(c));
+}
+
+bool TrustedProxies::valid(const std::string& address) {
+    return !canonicalAddress(address).empty();
+}
+
+std::string TrustedProxies::clientOf(const std::string& peer,
+                                     const std::vector<const std::string*>& forwardedFor) const {
+    if (m_addresses.empty() || !m_addresses.count(canonicalAddress(peer))) return peer;
+    // Each proxy appends the address it was reached from, so the list is read from its end:
+    // the first entry that is not one of ours is the client as far as anyone we trust saw.
+    // Entries before it are whatever the client chose to send.
+    std::vector<std::string_view> hops;
+    for (const std::string* header : forwardedFor) {
+        std::string_view rest(*header);
+        while (true) {
+            const std::size_t comma = rest.find(',');
+            hops.push_back(rest.substr(0, comma));
+            if (comma == std::string_view::npos) break;
+            rest.remove_prefix(comma + 1);
+        }
+    }
+    std::string client = peer;
+    for (auto it = hops.rbegin(); it != hops.rend(); ++it) {
+        const std::string hop = canonicalAddress(*it);
+        if (hop.empty()) break;  // garbage: keep the last address a trusted proxy gave
+        client = hop;
+        if (!m_addresses.count(hop)) break;
+    }
+    return client;
+}
+
 bool ClientRateLimit::take(const std::string& client, std::chrono::steady_clock::time_point now) {
     const auto windowStart = now - std::chrono::minutes(1);
     std::lock_guard lock(m_mutex);
@@ -106,9 +164,16 @@ ApiAnswer AccountsApi::failed(const Status& s) {
         case Status::Code::Internal:
             if (m_errorLog) m_errorLog("accounts: " + s.message());
             return accountError(500, "INTERNAL_ERROR");
-        case Status::Code::Unavailable:
+        case Status::Code::Unavailable: {
+            if (s.message() == kPasswordHashingBusy) {
+                // Expected under a flood of sign-ups; the client comes back a little later.
+                ApiAnswer busy = accountError(503, "SERVICE_UNAVAILABLE");
+                busy.headers.emplace_back("Retry-After", "1");
+                return busy;
+            }
             if (m_errorLog) m_errorLog("accounts: " + s.message());
             return accountError(503, "SERVICE_UNAVAILABLE");
+        }
         case Status::Code::Cancelled:
             return accountError(503, "SERVICE_UNAVAILABLE");
         default:
@@ -137,7 +202,7 @@ ApiAnswer AccountsApi::handle(const std::string& endpoint, const std::string& bo
         if (password.empty()) return accountError(400, "MISSING_PASSWORD");
         if (limited()) return accountError(400, "TOO_MANY_ATTEMPTS_TRY_LATER");
         auto s = endpoint == "signUp" ? m_accounts.signUp(email, password)
-                                      : m_accounts.signIn(email, password);
+                                      : m_accounts.signIn(email, password, client);
         if (!s.ok()) return failed(s.status());
         Value answer = sessionAnswer(s.value());
         if (endpoint == "signInWithPassword") answer["registered"] = true;

@@ -5,7 +5,8 @@
 // session of a refresh or ID token, and setMaintainer, by which a maintainer gives or takes
 // the role), and POST /v1/token (a refresh, form-encoded). Errors are
 // {"error":{"code":400,"message":"<CODE>"}}. Sign-up, sign-in, mail sending and resets are
-// also limited per client address.
+// also limited per client address, and a password that cannot be hashed now (the hashing
+// pool is full) is answered 503 with Retry-After.
 //
 // Thread-safe: any number of request threads may call it at once.
 
@@ -16,7 +17,9 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "accounts/accountstore.h"
 #include "rules/rules.h"
@@ -35,6 +38,25 @@ private:
     int m_perMinute;
     std::mutex m_mutex;
     std::map<std::string, std::deque<std::chrono::steady_clock::time_point>> m_calls;
+};
+
+// The reverse proxies whose X-Forwarded-For is believed. Immutable after construction; any
+// thread may call it.
+class TrustedProxies {
+public:
+    TrustedProxies() = default;
+    // IPv4 and IPv6 addresses; an entry that is no address is skipped (see valid()).
+    explicit TrustedProxies(const std::vector<std::string>& addresses);
+    static bool valid(const std::string& address);
+
+    // The client's address: the peer's own, unless the peer is a trusted proxy; then the
+    // right-most address of the X-Forwarded-For headers (in the order received) that is not
+    // a trusted proxy, or the peer when there is none that parses.
+    std::string clientOf(const std::string& peer,
+                         const std::vector<const std::string*>& forwardedFor) const;
+
+private:
+    std::set<std::string> m_addresses;
 };
 
 // Decodes application/x-www-form-urlencoded text ("a=1&b=x+y%21").

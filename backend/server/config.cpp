@@ -4,6 +4,8 @@
 #include <fstream>
 #include <map>
 
+#include "server/accountsapi.h"
+
 namespace quorin {
 
 const char* const kServerUsage =
@@ -14,7 +16,8 @@ const char* const kServerUsage =
     "                     [--maintainer EMAIL]... [--public-url URL] [--mail-from ADDRESS]\n"
     "                     [--access-log FILE|-|off] [--max-body BYTES] [--threads N]\n"
     "                     [--large-requests N] [--connections-per-address N]\n"
-    "                     [--account-rate N]\n";
+    "                     [--account-rate N] [--trusted-proxy ADDRESS]...\n"
+    "                     [--hash-threads N] [--hash-queue N]\n";
 
 namespace {
 
@@ -103,6 +106,24 @@ Status applySetting(const std::string& name, const std::string& value, ServerCon
         }
     } else if (name == "threads") {
         if (!parseNumber(value, c.threads, 1, 1024)) return bad("expected a number from 1 to 1024");
+    } else if (name == "trusted-proxy") {
+        std::size_t from = 0;
+        while (from <= value.size()) {
+            auto comma = value.find(',', from);
+            std::string one = trim(std::string_view(value).substr(from, comma - from));
+            if (!one.empty() && !TrustedProxies::valid(one))
+                return bad(("expected IPv4 or IPv6 addresses, got \"" + one + "\"").c_str());
+            if (!one.empty()) c.trustedProxies.push_back(one);
+            if (comma == std::string::npos) break;
+            from = comma + 1;
+        }
+    } else if (name == "hash-threads") {
+        if (!parseNumber(value, c.hashThreads, 1, 256))
+            return bad("expected a number from 1 to 256");
+    } else if (name == "hash-queue") {
+        if (!parseNumber(value, c.hashQueue, 0, 100000)) {
+            return bad("expected a number from 0 to 100000");
+        }
     } else if (name == "account-rate") {
         if (!parseNumber(value, c.accountCallsPerMinute, 1, 1000000)) {
             return bad("expected a number from 1 to 1000000");

@@ -28,6 +28,12 @@
 //                        request at a time; over TLS each serves one open connection
 //   --account-rate N     sign-ins, sign-ups and mails one client address may ask for per
 //                        minute (120)
+//   --trusted-proxy ADDRESS  a reverse proxy (IPv4 or IPv6 address; repeat or separate with
+//                        commas) whose X-Forwarded-For names the client for the account limits
+//   --hash-threads N     password hashes (Argon2id, 64 MiB each) run at once (half the
+//                        processors, 1 to 4)
+//   --hash-queue N       password hashes that may wait for a thread (four per thread); past
+//                        that a sign-up or sign-in is answered 503 with Retry-After
 
 #include <chrono>
 #include <cstddef>
@@ -63,6 +69,9 @@ struct ServerConfig {
     int connectionsPerAddress = 256;
     int threads = 0;  // 0: automatic
     int accountCallsPerMinute = 120;
+    std::vector<std::string> trustedProxies;
+    int hashThreads = 0;  // 0: automatic
+    int hashQueue = -1;   // -1: automatic
 
     // Settings for code that embeds the server (tests, benchmarks); no flag sets them.
     // Argon2id cost for new password hashes; 0 keeps the account store's default.

@@ -1,5 +1,7 @@
 #include "server/httpserver.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -154,6 +156,7 @@ struct QuorinServer::Impl {
     std::unique_ptr<AccountStore> accounts;
     std::unique_ptr<TreeApi> tree;
     std::unique_ptr<AccountsApi> accountsApi;
+    TrustedProxies proxies;  // whose X-Forwarded-For names the client for the account limits
     std::unique_ptr<ActionPages> pages;
     std::unique_ptr<AccessLog> accessLog;
     // The listener, plain or TLS, declared last: destroyed first.
@@ -180,6 +183,14 @@ struct QuorinServer::Impl {
     }
 
     ApiAnswer route(const HttpRequest& req);
+    // The client's address as the account limits count it (see TrustedProxies).
+    std::string clientOf(const HttpRequest& req) const {
+        std::vector<const std::string*> forwarded;
+        for (const auto& [name, value] : req.headers)
+            if (name.size() == 15 && strcasecmp(name.c_str(), "X-Forwarded-For") == 0)
+                forwarded.push_back(&value);
+        return proxies.clientOf(req.remote, forwarded);
+    }
     ApiAnswer database(const HttpRequest& req);
     ApiAnswer answer(const HttpRequest& req);
     // `req` needs only its method, target, path and remote address.
@@ -280,12 +291,12 @@ ApiAnswer QuorinServer::Impl::route(const HttpRequest& req) {
             if (std::all_of(name.begin(), name.end(), [](char c) {
                     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
                 })) {
-                return accountsApi->handle(name, req.body, req.remote);
+                return accountsApi->handle(name, req.body, clientOf(req));
             }
         }
         if (req.path == "/v1/token") {
             const std::string* type = req.header("Content-Type");
-            return accountsApi->token(req.body, type ? *type : std::string(), req.remote);
+            return accountsApi->token(req.body, type ? *type : std::string(), clientOf(req));
         }
     }
     return database(req);
@@ -439,6 +450,9 @@ Result<std::unique_ptr<QuorinServer>> QuorinServer::create(ServerConfig config) 
     if (c.idTokenLifetime.count() > 0) accountOptions.idTokenLifetime = c.idTokenLifetime;
     if (c.passwordOpsLimit) accountOptions.opsLimit = c.passwordOpsLimit;
     if (c.passwordMemLimit) accountOptions.memLimit = c.passwordMemLimit;
+    accountOptions.hashThreads = c.hashThreads;
+    accountOptions.hashQueueLength = c.hashQueue;
+    impl->proxies = TrustedProxies(c.trustedProxies);
     auto accounts = AccountStore::open(std::move(accountOptions));
     if (!accounts.ok()) return accounts.status();
     impl->accounts = std::move(accounts).value();

@@ -9,6 +9,15 @@ namespace quorin {
 
 namespace {
 
+// The store explains some codes after " : " ("PASSWORD_TOO_LONG : Password should be at most
+// 4096 bytes"); the REST client hands on only the code, and so does this backend, so that
+// callers compare the same codes on both.
+Status codeOnly(const Status& s) {
+    const auto cut = s.message().find(" : ");
+    if (s.code() != Status::Code::FailedPrecondition || cut == std::string::npos) return s;
+    return Status::FailedPrecondition(s.message().substr(0, cut));
+}
+
 // An ID token this close to its end is renewed before use.
 constexpr std::int64_t kRenewMarginMs = 5 * 60 * 1000;
 
@@ -243,7 +252,7 @@ void EmbeddedAuth::checkDependencies(DependencyDone done) {
 }
 
 Result<User> EmbeddedAuth::adoptResult(Result<AccountSession> r) {
-    if (!r.ok()) return r.status();
+    if (!r.ok()) return codeOnly(r.status());
     std::lock_guard lock(m_sessionMutex);
     adopt(*r);
     return toUser(r->account);
@@ -290,7 +299,7 @@ void EmbeddedAuth::updateProfile(const std::string& displayName, const std::stri
                 std::lock_guard userLock(m_userMutex);
                 if (m_user && m_user->uid == r->account.uid) m_user = toUser(r->account);
             }
-            return r.status();
+            return codeOnly(r.status());
         });
     });
 }
@@ -302,7 +311,7 @@ void EmbeddedAuth::updatePassword(const std::string& newPassword, Done done) {
             auto r = m_store->update(token, {.password = newPassword});
             // The change ended every older session; this device goes on with the new one.
             if (r.ok()) adopt(*r);
-            return r.status();
+            return codeOnly(r.status());
         });
     });
 }

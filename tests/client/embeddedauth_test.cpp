@@ -89,8 +89,12 @@ TEST_F(EmbeddedAuthTest, AccountErrorsCarryTheDialectsCodes) {
     EXPECT_EQ(describe(createUser(*auth, "ada@EXAMPLE.com", "secret1")), "EMAIL_EXISTS");
     EXPECT_EQ(describe(createUser(*auth, "bob@example.com", "12345")), "WEAK_PASSWORD");
     EXPECT_EQ(describe(createUser(*auth, "bob", "123456")), "INVALID_EMAIL");
-    EXPECT_EQ(describe(signIn(*auth, "ada@example.com", "secret2")), "INVALID_PASSWORD");
-    EXPECT_EQ(describe(signIn(*auth, "bob@example.com", "secret1")), "EMAIL_NOT_FOUND");
+    // A wrong password and an unknown address look alike.
+    EXPECT_EQ(describe(signIn(*auth, "ada@example.com", "secret2")), "INVALID_LOGIN_CREDENTIALS");
+    EXPECT_EQ(describe(signIn(*auth, "bob@example.com", "secret1")), "INVALID_LOGIN_CREDENTIALS");
+    // Only the code, as the REST client hands it on.
+    EXPECT_EQ(describe(signIn(*auth, "bob@example.com", std::string(4097, 'x'))),
+              "PASSWORD_TOO_LONG");
     EXPECT_EQ(auth->currentUser(), std::nullopt);
     EXPECT_EQ(describe(call([&](auto d) { auth->updatePassword("another1", d); })),
               "USER_NOT_SIGNED_IN");
@@ -122,8 +126,9 @@ TEST_F(EmbeddedAuthTest, TheSessionSurvivesARestartAndEndsAtSignOut) {
 
     auth->signOut();
     EXPECT_EQ(auth->currentUser(), std::nullopt);  // at once, before the worker has run
+    // A reset for an address without an account is accepted like any other.
     ASSERT_EQ(describe(call([&](auto d) { auth->sendPasswordReset("nobody@example.com", d); })),
-              "EMAIL_NOT_FOUND");
+              "ok");
     EXPECT_EQ(heard.get(), (std::vector<std::string>{"ada@example.com", "-"}));
     EXPECT_TRUE(creds->all().empty());
     EXPECT_EQ(auth->store()->refresh(kept).status().message(), "INVALID_REFRESH_TOKEN");
@@ -215,7 +220,7 @@ TEST_F(EmbeddedAuthTest, ResetAndVerificationMailsGoToTheOutbox) {
     ASSERT_EQ(mails.size(), 1u);
     EXPECT_NE(mails[0].find("To: <ada@example.com>"), std::string::npos);
     ASSERT_TRUE(auth->store()->resetPassword(testing::oobCodeIn(mails[0]), "brand new").ok());
-    EXPECT_EQ(describe(signIn(*auth, "ada@example.com", "secret1")), "INVALID_PASSWORD");
+    EXPECT_EQ(describe(signIn(*auth, "ada@example.com", "secret1")), "INVALID_LOGIN_CREDENTIALS");
     auto in = signIn(*auth, "ada@example.com", "brand new");
     ASSERT_TRUE(in.ok());
     EXPECT_TRUE(in->emailVerified);

@@ -273,13 +273,17 @@ TEST(RestAuthTest, FailuresCarryTheDialectsCodes) {
     ASSERT_TRUE(createUser(*auth, "ada@quorin.test").ok());
     EXPECT_EQ(createUser(*auth, "ADA@quorin.test").status().message(), "EMAIL_EXISTS");
     EXPECT_EQ(createUser(*auth, "bob@quorin.test", "123").status().message(), "WEAK_PASSWORD");
+    EXPECT_EQ(createUser(*auth, "bob@quorin.test", std::string(4097, 'x')).status().message(),
+              "PASSWORD_TOO_LONG");
     auto wrong =
         await<Result<User>>([&](auto done) { auth->signIn("ada@quorin.test", "nope12", done); });
-    EXPECT_EQ(wrong.status().message(), "INVALID_PASSWORD");
-    EXPECT_EQ(await<Status>([&](auto done) {
-                  auth->sendPasswordReset("nobody@quorin.test", done);
-              }).message(),
-              "EMAIL_NOT_FOUND");
+    EXPECT_EQ(wrong.status().message(), "INVALID_LOGIN_CREDENTIALS");
+    auto unknown =
+        await<Result<User>>([&](auto done) { auth->signIn("bob@quorin.test", "nope12", done); });
+    EXPECT_EQ(unknown.status().message(), "INVALID_LOGIN_CREDENTIALS");
+    EXPECT_TRUE(await<Status>([&](auto done) {
+                    auth->sendPasswordReset("nobody@quorin.test", done);
+                }).ok());
 
     RestDatabase db(server.options(), auth);
     EXPECT_EQ(set(db, "/elsewhere", 1).code(), Status::Code::PermissionDenied);

@@ -37,12 +37,33 @@ std::string outcome(const Result<T>& r) {
 TEST(AccountStoreConcurrency, ConcurrentGuessesCannotPassTheLimit) {
     TempDir dir;
     TestClock clock;
-    auto store = AccountStore::open(testing::testOptions(dir.path(), clock)).value();
+    AccountStoreOptions o = testing::testOptions(dir.path(), clock);
+    o.freeFailedSignIns = o.maxFailedSignIns;  // no slowing: only the limit itself decides
+    auto store = AccountStore::open(o).value();
     ASSERT_TRUE(store->signUp("ada@example.com", "secret1").ok());
-    const auto outcomes =
-        inThreads(24, [&](int) { return outcome(store->signIn("ada@example.com", "guess!")); });
-    EXPECT_EQ(tally(outcomes), (std::map<std::string, int>{{"INVALID_PASSWORD", 10},
+    const auto outcomes = inThreads(
+        24, [&](int) { return outcome(store->signIn("ada@example.com", "guess!", "10.0.0.1")); });
+    EXPECT_EQ(tally(outcomes), (std::map<std::string, int>{{"INVALID_LOGIN_CREDENTIALS", 10},
                                                            {"TOO_MANY_ATTEMPTS_TRY_LATER", 14}}));
+}
+
+TEST(AccountStoreConcurrency, HashingRunsOnABoundedPoolAndRefusesPastItsQueue) {
+    // A cost that takes some milliseconds, so that the callers overlap.
+    PasswordHasher hasher({.opsLimit = 3, .memLimit = 16u << 20, .threads = 2, .queueLength = 2});
+    const auto outcomes = inThreads(16, [&](int i) {
+        auto h = hasher.hash("password " + std::to_string(i));
+        if (!h.ok()) return std::string(h.status().message());
+        auto right = hasher.verify(*h, "password " + std::to_string(i));
+        if (!right.ok()) return std::string(right.status().message());
+        return std::string(*right ? "ok" : "wrong");
+    });
+    auto t = tally(outcomes);
+    EXPECT_GE(t["ok"], 2) << ::testing::PrintToString(t);
+    EXPECT_GE(t[kPasswordHashingBusy], 1) << ::testing::PrintToString(t);
+    EXPECT_EQ(t["ok"] + t[kPasswordHashingBusy], 16) << ::testing::PrintToString(t);
+    EXPECT_LE(hasher.peakRunning(), 2);
+    // Once the flood has passed, every job is taken again.
+    EXPECT_TRUE(hasher.hash("after").ok());
 }
 
 TEST(AccountStoreConcurrency, OneAddressInManyLetterCasesMakesOneAccount) {

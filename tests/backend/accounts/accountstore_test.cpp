@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -82,9 +84,15 @@ TEST_F(AccountStoreTest, SignUpAndSignInAnswerTheDialectsCodes) {
         {"empty domain", true, "a@", "secret1", "INVALID_EMAIL"},
         {"dot domain", true, "a@.example.com", "secret1", "INVALID_EMAIL"},
         {"only spaces", true, "   ", "secret1", "INVALID_EMAIL"},
-        {"wrong password", false, "ada@example.com", "secret2", "INVALID_PASSWORD"},
-        {"password in other case", false, "ada@example.com", "SECRET1", "INVALID_PASSWORD"},
-        {"unknown address", false, "nobody@example.com", "secret1", "EMAIL_NOT_FOUND"},
+        {"4,097 bytes", true, "bob@example.com", std::string(4097, 'x'),
+         "PASSWORD_TOO_LONG : Password should be at most 4096 bytes"},
+        {"4,096 bytes", true, "long@example.com", std::string(4096, 'x'), "ok"},
+        {"wrong password", false, "ada@example.com", "secret2", "INVALID_LOGIN_CREDENTIALS"},
+        {"password in other case", false, "ada@example.com", "SECRET1",
+         "INVALID_LOGIN_CREDENTIALS"},
+        {"unknown address", false, "nobody@example.com", "secret1", "INVALID_LOGIN_CREDENTIALS"},
+        {"4,097 bytes to sign in", false, "ada@example.com", std::string(4097, 'x'),
+         "PASSWORD_TOO_LONG : Password should be at most 4096 bytes"},
         {"bad address", false, "nobody", "secret1", "INVALID_EMAIL"},
         {"right password, other case", false, "ADA@example.COM", "secret1", "ok"},
         {"right password, spaces", false, " ada@example.com\t", "secret1", "ok"},
@@ -135,30 +143,88 @@ TEST_F(AccountStoreTest, SessionTokensIdentifyTheAccountAndAreNotStoredInTheClea
         EXPECT_EQ(bytes.find(secret), std::string::npos) << secret;
 }
 
-TEST_F(AccountStoreTest, TenFailedSignInsLockTheAccountUntilTheWindowPasses) {
+// The answers of a run of sign-ins as one line: "bad" (INVALID_LOGIN_CREDENTIALS), "slow"
+// (TOO_MANY_ATTEMPTS_TRY_LATER), "ok"; each try is {seconds to wait first, source, password}.
+struct Try {
+    std::int64_t waitSeconds;
+    std::string source, password;
+};
+
+TEST_F(AccountStoreTest, FailedSignInsSlowTheirSourceAndNeverKeepOutTheOwner) {
     signUp("ada@example.com");
-    signUp("bob@example.com");
-    EXPECT_EQ(outcome(store->signIn("ada@example.com", "wrong!")), "INVALID_PASSWORD");
-    clock.advance(kMinute);
-    for (int i = 0; i < 9; ++i)
-        EXPECT_EQ(outcome(store->signIn("ada@example.com", "wrong!")), "INVALID_PASSWORD");
-    // Even the right password is refused now, and the refusals do not extend the lock.
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(outcome(store->signIn("ADA@example.com", "secret1")),
-                  "TOO_MANY_ATTEMPTS_TRY_LATER");
-    EXPECT_EQ(outcome(store->signIn("bob@example.com", "secret1")), "ok");
+    const std::string attacker = "203.0.113.9", owner = "198.51.100.7";
+    auto run = [&](const std::string& email, const std::vector<Try>& tries) {
+        std::string line;
+        for (const Try& t : tries) {
+            clock.advance(t.waitSeconds);
+            const std::string o = outcome(store->signIn(email, t.password, t.source));
+            line += (line.empty() ? "" : " ") +
+                    (o == "INVALID_LOGIN_CREDENTIALS"     ? std::string("bad")
+                     : o == "TOO_MANY_ATTEMPTS_TRY_LATER" ? std::string("slow")
+                                                          : o);
+        }
+        return line;
+    };
+    // Three failures are free; then each try waits 1 s, 2 s, 4 s, ... after the latest
+    // failure, and one that comes early is refused unchecked (the right password too) without
+    // counting. The owner, from elsewhere, signs in all along.
+    const std::vector<Try> guesses = {
+        {0, attacker, "wrong1"},   {0, attacker, "wrong2"},    {0, attacker, "wrong3"},
+        {0, attacker, "secret1"},  {0, owner, "secret1"},      {1, attacker, "wrong4"},
+        {1, attacker, "wrong5"},   {1, attacker, "wrong5"},    {4, attacker, "wrong6"},
+        {8, attacker, "wrong7"},   {16, attacker, "wrong8"},   {32, attacker, "wrong9"},
+        {64, attacker, "wrong10"}, {600, attacker, "secret1"}, {0, owner, "secret1"},
+    };
+    EXPECT_EQ(run("ada@example.com", guesses),
+              "bad bad bad slow ok bad slow bad bad bad bad bad bad slow ok");
+    // An address without an account answers the very same way.
+    EXPECT_EQ(run("nobody@example.com", guesses),
+              "bad bad bad slow bad bad slow bad bad bad bad bad bad slow bad");
 
-    // 15 minutes after the first failure one attempt is free again; its failure fills it.
-    clock.advance(14 * kMinute + 1);
-    EXPECT_EQ(outcome(store->signIn("ada@example.com", "wrong!")), "INVALID_PASSWORD");
-    EXPECT_EQ(outcome(store->signIn("ada@example.com", "secret1")), "TOO_MANY_ATTEMPTS_TRY_LATER");
+    // When the first failures leave the window the attacker may try again; a success
+    // forgets that source's failures, and only that source's.
+    clock.advance(15 * kMinute);
+    EXPECT_EQ(run("ada@example.com", {{0, attacker, "secret1"},
+                                      {0, attacker, "wrong1"},
+                                      {0, attacker, "wrong2"},
+                                      {0, attacker, "wrong3"},
+                                      {0, attacker, "wrong4"}}),
+              "ok bad bad bad slow");
+    // The in-process backend has one source, "", throttled the same way.
+    EXPECT_EQ(run("ada@example.com", {{0, "", "wrong1"},
+                                      {0, "", "wrong2"},
+                                      {0, "", "wrong3"},
+                                      {0, "", "secret1"},
+                                      {1, "", "secret1"}}),
+              "bad bad bad slow ok");
+}
 
-    clock.advance(kMinute);
-    EXPECT_EQ(outcome(store->signIn("ada@example.com", "secret1")), "ok");
-    // A success forgets the failures.
-    for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(outcome(store->signIn("ada@example.com", "wrong!")), "INVALID_PASSWORD");
-    EXPECT_EQ(outcome(store->signIn("ada@example.com", "secret1")), "TOO_MANY_ATTEMPTS_TRY_LATER");
+TEST_F(AccountStoreTest, AnUnknownAddressCostsAPasswordCheckLikeAKnownOne) {
+    // Real Argon2id cost, so that the work (not the noise) decides; compared in one run.
+    AccountStoreOptions o = options();
+    o.opsLimit = 2;
+    o.memLimit = 16u << 20;
+    store.reset();
+    store = AccountStore::open(o).value();
+    signUp("ada@example.com");
+    auto median = [&](const std::string& email) {
+        std::vector<double> ms;
+        for (int i = 0; i < 7; ++i) {
+            const auto t = std::chrono::steady_clock::now();
+            EXPECT_EQ(outcome(store->signIn(email, "wrong!", "10.0.0." + std::to_string(i))),
+                      "INVALID_LOGIN_CREDENTIALS");
+            ms.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t)
+                    .count());
+        }
+        std::sort(ms.begin(), ms.end());
+        return ms[ms.size() / 2];
+    };
+    const double known = median("ada@example.com");
+    const double unknown = median("nobody@example.com");
+    // Without the check an unknown address answered hundreds of times faster; the bound is
+    // wide because the machines are shared.
+    EXPECT_GT(unknown, known / 3) << "known " << known << " ms, unknown " << unknown << " ms";
 }
 
 TEST_F(AccountStoreTest, IdTokensExpireAfterAnHourAndRefreshTokensGiveNewOnes) {
@@ -242,7 +308,7 @@ TEST_F(AccountStoreTest, PasswordChangeRevokesOlderSessionsAndNeedsARecentSignIn
     }
     EXPECT_EQ(outcome(store->verifyIdToken(changed->idToken)), "ok");
     EXPECT_EQ(outcome(store->verifyIdToken(bob.idToken)), "ok");
-    EXPECT_EQ(outcome(store->signIn("ada@example.com", "secret1")), "INVALID_PASSWORD");
+    EXPECT_EQ(outcome(store->signIn("ada@example.com", "secret1")), "INVALID_LOGIN_CREDENTIALS");
     EXPECT_EQ(outcome(store->signIn("ada@example.com", "new secret")), "ok");
 
     // A session whose sign-in is older than five minutes must sign in again, also after its
@@ -268,19 +334,34 @@ TEST_F(AccountStoreTest, ProfileUpdatesChangeOnlyTheNamedFields) {
     EXPECT_EQ(a.photoUrl, "");
     EXPECT_EQ(outcome(store->verifyIdToken(s.idToken)), "ok");
     EXPECT_EQ(outcome(store->update("nonsense", {.displayName = "x"})), "INVALID_ID_TOKEN");
+
+    // Names are bounded in characters, not bytes; a refused update changes nothing.
+    EXPECT_EQ(outcome(store->update(s.idToken, {.displayName = std::string(256, 'n')})), "ok");
+    std::string accented;
+    for (int i = 0; i < 256; ++i) accented += "\xc3\xa9";  // é, two bytes each
+    EXPECT_EQ(outcome(store->update(s.idToken, {.displayName = accented})), "ok");
+    EXPECT_EQ(outcome(store->update(s.idToken, {.displayName = std::string(257, 'n'),
+                                                .photoUrl = "https://example.com/b.png"})),
+              "DISPLAY_NAME_TOO_LONG : Display name should be at most 256 characters");
+    EXPECT_EQ(outcome(store->update(s.idToken, {.password = std::string(4097, 'p')})),
+              "PASSWORD_TOO_LONG : Password should be at most 4096 bytes");
+    EXPECT_EQ(store->lookup(s.idToken)->displayName, accented);
+    EXPECT_EQ(store->lookup(s.idToken)->photoUrl, "");
 }
 
 TEST_F(AccountStoreTest, PasswordResetThroughTheOutbox) {
     const AccountSession old = signUp("Ada@Example.com");
     for (int i = 0; i < 10; ++i) store->signIn("ada@example.com", "wrong!");
 
-    EXPECT_EQ(outcome(store->sendOobCode(OobKind::PasswordReset, "nobody@example.com", "")),
-              "EMAIL_NOT_FOUND");
+    // Any well-formed address is accepted alike; only an account's gets a mail.
+    EXPECT_EQ(store->sendOobCode(OobKind::PasswordReset, " Nobody@example.com", "").value(),
+              "Nobody@example.com");
+    EXPECT_EQ(outcome(store->sendOobCode(OobKind::PasswordReset, "nobody", "")), "INVALID_EMAIL");
     EXPECT_TRUE(testing::takeMails(dir.path() / "outbox").empty());
 
     auto sent = store->sendOobCode(OobKind::PasswordReset, " ADA@example.com", "");
     ASSERT_TRUE(sent.ok()) << sent.status().toString();
-    EXPECT_EQ(*sent, "Ada@Example.com");
+    EXPECT_EQ(*sent, "ADA@example.com");
     auto mails = testing::takeMails(dir.path() / "outbox");
     ASSERT_EQ(mails.size(), 1u);
     EXPECT_NE(mails[0].find("To: <Ada@Example.com>\r\n"), std::string::npos);
@@ -296,6 +377,8 @@ TEST_F(AccountStoreTest, PasswordResetThroughTheOutbox) {
     EXPECT_EQ(info->email, "Ada@Example.com");
     EXPECT_EQ(outcome(store->confirmEmailVerification(code)), "INVALID_OOB_CODE");
     EXPECT_EQ(outcome(store->resetPassword(code, "five5")), "WEAK_PASSWORD");
+    EXPECT_EQ(outcome(store->resetPassword(code, std::string(4097, 'p'))),
+              "PASSWORD_TOO_LONG : Password should be at most 4096 bytes");
     EXPECT_EQ(outcome(store->resetPassword(code, "brand new")), "ok");
     EXPECT_EQ(outcome(store->resetPassword(code, "brand new")), "INVALID_OOB_CODE");
     EXPECT_EQ(outcome(store->checkOobCode(code)), "INVALID_OOB_CODE");
@@ -336,12 +419,14 @@ TEST_F(AccountStoreTest, OneTimeCodesExpireAndAreTiedToTheirAddress) {
     EXPECT_EQ(outcome(store->confirmEmailVerification(verify)), "INVALID_OOB_CODE");
 }
 
-TEST_F(AccountStoreTest, MailsToOneAccountAreLimited) {
+TEST_F(AccountStoreTest, MailsToOneAddressAreLimitedWhetherItHasAnAccountOrNot) {
     signUp("ada@example.com");
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(outcome(store->sendOobCode(OobKind::PasswordReset, "ada@example.com", "")), "ok");
-    EXPECT_EQ(outcome(store->sendOobCode(OobKind::PasswordReset, "ada@example.com", "")),
-              "TOO_MANY_ATTEMPTS_TRY_LATER");
+    for (const char* email : {"ada@example.com", "nobody@example.com"}) {
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(outcome(store->sendOobCode(OobKind::PasswordReset, email, "")), "ok");
+        EXPECT_EQ(outcome(store->sendOobCode(OobKind::PasswordReset, email, "")),
+                  "TOO_MANY_ATTEMPTS_TRY_LATER");
+    }
     EXPECT_EQ(testing::takeMails(dir.path() / "outbox").size(), 5u);
     clock.advance(15 * kMinute + 1);
     EXPECT_EQ(outcome(store->sendOobCode(OobKind::PasswordReset, "ada@example.com", "")), "ok");
@@ -368,14 +453,26 @@ TEST_F(AccountStoreTest, ACodeWhoseMailFailedIsNotCreated) {
               Status::Code::Unavailable);
 }
 
-TEST_F(AccountStoreTest, MaintainersComeFromTheConfigurationAndFromTheRole) {
-    maintainers = {"Boss@Example.com"};
+TEST_F(AccountStoreTest, MaintainersComeFromTheConfigurationOnceVerifiedAndFromTheRole) {
+    maintainers = {"Boss@Example.com", "chief@example.com"};
     reopen();
     const AccountSession boss = signUp("boss@example.COM");
     const AccountSession ada = signUp("ada@example.com");
-    EXPECT_TRUE(boss.account.maintainer);
+    // Signing up with the configured address proves nothing yet ...
+    EXPECT_FALSE(boss.account.maintainer);
+    EXPECT_FALSE(store->verifyIdToken(boss.idToken)->maintainer);
+    // ... its verification link does, for the tokens already issued too.
+    ASSERT_TRUE(store->sendOobCode(OobKind::VerifyEmail, "", boss.idToken).ok());
+    ASSERT_TRUE(store->confirmEmailVerification(onlyMailCode()).ok());
     EXPECT_TRUE(store->verifyIdToken(boss.idToken)->maintainer);
     EXPECT_FALSE(store->verifyIdToken(ada.idToken)->maintainer);
+    // So does a reset through a mail to it, which also ends the sessions of whoever signed
+    // up with the address first.
+    const AccountSession squatter = signUp("chief@example.com");
+    ASSERT_TRUE(store->sendOobCode(OobKind::PasswordReset, "chief@example.com", "").ok());
+    ASSERT_TRUE(store->resetPassword(onlyMailCode(), "chief's own").ok());
+    EXPECT_EQ(outcome(store->verifyIdToken(squatter.idToken)), "INVALID_ID_TOKEN");
+    EXPECT_TRUE(store->signIn("chief@example.com", "chief's own")->account.maintainer);
 
     EXPECT_TRUE(store->setMaintainer("ADA@example.com", true)->maintainer);
     EXPECT_TRUE(store->verifyIdToken(ada.idToken)->maintainer);
@@ -397,7 +494,7 @@ TEST_F(AccountStoreTest, DeletingAnAccountEndsItsSessionsAndFreesTheAddress) {
     ASSERT_EQ(outcome(store->deleteAccount(recent.idToken)), "ok");
     EXPECT_EQ(outcome(store->verifyIdToken(s.idToken)), "INVALID_ID_TOKEN");
     EXPECT_EQ(outcome(store->refresh(other.refreshToken)), "INVALID_REFRESH_TOKEN");
-    EXPECT_EQ(outcome(store->signIn("ada@example.com", "secret1")), "EMAIL_NOT_FOUND");
+    EXPECT_EQ(outcome(store->signIn("ada@example.com", "secret1")), "INVALID_LOGIN_CREDENTIALS");
     EXPECT_NE(signUp("ADA@example.com").account.uid, s.account.uid);
 }
 

@@ -2,8 +2,14 @@
 // dialect's error codes, lock-out, profile and password changes, token refresh, the reset and
 // verification mails and the pages their links open, deletion and the per-client limit.
 
+#include "server/accountsapi.h"
+
 #include <gtest/gtest.h>
 
+#include <map>
+#include <thread>
+
+#include "server/config.h"
 #include "serverfixture.h"
 
 namespace quorin {
@@ -62,8 +68,12 @@ TEST_F(AccountsApiTest, SignUpAndSignInAnswerTokensOrTheDialectsCodes) {
         {"signUp", credentials("not-an-address", "secret1"), "400 INVALID_EMAIL"},
         {"signUp", {{"password", "secret1"}}, "400 MISSING_EMAIL"},
         {"signInWithPassword", {{"email", "ada@quorin.test"}}, "400 MISSING_PASSWORD"},
-        {"signInWithPassword", credentials("nobody@quorin.test", "secret1"), "400 EMAIL_NOT_FOUND"},
-        {"signInWithPassword", credentials("ada@quorin.test", "wrong1"), "400 INVALID_PASSWORD"},
+        {"signInWithPassword", credentials("nobody@quorin.test", "secret1"),
+         "400 INVALID_LOGIN_CREDENTIALS"},
+        {"signInWithPassword", credentials("ada@quorin.test", "wrong1"),
+         "400 INVALID_LOGIN_CREDENTIALS"},
+        {"signUp", credentials("big@quorin.test", std::string(4097, 'p')),
+         "400 PASSWORD_TOO_LONG : Password should be at most 4096 bytes"},
         {"signInWithPassword", credentials("ADA@quorin.test", "secret1"),
          "200 " + v["localId"].get<std::string>()},
         {"lookup", {{"idToken", "forged"}}, "400 INVALID_ID_TOKEN"},
@@ -79,17 +89,129 @@ TEST_F(AccountsApiTest, SignUpAndSignInAnswerTokensOrTheDialectsCodes) {
               "400 INVALID_JSON_PAYLOAD");
 }
 
-TEST_F(AccountsApiTest, TenFailedSignInsLockTheAccountForTheWindow) {
+// Sign-ins from behind a reverse proxy on loopback: `via` is what X-Forwarded-For says.
+Reply signInVia(ServerFixture& f, const std::string& via, const std::string& password) {
+    return f.request("POST", "/v1/accounts:signInWithPassword",
+                     credentials("ada@quorin.test", password).dump(), "application/json",
+                     {{"X-Forwarded-For", via}});
+}
+
+TEST(AccountsApiProxyTest, GuessesSlowTheirClientBehindATrustedProxyAndNotTheOwner) {
+    ServerFixture f([](ServerConfig& c) { c.trustedProxies = {"127.0.0.1"}; });
     f.signUp("ada@quorin.test");
-    for (int i = 0; i < 10; ++i) {
-        EXPECT_EQ(code(f.accounts("signInWithPassword", credentials("ada@quorin.test", "wrong1"))),
-                  "400 INVALID_PASSWORD");
-    }
-    EXPECT_EQ(code(f.accounts("signInWithPassword", credentials("ada@quorin.test", "secret1"))),
+    std::string attacker;
+    for (int i = 0; i < 5; ++i) attacker += code(signInVia(f, "203.0.113.9", "wrong1")) + "; ";
+    EXPECT_EQ(attacker,
+              "400 INVALID_LOGIN_CREDENTIALS; 400 INVALID_LOGIN_CREDENTIALS; "
+              "400 INVALID_LOGIN_CREDENTIALS; 400 TOO_MANY_ATTEMPTS_TRY_LATER; "
+              "400 TOO_MANY_ATTEMPTS_TRY_LATER; ");
+    // A client cannot pick its own address: an entry in front of the proxy's is ignored.
+    EXPECT_EQ(code(signInVia(f, "198.51.100.7, 203.0.113.9", "secret1")),
               "400 TOO_MANY_ATTEMPTS_TRY_LATER");
-    f.advance(std::chrono::minutes(16));
+    EXPECT_EQ(signInVia(f, "198.51.100.7", "secret1").status, 200);
     EXPECT_EQ(f.accounts("signInWithPassword", credentials("ada@quorin.test", "secret1")).status,
-              200);
+              200)
+        << "the proxy's own address is a client of its own";
+    f.advance(std::chrono::seconds(2));
+    EXPECT_EQ(code(signInVia(f, "203.0.113.9", "wrong1")), "400 INVALID_LOGIN_CREDENTIALS");
+}
+
+TEST(AccountsApiProxyTest, ForwardedForIsIgnoredFromAPeerNotNamed) {
+    ServerFixture f([](ServerConfig& c) { c.trustedProxies = {"192.0.2.1"}; });
+    f.signUp("ada@quorin.test");
+    for (int i = 0; i < 3; ++i) signInVia(f, "203.0.113." + std::to_string(i), "wrong1");
+    // All three came from 127.0.0.1, whatever they said.
+    EXPECT_EQ(code(signInVia(f, "198.51.100.7", "secret1")), "400 TOO_MANY_ATTEMPTS_TRY_LATER");
+}
+
+TEST(TrustedProxiesTest, TheClientIsTheRightMostAddressNoTrustedProxyAdded) {
+    const TrustedProxies proxies({"10.0.0.1", "::1", "10.0.0.2"});
+    struct Case {
+        std::string peer;
+        std::vector<std::string> headers;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"203.0.113.9", {"198.51.100.7"}, "203.0.113.9"},  // not a proxy: the header is ignored
+        {"10.0.0.1", {}, "10.0.0.1"},
+        {"10.0.0.1", {"198.51.100.7"}, "198.51.100.7"},
+        {"10.0.0.1",
+         {"1.1.1.1, 198.51.100.7"},
+         "198.51.100.7"},  // the first entry is the client's own claim
+        {"10.0.0.1", {"198.51.100.7, 10.0.0.2"}, "198.51.100.7"},    // through two proxies
+        {"10.0.0.1", {"198.51.100.7", "10.0.0.2"}, "198.51.100.7"},  // two headers, in order
+        {"10.0.0.1", {"10.0.0.2"}, "10.0.0.2"},                      // only proxies
+        {"10.0.0.1", {"1.1.1.1, junk"}, "10.0.0.1"},                 // garbage: the peer
+        {"10.0.0.1", {" 198.51.100.7 ,"}, "10.0.0.1"},
+        {"::1", {"[2001:db8::1]"}, "2001:db8::1"},
+        {"0:0:0:0:0:0:0:1", {"2001:DB8:0::1"}, "2001:db8::1"},
+    };
+    for (const Case& c : cases) {
+        std::vector<const std::string*> headers;
+        for (const auto& h : c.headers) headers.push_back(&h);
+        EXPECT_EQ(proxies.clientOf(c.peer, headers), c.expected)
+            << c.peer << " " << ::testing::PrintToString(c.headers);
+    }
+    EXPECT_EQ(TrustedProxies().clientOf("10.0.0.1", {}), "10.0.0.1");
+}
+
+TEST(AccountsSettingsTest, ProxiesAndTheHashingPoolAreSettings) {
+    auto c = parseServerArguments({"--data", "/d", "--trusted-proxy", "10.0.0.1, ::1",
+                                   "--trusted-proxy=192.0.2.1", "--hash-threads", "2",
+                                   "--hash-queue", "0"});
+    ASSERT_TRUE(c.ok()) << c.status().toString();
+    EXPECT_EQ(c->trustedProxies, (std::vector<std::string>{"10.0.0.1", "::1", "192.0.2.1"}));
+    EXPECT_EQ(c->hashThreads, 2);
+    EXPECT_EQ(c->hashQueue, 0);
+    for (const auto& bad :
+         std::vector<std::vector<std::string>>{{"--trusted-proxy", "proxy.example.com"},
+                                               {"--trusted-proxy", "10.0.0.0/8"},
+                                               {"--hash-threads", "0"},
+                                               {"--hash-queue", "-1"}}) {
+        auto args = bad;
+        args.insert(args.begin(), {"--data", "/d"});
+        auto r = parseServerArguments(args);
+        EXPECT_FALSE(r.ok()) << bad[0] << " " << bad[1];
+        if (!r.ok()) {
+            EXPECT_NE(r.status().message().find(bad[0]), std::string::npos);
+        }
+    }
+}
+
+TEST(AccountsApiFloodTest, SignUpsBeyondTheHashingQueueAre503WhileReadsGoOn) {
+    ServerFixture f([](ServerConfig& c) {
+        c.passwordOpsLimit = 2;
+        c.passwordMemLimit = 32u << 20;  // some tens of milliseconds a hash
+        c.hashThreads = 1;
+        c.hashQueue = 1;
+    });
+    std::vector<Reply> answers(12);
+    std::vector<std::string> retryAfter(12);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 12; ++i) {
+        threads.emplace_back([&, i] {
+            auto c = f.client();
+            auto res =
+                c->Post("/v1/accounts:signUp",
+                        credentials("u" + std::to_string(i) + "@quorin.test", "secret1").dump(),
+                        "application/json");
+            if (!res) return;
+            answers[static_cast<std::size_t>(i)] = {res->status, res->body};
+            retryAfter[static_cast<std::size_t>(i)] = res->get_header_value("Retry-After");
+        });
+    }
+    Reply health = f.request("GET", "/health");
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(health.status, 200);
+    std::map<std::string, int> tally;
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        const Reply& r = answers[i];
+        ++tally[r.status == 200 ? "200" : code(r) + " Retry-After " + retryAfter[i]];
+    }
+    EXPECT_GE(tally["200"], 2) << ::testing::PrintToString(tally);
+    EXPECT_EQ(tally["200"] + tally["503 SERVICE_UNAVAILABLE Retry-After 1"], 12)
+        << ::testing::PrintToString(tally);
+    EXPECT_GE(tally["503 SERVICE_UNAVAILABLE Retry-After 1"], 1) << ::testing::PrintToString(tally);
 }
 
 TEST_F(AccountsApiTest, ProfileAndPasswordChangesAndTheirTokens) {
@@ -103,6 +225,9 @@ TEST_F(AccountsApiTest, ProfileAndPasswordChangesAndTheirTokens) {
     EXPECT_EQ(user["displayName"], "Ada");
     EXPECT_EQ(user["photoUrl"], "https://p/x.png");
     EXPECT_EQ(user["emailVerified"], false);
+    EXPECT_EQ(code(f.accounts("update",
+                              {{"idToken", ada.idToken}, {"displayName", std::string(257, 'n')}})),
+              "400 DISPLAY_NAME_TOO_LONG : Display name should be at most 256 characters");
 
     r = f.accounts("update", {{"idToken", ada.idToken}, {"deleteAttribute", {"PHOTO_URL"}}});
     ASSERT_EQ(r.status, 200) << r.text;
@@ -124,7 +249,7 @@ TEST_F(AccountsApiTest, ProfileAndPasswordChangesAndTheirTokens) {
                        "application/x-www-form-urlencoded")),
         "400 INVALID_REFRESH_TOKEN");
     EXPECT_EQ(code(f.accounts("signInWithPassword", credentials("ada@quorin.test", "secret1"))),
-              "400 INVALID_PASSWORD");
+              "400 INVALID_LOGIN_CREDENTIALS");
     EXPECT_EQ(f.accounts("signInWithPassword", credentials("ada@quorin.test", "newsecret")).status,
               200);
 
@@ -173,20 +298,23 @@ TEST_F(AccountsApiTest, RefreshSignOutAndDelete) {
     EXPECT_EQ(f.accounts("delete", {{"idToken", bob.idToken}}).status, 200);
     EXPECT_EQ(code(f.accounts("lookup", {{"idToken", bob.idToken}})), "400 INVALID_ID_TOKEN");
     EXPECT_EQ(code(f.accounts("signInWithPassword", credentials("bob@quorin.test", "secret1"))),
-              "400 EMAIL_NOT_FOUND");
+              "400 INVALID_LOGIN_CREDENTIALS");
 }
 
 TEST_F(AccountsApiTest, AResetMailsALinkWhosePageSetsTheNewPassword) {
     f.signUp("ada@quorin.test");
-    EXPECT_EQ(code(f.accounts("sendOobCode", {{"requestType", "PASSWORD_RESET"},
-                                              {"email", "nobody@quorin.test"}})),
-              "400 EMAIL_NOT_FOUND");
+    // Any well-formed address is accepted alike; only an account's gets a mail.
+    Reply unknown = f.accounts(
+        "sendOobCode", {{"requestType", "PASSWORD_RESET"}, {"email", "Nobody@quorin.test"}});
+    EXPECT_EQ(unknown.status, 200) << unknown.text;
+    EXPECT_EQ(unknown.json(), (Value{{"email", "Nobody@quorin.test"}}));
+    EXPECT_TRUE(f.takeMails().empty());
     EXPECT_EQ(code(f.accounts("sendOobCode", {{"requestType", "SOMETHING"}})),
               "400 INVALID_REQ_TYPE");
     Reply r = f.accounts("sendOobCode",
                          {{"requestType", "PASSWORD_RESET"}, {"email", "ADA@quorin.test"}});
     ASSERT_EQ(r.status, 200) << r.text;
-    EXPECT_EQ(r.json()["email"], "ada@quorin.test");
+    EXPECT_EQ(r.json()["email"], "ADA@quorin.test");
 
     auto mails = f.takeMails();
     ASSERT_EQ(mails.size(), 1u);
@@ -231,7 +359,7 @@ TEST_F(AccountsApiTest, AResetMailsALinkWhosePageSetsTheNewPassword) {
     EXPECT_EQ(f.accounts("signInWithPassword", credentials("ada@quorin.test", "brand-new")).status,
               200);
     EXPECT_EQ(code(f.accounts("signInWithPassword", credentials("ada@quorin.test", "secret1"))),
-              "400 INVALID_PASSWORD");
+              "400 INVALID_LOGIN_CREDENTIALS");
 
     // A code works once.
     Reply again = f.request("GET", link);

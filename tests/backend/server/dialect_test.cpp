@@ -285,8 +285,9 @@ TEST_F(DialectTest, EveryRequestLeavesOneLogLineWithoutItsToken) {
     f.db("GET", "/users/" + ada.uid, &ada);
     f.request("POST", "/v1/accounts:signInWithPassword",
               Value{{"email", "ada@quorin.test"}, {"password", "secret1"}}.dump());
-    std::vector<std::string> lines = f.accessLines(4);
-    ASSERT_EQ(lines.size(), 4u);  // two sign-ups, the read, the sign-in
+    std::vector<std::string> lines = f.accessLines(6);
+    // Two sign-ups, the maintainer's verification (its mail and its code), the read, the sign-in.
+    ASSERT_EQ(lines.size(), 6u);
     std::string read;
     for (const auto& l : lines) {
         if (l.find(" GET ") != std::string::npos) read = l;

@@ -137,8 +137,35 @@ public:
         EXPECT_EQ(r.status, 200) << r.text;
         Value v = r.json();
         if (!v.is_object() || !v.contains("idToken")) return {email, "", "", ""};
-        return {email, v["localId"].get<std::string>(), v["idToken"].get<std::string>(),
-                v["refreshToken"].get<std::string>()};
+        TestUser user{email, v["localId"].get<std::string>(), v["idToken"].get<std::string>(),
+                      v["refreshToken"].get<std::string>()};
+        // The configured maintainer address has the role only once it is verified.
+        if (email == kMaintainerEmail) verifyEmail(user);
+        return user;
+    }
+
+    // Confirms the user's address through the verification mail, leaving other mails where
+    // they are.
+    void verifyEmail(const TestUser& user) {
+        ASSERT_EQ(accounts("sendOobCode",
+                           Value{{"requestType", "VERIFY_EMAIL"}, {"idToken", user.idToken}})
+                      .status,
+                  200);
+        std::string code;
+        for (const auto& e : std::filesystem::directory_iterator(dataDir() / "outbox")) {
+            std::ifstream in(e.path(), std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            if (text.str().find("To: <" + user.email + ">") == std::string::npos ||
+                text.str().find("mode=verifyEmail") == std::string::npos)
+                continue;
+            code = testing::oobCodeIn(text.str());
+            in.close();
+            std::filesystem::remove(e.path());
+            break;
+        }
+        ASSERT_FALSE(code.empty());
+        ASSERT_EQ(accounts("update", Value{{"oobCode", code}}).status, 200);
     }
 
     // The mails in the outbox, oldest first, and removes them.

@@ -1,0 +1,85 @@
+#include "accounts/passwordhasher.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <future>
+
+namespace quorin {
+
+PasswordHasher::PasswordHasher(Options options) : m_options(options) {
+    m_options.threads = std::max(1, m_options.threads);
+    m_options.queueLength = std::max(0, m_options.queueLength);
+    for (int i = 0; i < m_options.threads; ++i) {
+        m_threads.emplace_back([this] {
+            std::unique_lock lock(m_mutex);
+            for (;;) {
+                m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+                if (m_queue.empty()) return;  // stopping, and nothing is left to do
+                std::function<void()> job = std::move(m_queue.front());
+                m_queue.pop_front();
+                ++m_running;
+                m_peakRunning = std::max(m_peakRunning, m_running);
+                lock.unlock();
+                job();
+                lock.lock();
+                --m_running;
+            }
+        });
+    }
+}
+
+PasswordHasher::~PasswordHasher() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    for (auto& t : m_threads) t.join();
+}
+
+Status PasswordHasher::run(const std::function<void()>& job) {
+    std::promise<void> finished;
+    std::future<void> done = finished.get_future();
+    {
+        std::lock_guard lock(m_mutex);
+        // A job is taken when a thread is free for it or the queue has room.
+        const int inPool = m_running + static_cast<int>(m_queue.size());
+        if (m_stopping || inPool >= m_options.threads + m_options.queueLength)
+            return Status::Unavailable(kPasswordHashingBusy);
+        m_queue.emplace_back([&job, &finished] {
+            job();
+            finished.set_value();
+        });
+    }
+    m_wake.notify_one();
+    done.wait();
+    return Status::Ok();
+}
+
+Result<std::string> PasswordHasher::hash(const std::string& password) {
+    char out[crypto_pwhash_STRBYTES];
+    int rc = -1;
+    Status taken = run([&] {
+        rc = crypto_pwhash_str_alg(out, password.data(), password.size(), m_options.opsLimit,
+                                   m_options.memLimit, crypto_pwhash_ALG_ARGON2ID13);
+    });
+    if (!taken.ok()) return taken;
+    if (rc != 0) return Status::Internal("account store: out of memory while hashing a password");
+    return std::string(out);
+}
+
+Result<bool> PasswordHasher::verify(const std::string& hash, const std::string& password) {
+    int rc = -1;
+    Status taken =
+        run([&] { rc = crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()); });
+    if (!taken.ok()) return taken;
+    return rc == 0;
+}
+
+int PasswordHasher::peakRunning() const {
+    std::lock_guard lock(m_mutex);
+    return m_peakRunning;
+}
+
+}  // namespace quorin

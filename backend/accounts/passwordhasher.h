@@ -1,0 +1,62 @@
+#pragma once
+// PasswordHasher runs Argon2id (hashing a new password, verifying one) on a bounded pool of
+// threads of its own with a bounded queue, so that a flood of sign-ups costs at most
+// `threads` hashes' memory at once and never occupies the threads that answer other
+// requests for longer than its queue allows. A job that finds the queue full is refused at
+// once with Status::Unavailable(kPasswordHashingBusy) and costs nothing.
+//
+// Thread-safe: any thread may call hash() and verify() at the same time; both block until
+// their job has run. The destructor lets queued jobs finish.
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tree/status.h"
+
+namespace quorin {
+
+// The message of the Unavailable status of a refused job; the HTTP layer answers it with 503
+// and Retry-After.
+inline constexpr const char* kPasswordHashingBusy = "password hashing is busy";
+
+class PasswordHasher {
+public:
+    struct Options {
+        unsigned long long opsLimit = 2;
+        std::size_t memLimit = 67108864;
+        int threads = 1;      // at least 1
+        int queueLength = 8;  // jobs waiting beyond those running; at least 0
+    };
+    explicit PasswordHasher(Options options);
+    ~PasswordHasher();
+    PasswordHasher(const PasswordHasher&) = delete;
+    PasswordHasher& operator=(const PasswordHasher&) = delete;
+
+    // The Argon2id string of a password (Internal when memory runs out).
+    Result<std::string> hash(const std::string& password);
+    // Whether `password` matches the Argon2id string `hash` (a bad string never matches).
+    Result<bool> verify(const std::string& hash, const std::string& password);
+
+    // The most jobs that ran at once since the start (for tests and benchmarks).
+    int peakRunning() const;
+
+private:
+    Status run(const std::function<void()>& job);
+
+    Options m_options;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_queue;  // guarded by m_mutex
+    int m_running = 0;                          // guarded by m_mutex
+    int m_peakRunning = 0;                      // guarded by m_mutex
+    bool m_stopping = false;                    // guarded by m_mutex
+    std::vector<std::thread> m_threads;
+};
+
+}  // namespace quorin
