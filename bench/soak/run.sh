@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Load and soak: a real quorin-server under a mixed load of well-behaved clients (reads, writes,
+# increments, sign-ins) with the attacks beside it one at a time (sign-in guesses against one
+# account, enumeration timing, 13 MB PUTs, 100 MB GETs dropped unread, 1,100 idle half-sent
+# requests, a sign-up flood) and a last phase of sixteen large writes at once against a second
+# server under a memory limit. Prints, per phase, the well-behaved clients' latency percentiles
+# (p50/p99/max) and errors and the server's peak memory (VmHWM), then whether every
+# acknowledged write reads back.
+#
+# usage: bench/soak/run.sh [BUILD_DIR]   (default build/default; needs quorin-server)
+# QUORIN_SOAK_SECONDS (10) is the length of each phase; QUORIN_SOAK_CLIENTS (8) the number of
+# well-behaved clients; QUORIN_SOAK_OOM_MB (2048) the address-space limit of the last phase;
+# QUORIN_SOAK_PHASES picks phases (comma-separated: baseline, lockout, enumeration, large-puts,
+# dropped-gets, idle-heads, signup-flood, oom). Exits 1 when an acknowledged write is lost, a
+# server ends or a well-behaved client gets an error.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=$(cd "${1:-$root/build/default}" && pwd)
+server_bin=$build/backend/server/quorin-server
+[[ -x $server_bin ]] || { echo "run.sh: $server_bin is missing; build quorin-server" >&2; exit 2; }
+command -v python3 >/dev/null || { echo "run.sh: python3 is missing" >&2; exit 2; }
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorin-soak.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+
+python3 "$here/soak.py" --server "$server_bin" --tmp "$tmp" \
+  --seconds "${QUORIN_SOAK_SECONDS:-10}" --clients "${QUORIN_SOAK_CLIENTS:-8}" \
+  --oom-limit-mb "${QUORIN_SOAK_OOM_MB:-2048}" \
+  ${QUORIN_SOAK_PHASES:+--phases "$QUORIN_SOAK_PHASES"}
