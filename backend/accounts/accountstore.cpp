@@ -212,8 +212,23 @@ struct AccountStore::Impl {
     std::unordered_map<std::string, TokenClaims> verified;
     std::int64_t verifiedAtChanges = -1;
     std::unique_ptr<PasswordHasher> hasher;
-    // The hash an unknown address is checked against, so that it costs what a known one does.
+    // The hash an unknown address is checked against, so that it costs what a known one does;
+    // made at the first sign-in of any address, not at opening, which the app does at start.
+    std::once_flag dummyMade;
     std::string dummyHash;
+
+    const std::string& standInHash() {
+        std::call_once(dummyMade, [this] {
+            unsigned char random[32];
+            randombytes_buf(random, sizeof random);
+            char out[crypto_pwhash_STRBYTES];
+            if (crypto_pwhash_str_alg(out, reinterpret_cast<const char*>(random), sizeof random,
+                                      options.opsLimit, options.memLimit,
+                                      crypto_pwhash_ALG_ARGON2ID13) == 0)
+                dummyHash = out;
+        });
+        return dummyHash;
+    }
 
     ~Impl() {
         for (auto& [sql, s] : statements) sqlite3_finalize(s);
@@ -555,12 +570,6 @@ Result<std::unique_ptr<AccountStore>> AccountStore::open(AccountStoreOptions opt
                 : std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 2, 1, 4);
         h.queueLength = options.hashQueueLength >= 0 ? options.hashQueueLength : 4 * h.threads;
         impl->hasher = std::make_unique<PasswordHasher>(h);
-        unsigned char random[32];
-        randombytes_buf(random, sizeof random);
-        auto dummy =
-            impl->hasher->hash(std::string(reinterpret_cast<char*>(random), sizeof random));
-        if (!dummy.ok()) return dummy.status();
-        impl->dummyHash = std::move(dummy).value();
     }
     for (const std::string& e : options.maintainerEmails)
         if (auto key = canonicalEmail(e)) impl->maintainerKeys.insert(*key);
@@ -682,7 +691,8 @@ Result<AccountSession> AccountStore::signIn(const std::string& email, const std:
         if (!id.ok()) return id.status();
         attemptId = *id;
     }
-    auto right = d.hasher->verify(uid.empty() ? d.dummyHash : hash, password);
+    const std::string& standIn = d.standInHash();
+    auto right = d.hasher->verify(uid.empty() ? standIn : hash, password);
     if (!right.ok()) {
         // Not checked at all (the hashing pool is full): no guess was made.
         std::lock_guard lock(d.mutex);

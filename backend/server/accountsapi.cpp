@@ -83,8 +83,8 @@ std::multimap<std::string, std::string> parseForm(std::string_view body) {
 
 namespace {
 
-// The address in canonical text form ("::ffff:10.0.0.1" and "10.0.0.1" stay distinct), or ""
-// when `text` is no IPv4 or IPv6 address.
+// The address in canonical text form (an IPv4 address mapped into IPv6, as a dual-stack
+// listener reports it, as the IPv4 one), or "" when `text` is no IPv4 or IPv6 address.
 std::string canonicalAddress(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
@@ -95,8 +95,12 @@ std::string canonicalAddress(std::string_view text) {
     unsigned char raw[16];
     if (inet_pton(AF_INET, s.c_str(), raw) == 1)
         return inet_ntop(AF_INET, raw, out, sizeof out) ? out : "";
-    if (inet_pton(AF_INET6, s.c_str(), raw) == 1)
+    if (inet_pton(AF_INET6, s.c_str(), raw) == 1) {
+        static constexpr unsigned char kMapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+        if (std::equal(raw, raw + 12, kMapped))
+            return inet_ntop(AF_INET, raw + 12, out, sizeof out) ? out : "";
         return inet_ntop(AF_INET6, raw, out, sizeof out) ? out : "";
+    }
     return "";
 }
 

@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <algorithm>
-#include <chrono>
+#include <atomic>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "accounts_fixture.h"
@@ -199,32 +200,29 @@ TEST_F(AccountStoreTest, FailedSignInsSlowTheirSourceAndNeverKeepOutTheOwner) {
               "bad bad bad slow ok");
 }
 
-TEST_F(AccountStoreTest, AnUnknownAddressCostsAPasswordCheckLikeAKnownOne) {
-    // Real Argon2id cost, so that the work (not the noise) decides; compared in one run.
+TEST_F(AccountStoreTest, AnUnknownAddressIsCheckedOnTheHashingPoolLikeAKnownOne) {
+    // One hashing thread and no queue: while another caller hashes, a sign-in that checks a
+    // password is refused as busy. An unknown address must be one of them (it once skipped
+    // the check and answered hundreds of times faster; bench/accounts_probe.py times both).
     AccountStoreOptions o = options();
     o.opsLimit = 2;
-    o.memLimit = 16u << 20;
+    o.memLimit = 8u << 20;
+    o.hashThreads = 1;
+    o.hashQueueLength = 0;
     store.reset();
     store = AccountStore::open(o).value();
-    signUp("ada@example.com");
-    auto median = [&](const std::string& email) {
-        std::vector<double> ms;
-        for (int i = 0; i < 7; ++i) {
-            const auto t = std::chrono::steady_clock::now();
-            EXPECT_EQ(outcome(store->signIn(email, "wrong!", "10.0.0." + std::to_string(i))),
-                      "INVALID_LOGIN_CREDENTIALS");
-            ms.push_back(
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t)
-                    .count());
-        }
-        std::sort(ms.begin(), ms.end());
-        return ms[ms.size() / 2];
-    };
-    const double known = median("ada@example.com");
-    const double unknown = median("nobody@example.com");
-    // Without the check an unknown address answered hundreds of times faster; the bound is
-    // wide because the machines are shared.
-    EXPECT_GT(unknown, known / 3) << "known " << known << " ms, unknown " << unknown << " ms";
+    std::atomic<bool> done{false};
+    std::thread busy([&] {
+        for (int i = 0; !done && i < 2000; ++i)
+            store->signUp("u" + std::to_string(i) + "@x.org", "secret1");
+    });
+    std::set<std::string> seen;
+    for (int i = 0; i < 2000 && !seen.count(kPasswordHashingBusy); ++i)
+        seen.insert(outcome(
+            store->signIn("nobody@example.com", "secret1", "10.0.0." + std::to_string(i % 250))));
+    done = true;
+    busy.join();
+    EXPECT_TRUE(seen.count(kPasswordHashingBusy)) << ::testing::PrintToString(seen);
 }
 
 TEST_F(AccountStoreTest, IdTokensExpireAfterAnHourAndRefreshTokensGiveNewOnes) {

@@ -145,6 +145,7 @@ TEST(TrustedProxiesTest, TheClientIsTheRightMostAddressNoTrustedProxyAdded) {
         {"10.0.0.1", {" 198.51.100.7 ,"}, "10.0.0.1"},
         {"::1", {"[2001:db8::1]"}, "2001:db8::1"},
         {"0:0:0:0:0:0:0:1", {"2001:DB8:0::1"}, "2001:db8::1"},
+        {"::ffff:10.0.0.2", {"::ffff:198.51.100.7"}, "198.51.100.7"},  // dual-stack listener
     };
     for (const Case& c : cases) {
         std::vector<const std::string*> headers;
