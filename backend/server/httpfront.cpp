@@ -376,9 +376,11 @@ void HttpFront::Impl::Loop::serve() {
     epoll_event events[128];
     while (!(stopping && conns.empty())) {
         // With no connection there is nothing to time out: sleep until one comes.
+        // (Nor, with memory to give back, before it has been.)
+        const bool nothingDue = conns.empty() && !front->trimWanted.load(std::memory_order_relaxed);
         int n = epoll_wait(epfd, events, 128,
                            stopping || listenAgainAt ? 100
-                           : conns.empty()           ? -1
+                           : nothingDue              ? -1
                                                      : 1000);
         Clock::time_point now = Clock::now();
         if (listenAgainAt && now >= *listenAgainAt) {

@@ -465,7 +465,8 @@ Result<std::unique_ptr<QuorinServer>> QuorinServer::create(ServerConfig config) 
         impl->accessLog = std::move(log).value();
     }
 
-    impl->tree = std::make_unique<TreeApi>(*impl->store, *impl->rules, clock, serverLog);
+    impl->tree =
+        std::make_unique<TreeApi>(*impl->store, *impl->rules, clock, serverLog, c.largeRequests);
     impl->accountsApi =
         std::make_unique<AccountsApi>(*impl->accounts, c.accountCallsPerMinute, serverLog);
     impl->pages = std::make_unique<ActionPages>(*impl->accounts, impl->secret, clock);

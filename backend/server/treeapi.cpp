@@ -167,8 +167,13 @@ Result<Path> treePathOf(const std::string& requestPath) {
         std::string_view(requestPath).substr(0, requestPath.size() - kJsonSuffix.size()));
 }
 
-TreeApi::TreeApi(TreeStore& store, const Rules& rules, Clock clock, ErrorLog errorLog)
-    : m_store(store), m_rules(rules), m_clock(std::move(clock)), m_errorLog(std::move(errorLog)) {}
+TreeApi::TreeApi(TreeStore& store, const Rules& rules, Clock clock, ErrorLog errorLog,
+                 int maxLargeReads)
+    : m_store(store),
+      m_rules(rules),
+      m_clock(std::move(clock)),
+      m_errorLog(std::move(errorLog)),
+      m_maxLargeReads(maxLargeReads) {}
 
 ApiAnswer TreeApi::failed(const Status& s) {
     if (s.code() == Status::Code::Internal && m_errorLog) m_errorLog("tree: " + s.message());
@@ -204,7 +209,38 @@ ApiAnswer TreeApi::get(const Path& path, const TreeCall& call) {
         if (Status s = m_rules.checkQueryOrder(path, q->child, call.auth, view, now); !s.ok())
             return failed(s);
     }
-    auto value = q ? m_store.query(path, *q) : m_store.get(path);
+    // A plain read is tried with a bound on its leaves first; a larger one needs one of a few
+    // slots for as long as its value and its answer are built, so that many large reads at
+    // once (by clients that may never read the answer) cannot take all the memory.
+    struct Slot {
+        std::atomic<int>* count = nullptr;
+        ~Slot() {
+            if (count) count->fetch_sub(1);
+        }
+    } slot;
+    Result<Value> value = Value();
+    if (q) {
+        value = m_store.query(path, *q);
+    } else {
+        auto small = m_store.getBounded(path, kLargeReadLeaves);
+        if (!small.ok()) return failed(small.status());
+        std::optional<Value>& got = small.value();
+        if (got) {
+            value = std::move(*got);
+        } else {
+            if (m_maxLargeReads > 0) {
+                if (m_largeReads.fetch_add(1) >= m_maxLargeReads) {
+                    m_largeReads.fetch_sub(1);
+                    ApiAnswer busy = ApiAnswer::error(
+                        503, "The server is busy with other large reads; retry shortly");
+                    busy.headers.emplace_back("Retry-After", "1");
+                    return busy;
+                }
+                slot.count = &m_largeReads;
+            }
+            value = m_store.get(path);
+        }
+    }
     if (!value.ok()) return failed(value.status());
     Value& v = value.value();
     if (q && q->shallow) {

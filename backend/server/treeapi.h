@@ -8,6 +8,7 @@
 //
 // Thread-safe: any number of request threads may call handle() at once.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -35,7 +36,11 @@ public:
     using Clock = std::function<std::int64_t()>;
     using ErrorLog = std::function<void(const std::string&)>;
 
-    TreeApi(TreeStore& store, const Rules& rules, Clock clock, ErrorLog errorLog);
+    // `maxLargeReads`: how many reads of more than kLargeReadLeaves leaves are built and
+    // answered at once (0: any); more are answered 503.
+    TreeApi(TreeStore& store, const Rules& rules, Clock clock, ErrorLog errorLog,
+            int maxLargeReads = 0);
+    static constexpr std::int64_t kLargeReadLeaves = 65536;
 
     ApiAnswer handle(const TreeCall& call);
 
@@ -49,6 +54,8 @@ private:
     Clock m_clock;
     ErrorLog m_errorLog;
     PushIdGenerator m_pushIds;
+    const int m_maxLargeReads;
+    std::atomic<int> m_largeReads{0};
 };
 
 // The tree path of a request path: "/users/alice.json" is /users/alice, "/.json" and

@@ -1096,6 +1096,17 @@ Result<Value> TreeStore::get(const Path& path) const {
     return out;
 }
 
+Result<std::optional<Value>> TreeStore::getBounded(const Path& path, std::int64_t maxLeaves) const {
+    if (Status s = validatePath(path); !s.ok()) return s;
+    Impl::Reader r(*m_impl);
+    if (Status s = r.acquire(); !s.ok()) return s;
+    Value out;
+    bool small = false;
+    if (Status s = r->readSmallNode(encodePath(path), maxLeaves, out, small); !s.ok()) return s;
+    if (!small) return std::optional<Value>();
+    return std::optional<Value>(std::move(out));
+}
+
 Result<Value> TreeStore::query(const Path& path, const Query& q) const {
     if (Status s = validatePath(path); !s.ok()) return s;
     if ((q.limitToFirst && *q.limitToFirst < 0) || (q.limitToLast && *q.limitToLast < 0)) {

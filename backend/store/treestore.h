@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,6 +74,9 @@ public:
     ~TreeStore();
 
     Result<Value> get(const Path& path) const;
+    // The value at `path` when it has at most `maxLeaves` leaves, null when it does not exist,
+    // and nothing (no value is built) when it is larger.
+    Result<std::optional<Value>> getBounded(const Path& path, std::int64_t maxLeaves) const;
     // The children of `path` that match the query, as an object (the caller orders them
     // again with a Snapshot). Fails with the dialect's index error when ordering by a child
     // that no IndexRule covers.

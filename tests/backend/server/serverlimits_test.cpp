@@ -98,6 +98,24 @@ TEST(ServerLimitsTest, AFloodOfHalfSentRequestsFromOneAddressLeavesOthersAnswere
     }
 }
 
+// A node past the bound on leaves for a plain read is read again whole, in one of the slots
+// for large reads; its answer is the node as written.
+TEST(ServerLimitsTest, ALargeNodeIsReadWhole) {
+    testing::TempDir rules;
+    std::ofstream(rules.path() / "open.json") << R"({"rules": {".read": true, ".write": true}})";
+    ServerFixture f([&](ServerConfig& c) {
+        c.rulesFile = rules.path() / "open.json";
+        c.maxBodyBytes = 4u << 20;
+        c.largeRequests = 1;
+    });
+    Value big = Value::object();
+    for (int i = 0; i < 70000; ++i) big["k" + std::to_string(i)] = i;
+    ASSERT_EQ(f.request("PUT", "/big.json?print=silent", big.dump()).status, 204);
+    Reply r = f.request("GET", "/big.json");
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.text, big.dump());
+}
+
 TEST(ServerLimitsTest, HeadOnTheDatabaseIsAGetWithoutItsBody) {
     ServerFixture f;
     TestUser ada = f.signUp("ada@quorin.test");
