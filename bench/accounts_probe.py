@@ -14,6 +14,7 @@ probe, what an attacker learns or achieves:
              how the sign-ups were answered
 
 Usage: bench/accounts_probe.py build/<dir>/backend/server/quorin-server [--repeat N]
+           [--server-arg=--hash-queue=4 ...]
 """
 
 import argparse
@@ -84,7 +85,9 @@ def creds(email, password):
 
 def spread(values):
     ms = sorted(v * 1000 for v in values)
-    return f"min {ms[0]:.1f} ms, median {statistics.median(ms):.1f} ms, max {ms[-1]:.1f} ms"
+    p99 = ms[min(len(ms) - 1, int(len(ms) * 0.99))]
+    return (f"min {ms[0]:.1f} ms, median {statistics.median(ms):.1f} ms, p99 {p99:.1f} ms, "
+            f"max {ms[-1]:.1f} ms")
 
 
 def knows_flag(binary, flag):
@@ -178,8 +181,11 @@ def main():
     p = argparse.ArgumentParser()
     p.add_argument("binary")
     p.add_argument("--repeat", type=int, default=30)
+    p.add_argument("--server-arg", action="append", default=[],
+                   help="an extra argument for the server (repeat), e.g. --server-arg=--hash-queue=4")
     a = p.parse_args()
     extra = ["--trusted-proxy", "127.0.0.1"] if knows_flag(a.binary, "--trusted-proxy") else []
+    extra += a.server_arg
     if not extra:
         print("(the server has no --trusted-proxy: every source is 127.0.0.1)")
     s = Server(a.binary, extra)
