@@ -73,6 +73,13 @@ class Server:
             message = "ok"
         return status, message
 
+    def peak_memory(self):
+        with open(f"/proc/{self.proc.pid}/status") as f:
+            for line in f:
+                if line.startswith("VmHWM:"):
+                    return line.split(":", 1)[1].strip()
+        return "?"
+
     def stop(self):
         self.proc.terminate()
         self.proc.wait(timeout=30)
@@ -194,6 +201,7 @@ def main():
         probe_timing(s, a.repeat)
         probe_lockout(s)
         probe_flood(s)
+        print("server's peak memory (VmHWM):", s.peak_memory())
     finally:
         s.stop()
 
