@@ -220,8 +220,10 @@ TEST_F(AccountsTest, FailedSignInsLogTheirErrorAndShowThePopup) {
         const char* pwd;
         const char* error;
     };
-    for (const Case& c : {Case{"known@example.com", "wrong-password", "INVALID_PASSWORD"},
-                          Case{"nobody@example.com", kPassword, "EMAIL_NOT_FOUND"}}) {
+    // A wrong password and an unknown address answer alike, so that sign-in tells nobody
+    // which addresses have accounts; the app shows the same popup for both.
+    for (const Case& c : {Case{"known@example.com", "wrong-password", "INVALID_LOGIN_CREDENTIALS"},
+                          Case{"nobody@example.com", kPassword, "INVALID_LOGIN_CREDENTIALS"}}) {
         app->controller->OK_Click();
         const auto before = AppLog::instance().count();
         signIn(*app, c.email, c.pwd);
