@@ -5,6 +5,9 @@ add_library(quorin_feature_accounts STATIC
   ${CMAKE_CURRENT_LIST_DIR}/accounts.cpp)
 target_link_libraries(quorin_feature_accounts PUBLIC quorin_appcore PRIVATE quorin_warnings)
 
-list(APPEND QUORIN_QML_FILES SignInPanel.qml SignUpPanel.qml ResetPasswordPanel.qml
-  ChangePasswordPanel.qml)
+list(APPEND QUORIN_QML_FILES
+  accounts/SignInPanel.qml
+  accounts/SignUpPanel.qml
+  accounts/ResetPasswordPanel.qml
+  accounts/ChangePasswordPanel.qml)
 list(APPEND QUORIN_QML_LIBS quorin_feature_accounts)

@@ -9,11 +9,11 @@ set_target_properties(quorin_feature_library PROPERTIES AUTOMOC ON)
 target_link_libraries(quorin_feature_library PUBLIC quorin_appcore quorin_library_core PRIVATE quorin_warnings)
 
 list(APPEND QUORIN_QML_FILES
-  LibraryPanels.qml
-  ReplacePanel.qml
-  ScriptPublicOptionsPanel.qml
-  ScriptPublicDescriptionPanel.qml
-  VideoPlayerTemplate.qml
-  NewCategoryTemplate.qml
-  NewScriptTemplate.qml)
+  library/LibraryPanels.qml
+  library/ReplacePanel.qml
+  library/ScriptPublicOptionsPanel.qml
+  library/ScriptPublicDescriptionPanel.qml
+  library/VideoPlayerTemplate.qml
+  library/NewCategoryTemplate.qml
+  library/NewScriptTemplate.qml)
 list(APPEND QUORIN_QML_LIBS quorin_feature_library)

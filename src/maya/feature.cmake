@@ -6,7 +6,9 @@ add_library(quorin_feature_maya STATIC
   ${CMAKE_CURRENT_LIST_DIR}/mayalink.cpp)
 target_link_libraries(quorin_feature_maya PUBLIC quorin_appcore quorin_channel PRIVATE quorin_warnings)
 
-list(APPEND QUORIN_QML_FILES AddScriptPanel.qml ConnectPanel.qml)
+list(APPEND QUORIN_QML_FILES
+  maya/AddScriptPanel.qml
+  maya/ConnectPanel.qml)
 list(APPEND QUORIN_QML_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/client.h
   ${CMAKE_CURRENT_LIST_DIR}/client.cpp)

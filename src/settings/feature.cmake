@@ -7,17 +7,17 @@ add_library(quorin_feature_settings STATIC
 target_link_libraries(quorin_feature_settings PUBLIC quorin_appcore PRIVATE quorin_warnings)
 
 list(APPEND QUORIN_QML_FILES
-  SettingsScreen.qml
-  SettingsTab.qml
-  TutorialPanel.qml
-  TutorialOverlay.qml
-  MessagesTutorialPanel.qml
-  TrophiesTutorialPanel.qml
-  JobsTutorialPanel.qml
-  SocialTutorialPanel.qml
-  TutorialSettingsPanel.qml
-  ProfileTutorialPanel.qml
-  ConnectTutorialPanel.qml)
+  settings/SettingsScreen.qml
+  settings/SettingsTab.qml
+  settings/TutorialPanel.qml
+  settings/TutorialOverlay.qml
+  settings/MessagesTutorialPanel.qml
+  settings/TrophiesTutorialPanel.qml
+  settings/JobsTutorialPanel.qml
+  settings/SocialTutorialPanel.qml
+  settings/TutorialSettingsPanel.qml
+  settings/ProfileTutorialPanel.qml
+  settings/ConnectTutorialPanel.qml)
 list(APPEND QUORIN_QML_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/settings.h
   ${CMAKE_CURRENT_LIST_DIR}/settings.cpp
