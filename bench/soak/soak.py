@@ -252,7 +252,7 @@ def attack_enumeration(port, ctx, stop, queue):
 
 
 def big_object_body(keys=700_000):
-    return ("{" + ",".join(f'"k{i:06d}":"v"' for i in range(keys)) + "}").encode()
+    return ("{" + ",".join(f'"key-{i:08d}":"v"' for i in range(keys)) + "}").encode()
 
 
 def attack_large_puts(port, ctx, stop, queue, writers=8, body=None):
