@@ -48,7 +48,8 @@ std::string exchange(int port, const std::string& bytes) {
         const int error = errno;
         ::close(fd);
         fd = -1;
-        if (error != EADDRNOTAVAIL || attempt == 200) {
+        // The fuzzer's own timers interrupt calls now and then.
+        if ((error != EADDRNOTAVAIL && error != EINTR) || attempt == 200) {
             std::fprintf(stderr, "cannot connect to the server: %s\n", std::strerror(error));
             std::abort();
         }
@@ -62,13 +63,21 @@ std::string exchange(int port, const std::string& bytes) {
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
     for (std::size_t sent = 0; sent < bytes.size();) {
         ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;  // the server may close early on a refusal
         sent += static_cast<std::size_t>(n);
     }
     ::shutdown(fd, SHUT_WR);
     std::string answer;
     char buf[16384];
-    for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) answer.append(buf, n);
+    for (;;) {
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n > 0) {
+            answer.append(buf, static_cast<std::size_t>(n));
+        } else if (n == 0 || errno != EINTR) {
+            break;
+        }
+    }
     ::close(fd);
     return answer;
 }
