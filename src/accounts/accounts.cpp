@@ -7,7 +7,9 @@
 #include <QLoggingCategory>
 #include <chrono>
 
+#include "accounts/elements.h"
 #include "client/database.h"
+#include "core/elements.h"
 #include "core/preferences.h"
 #include "core/utils.h"
 #include "game/appearance.h"
@@ -16,6 +18,9 @@
 #include "layout/records.h"
 
 namespace quorin {
+
+namespace el = accounts_elements;
+namespace core_el = core_elements;
 
 Q_LOGGING_CATEGORY(lcAccounts, "quorin.accounts")
 
@@ -44,8 +49,8 @@ Accounts::Accounts(AppContext& ctx, Popups& popups) : m_ctx(ctx), m_popups(popup
     m_popups.setOkHook([this] { onPopupOk(); });
 }
 
-QString Accounts::fieldText(const char* name) {
-    return m_ctx.screen().text(QString::fromLatin1(name));
+QString Accounts::fieldText(const QString& name) {
+    return m_ctx.screen().text(name);
 }
 
 void Accounts::start() {
@@ -54,7 +59,7 @@ void Accounts::start() {
     // The toggle shows the stored choice; setting it here is no user change of the toggle.
     const bool remember = prefs.getInt(PrefKey::REMEMBER_ME) == 1;
     m_shared->rememberMeOn = remember;
-    m_ctx.screen().setProperty(QStringLiteral("toggleRememberMe"), "checked", remember);
+    m_ctx.screen().setProperty(el::toggleRememberMe, "checked", remember);
 }
 
 void Accounts::signInRemembered() {
@@ -74,12 +79,12 @@ void Accounts::onPopupOk() {
     ScreenSystem& screen = m_ctx.screen();
     if (m_prevAction == Utils::CHANGE_PASS) {
         m_prevAction = 0;
-        screen.hide(QStringLiteral("PanelChangePassword"));
+        screen.hide(el::PanelChangePassword);
         Logout_Click();
     }
     if (m_prevAction == Utils::RESET_PASS) {
         m_prevAction = 0;
-        screen.hide(QStringLiteral("PanelResetPassword"));
+        screen.hide(el::PanelResetPassword);
     }
 }
 
@@ -99,8 +104,8 @@ void Accounts::movePlainPassword() {
 // ---- Sign-in
 
 void Accounts::SignIn_Click() {
-    const QString email = fieldText("txtSignInEmail");
-    const QString pwd = fieldText("ipfSignInPwd");
+    const QString email = fieldText(el::txtSignInEmail);
+    const QString pwd = fieldText(el::ipfSignInPwd);
     if (email.trimmed().isEmpty() || pwd.trimmed().isEmpty()) {
         m_ctx.writeLog("SignIn_Click", "Email or Pwd is null");
         m_popups.ShowPopup(kErrorTitle, QStringLiteral("Email or Password is null"));
@@ -165,15 +170,15 @@ void Accounts::handleSignIn(const std::shared_ptr<Session>& s,
 // ---- Sign-up
 
 void Accounts::SignUp_Click() {
-    const QString email = fieldText("txtSignUpEmail");
-    const QString pwd = fieldText("ipfSignUpPwd");
-    const QString username = fieldText("txtSignUpUsername");
+    const QString email = fieldText(el::txtSignUpEmail);
+    const QString pwd = fieldText(el::ipfSignUpPwd);
+    const QString username = fieldText(el::txtSignUpUsername);
     if (email.trimmed().isEmpty() || pwd.trimmed().isEmpty() || username.trimmed().isEmpty()) {
         m_ctx.writeLog("SignUp_Click", "Email or Pwd or Username is null");
         m_popups.ShowPopup(kErrorTitle, QStringLiteral("Email or Pwd or Username is null"));
         return;
     }
-    m_ctx.screen().show(QStringLiteral("PanelLoading"));
+    m_ctx.screen().show(el::PanelLoading);
     CreateUserAsync(email, pwd.trimmed(), username);
 }
 
@@ -181,7 +186,7 @@ void Accounts::CreateUserAsync(const QString& email, const QString& pwd, const Q
     constexpr const char* op = "CreateUserAsync";
     Auth* auth = m_ctx.auth();
     if (!auth) {
-        m_ctx.screen().hide(QStringLiteral("PanelLoading"));
+        m_ctx.screen().hide(el::PanelLoading);
         m_ctx.writeLog(op, "Exception:the account service is not ready yet");
         return;
     }
@@ -197,12 +202,12 @@ void Accounts::CreateUserAsync(const QString& email, const QString& pwd, const Q
                 s->writeLog(op, "User created successfully: " + result->email);
                 s->link.post([this, username] {
                     UpdateUserProfileAsync(username);
-                    m_ctx.screen().hide(QStringLiteral("PanelSignIn"));
-                    m_ctx.screen().hide(QStringLiteral("PanelSigned"));
+                    m_ctx.screen().hide(el::PanelSignIn);
+                    m_ctx.screen().hide(el::PanelSigned);
                 });
             }
             // The cover shown by the sign-up button goes away on every outcome.
-            s->link.post([this] { m_ctx.screen().hide(QStringLiteral("PanelLoading")); });
+            s->link.post([this] { m_ctx.screen().hide(el::PanelLoading); });
         });
 }
 
@@ -214,11 +219,11 @@ void Accounts::Logout_Click() {
     Preferences& prefs = m_ctx.services()->preferences();
     prefs.setInt(PrefKey::LOGGED, Utils::NONE);
     prefs.save();
-    m_ctx.screen().hide(QStringLiteral("SettingsPanel"));
+    m_ctx.screen().hide(core_el::SettingsPanel);
 }
 
 void Accounts::ToggleRememberMe_Click() {
-    const bool on = m_ctx.screen().property(QStringLiteral("toggleRememberMe"), "checked").toBool();
+    const bool on = m_ctx.screen().property(el::toggleRememberMe, "checked").toBool();
     m_shared->rememberMeOn.store(on, std::memory_order_release);
     if (!m_isToggleClick) {
         m_isToggleClick = true;
@@ -230,29 +235,29 @@ void Accounts::ToggleRememberMe_Click() {
 }
 
 void Accounts::GotoSignUp() {
-    m_ctx.screen().hide(QStringLiteral("PanelSignIn"));
-    m_ctx.screen().show(QStringLiteral("PanelSignUp"));
+    m_ctx.screen().hide(el::PanelSignIn);
+    m_ctx.screen().show(el::PanelSignUp);
 }
 
 void Accounts::GotoSignIn() {
-    m_ctx.screen().show(QStringLiteral("PanelSignIn"));
-    m_ctx.screen().hide(QStringLiteral("PanelSignUp"));
-    m_ctx.screen().hide(QStringLiteral("PanelSigned"));
-    m_ctx.screen().hide(QStringLiteral("PanelPhoneSignIn"));
+    m_ctx.screen().show(el::PanelSignIn);
+    m_ctx.screen().hide(el::PanelSignUp);
+    m_ctx.screen().hide(el::PanelSigned);
+    m_ctx.screen().hide(el::PanelPhoneSignIn);
 }
 
 // ---- Password and e-mail maintenance
 
 void Accounts::ForgotPassword_Click() {
-    m_ctx.screen().show(QStringLiteral("PanelResetPassword"));
+    m_ctx.screen().show(el::PanelResetPassword);
 }
 
 void Accounts::CancelResetPassword_Click() {
-    m_ctx.screen().hide(QStringLiteral("PanelResetPassword"));
+    m_ctx.screen().hide(el::PanelResetPassword);
 }
 
 void Accounts::SendPasswordResetEmail() {
-    const QString email = fieldText("ipfResetPassword").trimmed();
+    const QString email = fieldText(el::ipfResetPassword).trimmed();
     if (email.isEmpty()) {
         m_popups.ShowPopup(kInfoTitle, QStringLiteral("Email can't be empty"));
         return;
@@ -278,16 +283,16 @@ void Accounts::SendPasswordResetEmail() {
 }
 
 void Accounts::ChangePassword_Click() {
-    m_ctx.screen().show(QStringLiteral("PanelChangePassword"));
+    m_ctx.screen().show(el::PanelChangePassword);
 }
 
 void Accounts::CancelChangePassword_Click() {
-    m_ctx.screen().hide(QStringLiteral("PanelChangePassword"));
+    m_ctx.screen().hide(el::PanelChangePassword);
 }
 
 void Accounts::SetPassword() {
-    const QString newPassword = fieldText("ipfNewPassword");
-    if (newPassword != fieldText("ipfConfirmPassword")) {
+    const QString newPassword = fieldText(el::ipfNewPassword);
+    if (newPassword != fieldText(el::ipfConfirmPassword)) {
         m_popups.ShowPopup(QStringLiteral("Password Error"),
                            QStringLiteral("Passwords do not match"));
         return;

@@ -66,7 +66,7 @@ private:
     // After the popup's OK: concludes a pending password action.
     void onPopupOk();
     void movePlainPassword();
-    QString fieldText(const char* name);
+    QString fieldText(const QString& name);
 
     AppContext& m_ctx;
     Popups& m_popups;

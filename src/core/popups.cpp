@@ -2,8 +2,11 @@
 
 #include "core/applog.h"
 #include "core/browser.h"
+#include "core/elements.h"
 
 namespace quorin {
+
+namespace el = core_elements;
 
 Popups::Popups(AppContext& ctx) : m_ctx(ctx) {
     ctx.session()->watch(m_state->isWrite);
@@ -25,30 +28,30 @@ void Popups::registerSteps(RefreshLoop& loop) {
 Status Popups::stepLogPanel() {
     m_state->isWrite.clear();
     const std::string text = AppLog::instance().text();
-    if (!m_ctx.screen().setText(QStringLiteral("txtLog"), QString::fromStdString(text)))
+    if (!m_ctx.screen().setText(el::txtLog, QString::fromStdString(text)))
         return Status::NotFound("the log panel has no txtLog");
     return Status::Ok();
 }
 
 void Popups::ShowPopup(const QString& title, const QString& mes) {
     ScreenSystem& screen = m_ctx.screen();
-    screen.setText(QStringLiteral("PopupTitle"), title);
-    screen.setText(QStringLiteral("PopupMessage"), mes);
-    screen.show(QStringLiteral("PanelPopup"));
+    screen.setText(el::PopupTitle, title);
+    screen.setText(el::PopupMessage, mes);
+    screen.show(el::PanelPopup);
 }
 
 void Popups::OK_Click() {
-    m_ctx.screen().hide(QStringLiteral("PanelPopup"));
+    m_ctx.screen().hide(el::PanelPopup);
     if (m_okHook) m_okHook();
 }
 
 void Popups::Log_Click() {
-    m_ctx.screen().hide(QStringLiteral("PanelPopup"));
-    m_ctx.screen().show(QStringLiteral("PanelLog"));
+    m_ctx.screen().hide(el::PanelPopup);
+    m_ctx.screen().show(el::PanelLog);
 }
 
 void Popups::CloseLog_Click() {
-    m_ctx.screen().hide(QStringLiteral("PanelLog"));
+    m_ctx.screen().hide(el::PanelLog);
 }
 
 void Popups::closeWidget(QObject* widget) {

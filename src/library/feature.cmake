@@ -2,6 +2,7 @@
 # plain logic (quorin_library_core, which quorin-admin links as well), and its screens.
 add_library(quorin_feature_library STATIC
   ${CMAKE_CURRENT_LIST_DIR}/library.h
+  ${CMAKE_CURRENT_LIST_DIR}/elements.h
   ${CMAKE_CURRENT_LIST_DIR}/library.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scripticons.h
   ${CMAKE_CURRENT_LIST_DIR}/scripticons.cpp)

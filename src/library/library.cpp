@@ -11,15 +11,20 @@
 
 #include "client/counter.h"
 #include "client/database.h"
+#include "core/elements.h"
 #include "core/preferences.h"
 #include "layout/paths.h"
 #include "library/catalog.h"
+#include "library/elements.h"
 #include "library/listlayout.h"
 #include "library/names.h"
 #include "library/scripticons.h"
 #include "ui/themeimage.h"
 
 namespace quorin {
+
+namespace el = library_elements;
+namespace core_el = core_elements;
 
 Q_LOGGING_CATEGORY(lcLibrary, "quorin.library")
 
@@ -81,9 +86,9 @@ void Library::registerSteps(RefreshLoop& loop) {
 // The library's panels live in one layout element on the main screen ("canvas"), made on
 // first use, so that the screens over the main screen (settings, sign-in) cover them too.
 QQuickItem* Library::panels() {
-    if (QQuickItem* p = m_ctx.screen().element(QStringLiteral("LibraryPanels"))) return p;
-    QQuickItem* canvas = m_ctx.screen().element(QStringLiteral("canvas"));
-    if (!canvas) canvas = m_ctx.screen().element(QStringLiteral("MainCanvas"));
+    if (QQuickItem* p = m_ctx.screen().element(el::LibraryPanels)) return p;
+    QQuickItem* canvas = m_ctx.screen().element(core_el::canvas);
+    if (!canvas) canvas = m_ctx.screen().element(core_el::MainCanvas);
     if (!canvas) return nullptr;
     if (QQmlEngine* engine = qmlEngine(canvas)) {
         if (!engine->imageProvider(QLatin1String(ScriptIcons::kProviderName)))
@@ -92,26 +97,26 @@ QQuickItem* Library::panels() {
     }
     QVariantMap props{{QStringLiteral("controller"), QVariant::fromValue<QObject*>(m_ctx.facade())},
                       {QStringLiteral("settings"),
-                       QVariant::fromValue(m_ctx.screen().object(QStringLiteral("Settings")))}};
-    QQuickItem* p = m_ctx.screen().create(QStringLiteral("LibraryPanels"), canvas, props);
+                       QVariant::fromValue(m_ctx.screen().object(core_el::Settings))}};
+    QQuickItem* p = m_ctx.screen().create(el::LibraryPanels, canvas, props);
     if (!p) return nullptr;
     ScreenSystem::fill(p);
     p->setZ(5);  // above the main screen's own items
     // The layout's primeset button lists the maker's set.
-    if (QObject* primeset = m_ctx.screen().object(QStringLiteral("PrimesetCategoryButton")))
+    if (QObject* primeset = m_ctx.screen().object(el::PrimesetCategoryButton))
         ScreenSystem::onClicked(primeset, [this] { updateVelmoraCategory(); });
     return p;
 }
 
-QQuickItem* Library::element(const char* name) {
+QQuickItem* Library::element(const QString& name) {
     panels();
-    return m_ctx.screen().element(QString::fromLatin1(name));
+    return m_ctx.screen().element(name);
 }
-void Library::show(const char* name, bool visible) {
+void Library::show(const QString& name, bool visible) {
     if (QQuickItem* e = element(name)) e->setVisible(visible);
 }
-QString Library::text(QObject* panel, const char* child, const char* property) {
-    QQuickItem* e = ScreenSystem::child(panel, QString::fromLatin1(child));
+QString Library::text(QObject* panel, const QString& child, const char* property) {
+    QQuickItem* e = ScreenSystem::child(panel, child);
     return e ? e->property(property).toString() : QString();
 }
 
@@ -140,13 +145,12 @@ void Library::removeRow(QQuickItem* row) {
 
 // One row of the script list or the primeset list.
 Status Library::makeScriptRow(QQuickItem* list, const Snapshot& script, bool primeset, double& h) {
-    QQuickItem* row = m_ctx.screen().create(QStringLiteral("NewScriptTemplate"), list);
+    QQuickItem* row = m_ctx.screen().create(el::NewScriptTemplate, list);
     if (!row) return Status::Internal("NewScriptTemplate cannot be made");
-    QQuickItem* nameButton = ScreenSystem::child(row, QStringLiteral("NameButton"));
-    QQuickItem* nameText =
-        nameButton ? ScreenSystem::child(nameButton, QStringLiteral("NameText")) : nullptr;
-    QQuickItem* iconButton = ScreenSystem::child(row, QStringLiteral("IconButton"));
-    QQuickItem* optionsButton = ScreenSystem::child(row, QStringLiteral("OptionsButton"));
+    QQuickItem* nameButton = ScreenSystem::child(row, el::NameButton);
+    QQuickItem* nameText = nameButton ? ScreenSystem::child(nameButton, el::NameText) : nullptr;
+    QQuickItem* iconButton = ScreenSystem::child(row, el::IconButton);
+    QQuickItem* optionsButton = ScreenSystem::child(row, el::OptionsButton);
     if (!nameButton || !nameText || !iconButton || !optionsButton)
         return Status::InvalidArgument("NewScriptTemplate lacks one of its buttons");
 
@@ -192,7 +196,7 @@ Status Library::makeScriptRow(QQuickItem* list, const Snapshot& script, bool pri
 // The script list (or the primeset list) rebuilt from `scripts`.
 Status Library::listScripts(const Table& scripts, bool primeset) {
     clearScriptButtons();
-    QQuickItem* list = element("scriptScrollView");
+    QQuickItem* list = element(el::scriptScrollView);
     // A layout without the list has nothing to show an empty table in.
     if (!list)
         return scripts.empty() ? Status::Ok()
@@ -233,30 +237,29 @@ void Library::selectCategory(std::optional<QString> cat) {
 // the popup otherwise.
 void Library::refuseName(QObject* panel, const char* title, const Status& why) {
     const QString message = QString::fromStdString(why.message());
-    if (QQuickItem* label = ScreenSystem::child(panel, QStringLiteral("NameErrorText"))) {
+    if (QQuickItem* label = ScreenSystem::child(panel, el::NameErrorText)) {
         label->setProperty("text", message);
         label->setVisible(true);
     } else {
         m_popups.ShowPopup(QString::fromLatin1(title), message);
         // Above the panel whose name it refuses.
-        if (QQuickItem* popup = m_ctx.screen().element(QStringLiteral("PanelPopup")))
-            popup->setZ(1001);
+        if (QQuickItem* popup = m_ctx.screen().element(core_el::PanelPopup)) popup->setZ(1001);
     }
 }
 
 Library::AddScriptForm Library::readForm(QObject* panel) {
     AddScriptForm f;
-    f.name = text(panel, "nameText");
-    f.category = text(panel, "Dropdown", "currentText");
-    f.fields.type = text(panel, "LanguageValue").toStdString();
-    f.fields.description = text(panel, "descriptionText").toStdString();
-    f.fields.icon = text(panel, "IconByteLabel").toStdString();
-    f.fields.documentation = text(panel, "websiteText").toStdString();
-    f.fields.video = text(panel, "scriptVideoText").toStdString();
-    f.fields.software = text(panel, "SoftwareValue").toStdString();
-    QQuickItem* toggle = ScreenSystem::child(panel, QStringLiteral("ScriptPublicToggle"));
+    f.name = text(panel, core_el::nameText);
+    f.category = text(panel, core_el::Dropdown, "currentText");
+    f.fields.type = text(panel, core_el::LanguageValue).toStdString();
+    f.fields.description = text(panel, core_el::descriptionText).toStdString();
+    f.fields.icon = text(panel, core_el::IconByteLabel).toStdString();
+    f.fields.documentation = text(panel, core_el::websiteText).toStdString();
+    f.fields.video = text(panel, core_el::scriptVideoText).toStdString();
+    f.fields.software = text(panel, core_el::SoftwareValue).toStdString();
+    QQuickItem* toggle = ScreenSystem::child(panel, core_el::ScriptPublicToggle);
     f.fields.isPublic = toggle && toggle->property("checked").toBool();
-    f.fields.command = text(panel, "ScriptValue").toStdString();
+    f.fields.command = text(panel, core_el::ScriptValue).toStdString();
     return f;
 }
 // A form without a name, a script text or a category writes nothing, silently.
@@ -271,7 +274,7 @@ bool Library::refused(QObject* panel, const AddScriptForm& f) {
 }
 // After a save or replace: the panels close and the count and score rise.
 void Library::finishSave(QQuickItem* panel) {
-    show("addCategoryPanel", false);
+    show(el::addCategoryPanel, false);
     ScreenSystem::destroy(panel);
     newScriptInstance() = nullptr;
     increaseScriptNumber();
@@ -337,12 +340,12 @@ void Library::updateCategories() {
 }
 
 void Library::delayCategoryCheck() {
-    m_ctx.screen().hide(QStringLiteral("LoadingPanel"));
+    m_ctx.screen().hide(el::LoadingPanel);
     m_shared->checkCategories.raise();
 }
 
 void Library::refreshCategories() {
-    if (QQuickItem* cover = m_ctx.screen().element(QStringLiteral("LoadingPanel"))) {
+    if (QQuickItem* cover = m_ctx.screen().element(el::LoadingPanel)) {
         cover->setVisible(true);
         cover->setZ(1000);
     }
@@ -354,19 +357,19 @@ void Library::getScripts(const QString& cat) {
 }
 
 void Library::clearScriptButtons() {
-    if (QQuickItem* list = m_ctx.screen().element(QStringLiteral("scriptScrollView")))
+    if (QQuickItem* list = m_ctx.screen().element(el::scriptScrollView))
         for (QQuickItem* row : list->childItems()) removeRow(row);
 }
 
 void Library::clearCategoryButtons() {
-    if (QQuickItem* list = m_ctx.screen().element(QStringLiteral("categoryScrollView")))
+    if (QQuickItem* list = m_ctx.screen().element(core_el::categoryScrollView))
         for (QQuickItem* button : list->childItems())
-            if (button->objectName() != QLatin1String("PrimesetCategoryButton")) removeRow(button);
+            if (button->objectName() != el::PrimesetCategoryButton) removeRow(button);
 }
 
 void Library::adjustCellSize() {
-    const int n = qRound(m_ctx.screen().property(QStringLiteral("CellSize"), "value").toDouble());
-    m_ctx.screen().setProperty(QStringLiteral("scriptScrollView"), "columns", n);
+    const int n = qRound(m_ctx.screen().property(core_el::CellSize, "value").toDouble());
+    m_ctx.screen().setProperty(el::scriptScrollView, "columns", n);
     Preferences& prefs = m_ctx.services()->preferences();
     prefs.setInt(PrefKey::columns, n);
     prefs.save();
@@ -385,7 +388,7 @@ Status Library::stepCategories() {  // 7
     const auto user = m_shared->categoriesDict.take();
     const auto defaults = m_shared->defaultCategoriesDict.take();
     const std::vector<std::string> names = categoryNames(*user, *defaults);
-    QQuickItem* list = element("categoryScrollView");
+    QQuickItem* list = element(core_el::categoryScrollView);
     if (!list) return Status::InvalidArgument("categoryScrollView is missing");
 
     const QString theme =
@@ -395,9 +398,9 @@ Status Library::stepCategories() {  // 7
     QStringList options;
     for (const std::string& n : names) {
         const QString name = QString::fromStdString(n);
-        QQuickItem* button = m_ctx.screen().create(QStringLiteral("NewCategoryTemplate"), list);
+        QQuickItem* button = m_ctx.screen().create(el::NewCategoryTemplate, list);
         if (!button) return Status::Internal("NewCategoryTemplate cannot be made");
-        QQuickItem* label = ScreenSystem::child(button, QStringLiteral("Text"));
+        QQuickItem* label = ScreenSystem::child(button, el::Text);
         if (!label) return Status::InvalidArgument("NewCategoryTemplate lacks its Text");
         button->setProperty("image", picture);
         label->setProperty("text", name);
@@ -409,8 +412,8 @@ Status Library::stepCategories() {  // 7
     list->setHeight(listlayout::categoryContainerHeight(static_cast<int>(names.size()), h));
     m_shared->checkCategories.clear();
     // The two dropdowns list the same names in the same order, each with its own options.
-    m_ctx.screen().setProperty(QStringLiteral("deleteCategoryName"), "model", options);
-    m_ctx.screen().setProperty(QStringLiteral("moveScriptDropdown"), "model", QStringList(options));
+    m_ctx.screen().setProperty(el::deleteCategoryName, "model", options);
+    m_ctx.screen().setProperty(el::moveScriptDropdown, "model", QStringList(options));
     selectCategory(m_currentCategory);
     return Status::Ok();
 }
@@ -454,14 +457,14 @@ void Library::addScriptToDB() {
 }
 
 void Library::openReplacePanel() {
-    QQuickItem* canvas = m_ctx.screen().element(QStringLiteral("MainCanvas"));
-    QQuickItem* panel = m_ctx.screen().create(QStringLiteral("ReplacePanel"), canvas);
+    QQuickItem* canvas = m_ctx.screen().element(core_el::MainCanvas);
+    QQuickItem* panel = m_ctx.screen().create(el::ReplacePanel, canvas);
     if (!panel) return;
     ScreenSystem::fill(panel);
     panel->setZ(950);  // above the add-script panel it asks about
-    ScreenSystem::onClicked(ScreenSystem::child(panel, QStringLiteral("CancelConnectButton")),
+    ScreenSystem::onClicked(ScreenSystem::child(panel, el::CancelConnectButton),
                             [this, panel] { closeReplacePanel(panel); });
-    ScreenSystem::onClicked(ScreenSystem::child(panel, QStringLiteral("OkConnectButton")),
+    ScreenSystem::onClicked(ScreenSystem::child(panel, el::OkConnectButton),
                             [this, panel] { replaceScriptToDB(panel); });
     panel->setVisible(true);
 }
@@ -488,25 +491,25 @@ void Library::closeReplacePanel(QObject* panel) {
 }
 
 void Library::closeAddScriptPanel() {
-    m_ctx.screen().hide(QStringLiteral("AddScriptPanel"));
+    m_ctx.screen().hide(core_el::AddScriptPanel);
 }
 
 // ---- Categories
 
 void Library::openAddCategoryPanel() {
-    show("addCategoryPanel", true);
-    m_ctx.screen().hide(QStringLiteral("NameErrorText"));
+    show(el::addCategoryPanel, true);
+    m_ctx.screen().hide(el::NameErrorText);
 }
 
 void Library::closeAddCategoryPanel() {
-    show("addCategoryPanel", false);
+    show(el::addCategoryPanel, false);
 }
 
 void Library::addCategory() {
     const std::optional<User> u = currentUser();
     if (!u) return;
-    QQuickItem* panel = element("addCategoryPanel");
-    const std::string name = m_ctx.screen().text(QStringLiteral("categoryName")).toStdString();
+    QQuickItem* panel = element(el::addCategoryPanel);
+    const std::string name = m_ctx.screen().text(el::categoryName).toStdString();
     if (name.empty() || name == kMakerCategory ||
         hasCategory(*m_shared->categoriesDict.take(), name))
         return;
@@ -523,16 +526,16 @@ void Library::addCategory() {
 }
 
 void Library::openDeleteCategoryPanel() {
-    show("deleteCategoryPanel", true);
+    show(el::deleteCategoryPanel, true);
 }
 
 void Library::closeDeleteCategoryPanel() {
-    show("deleteCategoryPanel", false);
+    show(el::deleteCategoryPanel, false);
 }
 
 void Library::deleteCategory() {
     const QString category =
-        m_ctx.screen().property(QStringLiteral("deleteCategoryName"), "currentText").toString();
+        m_ctx.screen().property(el::deleteCategoryName, "currentText").toString();
     const std::optional<User> u = currentUser();
     if (!u || category.isEmpty()) return;
     std::weak_ptr<Session> weak = m_ctx.session();
@@ -550,31 +553,31 @@ void Library::deleteCategory() {
 
 void Library::showScriptDeletePanel(const QString& scriptName) {
     closeScriptOptionsPanel();
-    show("ScriptDeletePanel", true);
-    rebind(element("OkDeleteScriptButton"), [this, scriptName] { deleteScript(scriptName); });
+    show(el::ScriptDeletePanel, true);
+    rebind(element(el::OkDeleteScriptButton), [this, scriptName] { deleteScript(scriptName); });
 }
 
 void Library::deleteScript(const QString& scriptName) {
     if (!currentUser()) return;
     removeScript(m_currentCategory.value_or(QString()), scriptName);
     closeScriptOptionsPanel();
-    show("ScriptDeletePanel", false);
+    show(el::ScriptDeletePanel, false);
 }
 
 void Library::closeConfirmDeleteScriptPanel() {
-    show("ScriptDeletePanel", false);
+    show(el::ScriptDeletePanel, false);
     closeScriptOptionsPanel();
 }
 
 void Library::showMoveScriptPanel(const QString& scriptName) {
     closeScriptOptionsPanel();
-    show("ScriptMovePanel", true);
-    rebind(element("OkMoveCategoryButton"), [this, scriptName] { moveScript(scriptName); });
+    show(el::ScriptMovePanel, true);
+    rebind(element(el::OkMoveCategoryButton), [this, scriptName] { moveScript(scriptName); });
 }
 
 void Library::moveScript(const QString& scriptName) {
     const QString target =
-        m_ctx.screen().property(QStringLiteral("moveScriptDropdown"), "currentText").toString();
+        m_ctx.screen().property(el::moveScriptDropdown, "currentText").toString();
     const QString source = m_currentCategory.value_or(QString());
     qCDebug(lcLibrary).noquote() << "move from" << source << "to" << target;
     if (target == source || target.isEmpty() || source.isEmpty()) return;
@@ -624,7 +627,7 @@ void Library::moveScript(const QString& scriptName) {
 }
 
 void Library::closeMoveCategoryPanel() {
-    show("ScriptMovePanel", false);
+    show(el::ScriptMovePanel, false);
 }
 
 void Library::delayDeleteScript() {
@@ -634,26 +637,26 @@ void Library::delayDeleteScript() {
 // ---- Script menus and details
 
 void Library::closeScriptOptionsPanel() {
-    show("ScriptOptionsPanel", false);
-    m_ctx.screen().hide(QStringLiteral("ScriptPublicOptionsPanel"));
-    show("CloseMenuButton", false);
+    show(el::ScriptOptionsPanel, false);
+    m_ctx.screen().hide(el::ScriptPublicOptionsPanel);
+    show(el::CloseMenuButton, false);
 }
 
 void Library::openScriptMenuPanel(QObject* instance, const QString& description,
                                   const QString& name, const QString& documentation,
                                   const QString& demo, const QString& userType) {
-    rebind(element("ScriptDescriptionButton"),
+    rebind(element(el::ScriptDescriptionButton),
            [this, description, name, documentation, demo, userType] {
                openScriptDescriptionPanel(description, name, documentation, demo, userType);
            });
-    rebind(element("ScriptDeleteButton"), [this, name] { showScriptDeletePanel(name); });
-    QQuickItem* move = element("ScriptMoveButton");
+    rebind(element(el::ScriptDeleteButton), [this, name] { showScriptDeletePanel(name); });
+    QQuickItem* move = element(el::ScriptMoveButton);
     rebind(move, [this, name] { showMoveScriptPanel(name); });
     if (move && userType == QLatin1String("custom")) move->setEnabled(true);
     if (move && userType == QLatin1String("locked")) move->setEnabled(false);
-    if (QQuickItem* del = element("ScriptDeleteButton")) del->setEnabled(true);
-    show("CloseMenuButton", true);
-    if (QQuickItem* menu = element("ScriptOptionsPanel")) {
+    if (QQuickItem* del = element(el::ScriptDeleteButton)) del->setEnabled(true);
+    show(el::CloseMenuButton, true);
+    if (QQuickItem* menu = element(el::ScriptOptionsPanel)) {
         menu->setVisible(true);
         placeAt(menu, instance);
     }
@@ -662,15 +665,15 @@ void Library::openScriptMenuPanel(QObject* instance, const QString& description,
 void Library::openScriptDescriptionPanel(const QString& description, const QString& name,
                                          const QString& documentation, const QString& demo,
                                          const QString& userType) {
-    QQuickItem* docButton = element("ScriptViewDocumentationButton");
-    QQuickItem* demoButton = element("ScriptWatchDemoButton");
-    QQuickItem* toggle = element("ScriptDescriptionToggle");
+    QQuickItem* docButton = element(el::ScriptViewDocumentationButton);
+    QQuickItem* demoButton = element(el::ScriptWatchDemoButton);
+    QQuickItem* toggle = element(el::ScriptDescriptionToggle);
     const bool editable = userType == QLatin1String("custom");
     if (editable) {
         if (docButton) docButton->setVisible(false);
         if (demoButton) demoButton->setVisible(false);
-        show("ScriptDocumentationText", true);
-        show("ScriptDemoLinkText", true);
+        show(el::ScriptDocumentationText, true);
+        show(el::ScriptDemoLinkText, true);
         if (toggle) toggle->setEnabled(true);
         const std::optional<User> u = currentUser();
         const QString category = m_currentCategory.value_or(QString());
@@ -698,27 +701,26 @@ void Library::openScriptDescriptionPanel(const QString& description, const QStri
             demoButton->setVisible(true);
             demoButton->setEnabled(!demo.isEmpty());
         }
-        show("ScriptDocumentationText", false);
-        show("ScriptDemoLinkText", false);
+        show(el::ScriptDocumentationText, false);
+        show(el::ScriptDemoLinkText, false);
         if (toggle) toggle->setEnabled(false);
     }
-    m_ctx.screen().setText(QStringLiteral("ScriptDescriptionText"), description);
-    m_ctx.screen().setText(QStringLiteral("ScriptDemoLinkText"), demo);
-    m_ctx.screen().setText(QStringLiteral("ScriptDocumentationText"), documentation);
-    m_ctx.screen().setText(QStringLiteral("ScriptDescriptionTitle"), name);
+    m_ctx.screen().setText(el::ScriptDescriptionText, description);
+    m_ctx.screen().setText(el::ScriptDemoLinkText, demo);
+    m_ctx.screen().setText(el::ScriptDocumentationText, documentation);
+    m_ctx.screen().setText(el::ScriptDescriptionTitle, name);
     m_globalUserType = userType;
     m_scriptDescriptionPublicName = name;
     currentUser();
-    show("ScriptDescriptionPanel", true);
-    show("CloseMenuButton", false);
-    show("ScriptOptionsPanel", false);
+    show(el::ScriptDescriptionPanel, true);
+    show(el::CloseMenuButton, false);
+    show(el::ScriptOptionsPanel, false);
 }
 
 Status Library::stepPublicScript() {  // 19
     const std::string stored = m_shared->publicFlag();
     if (stored == "True" || stored == "False")
-        m_ctx.screen().setProperty(QStringLiteral("ScriptDescriptionToggle"), "checked",
-                                   stored == "True");
+        m_ctx.screen().setProperty(el::ScriptDescriptionToggle, "checked", stored == "True");
     m_shared->checkPublicScript.clear();
     return Status::Ok();
 }
@@ -731,16 +733,13 @@ void Library::saveScriptDescriptionPanel() {
         !name.isEmpty()) {
         const std::string base = layout::key(layout::script(
             u->uid, layout::Half::SmallData, category.toStdString(), name.toStdString()));
-        auto text = [this](const char* n) {
-            return m_ctx.screen().text(QString::fromLatin1(n)).toStdString();
-        };
+        auto text = [this](const QString& n) { return m_ctx.screen().text(n).toStdString(); };
         UpdateMap m;
-        m.emplace_back(
-            base + "public/",
-            m_ctx.screen().property(QStringLiteral("ScriptDescriptionToggle"), "checked").toBool());
-        m.emplace_back(base + "documentation/", text("ScriptDocumentationText"));
-        m.emplace_back(base + "video/", text("ScriptDemoLinkText"));
-        m.emplace_back(base + "description/", text("ScriptDescriptionText"));
+        m.emplace_back(base + "public/",
+                       m_ctx.screen().property(el::ScriptDescriptionToggle, "checked").toBool());
+        m.emplace_back(base + "documentation/", text(el::ScriptDocumentationText));
+        m.emplace_back(base + "video/", text(el::ScriptDemoLinkText));
+        m.emplace_back(base + "description/", text(el::ScriptDescriptionText));
         m_ctx.services()->database().update(m, [](Status) {});
     }
     closeScriptDescriptionPanel();
@@ -748,8 +747,8 @@ void Library::saveScriptDescriptionPanel() {
 }
 
 void Library::closeScriptDescriptionPanel() {
-    show("ScriptDescriptionPanel", false);
-    show("CloseMenuButton", false);
+    show(el::ScriptDescriptionPanel, false);
+    show(el::CloseMenuButton, false);
 }
 
 // ---- Built-in sets and the script count
@@ -823,24 +822,22 @@ void Library::updateUserScriptNumber() {
 void Library::openScriptPublicMenuPanel(QObject* instance, const QString& description,
                                         const QString& name, const QString& clicks,
                                         const QString& documentation, const QString& video) {
-    QQuickItem* canvas = m_ctx.screen().element(QStringLiteral("MainCanvas"));
-    QQuickItem* menu = m_ctx.screen().create(QStringLiteral("ScriptPublicOptionsPanel"), canvas);
+    QQuickItem* canvas = m_ctx.screen().element(core_el::MainCanvas);
+    QQuickItem* menu = m_ctx.screen().create(el::ScriptPublicOptionsPanel, canvas);
     if (!menu) return;
     menu->setZ(10);
     QPointer<QQuickItem> guard(menu);
     if (!documentation.isEmpty())
-        ScreenSystem::onClicked(
-            ScreenSystem::child(menu, QStringLiteral("VelmoraDocumentationButton")),
-            [this, documentation] { m_popups.openWebBrowser(documentation); });
+        ScreenSystem::onClicked(ScreenSystem::child(menu, el::VelmoraDocumentationButton),
+                                [this, documentation] { m_popups.openWebBrowser(documentation); });
     if (!video.isEmpty())
-        ScreenSystem::onClicked(
-            ScreenSystem::child(menu, QStringLiteral("VelmoraScriptVideoButton")),
-            [this, video] { openProfileDemoReelPanel(video); });
-    ScreenSystem::onClicked(ScreenSystem::child(menu, QStringLiteral("VelmoraDescriptionButton")),
+        ScreenSystem::onClicked(ScreenSystem::child(menu, el::VelmoraScriptVideoButton),
+                                [this, video] { openProfileDemoReelPanel(video); });
+    ScreenSystem::onClicked(ScreenSystem::child(menu, el::VelmoraDescriptionButton),
                             [this, description, name, clicks, guard] {
                                 openScriptPublicDescriptionPanel(description, name, clicks, guard);
                             });
-    ScreenSystem::onClicked(ScreenSystem::child(menu, QStringLiteral("CloseButton")),
+    ScreenSystem::onClicked(ScreenSystem::child(menu, el::CloseButton),
                             [guard] { ScreenSystem::destroy(guard); });
     menu->setVisible(true);
     placeAt(menu, instance);
@@ -849,45 +846,42 @@ void Library::openScriptPublicMenuPanel(QObject* instance, const QString& descri
 void Library::openScriptPublicDescriptionPanel(const QString& description, const QString& name,
                                                const QString& clicks, QObject* submenu) {
     ScreenSystem::destroy(submenu);
-    QQuickItem* canvas = m_ctx.screen().element(QStringLiteral("MainCanvas"));
-    QQuickItem* panel =
-        m_ctx.screen().create(QStringLiteral("ScriptPublicDescriptionPanel"), canvas);
+    QQuickItem* canvas = m_ctx.screen().element(core_el::MainCanvas);
+    QQuickItem* panel = m_ctx.screen().create(el::ScriptPublicDescriptionPanel, canvas);
     if (!panel) return;
     ScreenSystem::fill(panel);
     panel->setZ(10);
-    auto set = [panel](const char* child, const QString& text) {
-        if (QQuickItem* e = ScreenSystem::child(panel, QString::fromLatin1(child)))
-            e->setProperty("text", text);
+    auto set = [panel](const QString& child, const QString& text) {
+        if (QQuickItem* e = ScreenSystem::child(panel, child)) e->setProperty("text", text);
     };
-    set("ScriptDescriptionPublicClicksText", clicks);
-    if (QQuickItem* title = ScreenSystem::child(panel, QStringLiteral("AddCategoryTitle")))
-        if (QQuickItem* t = ScreenSystem::child(title, QStringLiteral("Text")))
-            t->setProperty("text", name);
-    set("DescriptionPublicText", description);
-    for (const char* close : {"OkScriptDescriptionButton", "CloseButton"})
-        ScreenSystem::onClicked(ScreenSystem::child(panel, QString::fromLatin1(close)),
+    set(el::ScriptDescriptionPublicClicksText, clicks);
+    if (QQuickItem* title = ScreenSystem::child(panel, el::AddCategoryTitle))
+        if (QQuickItem* t = ScreenSystem::child(title, el::Text)) t->setProperty("text", name);
+    set(el::DescriptionPublicText, description);
+    for (const QString& close : {el::OkScriptDescriptionButton, el::CloseButton})
+        ScreenSystem::onClicked(ScreenSystem::child(panel, close),
                                 [panel] { ScreenSystem::destroy(panel); });
     panel->setVisible(true);
 }
 
 void Library::closeScriptPublicDescriptionPanel() {
-    m_ctx.screen().hide(QStringLiteral("ScriptPublicDescriptionPanel"));
-    show("CloseMenuButton", false);
+    m_ctx.screen().hide(el::ScriptPublicDescriptionPanel);
+    show(el::CloseMenuButton, false);
 }
 
 void Library::openProfileDemoReelPanel(const QString& video) {
     if (video.isEmpty()) return;
-    QQuickItem* backdrop = element("VideoDemoPanel");
+    QQuickItem* backdrop = element(el::VideoDemoPanel);
     if (!backdrop) return;
     backdrop->setVisible(true);
     backdrop->setZ(100);
-    m_ctx.screen().hide(QStringLiteral("dummyAvatar"));
-    QQuickItem* player = m_ctx.screen().create(QStringLiteral("VideoPlayerTemplate"), backdrop);
+    m_ctx.screen().hide(el::dummyAvatar);
+    QQuickItem* player = m_ctx.screen().create(el::VideoPlayerTemplate, backdrop);
     if (!player) return;
     ScreenSystem::fill(player);
-    ScreenSystem::onClicked(ScreenSystem::child(player, QStringLiteral("CloseDemoButton")),
+    ScreenSystem::onClicked(ScreenSystem::child(player, el::CloseDemoButton),
                             [this, player] { closeDemoReelPanel(player); });
-    ScreenSystem::onClicked(ScreenSystem::child(player, QStringLiteral("OpenDemoButton")),
+    ScreenSystem::onClicked(ScreenSystem::child(player, el::OpenDemoButton),
                             [this, video] { m_popups.openWebBrowser(video); });
     player->setProperty("address", video);
     QMetaObject::invokeMethod(player, "play");
@@ -895,8 +889,8 @@ void Library::openProfileDemoReelPanel(const QString& video) {
 
 void Library::closeDemoReelPanel(QObject* instance) {
     ScreenSystem::destroy(instance);
-    m_ctx.screen().show(QStringLiteral("dummyAvatar"));
-    show("VideoDemoPanel", false);
+    m_ctx.screen().show(el::dummyAvatar);
+    show(el::VideoDemoPanel, false);
 }
 
 }  // namespace quorin

@@ -140,9 +140,9 @@ private:
         ScriptFields fields;
     };
     QQuickItem* panels();
-    QQuickItem* element(const char* name);
-    void show(const char* name, bool visible);
-    static QString text(QObject* panel, const char* child, const char* property = "text");
+    QQuickItem* element(const QString& name);
+    void show(const QString& name, bool visible);
+    static QString text(QObject* panel, const QString& child, const char* property = "text");
     std::optional<User> currentUser();
     static void rebind(QObject* button, std::function<void()> handler);
     static void removeRow(QQuickItem* row);

@@ -14,11 +14,16 @@
 
 #include "channel/channelreceiver.h"
 #include "channel/framing.h"
+#include "core/elements.h"
 #include "core/preferences.h"
+#include "maya/elements.h"
 #include "maya/mayalink.h"
 #include "shell/authcontroller.h"
 
 namespace quorin {
+
+namespace el = maya_elements;
+namespace core_el = core_elements;
 
 namespace {
 
@@ -388,7 +393,7 @@ void Client::start() {
                                      [this, command] { setCommandText(command); }))
             qCDebug(lcMaya) << "no quick button" << button;
     }
-    if (QObject* connectButton = m_screen.object(QStringLiteral("connectButton"))) {
+    if (QObject* connectButton = m_screen.object(el::connectButton)) {
         ScreenSystem::onClicked(connectButton, [this] {
             if (m_controller) m_controller->openConnectPanel();
         });
@@ -496,7 +501,7 @@ void Client::sendMessage(const QByteArray& utf8) {
 void Client::emptyCommandText() {
     m_resultText.clear();
     // The voice screen shows its prompts in the same text; a send attempt empties it too.
-    m_screen.setText(QStringLiteral("resultText"), QString());
+    m_screen.setText(el::resultText, QString());
 }
 
 void Client::setCommandText(const QString& command) {
@@ -566,8 +571,7 @@ QString qs(const std::string& s) {
 
 void Client::buildAddScriptPanel(const ScriptData& sd) {
     QQuickItem* canvas = m_screen.root();
-    QQuickItem* panel =
-        canvas ? m_screen.create(QStringLiteral("AddScriptPanel"), canvas) : nullptr;
+    QQuickItem* panel = canvas ? m_screen.create(core_el::AddScriptPanel, canvas) : nullptr;
     if (!panel) {
         qCDebug(lcMaya) << "the add-script panel cannot be created";
         return;
@@ -575,22 +579,20 @@ void Client::buildAddScriptPanel(const ScriptData& sd) {
     panel->setPosition({0, 0});
     panel->setScale(1);
     QPointer<QQuickItem> guard(panel);
-    ScreenSystem::onClicked(ScreenSystem::child(panel, QStringLiteral("CancelScriptButton")),
-                            [this, guard] {
-                                if (guard) closeWidget(guard);
-                            });
+    ScreenSystem::onClicked(ScreenSystem::child(panel, core_el::CancelScriptButton), [this, guard] {
+        if (guard) closeWidget(guard);
+    });
     AuthController::newScriptInstance() = panel;
-    ScreenSystem::onClicked(ScreenSystem::child(panel, QStringLiteral("OkScriptButton")),
+    ScreenSystem::onClicked(ScreenSystem::child(panel, core_el::OkScriptButton),
                             [this] { checkAddScript(); });
     panel->setVisible(true);
     panel->setZ(900);
 
-    auto part = [panel](const char* name) {
-        return ScreenSystem::child(panel, QString::fromLatin1(name));
-    };
-    const PanelParts p{part("Dropdown"),      part("nameText"),        part("IconByteLabel"),
-                       part("LanguageValue"), part("descriptionText"), part("SoftwareValue"),
-                       part("ScriptValue"),   part("ScriptIcon")};
+    auto part = [panel](const QString& name) { return ScreenSystem::child(panel, name); };
+    const PanelParts p{part(core_el::Dropdown),        part(core_el::nameText),
+                       part(core_el::IconByteLabel),   part(core_el::LanguageValue),
+                       part(core_el::descriptionText), part(core_el::SoftwareValue),
+                       part(core_el::ScriptValue),     part(core_el::ScriptIcon)};
     for (QQuickItem* found : {p.dropdown, p.name, p.iconBytes, p.language, p.description,
                               p.software, p.script, p.icon}) {
         if (!found) {

@@ -3,6 +3,7 @@
 # The codec under both is the plain library quorin_channel (lib/).
 add_library(quorin_feature_maya STATIC
   ${CMAKE_CURRENT_LIST_DIR}/mayalink.h
+  ${CMAKE_CURRENT_LIST_DIR}/elements.h
   ${CMAKE_CURRENT_LIST_DIR}/mayalink.cpp)
 target_link_libraries(quorin_feature_maya PUBLIC quorin_appcore quorin_channel PRIVATE quorin_warnings)
 

@@ -8,10 +8,15 @@
 #include "channel/framing.h"
 #include "client/counter.h"
 #include "client/database.h"
+#include "core/elements.h"
 #include "core/preferences.h"
 #include "layout/paths.h"
+#include "maya/elements.h"
 
 namespace quorin {
+
+namespace el = maya_elements;
+namespace core_el = core_elements;
 
 Q_LOGGING_CATEGORY(lcMaya, "quorin.maya")
 
@@ -151,7 +156,7 @@ void MayaLink::executePublicScriptToMaya(const QString& playerID, const QString&
                         countForUser(services, "publicClicks", 1);
                     });
     }
-    m_ctx.screen().setText(QStringLiteral("resultText"), QString());
+    m_ctx.screen().setText(el::resultText, QString());
 }
 
 void MayaLink::executePrimesetScriptToMaya(const QString& script) {
@@ -166,7 +171,7 @@ void MayaLink::executePrimesetScriptToMaya(const QString& script) {
         // The shared set's 15 points come with starting the run, whatever the read brings.
         increaseScore(15);
     }
-    m_ctx.screen().setText(QStringLiteral("resultText"), QString());
+    m_ctx.screen().setText(el::resultText, QString());
 }
 
 void MayaLink::increaseScore(int scoreNumber) {
@@ -219,7 +224,7 @@ Status MayaLink::stepScriptCommand() {  // 18
     m_runs->checkScriptCommand.clear();
     auto ready = m_runs->takeReady();
     if (ready.empty()) return Status::Ok();
-    QObject* client = m_ctx.screen().object(QStringLiteral("Client"));
+    QObject* client = m_ctx.screen().object(el::Client);
     if (!client) return Status::NotFound("no Client on the screen to send the script");
     for (const auto& [head, text] : ready) {
         // head (the kind and the separator), the command text and the end marker, as the
@@ -239,11 +244,9 @@ Status MayaLink::stepScriptCommand() {  // 18
 void MayaLink::openConnectPanel() {
     ScreenSystem& screen = m_ctx.screen();
     Preferences& prefs = m_ctx.services()->preferences();
-    screen.setText(QStringLiteral("PortInputField"),
-                   QString::fromStdString(prefs.getString(PrefKey::Port)));
-    screen.setText(QStringLiteral("IPInputField"),
-                   QString::fromStdString(prefs.getString(PrefKey::IP)));
-    QQuickItem* panel = screen.element(QStringLiteral("ConnectPanel"));
+    screen.setText(el::PortInputField, QString::fromStdString(prefs.getString(PrefKey::Port)));
+    screen.setText(el::IPInputField, QString::fromStdString(prefs.getString(PrefKey::IP)));
+    QQuickItem* panel = screen.element(el::ConnectPanel);
     if (!panel) {
         qCDebug(lcMaya) << "no ConnectPanel on the screen";
         return;
@@ -252,9 +255,8 @@ void MayaLink::openConnectPanel() {
     panel->setZ(800);
     if (prefs.getInt(PrefKey::ConnectTutorial) != 0) return;
     // The connect tutorial, once: an overlay over the whole screen that its button closes.
-    QQuickItem* canvas = screen.element(QStringLiteral("MainCanvas"));
-    QQuickItem* overlay =
-        canvas ? screen.create(QStringLiteral("ConnectTutorialPanel"), canvas) : nullptr;
+    QQuickItem* canvas = screen.element(core_el::MainCanvas);
+    QQuickItem* overlay = canvas ? screen.create(el::ConnectTutorialPanel, canvas) : nullptr;
     if (!overlay) {
         qCDebug(lcMaya) << "the connect tutorial cannot be created";
         return;
@@ -263,7 +265,7 @@ void MayaLink::openConnectPanel() {
     overlay->setScale(1);
     overlay->setZ(850);
     QPointer<QQuickItem> guard(overlay);
-    ScreenSystem::onClicked(ScreenSystem::child(overlay, QStringLiteral("NextTutButton")), [guard] {
+    ScreenSystem::onClicked(ScreenSystem::child(overlay, core_el::NextTutButton), [guard] {
         if (guard) ScreenSystem::destroy(guard);
     });
     ScreenSystem::fill(overlay);
@@ -274,21 +276,21 @@ void MayaLink::openConnectPanel() {
 void MayaLink::closeConnectPanel() {
     ScreenSystem& screen = m_ctx.screen();
     Preferences& prefs = m_ctx.services()->preferences();
-    prefs.setString(PrefKey::IP, str(screen.text(QStringLiteral("IPInputField"))));
-    prefs.setString(PrefKey::Port, str(screen.text(QStringLiteral("PortInputField"))));
+    prefs.setString(PrefKey::IP, str(screen.text(el::IPInputField)));
+    prefs.setString(PrefKey::Port, str(screen.text(el::PortInputField)));
     prefs.save();
-    screen.hide(QStringLiteral("ConnectPanel"));
+    screen.hide(el::ConnectPanel);
 }
 
 void MayaLink::connectToMaya() {
     ScreenSystem& screen = m_ctx.screen();
-    const QString ip = screen.text(QStringLiteral("IPInputField")).trimmed();
-    const QString portText = screen.text(QStringLiteral("PortInputField")).trimmed();
+    const QString ip = screen.text(el::IPInputField).trimmed();
+    const QString portText = screen.text(el::PortInputField).trimmed();
     if (ip.isEmpty() || portText.isEmpty()) return;
     bool ok = false;
     const int port = portText.toInt(&ok);
     if (!ok || port < 0 || port > 65535) return;
-    QObject* client = screen.object(QStringLiteral("Client"));
+    QObject* client = screen.object(el::Client);
     if (!client) {
         qCDebug(lcMaya) << "no Client on the screen to connect";
         return;

@@ -3,6 +3,7 @@
 # settings screen with its tutorial panels.
 add_library(quorin_feature_settings STATIC
   ${CMAKE_CURRENT_LIST_DIR}/tutorials.h
+  ${CMAKE_CURRENT_LIST_DIR}/elements.h
   ${CMAKE_CURRENT_LIST_DIR}/tutorials.cpp)
 target_link_libraries(quorin_feature_settings PUBLIC quorin_appcore PRIVATE quorin_warnings)
 

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QFile>
 
+#include "core/elements.h"
 #include "core/preferences.h"
 #include "settings/themes.h"
 #include "settings/tutorials.h"
@@ -10,6 +11,8 @@
 #include "ui/themeimage.h"
 
 namespace quorin {
+
+namespace core_el = core_elements;
 
 QString Settings::currentTheme;
 int Settings::currentSound = 0;
@@ -48,7 +51,7 @@ void Settings::start() {
     const int columns = prefs.getInt(PrefKey::columns);
     qCDebug(lcSettings) << "Columnas";
     qCDebug(lcSettings) << columns;
-    m_screen.setProperty(QStringLiteral("CellSize"), "value", columns);
+    m_screen.setProperty(core_el::CellSize, "value", columns);
 }
 
 void Settings::updateColor(const QString& color) {
@@ -58,7 +61,7 @@ void Settings::updateColor(const QString& color) {
         const QString image = QString::fromLatin1(e.image.data(), qsizetype(e.image.size()));
         m_screen.setProperty(name, "image", buttonImage(color, image));
     }
-    if (QQuickItem* list = m_screen.element(QStringLiteral("categoryScrollView"))) {
+    if (QQuickItem* list = m_screen.element(core_el::categoryScrollView)) {
         const QUrl rectangle = buttonImage(color, QStringLiteral("rectangle"));
         for (QQuickItem* child : list->childItems()) child->setProperty("image", rectangle);
     }
@@ -66,18 +69,18 @@ void Settings::updateColor(const QString& color) {
     if (const auto theme = findTheme(color.toStdString())) {
         m_background = toColor(theme->background);
         m_accent = toColor(theme->accent);
-        m_screen.setProperty(QStringLiteral("canvas"), "color", m_background);
-        m_screen.setProperty(QStringLiteral("innerCanvas"), "color", m_background);
+        m_screen.setProperty(core_el::canvas, "color", m_background);
+        m_screen.setProperty(core_el::innerCanvas, "color", m_background);
     }
     Q_EMIT themeChanged();
 }
 
 void Settings::openSettings() {
-    m_screen.show(QStringLiteral("SettingsPanel"));
+    m_screen.show(core_el::SettingsPanel);
 }
 
 void Settings::closeSettings() {
-    m_screen.hide(QStringLiteral("SettingsPanel"));
+    m_screen.hide(core_el::SettingsPanel);
     openInnerSettings();
 }
 
@@ -124,7 +127,7 @@ void Settings::openAboutSettings() {
 
 void Settings::showTutorial(const char* key, const char* templateName) {
     if (!m_services || m_services->preferences().getInt(key) != 0) return;
-    QQuickItem* canvas = m_screen.element(QStringLiteral("MainCanvas"));
+    QQuickItem* canvas = m_screen.element(core_el::MainCanvas);
     QQuickItem* overlay =
         canvas ? m_screen.create(QString::fromLatin1(templateName), canvas) : nullptr;
     if (!overlay) {
@@ -134,7 +137,7 @@ void Settings::showTutorial(const char* key, const char* templateName) {
     ScreenSystem::fill(overlay);
     overlay->setZ(700);  // over the main screen and the library's panels
     QPointer<QQuickItem> guard(overlay);
-    ScreenSystem::onClicked(ScreenSystem::child(overlay, QStringLiteral("NextTutButton")),
+    ScreenSystem::onClicked(ScreenSystem::child(overlay, core_el::NextTutButton),
                             [guard] { ScreenSystem::destroy(guard); });
 }
 

@@ -4,9 +4,14 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
+#include "core/elements.h"
 #include "core/preferences.h"
+#include "settings/elements.h"
 
 namespace quorin {
+
+namespace el = settings_elements;
+namespace core_el = core_elements;
 
 Q_LOGGING_CATEGORY(lcSettings, "quorin.settings")
 
@@ -21,13 +26,13 @@ Status Tutorials::openBasicTutorialOnce() {
 
 Status Tutorials::openBasicTutorial() {
     ScreenSystem& screen = m_ctx.screen();
-    QQuickItem* canvas = screen.element(QStringLiteral("MainCanvas"));
+    QQuickItem* canvas = screen.element(core_el::MainCanvas);
     if (!canvas) return Status::NotFound("no MainCanvas for the basic tutorial");
-    QQuickItem* panel = screen.create(QStringLiteral("TutorialPanel"), canvas);
+    QQuickItem* panel = screen.create(el::TutorialPanel, canvas);
     if (!panel) return Status::NotFound("the template TutorialPanel cannot be created");
     ScreenSystem::fill(panel);
     panel->setZ(700);  // over the main screen and the library's panels
-    QQuickItem* next = ScreenSystem::child(panel, QStringLiteral("NextTutButton"));
+    QQuickItem* next = ScreenSystem::child(panel, core_el::NextTutButton);
     QPointer<QQuickItem> guard(panel);
     if (!ScreenSystem::onClicked(next, [this, guard] {
             if (guard) nextBasicTutorial(guard);
@@ -42,7 +47,7 @@ void Tutorials::nextBasicTutorial(QObject* tutorial) {
     Preferences& prefs = m_ctx.services()->preferences();
     const int p = prefs.getInt(PrefKey::BasicTutorial);
     qCDebug(lcSettings) << "BasicTutorial" << p;
-    QQuickItem* image = ScreenSystem::child(tutorial, QStringLiteral("TutorialImage"));
+    QQuickItem* image = ScreenSystem::child(tutorial, el::TutorialImage);
     auto page = [image](int n) {
         return image ? ScreenSystem::child(image, QStringLiteral("Tut%1").arg(n)) : nullptr;
     };
@@ -64,8 +69,8 @@ void Tutorials::nextBasicTutorial(QObject* tutorial) {
 
 void Tutorials::agreeTerms() {
     ScreenSystem& screen = m_ctx.screen();
-    const bool on = screen.property(QStringLiteral("terms"), "checked").toBool();
-    screen.setProperty(QStringLiteral("signUpButton"), "enabled", on);
+    const bool on = screen.property(el::terms, "checked").toBool();
+    screen.setProperty(el::signUpButton, "enabled", on);
 }
 
 void Tutorials::openTermsAndConditions() {
@@ -74,20 +79,20 @@ void Tutorials::openTermsAndConditions() {
 }
 
 void SettingsTabs::openSettings() {
-    m_ctx.screen().show(QStringLiteral("SettingsPanel"));
+    m_ctx.screen().show(core_el::SettingsPanel);
 }
 
 void SettingsTabs::closeSettings() {
     ScreenSystem& screen = m_ctx.screen();
-    screen.hide(QStringLiteral("SettingsPanel"));
-    if (QObject* settings = screen.object(QStringLiteral("Settings")))
+    screen.hide(core_el::SettingsPanel);
+    if (QObject* settings = screen.object(core_el::Settings))
         QMetaObject::invokeMethod(settings, "openInnerSettings");
 }
 
 void SettingsTabs::cleanSlots() {
-    for (const char* list :
-         {"WarriorScrollView", "top10PlayerScrollView", "MessagesScrollView", "JobsScrollView"}) {
-        QQuickItem* container = m_ctx.screen().element(QString::fromLatin1(list));
+    for (const QString& list : {el::WarriorScrollView, el::top10PlayerScrollView,
+                                el::MessagesScrollView, el::JobsScrollView}) {
+        QQuickItem* container = m_ctx.screen().element(list);
         if (!container) continue;
         for (QQuickItem* row : container->childItems()) ScreenSystem::destroy(row);
     }

@@ -3,10 +3,13 @@
 // sign-in, and the forwarding of every screen operation to the feature that owns it.
 #include "shell/authcontroller.h"
 
+#include "accounts/elements.h"
 #include "core/logging.h"
 #include "core/preferences.h"
 
 namespace quorin {
+
+namespace accounts_el = accounts_elements;
 
 AuthController::AuthController(QObject* parent)
     : QObject(parent),
@@ -116,11 +119,11 @@ Status AuthController::stepSignedInRefresh() {  // 20
     const std::optional<User> current = auth->currentUser();
     session->setUser(current);
     if (!current) {
-        m_screen.show(QStringLiteral("PanelSignIn"));
+        m_screen.show(accounts_el::PanelSignIn);
         return Status::Ok();
     }
-    m_screen.hide(QStringLiteral("PanelSignIn"));
-    m_screen.hide(QStringLiteral("PanelSignUp"));
+    m_screen.hide(accounts_el::PanelSignIn);
+    m_screen.hide(accounts_el::PanelSignUp);
     if (Status s = m_tutorials.openBasicTutorialOnce(); !s.ok()) return s;
     updateCategories();
     getNotifications();
