@@ -13,6 +13,7 @@
 #include "client/database.h"
 #include "core/elements.h"
 #include "core/preferences.h"
+#include "core/receivedscript.h"
 #include "layout/paths.h"
 #include "library/catalog.h"
 #include "library/elements.h"
@@ -28,38 +29,12 @@ namespace core_el = core_elements;
 
 Q_LOGGING_CATEGORY(lcLibrary, "quorin.library")
 
-namespace {
-
-// The add-script flag belongs to the whole app; it wakes whichever session started last.
-struct StaticFlags {
-    std::mutex mutex;
-    std::weak_ptr<Session> current;  // guarded by mutex
-    Waker waker = [this] {
-        std::shared_ptr<Session> s;
-        {
-            std::lock_guard lock(mutex);
-            s = current.lock();
-        }
-        if (s) s->link.wake();
-    };
-    CheckFlag checkAddScript{"checkAddScript"};
-    StaticFlags() { checkAddScript.setWaker(&waker); }
-};
-
-StaticFlags& staticFlags() {
-    static StaticFlags flags;
-    return flags;
-}
-
-}  // namespace
-
 CheckFlag& Library::checkAddScript() {
-    return staticFlags().checkAddScript;
+    return received::checkAddScript();
 }
 
 QPointer<QQuickItem>& Library::newScriptInstance() {
-    static QPointer<QQuickItem> panel;
-    return panel;
+    return received::newScriptInstance();
 }
 
 Library::Library(AppContext& ctx, Popups& popups)
@@ -70,9 +45,7 @@ Library::Library(AppContext& ctx, Popups& popups)
 }
 
 void Library::start() {
-    auto& flags = staticFlags();
-    std::lock_guard lock(flags.mutex);
-    flags.current = m_ctx.session();
+    received::wakeSession(m_ctx.session());
 }
 
 void Library::registerSteps(RefreshLoop& loop) {
@@ -319,6 +292,13 @@ void Library::placeAt(QQuickItem* menu, QObject* anchor) {
 }
 
 // ---- The browser
+
+QStringList Library::scriptCategories() const {
+    QStringList names;
+    for (const Snapshot& c : *m_shared->categoriesDict.take())
+        names.append(QString::fromStdString(c.key()));
+    return names;
+}
 
 void Library::updateCategories() {
     panels();

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -36,6 +37,8 @@ public:
     void start();
 
     // ---- The browser
+    // The user's own categories in the table's order (the add-script panel's options).
+    QStringList scriptCategories() const;
     void updateCategories();
     void delayCategoryCheck();
     void refreshCategories();
@@ -92,10 +95,9 @@ public:
     void openProfileDemoReelPanel(const QString& video);
     void closeDemoReelPanel(QObject* instance);
 
-    // A script received from Maya is to be stored (step 4). The flag belongs to the whole
-    // app: the Maya channel raises it, and it wakes the session that started last.
+    // A script received from Maya is to be stored (step 4), and the panel it is in: the
+    // session core's hand-over (core/receivedscript.h), which the Maya channel fills.
     static CheckFlag& checkAddScript();
-    // The add-script panel built last by the Maya channel (interface thread only).
     static QPointer<QQuickItem>& newScriptInstance();
 
     // The caches and flags, published whole by completions (tests and the Maya channel's

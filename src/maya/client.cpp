@@ -16,9 +16,9 @@
 #include "channel/framing.h"
 #include "core/elements.h"
 #include "core/preferences.h"
+#include "core/receivedscript.h"
 #include "maya/elements.h"
 #include "maya/mayalink.h"
-#include "shell/authcontroller.h"
 
 namespace quorin {
 
@@ -365,11 +365,11 @@ Client::~Client() {
     m_thread.wait();
 }
 
-AuthController* Client::controller() const {
+QObject* Client::controller() const {
     return m_controller;
 }
 
-void Client::setController(AuthController* c) {
+void Client::setController(QObject* c) {
     m_controller = c;
 }
 
@@ -395,7 +395,7 @@ void Client::start() {
     }
     if (QObject* connectButton = m_screen.object(el::connectButton)) {
         ScreenSystem::onClicked(connectButton, [this] {
-            if (m_controller) m_controller->openConnectPanel();
+            if (m_controller) QMetaObject::invokeMethod(m_controller, "openConnectPanel");
         });
     }
 }
@@ -442,7 +442,7 @@ void Client::onOpened(const QString& where) {
     m_pairingState = Pairing::Unknown;
     setConnecting(false);
     setStatus(QStringLiteral("Connected to %1").arg(where));
-    if (m_controller) m_controller->closeConnectPanel();
+    if (m_controller) QMetaObject::invokeMethod(m_controller, "closeConnectPanel");
     Q_EMIT connectedChanged();
 }
 
@@ -483,12 +483,12 @@ void Client::sendCommand() {
     if (connected()) {
         SendData(m_resultText);
         if (m_controller) {
-            m_controller->increaseScore(1);
-            m_controller->increaseClicks();
+            QMetaObject::invokeMethod(m_controller, "increaseScore", Q_ARG(int, 1));
+            QMetaObject::invokeMethod(m_controller, "increaseClicks");
         }
     } else if (m_controller) {
         // Nothing is sent and nothing kept: the user runs it again once connected.
-        m_controller->openConnectPanel();
+        QMetaObject::invokeMethod(m_controller, "openConnectPanel");
     }
     emptyCommandText();
 }
@@ -516,7 +516,7 @@ void Client::SendData(const QByteArray& data) {
 }
 
 void Client::checkAddScript() {
-    AuthController::checkAddScript().raise();
+    received::checkAddScript().raise();
 }
 
 void Client::closeWidget(QObject* panel) {
@@ -582,7 +582,7 @@ void Client::buildAddScriptPanel(const ScriptData& sd) {
     ScreenSystem::onClicked(ScreenSystem::child(panel, core_el::CancelScriptButton), [this, guard] {
         if (guard) closeWidget(guard);
     });
-    AuthController::newScriptInstance() = panel;
+    received::newScriptInstance() = panel;
     ScreenSystem::onClicked(ScreenSystem::child(panel, core_el::OkScriptButton),
                             [this] { checkAddScript(); });
     panel->setVisible(true);
@@ -605,10 +605,9 @@ void Client::buildAddScriptPanel(const ScriptData& sd) {
 
     // One option per category, in the table's order; the first is selected.
     m_Messages.clear();
-    if (const auto categories =
-            m_controller ? m_controller->library().shared().categoriesDict.take() : nullptr) {
-        for (const Snapshot& category : *categories) m_Messages.append(qs(category.key()));
-    }
+    if (m_controller)
+        QMetaObject::invokeMethod(m_controller, "scriptCategories",
+                                  Q_RETURN_ARG(QStringList, m_Messages));
     p.dropdown->setProperty("model", m_Messages);
     p.dropdown->setProperty("currentIndex", m_Messages.isEmpty() ? -1 : 0);
 

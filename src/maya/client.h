@@ -34,7 +34,6 @@
 #include "channel/scriptdata.h"
 #include "core/appservices.h"
 #include "core/framedriver.h"
-#include "shell/authcontroller.h"
 #include "ui/screensystem.h"
 
 namespace quorin {
@@ -46,8 +45,9 @@ class Client : public QObject {
     QML_ELEMENT
     /// @brief The services (saved scripts for SaveScript).
     Q_PROPERTY(quorin::AppServices* services READ services WRITE setServices REQUIRED)
-    /// @brief The session controller: counters and the connect panel.
-    Q_PROPERTY(quorin::AuthController* controller READ controller WRITE setController REQUIRED)
+    /// @brief The session controller, whose operations Client calls by name: the counters of
+    /// a sent message, the connect panel, the categories of an add-script panel.
+    Q_PROPERTY(QObject* controller READ controller WRITE setController REQUIRED)
     /// @brief MainCanvas: the parent of every add-script panel.
     Q_PROPERTY(QQuickItem* screen READ screen WRITE setScreen REQUIRED)
     /// @brief True from a successful connect until the peer closes or a receive fails.
@@ -90,8 +90,8 @@ public:
 
     AppServices* services() const { return m_services; }
     void setServices(AppServices* s) { m_services = s; }
-    AuthController* controller() const;
-    void setController(AuthController* c);
+    QObject* controller() const;
+    void setController(QObject* c);
     QQuickItem* screen() const { return m_screen.root(); }
     void setScreen(QQuickItem* root) { m_screen.setRoot(root); }
     bool connected() const { return m_shared->connected.load(std::memory_order_acquire); }
@@ -168,7 +168,7 @@ private:
     void emptyCommandText();
 
     QPointer<AppServices> m_services;
-    QPointer<AuthController> m_controller;
+    QPointer<QObject> m_controller;
     ScreenSystem m_screen;
     std::shared_ptr<Shared> m_shared;
     FrameDriver m_frames;

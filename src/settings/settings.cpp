@@ -7,7 +7,6 @@
 #include "core/preferences.h"
 #include "settings/themes.h"
 #include "settings/tutorials.h"
-#include "shell/authcontroller.h"
 #include "ui/themeimage.h"
 
 namespace quorin {
@@ -25,7 +24,7 @@ QColor toColor(const Rgba& c) {
 
 Settings::Settings(QObject* parent) : QObject(parent) {}
 
-void Settings::setAuthController(AuthController* c) {
+void Settings::setAuthController(QObject* c) {
     m_controller = c;
 }
 

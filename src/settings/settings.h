@@ -13,7 +13,6 @@
 #include <QUrl>
 
 #include "core/appservices.h"
-#include "shell/authcontroller.h"
 #include "ui/screensystem.h"
 
 namespace quorin {
@@ -25,9 +24,8 @@ class Settings : public QObject {
     Q_PROPERTY(quorin::AppServices* services READ services WRITE setServices REQUIRED)
     /// @brief The item under which the themed elements live.
     Q_PROPERTY(QQuickItem* screen READ screen WRITE setScreen REQUIRED)
-    /// @brief The controller whose loads the tabs start.
-    Q_PROPERTY(
-        quorin::AuthController* authController READ authController WRITE setAuthController REQUIRED)
+    /// @brief The controller whose loads the tabs start, called by operation name.
+    Q_PROPERTY(QObject* authController READ authController WRITE setAuthController REQUIRED)
     /// @brief The theme applied last.
     Q_PROPERTY(QString theme READ theme NOTIFY themeChanged)
     /// @brief The accent colour of the theme's artwork, for the screens' own accents.
@@ -45,8 +43,8 @@ public:
     void setServices(AppServices* s) { m_services = s; }
     QQuickItem* screen() const { return m_screen.root(); }
     void setScreen(QQuickItem* root) { m_screen.setRoot(root); }
-    AuthController* authController() const { return m_controller; }
-    void setAuthController(AuthController* c);
+    QObject* authController() const { return m_controller; }
+    void setAuthController(QObject* c);
     QString theme() const { return m_theme; }
     QColor accent() const { return m_accent; }
     QColor background() const { return m_background; }
@@ -88,7 +86,7 @@ private:
     void showTutorial(const char* key, const char* templateName);
 
     QPointer<AppServices> m_services;
-    QPointer<AuthController> m_controller;
+    QPointer<QObject> m_controller;
     ScreenSystem m_screen;
     QString m_theme;
     QColor m_accent;

@@ -220,6 +220,9 @@ void AuthController::delayCategoryCheck() {
 void AuthController::refreshCategories() {
     m_library.refreshCategories();
 }
+QStringList AuthController::scriptCategories() const {
+    return m_library.scriptCategories();
+}
 void AuthController::getScripts(const QString& cat) {
     m_library.getScripts(cat);
 }

@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <functional>
 #include <memory>
@@ -165,6 +166,8 @@ public:
     Q_INVOKABLE void delayCategoryCheck();
     /// @brief Covers the screen and runs the signed-in refresh again.
     Q_INVOKABLE void refreshCategories();
+    /// @brief The user's own categories in the list's order, the options of an add-script panel.
+    Q_INVOKABLE QStringList scriptCategories() const;
     /// @brief Lists the scripts of a category.
     Q_INVOKABLE void getScripts(const QString& cat);
     /// @brief Removes every row of the script list.

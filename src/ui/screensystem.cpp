@@ -1,14 +1,15 @@
 #include "ui/screensystem.h"
 
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
 
-#include "core/logging.h"
-
 namespace quorin {
+
+Q_LOGGING_CATEGORY(lcScreen, "quorin.screen")
 
 namespace {
 
