@@ -1,0 +1,39 @@
+# Voice commands: the offline recogniser (quorin_voice_recognizer: pocketsphinx with the en-us
+# model, pronunciations from espeak-ng, audio from Qt Multimedia or WAV files), and the
+# feature on the session core with its screen. The matching and the grammar text under both
+# are the plain library quorin_voice (lib/).
+find_package(Qt6 REQUIRED COMPONENTS Multimedia)
+# Debian's pocketsphinx.pc names include folders that the packages do not install; only those
+# that exist are used.
+pkg_check_modules(POCKETSPHINX REQUIRED pocketsphinx)
+set(QUORIN_POCKETSPHINX_INCLUDES)
+foreach(dir IN LISTS POCKETSPHINX_INCLUDE_DIRS)
+  if(EXISTS ${dir})
+    list(APPEND QUORIN_POCKETSPHINX_INCLUDES ${dir})
+  endif()
+endforeach()
+pkg_check_modules(ESPEAKNG REQUIRED IMPORTED_TARGET espeak-ng)
+pkg_get_variable(QUORIN_POCKETSPHINX_MODELDIR pocketsphinx modeldir)
+
+add_library(quorin_voice_recognizer STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/phrasedecoder.h
+  ${CMAKE_CURRENT_LIST_DIR}/phrasedecoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pronouncer.h
+  ${CMAKE_CURRENT_LIST_DIR}/pronouncer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/wavfile.h
+  ${CMAKE_CURRENT_LIST_DIR}/wavfile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/speechrecognizer.h
+  ${CMAKE_CURRENT_LIST_DIR}/audioinput.h
+  ${CMAKE_CURRENT_LIST_DIR}/audioinput.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pocketsphinxrecognizer.h
+  ${CMAKE_CURRENT_LIST_DIR}/pocketsphinxrecognizer.cpp)
+set_target_properties(quorin_voice_recognizer PROPERTIES AUTOMOC ON)
+target_include_directories(quorin_voice_recognizer PUBLIC ${PROJECT_SOURCE_DIR}/src)
+if(QUORIN_POCKETSPHINX_MODELDIR)
+  target_compile_definitions(quorin_voice_recognizer PRIVATE
+    QUORIN_POCKETSPHINX_MODELDIR="${QUORIN_POCKETSPHINX_MODELDIR}")
+endif()
+target_include_directories(quorin_voice_recognizer PRIVATE ${QUORIN_POCKETSPHINX_INCLUDES})
+target_link_libraries(quorin_voice_recognizer
+  PUBLIC quorin_voice quorin_tree Qt6::Core Qt6::Multimedia
+  PRIVATE ${POCKETSPHINX_LINK_LIBRARIES} PkgConfig::ESPEAKNG quorin_warnings)
