@@ -299,6 +299,7 @@ Rectangle {
             NavButton {
                 objectName: "recordButton"
                 caption: "Voice"
+                onClicked: root.controller.openVoiceScreen()
             }
             NavButton {
                 objectName: "connectButton"

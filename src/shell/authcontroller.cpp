@@ -20,7 +20,8 @@ AuthController::AuthController(QObject* parent)
       m_library(m_ctx, m_popups),
       m_maya(m_ctx),
       m_tutorials(m_ctx, m_popups),
-      m_settingsTabs(m_ctx) {
+      m_settingsTabs(m_ctx),
+      m_voice(m_ctx, m_library.shared().categoriesDict, m_library.shared().defaultCategoriesDict) {
     for (Feature* f : features()) f->registerSteps(m_ctx.loop());
     m_ctx.loop().add(20, m_ctx.session()->checkLogUpdate, [this] { return stepSignedInRefresh(); });
 }
@@ -29,8 +30,8 @@ AuthController::~AuthController() {
     teardown();
 }
 
-std::array<Feature*, 6> AuthController::features() {
-    return {&m_popups, &m_accounts, &m_library, &m_maya, &m_tutorials, &m_settingsTabs};
+std::array<Feature*, 7> AuthController::features() {
+    return {&m_popups, &m_accounts, &m_library, &m_maya, &m_tutorials, &m_settingsTabs, &m_voice};
 }
 
 void AuthController::start() {
@@ -400,6 +401,29 @@ void AuthController::closeSettings() {
 }
 void AuthController::cleanSlots() {
     m_settingsTabs.cleanSlots();
+}
+
+// ---- Voice commands
+void AuthController::filterVoiceScripts(const QString& keyword) {
+    m_voice.filterVoiceScripts(keyword);
+}
+void AuthController::filterVoiceCommand() {
+    m_voice.filterVoiceCommand();
+}
+void AuthController::noResultFound() {
+    m_voice.noResultFound();
+}
+void AuthController::hidePelliva() {
+    m_voice.hidePelliva();
+}
+void AuthController::openVoiceScreen() {
+    m_voice.openVoiceScreen();
+}
+void AuthController::closeVoiceScreen() {
+    m_voice.closeVoiceScreen();
+}
+QStringList AuthController::voiceScriptNames() const {
+    return m_voice.scriptNames();
 }
 
 }  // namespace quorin

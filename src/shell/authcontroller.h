@@ -36,6 +36,7 @@
 #include "maya/mayalink.h"
 #include "settings/tutorials.h"
 #include "ui/screensystem.h"
+#include "voice/voice.h"
 
 namespace quorin {
 
@@ -73,6 +74,7 @@ public:
     MayaLink& maya() { return m_maya; }
     Tutorials& tutorials() { return m_tutorials; }
     SettingsTabs& settingsTabs() { return m_settingsTabs; }
+    Voice& voice() { return m_voice; }
 
     // Called with the number of every step that runs, in order (tests observe the order).
     void setStepObserver(std::function<void(int step)> observer) {
@@ -301,12 +303,28 @@ public:
     /// @brief Empties the lists of the social, trophies, messages and jobs tabs.
     Q_INVOKABLE void cleanSlots();
 
+    // ---- Voice commands
+    /// @brief Runs the first script per category whose name contains the keyword.
+    Q_INVOKABLE void filterVoiceScripts(const QString& keyword);
+    /// @brief Searches the phrase in the shared command text.
+    Q_INVOKABLE void filterVoiceCommand();
+    /// @brief Says that nothing was found, then brings the prompt back.
+    Q_INVOKABLE void noResultFound();
+    /// @brief Puts the prompt back and hides the listening figure.
+    Q_INVOKABLE void hidePelliva();
+    /// @brief Opens the voice screen.
+    Q_INVOKABLE void openVoiceScreen();
+    /// @brief Closes the voice screen.
+    Q_INVOKABLE void closeVoiceScreen();
+    /// @brief The script names the recogniser listens for.
+    Q_INVOKABLE QStringList voiceScriptNames() const;
+
 Q_SIGNALS:
     void startedChanged();
 
 private:
     Status stepSignedInRefresh();  // 20 checkLogUpdate
-    std::array<Feature*, 6> features();
+    std::array<Feature*, 7> features();
 
     ScreenSystem m_screen;
     FrameDriver m_frames;
@@ -317,6 +335,7 @@ private:
     MayaLink m_maya;
     Tutorials m_tutorials;
     SettingsTabs m_settingsTabs;
+    Voice m_voice;
     bool m_started = false;
     int m_authListener = -1;
 };

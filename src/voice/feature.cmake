@@ -2,7 +2,8 @@
 # model, pronunciations from espeak-ng, audio from Qt Multimedia or WAV files), and the
 # feature on the session core with its screen. The matching and the grammar text under both
 # are the plain library quorin_voice (lib/).
-find_package(Qt6 REQUIRED COMPONENTS Multimedia)
+# Global, since the executables that link the module are made in other folders.
+find_package(Qt6 REQUIRED COMPONENTS Multimedia GLOBAL)
 # Debian's pocketsphinx.pc names include folders that the packages do not install; only those
 # that exist are used.
 pkg_check_modules(POCKETSPHINX REQUIRED pocketsphinx)
@@ -37,3 +38,18 @@ target_include_directories(quorin_voice_recognizer PRIVATE ${QUORIN_POCKETSPHINX
 target_link_libraries(quorin_voice_recognizer
   PUBLIC quorin_voice quorin_tree Qt6::Core Qt6::Multimedia
   PRIVATE ${POCKETSPHINX_LINK_LIBRARIES} PkgConfig::ESPEAKNG quorin_warnings)
+
+# The feature on the session core, and the voice screen with its component.
+add_library(quorin_feature_voice STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/voice.h
+  ${CMAKE_CURRENT_LIST_DIR}/voice.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/elements.h)
+set_target_properties(quorin_feature_voice PROPERTIES AUTOMOC ON)
+target_link_libraries(quorin_feature_voice PUBLIC quorin_appcore quorin_voice_recognizer
+  PRIVATE quorin_warnings)
+
+list(APPEND QUORIN_QML_FILES voice/VoiceScreen.qml)
+list(APPEND QUORIN_QML_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/recordingcanvas.h
+  ${CMAKE_CURRENT_LIST_DIR}/recordingcanvas.cpp)
+list(APPEND QUORIN_QML_LIBS quorin_feature_voice)
