@@ -50,36 +50,63 @@ bool needsQuotes(const std::string& word) {
 
 }  // namespace
 
-Phrase splitName(std::string_view name) {
-    Phrase words;
-    std::string current;
-    auto flush = [&] {
-        if (!current.empty()) words.push_back(std::move(current));
-        current.clear();
+std::vector<NameWord> splitNameWords(std::string_view name) {
+    std::vector<NameWord> words;
+    NameWord current;
+    auto flush = [&](std::size_t end) {
+        if (!current.word.empty()) {
+            current.end = end;
+            words.push_back(std::move(current));
+        }
+        current = NameWord{};
     };
     for (std::size_t i = 0; i < name.size(); ++i) {
         const auto c = static_cast<unsigned char>(name[i]);
         const Kind k = kindOf(c);
         if (k == Kind::Separator) {
-            flush();
+            flush(i);
             continue;
         }
-        if (!current.empty()) {
+        if (!current.word.empty()) {
             const Kind prev = kindOf(static_cast<unsigned char>(name[i - 1]));
             const bool nextLower = i + 1 < name.size() &&
                                    kindOf(static_cast<unsigned char>(name[i + 1])) == Kind::Lower;
             if ((prev == Kind::Digit) != (k == Kind::Digit))
-                flush();
+                flush(i);
             else if ((prev == Kind::Lower || prev == Kind::Other) && k == Kind::Upper)
-                flush();
+                flush(i);
             else if (prev == Kind::Upper && k == Kind::Upper && nextLower)
-                flush();
+                flush(i);
         }
-        current.push_back(k == Kind::Upper ? static_cast<char>(c - 'A' + 'a')
-                                           : static_cast<char>(c));
+        if (current.word.empty()) current.begin = i;
+        current.word.push_back(k == Kind::Upper ? static_cast<char>(c - 'A' + 'a')
+                                                : static_cast<char>(c));
     }
-    flush();
+    flush(name.size());
     return words;
+}
+
+Phrase splitName(std::string_view name) {
+    Phrase out;
+    for (auto& w : splitNameWords(name)) out.push_back(std::move(w.word));
+    return out;
+}
+
+std::string phraseText(std::string_view name, const std::vector<NameWord>& words, std::size_t first,
+                       std::size_t count) {
+    if (count == 0 || first + count > words.size()) return {};
+    std::string joined, runTogether;
+    for (std::size_t i = first; i < first + count; ++i) {
+        joined += (joined.empty() ? "" : " ") + words[i].word;
+        runTogether += words[i].word;
+    }
+    std::string lowered;
+    for (char c : name)
+        if (c != ' ')
+            lowered.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    if (lowered.find(runTogether) != std::string::npos) return joined;
+    const std::size_t begin = words[first].begin, end = words[first + count - 1].end;
+    return std::string(name.substr(begin, end - begin));
 }
 
 bool isDigits(std::string_view word) {

@@ -20,6 +20,21 @@ using Phrase = std::vector<std::string>;
 // Bytes of non-ASCII characters count as letters.
 Phrase splitName(std::string_view name);
 
+// The same words with where each stands in the name: [begin, end) in bytes.
+struct NameWord {
+    std::string word;
+    std::size_t begin = 0, end = 0;
+};
+std::vector<NameWord> splitNameWords(std::string_view name);
+
+// The text a phrase of a name's words stands for in that name, so that the phrase's text is
+// found in the name by the matching: the words joined by spaces where the name holds them
+// that way (or run together: "paint skin" in PaintSkinWeights), otherwise the part of the name
+// they span ("skin cluster 2" in skinCluster_2 is "skinCluster_2"). `first` and `count` pick
+// the words.
+std::string phraseText(std::string_view name, const std::vector<NameWord>& words, std::size_t first,
+                       std::size_t count);
+
 // The number words of a run of digits: "12" is twelve, "2024" two thousand twenty four, "105"
 // one hundred five. Numbers of more than six digits or with a leading zero ("007") are said
 // digit by digit, like digitWords.

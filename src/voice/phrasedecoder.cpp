@@ -152,16 +152,27 @@ std::vector<std::string> PhraseDecoder::setNames(const std::vector<std::string>&
     std::vector<std::string> unsayable;
     std::vector<Phrase> phrases;
     std::set<Phrase> seen;
+    m_texts.clear();
     for (const auto& name : names) {
-        const Phrase words = splitName(name);
+        const std::vector<NameWord> spans = splitNameWords(name);
+        Phrase words;
+        for (const auto& w : spans) words.push_back(w.word);
         bool any = false;
-        for (const Phrase& phrase : phrasesOf(words)) {
-            bool sayable = !phrase.empty();
-            for (const auto& w : phrase) sayable = sayable && addWord(w);
-            if (!sayable) continue;
-            any = true;
-            if (seen.insert(phrase).second) phrases.push_back(phrase);
-        }
+        // The runs of phrasesOf(), with where each starts, for the text it stands for.
+        const std::size_t n = words.size();
+        for (std::size_t len = n; len >= 1 && (len >= 2 || n == 1); --len)
+            for (std::size_t start = 0; start + len <= n; ++start) {
+                const Phrase phrase(words.begin() + static_cast<std::ptrdiff_t>(start),
+                                    words.begin() + static_cast<std::ptrdiff_t>(start + len));
+                bool sayable = true;
+                for (const auto& w : phrase) sayable = sayable && addWord(w);
+                if (!sayable) continue;
+                any = true;
+                if (!seen.insert(phrase).second) continue;
+                phrases.push_back(phrase);
+                // A phrase that several names share stands for its text in the first of them.
+                m_texts.emplace(joinWords(phrase), phraseText(name, spans, start, len));
+            }
         if (!any) unsayable.push_back(name);
     }
     m_hasGrammar = false;
@@ -231,7 +242,10 @@ DecodeResult PhraseDecoder::finish() {
     result.frames = grammar.speechFrames;
     if (!loop || grammar.speechFrames <= 0) return result;
     result.scoreGap = (loop->acoustic - grammar.acoustic) / grammar.speechFrames;
-    if (result.scoreGap <= m_threshold) result.text = result.grammarHypothesis;
+    if (result.scoreGap <= m_threshold) {
+        const auto text = m_texts.find(result.grammarHypothesis);
+        result.text = text != m_texts.end() ? text->second : result.grammarHypothesis;
+    }
     return result;
 }
 

@@ -8,6 +8,7 @@
 // phone loop far better than any name). Plain C++; one thread at a time.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -65,6 +66,7 @@ private:
 
     ps_decoder_s* m_ps;
     std::vector<int16_t> m_utterance;
+    std::map<std::string, std::string> m_texts;  // phrase heard -> its text in its name
     bool m_inUtterance = false;
     bool m_heardSpeech = false;
     bool m_hasGrammar = false;

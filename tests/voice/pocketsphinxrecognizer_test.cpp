@@ -79,9 +79,10 @@ TEST_F(RecognizerTest, ScriptNamesAreHeardAsTheirOwnWords) {
         // Missing from the dictionary: said through espeak-ng's phonemes, or as its parts.
         {"outliner", "final:outliner"},
         {"playblast", "final:playblast"},
-        // Digits come back as digits, so that the name matches.
+        // Digits come back as digits, and words the name joins with "_" as the name spells
+        // them, so that the name matches.
         {"bake animation twelve", "final:bake animation 12"},
-        {"skin cluster two", "final:skin cluster 2"},
+        {"skin cluster two", "final:skinCluster_2"},
         // Part of a name.
         {"snap to grid", "final:snap to grid"},
     };

@@ -27,6 +27,25 @@ TEST(SpokenNamesTest, SplitsCamelSnakeAndDigits) {
     for (const auto& c : cases) EXPECT_EQ(joinWords(splitName(c.name)), c.words) << c.name;
 }
 
+TEST(SpokenNamesTest, APhrasesTextIsFoundInItsName) {
+    struct Case {
+        std::string name;
+        std::size_t first, count;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"PaintSkinWeights", 0, 2, "paint skin"},
+        {"Mirror Joints", 0, 2, "mirror joints"},
+        {"skinCluster_2", 0, 3, "skinCluster_2"},
+        {"rig_v12-final", 1, 2, "v 12"},
+        {"rig_v12-final", 2, 2, "12-final"},
+        {"Outliner", 0, 1, "outliner"},
+        {"Outliner", 0, 2, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(phraseText(c.name, splitNameWords(c.name), c.first, c.count), c.text) << c.name;
+}
+
 TEST(SpokenNamesTest, NumbersAreSaidAsWords) {
     struct Case {
         std::string digits, words;
