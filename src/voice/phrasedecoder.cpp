@@ -20,11 +20,22 @@ namespace quorin::voice {
 namespace {
 
 constexpr const char* kGrammarSearch = "names";
+constexpr const char* kLiveSearch = "names-live";
 constexpr const char* kPhoneSearch = "phones";
 constexpr const char* kModelPhones[] = {"AA", "AE", "AH", "AO", "AW", "AY", "B",  "CH", "D",  "DH",
                                         "EH", "ER", "EY", "F",  "G",  "HH", "IH", "IY", "JH", "K",
                                         "L",  "M",  "N",  "NG", "OW", "OY", "P",  "R",  "S",  "SH",
                                         "T",  "TH", "UH", "UW", "V",  "W",  "Y",  "Z",  "ZH"};
+
+// Beams are read when a search is built, so each search is built with its own.
+void setBeams(ps_decoder_t* ps, double beam, double wordBeam) {
+    cmd_ln_t* config = ps_get_config(ps);
+    cmd_ln_set_float_r(config, "-beam", beam);
+    cmd_ln_set_float_r(config, "-pbeam", beam);
+    cmd_ln_set_float_r(config, "-wbeam", wordBeam);
+}
+constexpr double kWideBeam = 1e-80, kWideWordBeam = 1e-60;
+constexpr double kLiveBeam = 1e-40, kLiveWordBeam = 1e-30;
 
 bool exists(const std::string& path) {
     struct stat st {};
@@ -86,7 +97,10 @@ Result<std::unique_ptr<PhraseDecoder>> PhraseDecoder::create(const std::string& 
         loopGrammar += (loopGrammar.back() == '(' ? " " : " | ") + word;
     }
     loopGrammar += " )+;\n";
-    if (ps_set_jsgf_string(ps, kPhoneSearch, loopGrammar.c_str()) < 0) {
+    setBeams(ps, kLiveBeam, kLiveWordBeam);
+    const bool loopBuilt = ps_set_jsgf_string(ps, kPhoneSearch, loopGrammar.c_str()) >= 0;
+    setBeams(ps, kWideBeam, kWideWordBeam);
+    if (!loopBuilt) {
         ps_free(ps);
         return Status::Unavailable("the phone loop could not be built");
     }
@@ -178,7 +192,12 @@ std::vector<std::string> PhraseDecoder::setNames(const std::vector<std::string>&
     m_hasGrammar = false;
     if (!phrases.empty()) {
         const std::string grammar = jsgfGrammar(phrases);
-        m_hasGrammar = ps_set_jsgf_string(m_ps, kGrammarSearch, grammar.c_str()) >= 0;
+        // The live pass only gives partial results and the end of speech: narrower beams keep
+        // it cheap; the final pass that decides is built with wide ones.
+        setBeams(m_ps, kLiveBeam, kLiveWordBeam);
+        const bool live = ps_set_jsgf_string(m_ps, kLiveSearch, grammar.c_str()) >= 0;
+        setBeams(m_ps, kWideBeam, kWideWordBeam);
+        m_hasGrammar = live && ps_set_jsgf_string(m_ps, kGrammarSearch, grammar.c_str()) >= 0;
     }
     return unsayable;
 }
@@ -188,7 +207,7 @@ Status PhraseDecoder::begin() {
     m_inUtterance = false;
     m_utterance.clear();
     m_heardSpeech = false;
-    if (ps_set_search(m_ps, m_hasGrammar ? kGrammarSearch : kPhoneSearch) < 0 ||
+    if (ps_set_search(m_ps, m_hasGrammar ? kLiveSearch : kPhoneSearch) < 0 ||
         ps_start_utt(m_ps) < 0)
         return Status::Internal("the speech recogniser could not start");
     m_inUtterance = true;
@@ -217,6 +236,7 @@ DecodeResult PhraseDecoder::finish() {
     ps_end_utt(m_ps);
     m_inUtterance = false;
     if (!m_hasGrammar) return result;
+    if (ps_set_search(m_ps, kGrammarSearch) < 0) return result;
     // The live pass gave the partial results with the cepstral mean of the phrases before;
     // the phrase is decoded once more now that the mean has settled on this speaker and room
     // (the first phrase of a fresh decoder lost its first word without this).
@@ -238,7 +258,6 @@ DecodeResult PhraseDecoder::finish() {
         ps_end_utt(m_ps);
         loop = pathScore(m_ps);
     }
-    ps_set_search(m_ps, kGrammarSearch);
     result.frames = grammar.speechFrames;
     if (!loop || grammar.speechFrames <= 0) return result;
     result.scoreGap = (loop->acoustic - grammar.acoustic) / grammar.speechFrames;

@@ -1,11 +1,12 @@
 #pragma once
 // The offline recogniser of spoken script names: one pocketsphinx decoder with the en-us model,
 // kept warm between phrases, listening with a grammar of the phrases of the artist's script
-// names. Audio is 16 kHz mono 16-bit. While speech goes on it gives partial hypotheses; the
-// decoder's own speech detection tells when the speech has ended. A finished phrase is decoded
-// a second time with a free phone loop, and the grammar's hypothesis is kept only when its
-// acoustic score per frame stays close to the loop's (speech that is no command fits a free
-// phone loop far better than any name). Plain C++; one thread at a time.
+// names. Audio is 16 kHz mono 16-bit. While speech goes on a live pass (narrower beams) gives
+// partial hypotheses, and the decoder's own speech detection tells when the speech has ended.
+// The finished phrase is then decoded again with the grammar (wide beams, the cepstral mean
+// settled on this phrase) and with a free phone loop, and the grammar's hypothesis is kept only
+// when its acoustic score per speech frame stays close to the loop's: speech that is no command
+// fits a free phone loop far better than any name. Plain C++; one thread at a time.
 
 #include <cstdint>
 #include <map>
