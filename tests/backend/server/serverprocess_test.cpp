@@ -292,6 +292,9 @@ namespace {
 // for large bodies are answered 503 alone, and the server goes on; before, std::bad_alloc
 // ended the process.
 TEST_F(ServerProcessTest, SixteenLargeWritesUnderAMemoryLimitAreAnsweredAndTheServerGoesOn) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory needs more address space than the limit gives";
+#endif
     const auto rules = dir.path() / "open.rules.json";
     std::ofstream(rules) << R"({"rules": {".read": true, ".write": true}})";
     std::vector<std::string> args = baseArgs();
