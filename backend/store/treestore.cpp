@@ -24,6 +24,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <set>
 #include <tuple>
 
@@ -1251,10 +1252,16 @@ Status TreeStore::writable() {
         std::lock_guard f(m_impl->failureMutex);
         failure = m_impl->writeFailure;
     }
-    // A long write holds the writer: busy is not broken, unless the last write failed.
-    if (!lock.try_lock_for(std::chrono::seconds(2))) {
-        if (failure.empty()) return Status::Ok();
-        return Status::Unavailable("the last write failed: " + failure);
+    // A long write holds the writer: busy is not broken, unless the last write failed. The
+    // wait polls try_lock() rather than try_lock_for(), whose clock-based lock the thread
+    // sanitizer cannot follow (it then reports the unlock as one of an unlocked mutex).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!lock.try_lock()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            if (failure.empty()) return Status::Ok();
+            return Status::Unavailable("the last write failed: " + failure);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     Status s = m_impl->probeWrite(!failure.empty());
     if (s.ok()) return s;
