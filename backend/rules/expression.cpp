@@ -100,6 +100,73 @@ enum class Op {
 
 }  // namespace
 
+namespace {
+
+std::size_t digits(std::uint64_t n) {
+    std::size_t d = 1;
+    while (n >= 10) {
+        n /= 10;
+        ++d;
+    }
+    return d;
+}
+
+// A string's quoted length: the escapes dump() writes for '"', '\\' and control characters.
+// Text in the tree is valid UTF-8 (bodies are checked when parsed), so other bytes are
+// written as they are.
+std::size_t quotedSize(const std::string& s) {
+    std::size_t n = 2;
+    for (unsigned char c : s) {
+        switch (c) {
+            case '"':
+            case '\\':
+            case '\b':
+            case '\f':
+            case '\n':
+            case '\r':
+            case '\t':
+                n += 2;
+                break;
+            default:
+                n += c < 0x20 ? 6 : 1;
+        }
+    }
+    return n;
+}
+
+}  // namespace
+
+std::size_t jsonTextSize(const Value& v) {
+    switch (v.type()) {
+        case Value::value_t::object: {
+            std::size_t n = 2 + (v.empty() ? 0 : v.size() - 1);  // braces and commas
+            for (const auto& [key, child] : v.items())
+                n += quotedSize(key) + 1 + jsonTextSize(child);
+            return n;
+        }
+        case Value::value_t::array: {
+            std::size_t n = 2 + (v.empty() ? 0 : v.size() - 1);
+            for (const auto& child : v) n += jsonTextSize(child);
+            return n;
+        }
+        case Value::value_t::string:
+            return quotedSize(v.get_ref<const std::string&>());
+        case Value::value_t::boolean:
+            return v.get<bool>() ? 4 : 5;
+        case Value::value_t::number_unsigned:
+            return digits(v.get<std::uint64_t>());
+        case Value::value_t::number_integer: {
+            const std::int64_t i = v.get<std::int64_t>();
+            return i < 0 ? 1 + digits(0 - static_cast<std::uint64_t>(i))
+                         : digits(static_cast<std::uint64_t>(i));
+        }
+        case Value::value_t::number_float:
+            return v.dump().size();  // the shortest text that reads back, as dump() writes it
+        default:
+            return 4;  // null (and the binary kind, which the tree never holds)
+    }
+}
+
 class Expr {
 public:
     virtual ~Expr() = default;
@@ -224,10 +291,7 @@ RV callSnapshot(const Snap& snap, const std::string& name, const RVList& args) {
         // Our own: the size of the node as compact JSON text, 0 when missing, so that a rule
         // can bound a whole record, however many children it has.
         arity(0);
-        const Value v = snap.source->get(snap.path);
-        if (v.is_null()) return {0.0};
-        return {
-            static_cast<double>(v.dump(-1, ' ', false, Value::error_handler_t::replace).size())};
+        return {static_cast<double>(snap.source->bytes(snap.path))};
     }
     if (name == "child") {
         arity(1);
@@ -243,10 +307,7 @@ RV callSnapshot(const Snap& snap, const std::string& name, const RVList& args) {
         return {snap.source->exists(childPath(snap, asString(args[0], "hasChild()")))};
     }
     if (name == "hasChildren") {
-        if (args.empty()) {
-            Value v = snap.source->get(snap.path);
-            return {v.is_object() && !v.empty()};
-        }
+        if (args.empty()) return {snap.source->hasChildren(snap.path)};
         arity(1);
         if (!args[0].isArr()) throw EvalError("hasChildren() takes an array of names");
         for (const auto& a : std::get<RVList>(args[0].v)) {

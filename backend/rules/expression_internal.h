@@ -24,6 +24,10 @@
 
 namespace quorin::rules {
 
+// The length of `v` as compact JSON text (what dump() without ASCII escaping gives), counted
+// without building the text.
+std::size_t jsonTextSize(const Value& v);
+
 // A tree as rules see it: the value at a path and whether it exists. The write check hands
 // the tree before the write and the tree after it; reads hand the current tree.
 class DataSource {
@@ -31,6 +35,16 @@ public:
     virtual ~DataSource() = default;
     virtual Value get(const Path& path) const = 0;
     virtual bool exists(const Path& path) const { return !get(path).is_null(); }
+    // Whether the node is an object with children, and its size as compact JSON text (0 when
+    // missing). A source that keeps what it read answers both without copying the node.
+    virtual bool hasChildren(const Path& path) const {
+        const Value v = get(path);
+        return v.is_object() && !v.empty();
+    }
+    virtual std::size_t bytes(const Path& path) const {
+        const Value v = get(path);
+        return v.is_null() ? 0 : jsonTextSize(v);
+    }
 };
 
 // What the variables of one evaluation stand for. `newData` is null outside writes.

@@ -92,17 +92,34 @@ void place(Value& base, const std::vector<std::string>& keys, std::size_t from, 
     if (base.empty()) base = nullptr;
 }
 
+bool isRecord(const Value& v) {
+    return v.is_object() && !v.empty();
+}
+// Whether `v` leaves something in the tree: not null, nor only nulls and empty objects.
+bool hasContent(const Value& v) {
+    if (!v.is_object()) return !v.is_null();
+    for (const auto& child : v) {
+        if (hasContent(child)) return true;
+    }
+    return false;
+}
+std::size_t sizeOf(const Value& v) {
+    return v.is_null() ? 0 : rules::jsonTextSize(v);
+}
+
 // The tree before the write (or the current tree of a read), with what one check has read
 // kept so that a rule asking twice costs one lookup.
 class TreeSource : public DataSource {
 public:
     explicit TreeSource(const TreeView& tree) : m_tree(tree) {}
-    Value get(const Path& path) const override {
+    Value get(const Path& path) const override { return node(path); }
+    bool hasChildren(const Path& path) const override { return isRecord(node(path)); }
+    std::size_t bytes(const Path& path) const override { return sizeOf(node(path)); }
+    // The node as read once and kept; stable for the check's lifetime.
+    const Value& node(const Path& path) const {
         auto it = m_cache.find(path);
-        if (it != m_cache.end()) return it->second;
-        Value v = m_tree.get(path);
-        m_cache.emplace(path, v);
-        return v;
+        if (it == m_cache.end()) it = m_cache.emplace(path, m_tree.get(path)).first;
+        return it->second;
     }
     bool exists(const Path& path) const override {
         auto it = m_cache.find(path);
@@ -120,15 +137,44 @@ class AfterSource : public DataSource {
 public:
     AfterSource(const TreeSource& before, const ResolvedWrite& write)
         : m_before(before), m_write(write) {}
-    Value get(const Path& path) const override {
-        auto it = m_cache.find(path);
-        if (it != m_cache.end()) return it->second;
-        Value v = compute(path);
-        m_cache.emplace(path, v);
-        return v;
+    Value get(const Path& path) const override { return node(path); }
+    // A node that a write below it gives content has children after the write, whatever it
+    // holds: answered without reading it (a record's parent can be a whole library).
+    bool hasChildren(const Path& path) const override {
+        return filledBelow(path) || isRecord(node(path));
     }
+    bool exists(const Path& path) const override {
+        if (filledBelow(path)) return true;
+        if (!touches(path) && !m_cache.count(path)) return m_before.exists(path);
+        return !node(path).is_null();
+    }
+    std::size_t bytes(const Path& path) const override { return sizeOf(node(path)); }
 
 private:
+    // Whether no write is at or above `path` and one below it leaves content there: then the
+    // node has children after the write, whatever it held, and nothing needs reading (the
+    // parent of a record can be a whole library).
+    bool filledBelow(const Path& path) const {
+        bool filled = false;
+        for (const auto& [wp, wv] : m_write.writes) {
+            if (isPrefix(wp, path)) return false;
+            filled = filled || (wp.depth() > path.depth() && isPrefix(path, wp) && hasContent(wv));
+        }
+        return filled;
+    }
+    // Whether some write is at, above or below `path`.
+    bool touches(const Path& path) const {
+        for (const auto& [wp, wv] : m_write.writes) {
+            if (isPrefix(wp, path) || isPrefix(path, wp)) return true;
+        }
+        return false;
+    }
+    const Value& node(const Path& path) const {
+        auto it = m_cache.find(path);
+        if (it == m_cache.end()) it = m_cache.emplace(path, compute(path)).first;
+        return it->second;
+    }
+
     Value compute(const Path& path) const {
         for (const auto& [wp, wv] : m_write.writes) {
             if (isPrefix(wp, path)) {
@@ -141,12 +187,12 @@ private:
         bool touched = false;
         for (const auto& [wp, wv] : m_write.writes) {
             if (isPrefix(path, wp)) {
-                if (!touched) base = m_before.get(path);
+                if (!touched) base = m_before.node(path);
                 touched = true;
                 place(base, wp.keys(), path.depth(), wv);
             }
         }
-        return touched ? base : m_before.get(path);
+        return touched ? base : m_before.node(path);
     }
 
     const TreeSource& m_before;
@@ -490,7 +536,7 @@ Status Rules::checkWrite(const TreeView& before, const ResolvedWrite& write,
         Path at;
         for (std::size_t i = 0;; ++i) {
             if (!node->validateBelow) break;
-            if (node->validate && validated.insert(at).second && !next.get(at).is_null() &&
+            if (node->validate && validated.insert(at).second && next.exists(at) &&
                 !ev.rule(*node->validate, at, vars)) {
                 return Status::PermissionDenied();
             }

@@ -3,8 +3,8 @@
 #   reads       wrk GETs of one small node from quorin-server (project rules, a signed-in
 #               account's token) and of a file with the very same bytes from nginx; budget:
 #               the server reaches at least half of nginx's request rate (exit 1 below it)
-#   writes      wrk PUTs and PATCHes of small values against the tree store's own write rate
-#               in-process (server_bench store-writes: same paths, values, indexes and sync)
+#   writes      wrk PUTs and PATCHes of small script records against the tree store's own
+#               write rate in-process (server_bench store-writes: same paths, values, indexes, sync)
 #   increments  many connections raising one counter with the server increment against the
 #               same increments in-process; the counter must end at exactly the acknowledged
 #               steps on both sides (exit 1 otherwise)

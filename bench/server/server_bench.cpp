@@ -4,8 +4,8 @@
 //   server_bench store-writes DIR THREADS SECONDS put|patch
 //       the tree store's own write rate, in-process, with the server's indexes and sync
 //       setting: THREADS threads write small values for SECONDS, the same paths and values
-//       that run.sh's wrk scripts send (PUT: one small object at one of 1,000 keys per
-//       thread; PATCH: two leaves of one of those keys). Prints "writes/s <rate>".
+//       that run.sh's wrk scripts send (PUT: one small script record at one of 1,000 keys
+//       per thread; PATCH: two leaves of one of those records). Prints "writes/s <rate>".
 //   server_bench store-increments DIR THREADS COUNT
 //       THREADS threads each raise one counter COUNT times with the server increment.
 //   server_bench http-increments URL TOKEN PATH CONNECTIONS COUNT
@@ -76,12 +76,14 @@ int storeWrites(const std::filesystem::path& dir, int threads, int seconds,
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back([&, t] {
-            const std::string prefix = "/users/bench/bench/t" + std::to_string(t + 1) + "k";
+            const std::string prefix =
+                "/scripts/bench/smallData/Bench/t" + std::to_string(t + 1) + "k";
             for (long n = 1; Clock::now() < deadline; ++n) {
                 const std::string key = prefix + std::to_string(n % 1000);
                 quorin::Status s =
-                    kind == "put" ? store->set(Path::parse(key), Value{{"name", "Bench"}, {"n", n}})
-                                  : store->update({{key + "/name", "Bench"}, {key + "/n", n}});
+                    kind == "put"
+                        ? store->set(Path::parse(key), Value{{"type", "Bench"}, {"clicks", n}})
+                        : store->update({{key + "/type", "Bench"}, {key + "/clicks", n}});
                 ++(s.ok() ? done : failed);
             }
         });

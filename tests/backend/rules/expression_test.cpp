@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "memorytree.h"
 #include "rules/expression_internal.h"
 
@@ -155,6 +157,33 @@ TEST(ExpressionParseTest, RefusesNestingBeyondTheLimit) {
     auto e = Expression::parse(deep, Names{});
     ASSERT_FALSE(e.ok());
     EXPECT_NE(e.status().message().find("nested too deep"), std::string::npos);
+}
+
+// bytes() counts the compact text without building it; the count must be what dump() writes.
+TEST(JsonTextSizeTest, CountsWhatDumpWrites) {
+    const Value cases[] = {
+        nullptr,
+        true,
+        false,
+        0,
+        -1,
+        std::numeric_limits<std::int64_t>::min(),
+        std::numeric_limits<std::uint64_t>::max(),
+        0.1,
+        -2.5e-300,
+        1e21,
+        "",
+        "plain",
+        "quote \" backslash \\ slash / tab \t newline \n bell \x07 nul-free \x1f",
+        "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xa8",
+        Value::object(),
+        Value::array(),
+        Value::parse(R"({"a":{"b":[1,2.5,"x",{"c":null}],"d":{}},"e\n":true,"f":[]})"),
+    };
+    for (const auto& v : cases) {
+        EXPECT_EQ(jsonTextSize(v), v.dump(-1, ' ', false, Value::error_handler_t::replace).size())
+            << v.dump();
+    }
 }
 
 }  // namespace
