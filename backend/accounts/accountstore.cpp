@@ -618,6 +618,10 @@ Status AccountStore::check() {
     return s.step() == SQLITE_ROW ? Status::Ok() : s.error("the file does not answer");
 }
 
+int AccountStore::passwordJobsAtOnce() const {
+    return m_impl->hasher->capacity();
+}
+
 Result<AccountSession> AccountStore::signUp(const std::string& email, const std::string& password) {
     Impl& d = *m_impl;
     const auto key = canonicalEmail(email);

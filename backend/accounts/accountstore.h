@@ -156,6 +156,9 @@ public:
     // Ok while the file answers; the dependency check of the embedded backend and the
     // server's health answer use it.
     Status check();
+    // How many password hashes and checks the hashing pool takes at once (running and
+    // queued); callers that wait for it need no more threads than this.
+    int passwordJobsAtOnce() const;
 
     // Creates an account and signs it in. INVALID_EMAIL, WEAK_PASSWORD (fewer than 6
     // characters), PASSWORD_TOO_LONG (over kMaxPasswordBytes), EMAIL_EXISTS (also for the

@@ -45,6 +45,8 @@ public:
 
     // The most jobs that ran at once since the start (for tests and benchmarks).
     int peakRunning() const;
+    // How many jobs it takes at once, running and queued.
+    int capacity() const { return m_options.threads + m_options.queueLength; }
 
 private:
     Status run(const std::function<void()>& job);

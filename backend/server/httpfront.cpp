@@ -214,11 +214,56 @@ std::string addressText(const sockaddr_storage& a) {
     return text;
 }
 
+// Answers given later, from any thread, for one loop's connections: posted here and signalled
+// on the eventfd, which the loop waits on beside its sockets.
+struct Mailbox {
+    std::mutex mutex;
+    int fd = -1;  // -1 once the loop's front end is gone; guarded by mutex
+    std::vector<std::pair<std::uint64_t, ApiAnswer>> answers;  // guarded by mutex
+
+    void post(std::uint64_t conn, ApiAnswer a) {
+        std::lock_guard lock(mutex);
+        if (fd < 0) return;  // nobody left to answer
+        answers.emplace_back(conn, std::move(a));
+        const std::uint64_t one = 1;
+        ssize_t ignored = write(fd, &one, sizeof one);
+        (void)ignored;
+    }
+    void closeBox() {
+        std::lock_guard lock(mutex);
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+        answers.clear();
+    }
+};
+
+// One answer to be given later: sent once; when its last responder goes without sending,
+// the request is answered 500 so that its connection does not wait for ever.
+struct Pending {
+    std::shared_ptr<Mailbox> box;
+    std::uint64_t conn = 0;
+    std::atomic<bool> sent{false};
+
+    Pending(std::shared_ptr<Mailbox> b, std::uint64_t c) : box(std::move(b)), conn(c) {}
+    ~Pending() {
+        if (sent.load()) return;
+        try {
+            box->post(conn, ApiAnswer::error(500, "Internal server error"));
+        } catch (...) {
+        }
+    }
+    void send(ApiAnswer a) {
+        if (!sent.exchange(true)) box->post(conn, std::move(a));
+    }
+};
+
 struct Conn {
     enum class Phase { Head, Body, Chunked, Lingering };
     enum class Chunk { Size, Data, DataEnd, Trailer };
 
     int fd = -1;
+    std::uint64_t id = 0;        // the loop's name for it, which outlives it in later answers
+    bool awaiting = false;       // its handler answers later; nothing more is read or handled
     SSL* ssl = nullptr;          // with TLS
     bool tlsWantsWrite = false;  // TLS must write before it can read on
     std::string remote;
@@ -324,6 +369,10 @@ struct HttpFront::Impl {
         // sent), the longest waiting first: the first to go when descriptors run short.
         std::list<Conn*> heads;
         std::vector<std::unique_ptr<Conn>> graveyard;  // closed during this batch of events
+        // Answers that handlers give later, and the connections waiting for one.
+        std::shared_ptr<Mailbox> mailbox = std::make_shared<Mailbox>();
+        std::unordered_map<std::uint64_t, Conn*> awaiting;
+        std::uint64_t nextId = 0;
         char buffer[kReadChunk];
 
         void serve();
@@ -344,6 +393,8 @@ struct HttpFront::Impl {
         int parseHead(Conn& c, std::string_view head);
         int chunkStep(Conn& c);
         void dispatch(Conn& c, Clock::time_point now);
+        void respond(Conn& c, ApiAnswer&& a, Clock::time_point now);
+        void takeAnswers(Clock::time_point now);
         bool flush(Conn& c, Clock::time_point now);
         void interest(Conn& c, std::uint32_t events);
         void linger(Conn& c, Clock::time_point now);
@@ -364,6 +415,7 @@ struct HttpFront::Impl {
             for (auto& [fd, peer] : l->inbox) ::close(fd);
             if (l->epfd >= 0) ::close(l->epfd);
             if (l->inboxFd >= 0) ::close(l->inboxFd);
+            l->mailbox->closeBox();
         }
         if (listenFd >= 0) ::close(listenFd);
         if (stopFd >= 0) ::close(stopFd);
@@ -402,6 +454,8 @@ void HttpFront::Impl::Loop::serve() {
                 }
             } else if (tag == &inboxFd) {
                 takeInbox();
+            } else if (tag == mailbox.get()) {
+                takeAnswers(now);
             } else if (tag == &front->stopFd) {
                 if (!stopping) {
                     stopping = true;
@@ -572,6 +626,7 @@ void HttpFront::Impl::Loop::adopt(int fd, const std::string& remote) {
     }
     if (ssl) SSL_set_accept_state(ssl);
     c->fd = fd;
+    c->id = ++nextId;
     c->ssl = ssl;
     c->since = c->lastRead = Clock::now();
     c->events = EPOLLIN;
@@ -692,7 +747,7 @@ void HttpFront::Impl::Loop::drive(Conn& c, Clock::time_point now) {
 
 void HttpFront::Impl::Loop::pump(Conn& c, Clock::time_point now) {
     const HttpFrontOptions& o = front->options;
-    while (!c.closeAfterWrite) {
+    while (!c.closeAfterWrite && !c.awaiting) {
         if (c.unsent >= kOutHighWater) {
             c.stalled = true;
             return;
@@ -742,7 +797,8 @@ void HttpFront::Impl::Loop::pump(Conn& c, Clock::time_point now) {
             return;
         }
     }
-    if (c.expectContinue && (c.phase == Conn::Phase::Body || c.phase == Conn::Phase::Chunked)) {
+    if (c.expectContinue && !c.awaiting &&
+        (c.phase == Conn::Phase::Body || c.phase == Conn::Phase::Chunked)) {
         c.expectContinue = false;
         queue(c, "HTTP/1.1 100 Continue\r\n\r\n");
     }
@@ -925,16 +981,65 @@ int HttpFront::Impl::Loop::chunkStep(Conn& c) {
 }
 
 void HttpFront::Impl::Loop::dispatch(Conn& c, Clock::time_point now) {
-    const bool refused = c.req.refused != 0;
     ++c.served;
     ApiAnswer a;
+    std::shared_ptr<Pending> later;
+    c.req.answerLater = [&]() -> HttpResponder {
+        if (!later) later = std::make_shared<Pending>(mailbox, c.id);
+        return [p = later](ApiAnswer answer) { p->send(std::move(answer)); };
+    };
     try {
         a = front->handler(c.req);
     } catch (const std::bad_alloc&) {
         a = ApiAnswer::error(503, "The server is out of memory; retry later");
+        if (later) later->sent = true;  // answered here instead
+        later.reset();
     } catch (...) {
         a = ApiAnswer::error(500, "Internal server error");
+        if (later) later->sent = true;
+        later.reset();
     }
+    c.req.answerLater = nullptr;
+    if (later) {
+        // Nothing more of this connection is read or handled until the answer comes; it is
+        // neither idle nor shed meanwhile.
+        c.awaiting = true;
+        awaiting.emplace(c.id, &c);
+        leaveHead(c);
+        c.req.body = std::string();
+        return;
+    }
+    respond(c, std::move(a), now);
+}
+
+// Answers that handlers gave later: each is sent as if its handler had just returned it, and
+// the connection goes on with what it has pipelined since.
+void HttpFront::Impl::Loop::takeAnswers(Clock::time_point now) {
+    std::uint64_t count = 0;
+    ssize_t ignored = read(mailbox->fd, &count, sizeof count);
+    (void)ignored;
+    std::vector<std::pair<std::uint64_t, ApiAnswer>> taken;
+    {
+        std::lock_guard lock(mailbox->mutex);
+        taken.swap(mailbox->answers);
+    }
+    for (auto& [id, a] : taken) {
+        auto it = awaiting.find(id);
+        if (it == awaiting.end()) continue;  // closed meanwhile
+        Conn& c = *it->second;
+        awaiting.erase(it);
+        c.awaiting = false;
+        try {
+            respond(c, std::move(a), now);
+            drive(c, now);
+        } catch (const std::bad_alloc&) {
+            if (c.fd >= 0) close(c);
+        }
+    }
+}
+
+void HttpFront::Impl::Loop::respond(Conn& c, ApiAnswer&& a, Clock::time_point now) {
+    const bool refused = c.req.refused != 0;
     const bool large = c.largeSlot || a.body.size() >= kOutHighWater;
     if (large) front->trimWanted.store(true, std::memory_order_relaxed);
     releaseLarge(c);
@@ -1032,7 +1137,7 @@ bool HttpFront::Impl::Loop::flush(Conn& c, Clock::time_point now) {
         }
         linger(c, now);
     } else {
-        interest(c, EPOLLIN);
+        interest(c, c.awaiting ? 0u : std::uint32_t{EPOLLIN});  // awaiting: hang-ups, errors
     }
     return true;
 }
@@ -1077,6 +1182,8 @@ void HttpFront::Impl::Loop::close(Conn& c) {
     c.fd = -1;
     leaveHead(c);
     releaseLarge(c);
+    if (c.awaiting) awaiting.erase(c.id);
+    c.awaiting = false;
     front->release(c.remote);
     // Kept until the end of the batch of events: a later event of the batch may name it.
     if (auto it = conns.find(fd); it != conns.end()) {
@@ -1091,7 +1198,9 @@ void HttpFront::Impl::Loop::sweep(Clock::time_point now) {
     std::vector<Conn*> expired;
     for (auto& [fd, c] : conns) {
         bool over = false;
-        if (c->phase == Conn::Phase::Lingering) {
+        if (c->awaiting) {
+            continue;  // its handler has it; the answer comes
+        } else if (c->phase == Conn::Phase::Lingering) {
             over = now - c->since >= kLingerTime;
         } else if (c->unsent > 0) {
             over = now - c->since >= o.writeTimeout;
@@ -1204,6 +1313,11 @@ Result<std::unique_ptr<HttpFront>> HttpFront::listen(HttpFrontOptions options, H
             return Status::Unavailable(std::string("eventfd: ") + std::strerror(errno));
         ev.data.ptr = &loop->inboxFd;
         epoll_ctl(loop->epfd, EPOLL_CTL_ADD, loop->inboxFd, &ev);
+        loop->mailbox->fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        if (loop->mailbox->fd < 0)
+            return Status::Unavailable(std::string("eventfd: ") + std::strerror(errno));
+        ev.data.ptr = loop->mailbox.get();
+        epoll_ctl(loop->epfd, EPOLL_CTL_ADD, loop->mailbox->fd, &ev);
         impl->loops.push_back(std::move(loop));
     }
     return std::unique_ptr<HttpFront>(new HttpFront(std::move(impl)));

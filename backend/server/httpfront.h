@@ -42,6 +42,10 @@
 
 namespace quorin {
 
+// Sends the answer to a request whose handler chose to answer later; callable from any
+// thread, once (later calls do nothing). Dropped without a call, it answers 500.
+using HttpResponder = std::function<void(ApiAnswer)>;
+
 struct HttpRequest {
     std::string method;
     std::string target;  // as received: the path and query, still encoded
@@ -52,6 +56,11 @@ struct HttpRequest {
     std::string body;
     std::string remote;  // the peer's address
     int refused = 0;     // the HTTP status when the request could not be read
+    // Set by the front end during the handler's call: a handler that must wait (for the
+    // password hasher, say) calls it, returns anything, and later gives the answer to the
+    // responder. Meanwhile the loop serves its other connections; this connection's next
+    // requests wait for the answer. The request is the handler's only during the call.
+    std::function<HttpResponder()> answerLater;
 
     // The first header of that name (case-insensitive), or null.
     const std::string* header(std::string_view name) const;
@@ -82,7 +91,8 @@ long raiseDescriptorLimit();
 
 class HttpFront {
 public:
-    // Runs on the event loop's thread; may block (the loop's other connections wait).
+    // Runs on the event loop's thread; may block (the loop's other connections wait), or
+    // answer later (HttpRequest::answerLater).
     using Handler = std::function<ApiAnswer(HttpRequest&)>;
 
     // Binds and listens at once, so that port() is known.

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -20,6 +21,7 @@
 #include "server/accountsapi.h"
 #include "server/actionpages.h"
 #include "server/httpfront.h"
+#include "server/jobpool.h"
 #include "server/secret.h"
 #include "server/treeapi.h"
 #include "store/treestore.h"
@@ -159,6 +161,9 @@ struct QuorinServer::Impl {
     TrustedProxies proxies;  // whose X-Forwarded-For names the client for the account limits
     std::unique_ptr<ActionPages> pages;
     std::unique_ptr<AccessLog> accessLog;
+    // Requests that wait for the password hasher, off the event loops; ended after the
+    // listener and before what its jobs use.
+    std::unique_ptr<JobPool> waiting;
     // The listener, plain or TLS, declared last: destroyed first.
     std::unique_ptr<HttpFront> front;
     int port = 0;
@@ -169,8 +174,9 @@ struct QuorinServer::Impl {
     std::thread thread;
 
     ~Impl() {
-        // The listener (and its threads) must end before what it uses.
+        // The listener (and its threads) must end before what it uses, and so must the jobs.
         front.reset();
+        waiting.reset();
     }
     // Health of the tree's writer as last reported, so that a change is logged once.
     std::mutex healthMutex;
@@ -183,6 +189,10 @@ struct QuorinServer::Impl {
     }
 
     ApiAnswer route(const HttpRequest& req);
+    // Whether the request hashes or checks a password: then it is answered from the waiting
+    // pool, and the event loop goes on with its other connections meanwhile.
+    static bool waitsForHashing(const HttpRequest& req);
+    ApiAnswer answerLater(HttpRequest& req, std::chrono::steady_clock::time_point started);
     // The client's address as the account limits count it (see TrustedProxies).
     std::string clientOf(const HttpRequest& req) const {
         std::vector<const std::string*> forwarded;
@@ -220,6 +230,7 @@ Status QuorinServer::Impl::bind() {
     auto f = HttpFront::listen(std::move(o), [this](HttpRequest& req) {
         auto started = std::chrono::steady_clock::now();
         if (!req.refused && !splitTarget(req)) req.refused = 400;
+        if (!req.refused && waitsForHashing(req)) return answerLater(req, started);
         ApiAnswer a = answer(req);
         logRequest(req, a.status, a.body.size(), a.uid, started);
         return a;
@@ -264,6 +275,34 @@ ApiAnswer QuorinServer::Impl::answer(const HttpRequest& req) {
         a.contentType = "application/json; charset=utf-8";
     }
     return a;
+}
+
+bool QuorinServer::Impl::waitsForHashing(const HttpRequest& req) {
+    if (req.method != "POST") return false;
+    static const std::set<std::string, std::less<>> kHashing = {
+        "/v1/accounts:signUp", "/v1/accounts:signInWithPassword", "/v1/accounts:update",
+        "/v1/accounts:resetPassword", "/__/auth/action"};
+    return kHashing.count(req.path) != 0;
+}
+
+ApiAnswer QuorinServer::Impl::answerLater(HttpRequest& req,
+                                          std::chrono::steady_clock::time_point started) {
+    HttpResponder respond = req.answerLater();
+    HttpRequest job = req;
+    job.answerLater = nullptr;
+    auto run = [this, job = std::move(job), respond, started] {
+        ApiAnswer a = answer(job);
+        logRequest(job, a.status, a.body.size(), a.uid, started);
+        respond(std::move(a));
+    };
+    if (!waiting->submit(std::move(run))) {
+        // Every waiting thread is taken, so the hasher's queue is full as well.
+        ApiAnswer busy = accountError(503, "SERVICE_UNAVAILABLE");
+        busy.headers.emplace_back("Retry-After", "1");
+        logRequest(req, busy.status, busy.body.size(), busy.uid, started);
+        respond(std::move(busy));
+    }
+    return ApiAnswer{};
 }
 
 // The route table: the health check, the account action pages, the accounts API and the
@@ -470,6 +509,7 @@ Result<std::unique_ptr<QuorinServer>> QuorinServer::create(ServerConfig config) 
     impl->accountsApi =
         std::make_unique<AccountsApi>(*impl->accounts, c.accountCallsPerMinute, serverLog);
     impl->pages = std::make_unique<ActionPages>(*impl->accounts, impl->secret, clock);
+    impl->waiting = std::make_unique<JobPool>(impl->accounts->passwordJobsAtOnce());
 
     serverLog(
         "listening on " + impl->url + "; data in " + c.dataDir.string() + "; rules " +

@@ -123,7 +123,8 @@ private:
     bool m_eof = false;
 };
 
-// A front end whose handler echoes "<method> <target> <body>"; "/slow" waits 300 ms first.
+// A front end whose handler echoes "<method> <target> <body>"; "/slow" waits 300 ms first;
+// "/later" is answered "later" from another thread 300 ms on, "/dropped" never.
 class FrontFixture {
 public:
     explicit FrontFixture(HttpFrontOptions o = small()) {
@@ -135,6 +136,22 @@ public:
                 threadOf[req.target] = std::this_thread::get_id();
             }
             if (req.target == "/slow") std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            if (req.target == "/later") {
+                std::lock_guard lock(threadsMutex);
+                answerers.emplace_back([this, respond = req.answerLater()] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    ++answeredLater;
+                    ApiAnswer a;
+                    a.contentType = "text/plain";
+                    a.body = "later";
+                    respond(std::move(a));
+                });
+                return ApiAnswer{};
+            }
+            if (req.target == "/dropped") {
+                (void)req.answerLater();
+                return ApiAnswer{};
+            }
             ApiAnswer a;
             a.contentType = "text/plain";
             if (req.target == "/big") {
@@ -150,6 +167,7 @@ public:
         thread = std::thread([this] { front->run(); });
     }
     ~FrontFixture() {
+        for (auto& t : answerers) t.join();
         front->stop();
         thread.join();
     }
@@ -164,6 +182,8 @@ public:
     }
 
     std::atomic<int> handled{0};
+    std::atomic<int> answeredLater{0};
+    std::vector<std::thread> answerers;  // guarded by threadsMutex
     std::mutex threadsMutex;
     std::map<std::string, std::thread::id> threadOf;  // the loop that answered each target
     std::unique_ptr<HttpFront> front;
@@ -580,6 +600,47 @@ TEST(HttpFrontTest, StopFinishesTheRequestInProgressAndRefusesNewConnections) {
     Peer late(port);
     late.send("GET / HTTP/1.1\r\n\r\n");
     EXPECT_EQ(late.answer().status, 0);
+}
+
+}  // namespace
+}  // namespace quorin
+
+namespace quorin {
+namespace {
+
+// A handler that answers later frees its loop: with one loop, another connection is served
+// while the first waits; what was pipelined behind the later answer follows it in order; a
+// responder dropped unused answers 500; a connection gone before its answer costs nothing.
+TEST(HttpFrontTest, AnAnswerGivenLaterLeavesTheLoopServingOthers) {
+    HttpFrontOptions o = FrontFixture::small();
+    o.threads = 1;
+    FrontFixture f(o);
+    const int port = f.front->port();
+    Peer waiting(port);
+    waiting.send("GET /later HTTP/1.1\r\n\r\nGET /after HTTP/1.1\r\n\r\n");
+    Peer other(port);
+    other.send("GET /now HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(other.answer().body, "GET /now ");
+    EXPECT_EQ(f.answeredLater, 0) << "the loop waited for the later answer";
+    Answer a = waiting.answer();
+    Answer b = waiting.answer();
+    EXPECT_EQ(a.status, 200);
+    EXPECT_EQ(a.body, "later");
+    EXPECT_EQ(b.body, "GET /after ");
+
+    Peer dropped(port);
+    dropped.send("GET /dropped HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(dropped.answer().status, 500);
+
+    {
+        Peer gone(port);
+        gone.send("GET /later HTTP/1.1\r\n\r\n");
+        while (f.handled < 5) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    while (f.answeredLater < 2) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Peer after(port);
+    after.send("GET /again HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(after.answer().body, "GET /again ");
 }
 
 }  // namespace

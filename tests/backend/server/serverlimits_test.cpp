@@ -205,5 +205,44 @@ TEST(ServerLimitsTest, AFullDiskIsToldAndRecoveredFrom) {
     EXPECT_EQ(f.db("PUT", path, &ada, "\"ada2\"").status, 200);
 }
 
+// Sign-ups wait for the hashing pool off the event loop: with one loop and one hashing thread
+// of real cost, a read, a write and an increment are answered while the sign-ups before them
+// still wait, and every sign-up is answered (200, or 503 with Retry-After past the queue).
+TEST(ServerLimitsTest, ReadsAndWritesAreAnsweredWhileSignUpsWaitForHashing) {
+    ServerFixture f([](ServerConfig& c) {
+        c.threads = 1;
+        c.hashThreads = 1;
+        c.hashQueue = 4;
+        c.passwordOpsLimit = 3;
+        c.passwordMemLimit = 32u << 20;  // about 50 ms a hash here
+    });
+    TestUser ada = f.signUp("ada@quorin.test");
+    std::atomic<int> signedUp{0};
+    std::vector<std::thread> flood;
+    std::vector<Reply> replies(8);
+    for (int i = 0; i < 8; ++i) {
+        flood.emplace_back([&, i] {
+            replies[i] =
+                f.accounts("signUp", Value{{"email", "flood" + std::to_string(i) + "@quorin.test"},
+                                           {"password", "secret1"}});
+            ++signedUp;
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the sign-ups are in
+    const std::string me = "/users/" + ada.uid;
+    EXPECT_EQ(f.db("PUT", me + "/name", &ada, "\"Ada\"").status, 200);
+    EXPECT_EQ(f.db("GET", me + "/name", &ada).status, 200);
+    EXPECT_EQ(f.db("PUT", me + "/score", &ada, R"({".sv":{"increment":1}})").status, 200);
+    const int doneMeanwhile = signedUp.load();
+    for (auto& t : flood) t.join();
+    EXPECT_LT(doneMeanwhile, 5) << "the loop waited for the sign-ups";
+    int ok = 0;
+    for (const Reply& r : replies) {
+        EXPECT_TRUE(r.status == 200 || r.status == 503) << r.status << " " << r.text;
+        ok += r.status == 200;
+    }
+    EXPECT_GE(ok, 5);  // the hashing thread and its queue
+}
+
 }  // namespace
 }  // namespace quorin::test
