@@ -2,10 +2,12 @@
 // SIGTERM and SIGINT stop it cleanly: requests in progress (writes included) finish, then it
 // exits 0.
 
+#include <malloc.h>
 #include <pthread.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -49,6 +51,11 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+
+    // One malloc arena per processor, not per thread: each arena reserves 64 MiB of address
+    // space, and with a thread for every loop, hash and waiting sign-up the reservations
+    // alone would fill a memory limit (ulimit -v) that the server is meant to work within.
+    mallopt(M_ARENA_MAX, static_cast<int>(std::max(2u, std::thread::hardware_concurrency())));
 
     // Every connection takes a descriptor: as many as the system allows this process.
     const long descriptors = quorin::raiseDescriptorLimit();
