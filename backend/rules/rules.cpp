@@ -52,13 +52,24 @@ const Value* childOf(const Value& v, const std::string& key) {
     return nullptr;
 }
 
-Value sub(const Value& v, const std::vector<std::string>& keys, std::size_t from) {
+const Value* subRef(const Value& v, const std::vector<std::string>& keys, std::size_t from) {
     const Value* cur = &v;
-    for (std::size_t i = from; i < keys.size(); ++i) {
-        cur = childOf(*cur, keys[i]);
-        if (!cur) return nullptr;
-    }
-    return *cur;
+    for (std::size_t i = from; i < keys.size() && cur; ++i) cur = childOf(*cur, keys[i]);
+    return cur;
+}
+
+Value sub(const Value& v, const std::vector<std::string>& keys, std::size_t from) {
+    const Value* cur = subRef(v, keys, from);
+    return cur ? *cur : Value(nullptr);
+}
+
+// Whether pruning would change `v`: it holds a null or an empty object somewhere below.
+bool prunable(const Value& v) {
+    if (!v.is_object()) return false;
+    if (v.empty()) return true;
+    for (const auto& child : v)
+        if (child.is_null() || prunable(child)) return true;
+    return false;
 }
 
 // Drops nulls and empty objects, as the tree does: a node left empty disappears.
@@ -148,7 +159,20 @@ public:
         if (!touches(path) && !m_cache.count(path)) return m_before.exists(path);
         return !node(path).is_null();
     }
-    std::size_t bytes(const Path& path) const override { return sizeOf(node(path)); }
+    // A node that one write gives whole (the write is at or above it) is measured in the
+    // write itself, without a copy: a large body is not copied again to learn its size.
+    std::size_t bytes(const Path& path) const override {
+        if (!m_cache.count(path)) {
+            for (const auto& [wp, wv] : m_write.writes) {
+                if (!isPrefix(wp, path)) continue;
+                const Value* v = subRef(wv, path.keys(), wp.depth());
+                if (!v) return 0;
+                if (!prunable(*v)) return sizeOf(*v);
+                break;
+            }
+        }
+        return sizeOf(node(path));
+    }
 
 private:
     // Whether no write is at or above `path` and one below it leaves content there: then the

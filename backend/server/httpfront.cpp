@@ -14,12 +14,14 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <limits>
 #include <list>
 #include <mutex>
@@ -149,30 +151,49 @@ std::size_t headEnd(const std::string& s, std::size_t from) {
     return std::string::npos;
 }
 
-// Memory kept back for the moment an allocation fails. The allocation still fails (the
-// request that made it ends with 503), but what the reserve frees lets that request unwind:
-// destroying a large JSON value allocates, and an allocation that fails inside a destructor
-// would end the process. The loops take the reserve again once memory is back.
-constexpr std::size_t kMemoryReserve = 64u << 20;
-std::atomic<void*> g_reserve{nullptr};
+// Memory kept back for the unwinding of a request whose allocation failed: destroying a large
+// JSON value allocates, and an allocation that fails inside a destructor would end the process.
+// There is one reserve for each request that may hold a large body at once, and one more, so
+// that several large requests failing together each find one. The loops take them again once
+// memory is back, and no large body is taken until all are held.
+constexpr std::size_t kMemoryReserve = 32u << 20;
+constexpr int kMaxReserves = 17;
+std::array<std::atomic<void*>, kMaxReserves> g_reserves{};
+std::atomic<int> g_reservesWanted{2};
 std::once_flag g_reserveInstalled;
 
 void onAllocationFailure() {
-    if (void* r = g_reserve.exchange(nullptr)) {
-        std::free(r);
-        throw std::bad_alloc();
+    // An allocation that fails outside of unwinding fails its request (bad_alloc, answered
+    // 503). While an exception unwinds this thread, the allocation comes from a destructor,
+    // which cannot fail: it is tried again on what a reserve frees.
+    if (std::uncaught_exceptions() > 0) {
+        for (auto& reserve : g_reserves) {
+            if (void* r = reserve.exchange(nullptr)) {
+                std::free(r);
+                return;
+            }
+        }
     }
-    std::set_new_handler(nullptr);  // as without a handler: throw
     throw std::bad_alloc();
 }
 
+bool reservesHeld() {
+    const int wanted = g_reservesWanted.load(std::memory_order_relaxed);
+    for (int i = 0; i < wanted; ++i)
+        if (!g_reserves[i].load(std::memory_order_relaxed)) return false;
+    return true;
+}
+
 void armMemoryReserve() {
-    if (g_reserve.load(std::memory_order_relaxed)) return;
-    if (void* r = std::malloc(kMemoryReserve)) {
+    const int wanted = g_reservesWanted.load(std::memory_order_relaxed);
+    for (int i = 0; i < wanted; ++i) {
+        if (g_reserves[i].load(std::memory_order_relaxed)) continue;
+        void* r = std::malloc(kMemoryReserve);
+        if (!r) break;
         void* none = nullptr;
-        if (!g_reserve.compare_exchange_strong(none, r)) std::free(r);
-        std::set_new_handler(onAllocationFailure);
+        if (!g_reserves[i].compare_exchange_strong(none, r)) std::free(r);
     }
+    std::set_new_handler(onAllocationFailure);
 }
 
 std::string tlsErrorText() {
@@ -327,8 +348,8 @@ struct HttpFront::Impl {
         return n;
     }
     bool takeLarge() {
-        // Short of memory (the reserve is spent): no large body until it is back.
-        if (!g_reserve.load(std::memory_order_relaxed)) return false;
+        // Short of memory (a reserve is spent): no large body until it is back.
+        if (!reservesHeld()) return false;
         if (options.maxLargeBodies <= 0) return true;
         int n = largeBodies.load(std::memory_order_relaxed);
         while (n < options.maxLargeBodies) {
@@ -1277,7 +1298,11 @@ Result<std::unique_ptr<HttpFront>> HttpFront::listen(HttpFrontOptions options, H
         if (!ctx.ok()) return ctx.status();
         impl->tls = ctx.value();
     }
-    std::call_once(g_reserveInstalled, armMemoryReserve);
+    std::call_once(g_reserveInstalled, [&o] {
+        g_reservesWanted.store(std::clamp(o.maxLargeBodies + 1, 2, kMaxReserves),
+                               std::memory_order_relaxed);
+        armMemoryReserve();
+    });
     impl->maxConnections = o.maxConnections;
     if (impl->maxConnections <= 0) {
         // What the descriptor limit leaves after the server's own: the store's and the

@@ -56,6 +56,16 @@ int main(int argc, char** argv) {
     // space, and with a thread for every loop, hash and waiting sign-up the reservations
     // alone would fill a memory limit (ulimit -v) that the server is meant to work within.
     mallopt(M_ARENA_MAX, static_cast<int>(std::max(2u, std::thread::hardware_concurrency())));
+    // For the same reason the server's threads get 2 MiB stacks instead of the usual 8: they
+    // never recurse deeply (JSON bodies and rules are bounded in depth), and 85 threads of
+    // 8 MiB reserve 680 MiB of address space before the first request.
+    {
+        pthread_attr_t attr;
+        if (pthread_attr_init(&attr) == 0) {
+            if (pthread_attr_setstacksize(&attr, 2u << 20) == 0) pthread_setattr_default_np(&attr);
+            pthread_attr_destroy(&attr);
+        }
+    }
 
     // Every connection takes a descriptor: as many as the system allows this process.
     const long descriptors = quorin::raiseDescriptorLimit();
