@@ -43,10 +43,6 @@ Half largeOf(Half half) {
                                                                     : Half::LargeData;
 }
 
-bool isLarge(Half half) {
-    return half == Half::LargeData || half == Half::LargeDefault;
-}
-
 std::string key(std::string_view path) {
     std::string out;
     out.reserve(path.size() + 2);

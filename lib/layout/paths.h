@@ -25,7 +25,6 @@ enum class Half { SmallData, LargeData, SmallDefault, LargeDefault };
 std::string_view halfName(Half half);
 // The half of the same kind (Data or Default) that holds the other record.
 Half largeOf(Half half);
-bool isLarge(Half half);
 
 // The update key of a path: "/" + path + "/".
 std::string key(std::string_view path);

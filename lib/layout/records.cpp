@@ -4,6 +4,10 @@
 
 namespace quorin {
 
+void appendField(UpdateMap& m, const std::string& base, const char* name, Value value) {
+    m.emplace_back(base + name + "/", std::move(value));
+}
+
 namespace {
 
 enum class Counters { Written, Kept };
@@ -11,25 +15,22 @@ enum class Counters { Written, Kept };
 // One script's two halves under `small` and `large` (both ending in "/").
 void scriptFields(UpdateMap& m, const std::string& small, const std::string& large,
                   const std::string& user, const ScriptFields& f, Counters counters) {
-    auto field = [&m](const std::string& base, const char* name, Value v) {
-        m.emplace_back(base + name + "/", std::move(v));
-    };
-    field(small, "type", f.type);
-    field(small, "user", user);
-    field(small, "description", f.description);
-    field(small, "icon", f.icon);
-    field(small, "documentation", f.documentation);
-    field(small, "video", f.video);
-    field(small, "software", f.software);
-    field(small, "public", f.isPublic);
+    appendField(m, small, "type", f.type);
+    appendField(m, small, "user", user);
+    appendField(m, small, "description", f.description);
+    appendField(m, small, "icon", f.icon);
+    appendField(m, small, "documentation", f.documentation);
+    appendField(m, small, "video", f.video);
+    appendField(m, small, "software", f.software);
+    appendField(m, small, "public", f.isPublic);
     if (counters == Counters::Written) {
-        field(small, "clicks", 0);
-        field(small, "publicClicks", 0);
-        field(small, "tags", "");
-        field(small, "keywords", "");
+        appendField(m, small, "clicks", 0);
+        appendField(m, small, "publicClicks", 0);
+        appendField(m, small, "tags", "");
+        appendField(m, small, "keywords", "");
     }
-    field(large, "command", f.command);
-    field(large, "type", f.type);
+    appendField(m, large, "command", f.command);
+    appendField(m, large, "type", f.type);
 }
 
 using layout::Half;
@@ -69,23 +70,20 @@ void appendPlaceholderScript(UpdateMap& m, const std::string& uid, const std::st
     const std::string script(kPlaceholderScript);
     const std::string small = half(uid, Half::SmallData) + category + "/" + script + "/";
     const std::string large = half(uid, Half::LargeData) + category + "/" + script + "/";
-    auto field = [&m](const std::string& base, const char* name, Value v) {
-        m.emplace_back(base + name + "/", std::move(v));
-    };
-    field(small, "type", "python");
-    field(small, "user", "locked");
-    field(small, "description", "This is the default script!");
-    field(small, "icon", "image.png");
-    field(small, "documentation", "");
-    field(small, "video", "");
-    field(small, "clicks", 0);
-    field(small, "publicClicks", 0);
-    field(small, "software", "");
-    field(small, "tags", "");
-    field(small, "keywords", "");
-    field(small, "public", false);
-    field(large, "command", "import maya.cmds as cmds; cmds.ls(selection=True);");
-    field(large, "type", "python");
+    appendField(m, small, "type", "python");
+    appendField(m, small, "user", "locked");
+    appendField(m, small, "description", "This is the default script!");
+    appendField(m, small, "icon", "image.png");
+    appendField(m, small, "documentation", "");
+    appendField(m, small, "video", "");
+    appendField(m, small, "clicks", 0);
+    appendField(m, small, "publicClicks", 0);
+    appendField(m, small, "software", "");
+    appendField(m, small, "tags", "");
+    appendField(m, small, "keywords", "");
+    appendField(m, small, "public", false);
+    appendField(m, large, "command", "import maya.cmds as cmds; cmds.ls(selection=True);");
+    appendField(m, large, "type", "python");
 }
 
 UpdateMap newCategoryUpdate(const std::string& uid, const std::string& category) {

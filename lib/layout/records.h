@@ -14,6 +14,10 @@
 
 namespace quorin {
 
+// Appends `base` + `name` + "/" = `value`: one field of a record whose update key `base` ends
+// in "/".
+void appendField(UpdateMap& m, const std::string& base, const char* name, Value value);
+
 // What describes a script, as the add-script panel or a maintainer's form gives it.
 struct ScriptFields {
     std::string type = "python";  // the language

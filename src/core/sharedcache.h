@@ -9,7 +9,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -40,26 +39,6 @@ public:
 
 private:
     std::atomic<std::shared_ptr<const T>> m_value;
-};
-
-// A cache that several completions fill one entry at a time; one lock per cache.
-template <typename T>
-class Locked {
-public:
-    template <typename F>
-    auto with(F&& f) {
-        std::lock_guard lock(m_mutex);
-        return f(m_value);
-    }
-    template <typename F>
-    auto with(F&& f) const {
-        std::lock_guard lock(m_mutex);
-        return f(m_value);
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    T m_value{};
 };
 
 // Called when a flag is raised so that the frame driver ticks; may be empty.

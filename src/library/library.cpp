@@ -29,14 +29,6 @@ namespace core_el = core_elements;
 
 Q_LOGGING_CATEGORY(lcLibrary, "quorin.library")
 
-CheckFlag& Library::checkAddScript() {
-    return received::checkAddScript();
-}
-
-QPointer<QQuickItem>& Library::newScriptInstance() {
-    return received::newScriptInstance();
-}
-
 Library::Library(AppContext& ctx, Popups& popups)
     : m_ctx(ctx), m_popups(popups), m_icons(std::make_shared<ScriptIcons>()) {
     for (CheckFlag* f : {&m_shared->checkPrimesetScripts, &m_shared->checkCategories,
@@ -49,7 +41,7 @@ void Library::start() {
 }
 
 void Library::registerSteps(RefreshLoop& loop) {
-    loop.add(4, checkAddScript(), [this] { return stepAddScript(); });
+    loop.add(4, received::checkAddScript(), [this] { return stepAddScript(); });
     loop.add(5, m_shared->checkPrimesetScripts, [this] { return stepPrimesetScripts(); });
     loop.add(7, m_shared->checkCategories, [this] { return stepCategories(); });
     loop.add(17, m_shared->checkScripts, [this] { return stepScripts(); });
@@ -249,7 +241,7 @@ bool Library::refused(QObject* panel, const AddScriptForm& f) {
 void Library::finishSave(QQuickItem* panel) {
     show(el::addCategoryPanel, false);
     ScreenSystem::destroy(panel);
-    newScriptInstance() = nullptr;
+    received::newScriptInstance() = nullptr;
     increaseScriptNumber();
 }
 
@@ -409,12 +401,12 @@ Status Library::stepScripts() {  // 17
 
 Status Library::stepAddScript() {  // 4
     addScriptToDB();
-    checkAddScript().clear();
+    received::checkAddScript().clear();
     return Status::Ok();
 }
 
 void Library::addScriptToDB() {
-    QQuickItem* panel = newScriptInstance();
+    QQuickItem* panel = received::newScriptInstance();
     const std::optional<User> u = currentUser();
     if (!panel || !u) return;
     const AddScriptForm f = readForm(panel);
@@ -451,7 +443,7 @@ void Library::openReplacePanel() {
 
 void Library::replaceScriptToDB(QObject* confirmation) {
     ScreenSystem::destroy(confirmation);
-    QQuickItem* panel = newScriptInstance();
+    QQuickItem* panel = received::newScriptInstance();
     const std::optional<User> u = currentUser();
     if (!u) return;
     if (panel) {

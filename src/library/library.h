@@ -95,11 +95,6 @@ public:
     void openProfileDemoReelPanel(const QString& video);
     void closeDemoReelPanel(QObject* instance);
 
-    // A script received from Maya is to be stored (step 4), and the panel it is in: the
-    // session core's hand-over (core/receivedscript.h), which the Maya channel fills.
-    static CheckFlag& checkAddScript();
-    static QPointer<QQuickItem>& newScriptInstance();
-
     // The caches and flags, published whole by completions (tests and the Maya channel's
     // category list read them).
     struct Shared {

@@ -106,7 +106,6 @@ public:
     // sends exactly this text and empties it. It is kept as the UTF-8 bytes that go out, so
     // a script of many megabytes is not converted back and forth on its way.
     QString resultText() const { return QString::fromUtf8(m_resultText); }
-    void setResultText(const QString& text) { m_resultText = text.toUtf8(); }
     void setResultBytes(QByteArray utf8) { m_resultText = std::move(utf8); }
     // head (the kind and "_velmoraScriptType_"), the command text and the end marker, as the
     // bytes of one message, built in one pass.

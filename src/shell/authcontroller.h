@@ -31,6 +31,7 @@
 #include "core/appservices.h"
 #include "core/framedriver.h"
 #include "core/popups.h"
+#include "core/receivedscript.h"
 #include "core/session.h"
 #include "library/library.h"
 #include "maya/mayalink.h"
@@ -84,8 +85,8 @@ public:
     /// @brief The popup's pending password action: 0 none, 1 change, 2 reset.
     int prevAction() const { return m_accounts.prevAction(); }
     // The Maya channel's flag and panel of a script to store (the library's).
-    static CheckFlag& checkAddScript() { return Library::checkAddScript(); }
-    static QPointer<QQuickItem>& newScriptInstance() { return Library::newScriptInstance(); }
+    static CheckFlag& checkAddScript() { return received::checkAddScript(); }
+    static QPointer<QQuickItem>& newScriptInstance() { return received::newScriptInstance(); }
 
     // ---- Session lifecycle
     /// @brief Start-up of the main screen: the dependency check, the first refresh, the
