@@ -1,0 +1,3 @@
+# The inbox, announcements and the jobs board.
+list(APPEND QUORIN_COMMUNITY_SOURCES)
+list(APPEND QUORIN_COMMUNITY_QML)

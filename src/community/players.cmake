@@ -1,0 +1,3 @@
+# Leaderboards, profiles, following and likes.
+list(APPEND QUORIN_COMMUNITY_SOURCES)
+list(APPEND QUORIN_COMMUNITY_QML)
