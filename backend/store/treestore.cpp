@@ -24,8 +24,8 @@
 #include <limits>
 #include <map>
 #include <mutex>
-#include <thread>
 #include <set>
+#include <thread>
 #include <tuple>
 
 #include "store/encoding_internal.h"
@@ -1015,6 +1015,8 @@ Status TreeStore::Impl::write(std::vector<std::pair<Path, Value>> writes, const 
     if (Status s = maintainIndexes(all, touches); !s.ok()) return storageFailure(s);
     if (Status s = tx.commit(); !s.ok()) return storageFailure(s);
     if (failed.load(std::memory_order_relaxed)) setWriteFailure({});
+    // Still holding the writer: observers hear of the commits in their order.
+    if (options.committed) options.committed(CommittedWrite{std::move(resolved.writes)});
     return Status::Ok();
 }
 

@@ -60,12 +60,23 @@ inline constexpr std::string_view kStoreFullMessage =
     "The server's disk is full; nothing was written";
 bool isStoreFull(const Status& s);
 
+// A write as it was committed: every path absolute, server values resolved, the values as
+// stored (a null removes). A multi-path update has one entry per path, a set or a removal one.
+struct CommittedWrite {
+    std::vector<std::pair<Path, Value>> writes;
+};
+
 class TreeStore {
 public:
     struct Options {
         std::vector<IndexRule> indexes;
         bool synchronousFull = true;          // fsync at every commit: nothing acknowledged is lost
         std::function<std::int64_t()> clock;  // ms since the epoch for timestamps; default: system
+        // Told of every committed write once it is durable, in commit order: one call at a
+        // time, the next commit's only after it returns. It takes the write's values over. It
+        // runs while later writes wait for the writer, so it must be quick, must not throw and
+        // must not call into the store (quorin-server's change streams only queue the write).
+        std::function<void(CommittedWrite&&)> committed;
     };
 
     // Opens or creates the file; a file left by a killed process opens again with every
