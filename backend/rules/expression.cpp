@@ -111,10 +111,12 @@ std::size_t digits(std::uint64_t n) {
     return d;
 }
 
+}  // namespace
+
 // A string's quoted length: the escapes dump() writes for '"', '\\' and control characters.
 // Text in the tree is valid UTF-8 (bodies are checked when parsed), so other bytes are
 // written as they are.
-std::size_t quotedSize(const std::string& s) {
+std::size_t jsonStringSize(const std::string& s) {
     std::size_t n = 2;
     for (unsigned char c : s) {
         switch (c) {
@@ -134,14 +136,12 @@ std::size_t quotedSize(const std::string& s) {
     return n;
 }
 
-}  // namespace
-
 std::size_t jsonTextSize(const Value& v) {
     switch (v.type()) {
         case Value::value_t::object: {
             std::size_t n = 2 + (v.empty() ? 0 : v.size() - 1);  // braces and commas
             for (const auto& [key, child] : v.items())
-                n += quotedSize(key) + 1 + jsonTextSize(child);
+                n += jsonStringSize(key) + 1 + jsonTextSize(child);
             return n;
         }
         case Value::value_t::array: {
@@ -150,7 +150,7 @@ std::size_t jsonTextSize(const Value& v) {
             return n;
         }
         case Value::value_t::string:
-            return quotedSize(v.get_ref<const std::string&>());
+            return jsonStringSize(v.get_ref<const std::string&>());
         case Value::value_t::boolean:
             return v.get<bool>() ? 4 : 5;
         case Value::value_t::number_unsigned:

@@ -27,6 +27,8 @@ namespace quorin::rules {
 // The length of `v` as compact JSON text (what dump() without ASCII escaping gives), counted
 // without building the text.
 std::size_t jsonTextSize(const Value& v);
+// The length of `s` as a JSON string, its quotes and escapes included.
+std::size_t jsonStringSize(const std::string& s);
 
 // A tree as rules see it: the value at a path and whether it exists. The write check hands
 // the tree before the write and the tree after it; reads hand the current tree.

@@ -9,6 +9,7 @@ namespace quorin {
 
 using rules::DataSource;
 using rules::Expression;
+using rules::jsonStringSize;
 using rules::Names;
 using rules::Scope;
 
@@ -63,15 +64,6 @@ Value sub(const Value& v, const std::vector<std::string>& keys, std::size_t from
     return cur ? *cur : Value(nullptr);
 }
 
-// Whether pruning would change `v`: it holds a null or an empty object somewhere below.
-bool prunable(const Value& v) {
-    if (!v.is_object()) return false;
-    if (v.empty()) return true;
-    for (const auto& child : v)
-        if (child.is_null() || prunable(child)) return true;
-    return false;
-}
-
 // Drops nulls and empty objects, as the tree does: a node left empty disappears.
 void prune(Value& v) {
     if (!v.is_object()) return;
@@ -117,6 +109,19 @@ bool hasContent(const Value& v) {
 std::size_t sizeOf(const Value& v) {
     return v.is_null() ? 0 : rules::jsonTextSize(v);
 }
+// The size of `v` as the tree would keep it (nulls and empty objects dropped), without
+// pruning a copy.
+std::size_t prunedSize(const Value& v) {
+    if (!v.is_object()) return sizeOf(v);
+    std::size_t members = 0, count = 0;
+    for (const auto& [key, child] : v.items()) {
+        if (std::size_t size = prunedSize(child)) {
+            members += jsonStringSize(key) + 1 + size;
+            ++count;
+        }
+    }
+    return count ? members + 2 + (count - 1) : 0;
+}
 
 // The tree before the write (or the current tree of a read), with what one check has read
 // kept so that a rule asking twice costs one lookup.
@@ -159,22 +164,52 @@ public:
         if (!touches(path) && !m_cache.count(path)) return m_before.exists(path);
         return !node(path).is_null();
     }
-    // A node that one write gives whole (the write is at or above it) is measured in the
-    // write itself, without a copy: a large body is not copied again to learn its size.
+    // The node's size after the write, without building it: where one write gives the node
+    // whole (the write is at or above it), measured in the write itself; where writes land
+    // below it, its size before with each written child's size exchanged. A record's bound is
+    // checked without copying a large write into the record.
     std::size_t bytes(const Path& path) const override {
-        if (!m_cache.count(path)) {
-            for (const auto& [wp, wv] : m_write.writes) {
-                if (!isPrefix(wp, path)) continue;
-                const Value* v = subRef(wv, path.keys(), wp.depth());
-                if (!v) return 0;
-                if (!prunable(*v)) return sizeOf(*v);
-                break;
-            }
-        }
-        return sizeOf(node(path));
+        if (auto it = m_cache.find(path); it != m_cache.end()) return sizeOf(it->second);
+        return sizeAfter(path, nullptr);
     }
 
 private:
+    // What bytes() answers for `path`, whose node before the write is `before` (read from
+    // the tree when null).
+    std::size_t sizeAfter(const Path& path, const Value* before) const {
+        for (const auto& [wp, wv] : m_write.writes) {
+            if (!isPrefix(wp, path)) continue;
+            const Value* v = subRef(wv, path.keys(), wp.depth());
+            return v ? prunedSize(*v) : 0;
+        }
+        std::set<std::string> written;  // the children that some write lands in
+        for (const auto& [wp, wv] : m_write.writes) {
+            if (wp.depth() > path.depth() && isPrefix(path, wp))
+                written.insert(wp.keys()[path.depth()]);
+        }
+        const Value& old = before ? *before : m_before.node(path);
+        if (written.empty()) return sizeOf(old);
+        // An object's text is its braces, its members ("key":value) and a comma between each
+        // two: keep the members' total and count, and exchange the written ones.
+        std::size_t members = 0, count = 0;
+        if (isRecord(old)) {
+            count = old.size();
+            members = sizeOf(old) - 2 - (count - 1);
+        }
+        static const Value none;
+        for (const auto& key : written) {
+            const Value* was = childOf(old, key);
+            if (was) {
+                members -= jsonStringSize(key) + 1 + sizeOf(*was);
+                --count;
+            }
+            if (std::size_t size = sizeAfter(path.child(key), was ? was : &none)) {
+                members += jsonStringSize(key) + 1 + size;
+                ++count;
+            }
+        }
+        return count ? members + 2 + (count - 1) : 0;
+    }
     // Whether no write is at or above `path` and one below it leaves content there: then the
     // node has children after the write, whatever it held, and nothing needs reading (the
     // parent of a record can be a whole library).

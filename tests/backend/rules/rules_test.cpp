@@ -158,6 +158,53 @@ TEST(RulesTest, ParentsLeftEmptyDisappearInNewData) {
     EXPECT_FALSE(rules.checkWrite(two, writes({{"/box/only", nullptr}}), kAlice, 0).ok());
 }
 
+// newData.bytes() of a node that writes land below is worked out from its old size and the
+// written children's sizes, without building the node: it must still be the size of the
+// node the write leaves.
+TEST(RulesTest, NewDataBytesIsTheSizeOfTheNodeTheWriteLeaves) {
+    struct Case {
+        const char* before;  // the node /a before the write ("null": missing)
+        std::vector<std::pair<std::string, const char*>> writes;
+        const char* after;  // /a as the write leaves it
+    };
+    const Case cases[] = {
+        {R"j({"x": 1, "y": "two"})j", {{"/a/x", "22"}}, R"j({"x": 22, "y": "two"})j"},
+        {R"j({"x": 1})j",
+         {{"/a/z", R"j({"deep": {"er": "v"}})j"}},
+         R"j({"x": 1, "z": {"deep": {"er": "v"}}})j"},
+        {R"j({"x": 1, "y": 2})j", {{"/a/x", "null"}}, R"j({"y": 2})j"},
+        {R"j({"x": 1})j", {{"/a/x", "null"}}, "null"},
+        {R"j({"x": {"p": 1}, "y": 1})j", {{"/a/x/p", "null"}}, R"j({"y": 1})j"},
+        {R"j("leaf")j", {{"/a/x", "1"}}, R"j({"x": 1})j"},
+        {"null", {{"/a/b/c", "1"}}, R"j({"b": {"c": 1}})j"},
+        {"null", {{"/a/b", R"j({"c": null, "d": {}})j"}}, "null"},
+        {R"j({"x": {"p": 1, "q": 2}, "y": 3})j",
+         {{"/a/x/p", "null"}, {"/a/x/r", R"j({"s": null, "t": "\"es\\c\n"})j"}, {"/a/y", "{}"}},
+         R"j({"x": {"q": 2, "r": {"t": "\"es\\c\n"}}})j"},
+        {R"j({"x": 1})j",
+         {{"/a", R"j({"b": {"c": null, "d": 1.5}, "e": {}})j"}},
+         R"j({"b": {"d": 1.5}})j"},
+        {R"j({"x": 1})j", {{"/other", "5"}}, R"j({"x": 1})j"},
+    };
+    for (const auto& c : cases) {
+        Value root = Value::parse(R"j({"keep": 1})j");
+        if (Value before = Value::parse(c.before); !before.is_null()) root["a"] = before;
+        MemoryTree tree(root);
+        ResolvedWrite w;
+        for (const auto& [p, v] : c.writes) w.writes.emplace_back(Path::parse(p), Value::parse(v));
+        const Value after = Value::parse(c.after);
+        const std::size_t size = after.is_null() ? 0 : after.dump().size();
+        for (std::size_t claimed : {size, size + 1}) {
+            std::string text =
+                R"j({"rules": {".write": true, ".validate": "newData.child('a').bytes() == )j" +
+                std::to_string(claimed) + "\"}}";
+            EXPECT_EQ(parse(text.c_str()).checkWrite(tree, w, kAlice, 0).ok(), claimed == size)
+                << c.before << " then " << c.writes.front().first << ": " << c.after << " is "
+                << size << " bytes";
+        }
+    }
+}
+
 TEST(RulesTest, HiddenFieldsLeaveEveryAnswerAndCannotBeReadDirectly) {
     Rules rules = parse(R"j({"rules": {"users": {".read": "auth != null", "$uid": {
         "email": {".hide": "auth.uid != $uid"},
