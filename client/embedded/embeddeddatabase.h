@@ -6,6 +6,11 @@
 // whatever is still queued when the database is destroyed, requests complete with
 // Status::Cancelled on that worker.
 //
+// listen() hears the writes made through this database: the node's value is read on the
+// worker in its turn, and every later write's events reach the handlers on the worker, right
+// after the write and before its completion, carrying the values as stored (server values
+// resolved). After shutdown() no handler is called again.
+//
 // Thread-safe: any thread may make requests. It must not be destroyed from one of its own
 // completions.
 
@@ -16,9 +21,12 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "client/database.h"
 #include "store/treestore.h"
+#include "tree/path.h"
 #include "tree/pushid.h"
 
 namespace quorin {
@@ -41,6 +49,7 @@ public:
     void remove(const std::string& path, Done done) override;
     void push(const std::string& path, const Value& value, KeyDone done) override;
     std::string pushKey(const std::string& path) override;
+    std::unique_ptr<Subscription> listen(const std::string& path, ChangeHandler handler) override;
 
     // From now on every queued and every new request completes as Cancelled. Does not wait;
     // callable from a completion.
@@ -53,6 +62,13 @@ private:
     using Job = std::function<void(bool run)>;
     void enqueue(Job job);
     void work();
+    // The check that keeps a copy of what a write stores, when anyone listens.
+    TreeStore::Check observe(std::vector<std::pair<Path, Value>>& stored) const;
+    // Tells every listener of a node that `stored` (one write's paths and values) changed.
+    void tell(const std::vector<std::pair<Path, Value>>& stored);
+
+    struct Listeners;
+    std::shared_ptr<Listeners> m_listeners;  // shared with the subscriptions
 
     std::shared_ptr<TreeStore> m_store;
     PushIdGenerator m_pushIds;

@@ -10,6 +10,7 @@
 
 #include "../backend/store/storefixture.h"
 #include "database_conformance.h"
+#include "listen_conformance.h"
 
 namespace quorin {
 namespace {
@@ -40,6 +41,10 @@ std::unique_ptr<Database> makeEmbedded() {
 
 using conformance::DatabaseConformance;
 INSTANTIATE_TEST_SUITE_P(Embedded, DatabaseConformance,
+                         ::testing::Values(conformance::Target{"embedded", makeEmbedded}),
+                         conformance::targetName);
+using conformance::ListenConformance;
+INSTANTIATE_TEST_SUITE_P(Embedded, ListenConformance,
                          ::testing::Values(conformance::Target{"embedded", makeEmbedded}),
                          conformance::targetName);
 
