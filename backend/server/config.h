@@ -87,6 +87,11 @@ struct ServerConfig {
     // Whether every write is synced before it is acknowledged; only tests that do not kill
     // the server turn it off.
     bool syncEveryWrite = true;
+    // Change streams: a keep-alive event after this long without another; every stream's
+    // token and access checked again this often (and after account calls that may end
+    // sessions).
+    std::chrono::milliseconds streamKeepAlive{30000};
+    std::chrono::milliseconds streamTokenCheck{10000};
 };
 
 // Parses the command line (argv[0] skipped). Unknown flags, missing values and bad numbers

@@ -235,12 +235,17 @@ std::string addressText(const sockaddr_storage& a) {
     return text;
 }
 
+struct StreamChannel;
+
 // Answers given later, from any thread, for one loop's connections: posted here and signalled
-// on the eventfd, which the loop waits on beside its sockets.
+// on the eventfd, which the loop waits on beside its sockets. Streams with new bytes likewise.
 struct Mailbox {
     std::mutex mutex;
     int fd = -1;  // -1 once the loop's front end is gone; guarded by mutex
     std::vector<std::pair<std::uint64_t, ApiAnswer>> answers;  // guarded by mutex
+    std::vector<std::shared_ptr<StreamChannel>> streams;       // guarded by mutex
+
+    void postStream(std::shared_ptr<StreamChannel> stream);
 
     void post(std::uint64_t conn, ApiAnswer a) {
         std::lock_guard lock(mutex);
@@ -250,13 +255,86 @@ struct Mailbox {
         ssize_t ignored = write(fd, &one, sizeof one);
         (void)ignored;
     }
-    void closeBox() {
+    void closeBox();
+};
+
+// One stream's bytes on their way to its loop. The channel is in its mailbox's list at most
+// once (`posted`); the loop takes what is pending, so many small sends cost one wake-up.
+struct StreamChannel : HttpStream, std::enable_shared_from_this<StreamChannel> {
+    std::shared_ptr<Mailbox> box;
+    std::uint64_t conn = 0;
+    std::size_t bound = 0;  // pending bytes past this cut the stream off
+    mutable std::mutex mutex;
+    std::string pending;  // guarded by mutex, like the flags
+    bool posted = false;
+    bool ending = false;  // end() was called
+    bool cut = false;     // too far behind: the loop closes it
+    bool closed = false;  // the connection is gone
+
+    bool send(std::string_view bytes) override {
+        bool post = false;
+        {
+            std::lock_guard lock(mutex);
+            if (closed || ending || cut) return false;
+            if (pending.size() + bytes.size() > bound) {
+                cut = true;
+                std::string().swap(pending);
+            } else {
+                pending.append(bytes);
+            }
+            post = !posted;
+            posted = true;
+        }
+        if (post) box->postStream(shared_from_this());
+        return true;
+    }
+    void end() override {
+        bool post = false;
+        {
+            std::lock_guard lock(mutex);
+            if (closed || ending) return;
+            ending = true;
+            post = !posted;
+            posted = true;
+        }
+        if (post) box->postStream(shared_from_this());
+    }
+    bool ended() const override {
+        std::lock_guard lock(mutex);
+        return closed || ending || cut;
+    }
+    void markClosed() {
+        std::lock_guard lock(mutex);
+        closed = true;
+        std::string().swap(pending);
+    }
+};
+
+void Mailbox::postStream(std::shared_ptr<StreamChannel> stream) {
+    {
+        std::lock_guard lock(mutex);
+        if (fd >= 0) {
+            streams.push_back(std::move(stream));
+            const std::uint64_t one = 1;
+            ssize_t ignored = write(fd, &one, sizeof one);
+            (void)ignored;
+            return;
+        }
+    }
+    stream->markClosed();  // nobody left to send it
+}
+
+void Mailbox::closeBox() {
+    std::vector<std::shared_ptr<StreamChannel>> left;
+    {
         std::lock_guard lock(mutex);
         if (fd >= 0) ::close(fd);
         fd = -1;
         answers.clear();
+        left.swap(streams);
     }
-};
+    for (auto& s : left) s->markClosed();
+}
 
 // One answer to be given later: sent once; when its last responder goes without sending,
 // the request is answered 500 so that its connection does not wait for ever.
@@ -283,10 +361,13 @@ struct Conn {
     enum class Chunk { Size, Data, DataEnd, Trailer };
 
     int fd = -1;
-    std::uint64_t id = 0;        // the loop's name for it, which outlives it in later answers
-    bool awaiting = false;       // its handler answers later; nothing more is read or handled
-    SSL* ssl = nullptr;          // with TLS
-    bool tlsWantsWrite = false;  // TLS must write before it can read on
+    std::uint64_t id = 0;   // the loop's name for it, which outlives it in later answers
+    bool awaiting = false;  // its handler answers later; nothing more is read or handled
+    // Its answer is a stream: nothing more is read or handled, and it closes when that ends.
+    std::shared_ptr<StreamChannel> stream;
+    std::size_t streamBound = 0;  // unsent bytes past this cut the stream off
+    SSL* ssl = nullptr;           // with TLS
+    bool tlsWantsWrite = false;   // TLS must write before it can read on
     std::string remote;
     std::string in;
     std::size_t pos = 0;      // where the unread input starts
@@ -393,6 +474,7 @@ struct HttpFront::Impl {
         // Answers that handlers give later, and the connections waiting for one.
         std::shared_ptr<Mailbox> mailbox = std::make_shared<Mailbox>();
         std::unordered_map<std::uint64_t, Conn*> awaiting;
+        std::unordered_map<std::uint64_t, Conn*> streams;  // connections answering with a stream
         std::uint64_t nextId = 0;
         char buffer[kReadChunk];
 
@@ -415,6 +497,9 @@ struct HttpFront::Impl {
         int chunkStep(Conn& c);
         void dispatch(Conn& c, Clock::time_point now);
         void respond(Conn& c, ApiAnswer&& a, Clock::time_point now);
+        void respondStream(Conn& c, ApiAnswer&& a, std::shared_ptr<StreamChannel> stream,
+                           Clock::time_point now);
+        void feedStream(Conn& c, Clock::time_point now);
         void takeAnswers(Clock::time_point now);
         bool flush(Conn& c, Clock::time_point now);
         void interest(Conn& c, std::uint32_t events);
@@ -431,6 +516,7 @@ struct HttpFront::Impl {
         for (auto& l : loops) {
             for (auto& [fd, c] : l->conns) {
                 if (c->ssl) SSL_free(c->ssl);
+                if (c->stream) c->stream->markClosed();
                 ::close(fd);
             }
             for (auto& [fd, peer] : l->inbox) ::close(fd);
@@ -742,6 +828,7 @@ void HttpFront::Impl::Loop::onEvent(Conn& c, std::uint32_t events, Clock::time_p
         if (n > 0) {
             c.lastRead = now;
             if (c.phase == Conn::Phase::Lingering) return;  // what follows a refusal is dropped
+            if (c.stream) return drive(c, now);             // and what follows a stream's request
             if (c.pos == c.in.size()) {
                 c.in.clear();
                 c.pos = c.scanned = 0;
@@ -768,7 +855,7 @@ void HttpFront::Impl::Loop::drive(Conn& c, Clock::time_point now) {
 
 void HttpFront::Impl::Loop::pump(Conn& c, Clock::time_point now) {
     const HttpFrontOptions& o = front->options;
-    while (!c.closeAfterWrite && !c.awaiting) {
+    while (!c.closeAfterWrite && !c.awaiting && !c.stream) {
         if (c.unsent >= kOutHighWater) {
             c.stalled = true;
             return;
@@ -1009,6 +1096,16 @@ void HttpFront::Impl::Loop::dispatch(Conn& c, Clock::time_point now) {
         if (!later) later = std::make_shared<Pending>(mailbox, c.id);
         return [p = later](ApiAnswer answer) { p->send(std::move(answer)); };
     };
+    std::shared_ptr<StreamChannel> stream;
+    c.req.answerStream = [&]() -> std::shared_ptr<HttpStream> {
+        if (!stream) {
+            stream = std::make_shared<StreamChannel>();
+            stream->box = mailbox;
+            stream->conn = c.id;
+            stream->bound = front->options.maxStreamBacklog;
+        }
+        return stream;
+    };
     try {
         a = front->handler(c.req);
     } catch (const std::bad_alloc&) {
@@ -1021,6 +1118,12 @@ void HttpFront::Impl::Loop::dispatch(Conn& c, Clock::time_point now) {
         later.reset();
     }
     c.req.answerLater = nullptr;
+    c.req.answerStream = nullptr;
+    if (stream) {
+        if (a.status == 200 && !later && c.req.refused == 0)
+            return respondStream(c, std::move(a), std::move(stream), now);
+        stream->markClosed();
+    }
     if (later) {
         // Nothing more of this connection is read or handled until the answer comes; it is
         // neither idle nor shed meanwhile.
@@ -1040,9 +1143,23 @@ void HttpFront::Impl::Loop::takeAnswers(Clock::time_point now) {
     ssize_t ignored = read(mailbox->fd, &count, sizeof count);
     (void)ignored;
     std::vector<std::pair<std::uint64_t, ApiAnswer>> taken;
+    std::vector<std::shared_ptr<StreamChannel>> fed;
     {
         std::lock_guard lock(mailbox->mutex);
         taken.swap(mailbox->answers);
+        fed.swap(mailbox->streams);
+    }
+    for (auto& s : fed) {
+        auto it = streams.find(s->conn);
+        if (it == streams.end() || it->second->stream != s) {
+            s->markClosed();  // closed meanwhile
+            continue;
+        }
+        try {
+            feedStream(*it->second, now);
+        } catch (const std::bad_alloc&) {
+            if (it->second->fd >= 0) close(*it->second);
+        }
     }
     for (auto& [id, a] : taken) {
         auto it = awaiting.find(id);
@@ -1123,6 +1240,56 @@ void HttpFront::Impl::Loop::respond(Conn& c, ApiAnswer&& a, Clock::time_point no
     if (refused) c.mayHaveMore = true;
 }
 
+// The head and the first bytes of a stream; then what was sent meanwhile.
+void HttpFront::Impl::Loop::respondStream(Conn& c, ApiAnswer&& a,
+                                          std::shared_ptr<StreamChannel> stream,
+                                          Clock::time_point now) {
+    releaseLarge(c);
+    std::string out = "HTTP/1.1 200 OK\r\n";
+    if (!a.contentType.empty()) out += "Content-Type: " + a.contentType + "\r\n";
+    for (const auto& [k, v] : a.headers) {
+        if (iequals(k, "Connection") || iequals(k, "Content-Length") ||
+            k.find_first_of("\r\n:") != std::string::npos ||
+            v.find_first_of("\r\n") != std::string::npos) {
+            continue;
+        }
+        out += k + ": " + v + "\r\n";
+    }
+    out += "Connection: close\r\n\r\n";
+    if (!c.isHead) out += a.body;
+    if (c.unsent == 0) c.since = now;
+    queue(c, std::move(out));
+    c.req = HttpRequest{};
+    c.req.remote = c.remote;
+    std::string().swap(c.in);  // what follows is read and dropped
+    c.pos = c.scanned = 0;
+    c.expectContinue = false;
+    leaveHead(c);
+    c.stream = std::move(stream);
+    c.streamBound = front->options.maxStreamBacklog + c.unsent;
+    streams.emplace(c.id, &c);
+    feedStream(c, now);
+}
+
+// Moves a stream's pending bytes to its output; cuts it off when too far behind.
+void HttpFront::Impl::Loop::feedStream(Conn& c, Clock::time_point now) {
+    std::string bytes;
+    bool ending = false;
+    bool cut = false;
+    {
+        std::lock_guard lock(c.stream->mutex);
+        bytes.swap(c.stream->pending);
+        c.stream->posted = false;
+        ending = c.stream->ending;
+        cut = c.stream->cut;
+    }
+    if (cut || c.unsent + bytes.size() > c.streamBound) return close(c);
+    if (c.unsent == 0) c.since = now;  // the write timeout counts from here
+    queue(c, std::move(bytes));
+    if (ending) c.closeAfterWrite = true;
+    flush(c, now);
+}
+
 // Writes what is pending; false when the connection was closed.
 bool HttpFront::Impl::Loop::flush(Conn& c, Clock::time_point now) {
     while (c.unsent > 0) {
@@ -1151,6 +1318,7 @@ bool HttpFront::Impl::Loop::flush(Conn& c, Clock::time_point now) {
         interest(c, EPOLLOUT);
         return true;
     }
+    if (c.stream) c.streamBound = front->options.maxStreamBacklog;
     if (c.closeAfterWrite && c.phase != Conn::Phase::Lingering) {
         if (!c.mayHaveMore && c.pos == c.in.size()) {
             close(c);  // all read: nothing unread to reset the connection with
@@ -1205,6 +1373,11 @@ void HttpFront::Impl::Loop::close(Conn& c) {
     releaseLarge(c);
     if (c.awaiting) awaiting.erase(c.id);
     c.awaiting = false;
+    if (c.stream) {
+        streams.erase(c.id);
+        c.stream->markClosed();
+        c.stream.reset();
+    }
     front->release(c.remote);
     // Kept until the end of the batch of events: a later event of the batch may name it.
     if (auto it = conns.find(fd); it != conns.end()) {
@@ -1221,6 +1394,9 @@ void HttpFront::Impl::Loop::sweep(Clock::time_point now) {
         bool over = false;
         if (c->awaiting) {
             continue;  // its handler has it; the answer comes
+        } else if (c->stream && c->phase != Conn::Phase::Lingering) {
+            // A stream lasts until it ends, unless its reader stops taking its bytes.
+            over = stopping || (c->unsent > 0 && now - c->since >= o.writeTimeout);
         } else if (c->phase == Conn::Phase::Lingering) {
             over = now - c->since >= kLingerTime;
         } else if (c->unsent > 0) {

@@ -42,6 +42,20 @@
 
 namespace quorin {
 
+// The rest of a long-lived answer (server-sent events, say): bytes given from any thread go
+// out on the connection's loop in the order given. Thread-safe.
+class HttpStream {
+public:
+    virtual ~HttpStream() = default;
+    // Queues bytes to send; false once the stream has ended (the peer left, the stream fell
+    // further behind than HttpFrontOptions::maxStreamBacklog and was cut off, the server
+    // stops, or end() was called), and then nothing is queued.
+    virtual bool send(std::string_view bytes) = 0;
+    // Sends what is queued, then closes the connection.
+    virtual void end() = 0;
+    virtual bool ended() const = 0;
+};
+
 // Sends the answer to a request whose handler chose to answer later; callable from any
 // thread, once (later calls do nothing). Dropped without a call, it answers 500.
 using HttpResponder = std::function<void(ApiAnswer)>;
@@ -61,6 +75,13 @@ struct HttpRequest {
     // responder. Meanwhile the loop serves its other connections; this connection's next
     // requests wait for the answer. The request is the handler's only during the call.
     std::function<HttpResponder()> answerLater;
+    // Likewise for a handler that answers with a stream: it calls this and returns the
+    // stream's head (status 200, its type and headers) with the first bytes as the body. That
+    // answer has no length: its body runs until the stream ends and the connection closes;
+    // nothing more is read from the connection, which no idle timeout ends. Bytes sent before
+    // the head has gone follow it. An answer with another status goes out as usual and the
+    // stream ends unused.
+    std::function<std::shared_ptr<HttpStream>()> answerStream;
 
     // The first header of that name (case-insensitive), or null.
     const std::string* header(std::string_view name) const;
@@ -81,6 +102,9 @@ struct HttpFrontOptions {
     int maxLargeBodies = 0;            // 0: no bound
     int maxConnectionsPerAddress = 0;  // 0: no bound
     int maxConnections = 0;            // 0: from the descriptor limit
+    // A stream whose unsent bytes grow past this (beyond its first answer) is cut off: its
+    // connection closes rather than buffering without limit for a reader that does not read.
+    std::size_t maxStreamBacklog = 1u << 20;
     // PEM files; both set: TLS on every connection.
     std::string tlsCert;
     std::string tlsKey;

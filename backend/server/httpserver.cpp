@@ -23,6 +23,7 @@
 #include "server/httpfront.h"
 #include "server/jobpool.h"
 #include "server/secret.h"
+#include "server/streams.h"
 #include "server/treeapi.h"
 #include "store/treestore.h"
 
@@ -157,6 +158,8 @@ struct QuorinServer::Impl {
     std::shared_ptr<MailSender> mail;
     std::unique_ptr<AccountStore> accounts;
     std::unique_ptr<TreeApi> tree;
+    // The change streams; the store's commits go to them once they exist.
+    std::unique_ptr<ChangeStreams> streams;
     std::unique_ptr<AccountsApi> accountsApi;
     TrustedProxies proxies;  // whose X-Forwarded-For names the client for the account limits
     std::unique_ptr<ActionPages> pages;
@@ -177,6 +180,7 @@ struct QuorinServer::Impl {
         // The listener (and its threads) must end before what it uses, and so must the jobs.
         front.reset();
         waiting.reset();
+        streams.reset();
     }
     // Health of the tree's writer as last reported, so that a change is logged once.
     std::mutex healthMutex;
@@ -202,6 +206,9 @@ struct QuorinServer::Impl {
         return proxies.clientOf(req.remote, forwarded);
     }
     ApiAnswer database(const HttpRequest& req);
+    ApiAnswer stream(const HttpRequest& req);
+    // What an ID token proves now, and until when.
+    Result<StreamAuth> verifyToken(const std::string& token);
     ApiAnswer answer(const HttpRequest& req);
     // `req` needs only its method, target, path and remote address.
     void logRequest(const HttpRequest& req, int status, std::size_t bytes, const std::string& uid,
@@ -320,7 +327,11 @@ ApiAnswer QuorinServer::Impl::route(const HttpRequest& req) {
     if (get && req.path == "/health") return health();
     if (req.path == "/__/auth/action") {
         if (get) return pages->show(req.params);
-        if (m == "POST") return pages->submit(req.body);
+        if (m == "POST") {
+            ApiAnswer a = pages->submit(req.body);
+            streams->checkTokensSoon();  // a password reset ends the account's sessions
+            return a;
+        }
     }
     if (m == "POST") {
         constexpr std::string_view kAccounts = "/v1/accounts:";
@@ -330,7 +341,13 @@ ApiAnswer QuorinServer::Impl::route(const HttpRequest& req) {
             if (std::all_of(name.begin(), name.end(), [](char c) {
                     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
                 })) {
-                return accountsApi->handle(name, req.body, clientOf(req));
+                ApiAnswer a = accountsApi->handle(name, req.body, clientOf(req));
+                // A sign-out, a password change, a deletion or a new role may end or change
+                // what the tokens of open streams prove.
+                if (a.status == 200 && name != "signUp" && name != "signInWithPassword" &&
+                    name != "lookup" && name != "sendOobCode")
+                    streams->checkTokensSoon();
+                return a;
             }
         }
         if (req.path == "/v1/token") {
@@ -375,7 +392,36 @@ ApiAnswer QuorinServer::Impl::health() {
     return ApiAnswer::json(Value{{"status", "ok"}});
 }
 
+Result<StreamAuth> QuorinServer::Impl::verifyToken(const std::string& token) {
+    auto claims = accounts->verifyIdToken(token);
+    if (!claims.ok()) return claims.status();
+    return StreamAuth{
+        RuleAuth{claims->uid, claims->email, claims->emailVerified, claims->maintainer},
+        claims->expiresAtMs};
+}
+
+ApiAnswer QuorinServer::Impl::stream(const HttpRequest& req) {
+    std::optional<StreamAuth> auth;
+    std::string token;
+    if (auto t = tokenOf(req)) {
+        token = *t;
+        auto verified = verifyToken(token);
+        if (!verified.ok()) {
+            if (verified.status().code() == Status::Code::Internal) {
+                serverLog("token check: " + verified.status().message());
+                return ApiAnswer::error(500, "Internal server error");
+            }
+            return ApiAnswer::error(401, "Auth token is invalid or expired");
+        }
+        auth = std::move(verified).value();
+    }
+    ApiAnswer a = streams->open(req, auth, token);
+    if (auth) a.uid = auth->auth.uid;
+    return a;
+}
+
 ApiAnswer QuorinServer::Impl::database(const HttpRequest& req) {
+    if (ChangeStreams::wanted(req)) return stream(req);
     // HEAD is a GET whose body the front end leaves out.
     TreeCall call{req.method == "HEAD" ? std::string("GET") : req.method, req.path, req.params,
                   req.body, std::nullopt};
@@ -451,6 +497,9 @@ Result<std::unique_ptr<QuorinServer>> QuorinServer::create(ServerConfig config) 
     storeOptions.indexes = impl->rules->indexes();
     storeOptions.clock = clock;
     storeOptions.synchronousFull = c.syncEveryWrite;
+    storeOptions.committed = [impl = impl.get()](CommittedWrite&& w) {
+        if (impl->streams) impl->streams->committed(std::move(w));
+    };
     auto store = TreeStore::open((c.dataDir / "tree.db").string(), std::move(storeOptions));
     if (!store.ok()) return store.status();
     impl->store = std::move(store).value();
@@ -508,6 +557,16 @@ Result<std::unique_ptr<QuorinServer>> QuorinServer::create(ServerConfig config) 
         std::make_unique<TreeApi>(*impl->store, *impl->rules, clock, serverLog, c.largeRequests);
     impl->accountsApi =
         std::make_unique<AccountsApi>(*impl->accounts, c.accountCallsPerMinute, serverLog);
+    ChangeStreams::Options streamOptions;
+    streamOptions.keepAlive = c.streamKeepAlive;
+    streamOptions.tokenCheck = c.streamTokenCheck;
+    streamOptions.clock = clock;
+    streamOptions.verify = [impl = impl.get()](const std::string& token) {
+        return impl->verifyToken(token);
+    };
+    streamOptions.errorLog = serverLog;
+    impl->streams = std::make_unique<ChangeStreams>(*impl->store, *impl->rules, *impl->tree,
+                                                    std::move(streamOptions));
     impl->pages = std::make_unique<ActionPages>(*impl->accounts, impl->secret, clock);
     impl->waiting = std::make_unique<JobPool>(impl->accounts->passwordJobsAtOnce());
 

@@ -1,0 +1,486 @@
+#include "server/streams.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "server/jsonbody.h"
+#include "server/treeapi.h"
+
+namespace quorin {
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+constexpr std::string_view kKeepAlive = "event: keep-alive\ndata: null\n\n";
+constexpr std::string_view kCancel = "event: cancel\ndata: \"Permission denied\"\n\n";
+constexpr std::string_view kRevoked =
+    "event: auth_revoked\ndata: \"The auth token has expired or was revoked\"\n\n";
+
+// The read rules' view of the committed tree.
+class StoreView : public TreeView {
+public:
+    explicit StoreView(const TreeStore& store) : m_store(store) {}
+    Value get(const Path& path) const override {
+        auto r = m_store.get(path);
+        return r.ok() ? std::move(r).value() : Value();
+    }
+    bool exists(const Path& path) const override { return !get(path).is_null(); }
+
+private:
+    const TreeStore& m_store;
+};
+
+std::string event(std::string_view name, const std::string& path, const Value& data) {
+    std::string e = "event: ";
+    e += name;
+    e += "\ndata: {\"path\":";
+    e += dumpJson(Value(path));
+    e += ",\"data\":";
+    e += dumpJson(data);
+    e += "}\n\n";
+    return e;
+}
+
+// `path` below `base` as "/a/b" ("/" for `base` itself).
+std::string relative(const Path& base, const Path& path) {
+    std::string out;
+    for (std::size_t i = base.depth(); i < path.depth(); ++i) out += "/" + path.keys()[i];
+    return out.empty() ? "/" : out;
+}
+
+Path prefix(const Path& p, std::size_t depth) {
+    return Path(std::vector<std::string>(p.keys().begin(), p.keys().begin() + depth));
+}
+
+// The part of `v` (the value at `at`) at `below`, a path under `at`; null where missing.
+Value partOf(const Value& v, const Path& at, const Path& below) {
+    const Value* node = &v;
+    for (std::size_t i = at.depth(); i < below.depth(); ++i) {
+        if (!node->is_object()) return Value();
+        auto it = node->find(below.keys()[i]);
+        if (it == node->end()) return Value();
+        node = &*it;
+    }
+    return *node;
+}
+
+Path commonAncestor(const std::vector<std::pair<Path, Value>>& writes) {
+    std::vector<std::string> keys = writes.front().first.keys();
+    for (const auto& [p, v] : writes) {
+        std::size_t n = 0;
+        while (n < keys.size() && n < p.depth() && keys[n] == p.keys()[n]) ++n;
+        keys.resize(n);
+    }
+    return Path(std::move(keys));
+}
+
+// Streams that read as the same account see the same events.
+std::string authKey(const std::optional<RuleAuth>& a) {
+    if (!a) return {};
+    return a->uid + '\x1f' + a->email + '\x1f' + (a->emailVerified ? '1' : '0') +
+           (a->maintainer ? '1' : '0');
+}
+
+bool sameAuth(const std::optional<RuleAuth>& a, const std::optional<RuleAuth>& b) {
+    return authKey(a) == authKey(b) && a.has_value() == b.has_value();
+}
+
+}  // namespace
+
+struct ChangeStreams::Impl {
+    struct Stream {
+        std::uint64_t id = 0;
+        Path path;
+        std::shared_ptr<HttpStream> out;
+        std::string token;  // empty: none
+        std::mutex mutex;   // guards auth and expiresAtMs, which a token check renews
+        std::optional<RuleAuth> auth;
+        std::int64_t expiresAtMs = 0;
+        std::atomic<std::int64_t> lastSent{0};  // steady ms
+
+        std::optional<RuleAuth> currentAuth() {
+            std::lock_guard lock(mutex);
+            return auth;
+        }
+        void sent() {
+            lastSent.store(std::chrono::duration_cast<std::chrono::milliseconds>(
+                               Steady::now().time_since_epoch())
+                               .count(),
+                           std::memory_order_relaxed);
+        }
+        // Sends `last` and ends the stream.
+        void finish(std::string_view last) {
+            out->send(last);
+            out->end();
+        }
+    };
+    using StreamPtr = std::shared_ptr<Stream>;
+
+    const TreeStore& store;
+    const Rules& rules;
+    TreeApi& tree;
+    Options options;
+
+    mutable std::mutex mutex;  // guards what follows, up to the threads
+    std::map<Path, std::vector<StreamPtr>> byPath;
+    std::size_t streamCount = 0;
+    std::uint64_t nextId = 0;
+    std::atomic<bool> any{false};  // a stream is open: commits are worth queueing
+    std::deque<CommittedWrite> commits;
+    bool stopping = false;
+    bool tokensSoon = false;
+    std::condition_variable commitsCv;  // on mutex
+    std::condition_variable timerCv;    // on mutex
+
+    std::thread dispatcher;
+    std::thread timer;
+
+    Impl(const TreeStore& s, const Rules& r, TreeApi& t, Options o)
+        : store(s), rules(r), tree(t), options(std::move(o)) {
+        if (!options.clock) {
+            options.clock = [] {
+                return std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                    .count();
+            };
+        }
+    }
+
+    void add(const StreamPtr& s) {
+        std::lock_guard lock(mutex);
+        byPath[s->path].push_back(s);
+        ++streamCount;
+        any.store(true, std::memory_order_relaxed);
+    }
+    void remove(const StreamPtr& s) {
+        std::lock_guard lock(mutex);
+        auto it = byPath.find(s->path);
+        if (it == byPath.end()) return;
+        auto& v = it->second;
+        auto pos = std::find(v.begin(), v.end(), s);
+        if (pos == v.end()) return;
+        v.erase(pos);
+        --streamCount;
+        if (v.empty()) byPath.erase(it);
+        any.store(streamCount > 0, std::memory_order_relaxed);
+    }
+
+    void dispatchLoop();
+    void timerLoop();
+    void deliver(const CommittedWrite& w);
+    // The event for streams at `at` reading as `auth`: empty when the write shows them
+    // nothing, kCancel when they may no longer read.
+    std::string eventFor(const Path& at, const std::optional<RuleAuth>& auth,
+                         const CommittedWrite& w, const TreeView& view, std::int64_t now) const;
+    // A value written at `abs` as the reader may see it; false when it is hidden whole.
+    bool visible(const Path& abs, Value& v, const std::optional<RuleAuth>& auth,
+                 const TreeView& view, std::int64_t now, const Path& streamPath) const {
+        if (abs != streamPath && !rules.checkRead(abs, auth, view, now).ok()) return false;
+        if (rules.hidesAnything()) rules.filterHidden(abs, v, auth, view, now);
+        return true;
+    }
+    void checkAll(bool tokens);
+};
+
+std::string ChangeStreams::Impl::eventFor(const Path& at, const std::optional<RuleAuth>& auth,
+                                          const CommittedWrite& w, const TreeView& view,
+                                          std::int64_t now) const {
+    if (!rules.checkRead(at, auth, view, now).ok()) return std::string(kCancel);
+    const auto& writes = w.writes;
+    // A write at or above the stream's path decides its whole value.
+    for (const auto& [p, v] : writes) {
+        if (p.isAncestorOrSame(at) && p != at) {
+            Value part = partOf(v, p, at);
+            if (!visible(at, part, auth, view, now, at)) return {};
+            return event("put", "/", part);
+        }
+    }
+    if (writes.size() == 1) {
+        const auto& [p, v] = writes.front();
+        Value copy = v;
+        if (!visible(p, copy, auth, view, now, at)) return {};
+        return event("put", relative(at, p), copy);
+    }
+    // A multi-path update: the paths under the stream, relative to their deepest common
+    // node at or under it.
+    Path base = commonAncestor(writes);
+    if (!at.isAncestorOrSame(base)) base = at;
+    Value data = Value::object();
+    std::size_t count = 0;
+    const std::pair<Path, Value>* only = nullptr;
+    for (const auto& entry : writes) {
+        const auto& [p, v] = entry;
+        if (!at.isAncestorOrSame(p)) continue;
+        Value copy = v;
+        if (!visible(p, copy, auth, view, now, at)) continue;
+        std::string key = relative(base, p).substr(1);
+        data[key] = std::move(copy);
+        only = &entry;
+        ++count;
+    }
+    if (count == 0) return {};
+    if (count == 1) {
+        std::string key = relative(base, only->first).substr(1);
+        return event("put", relative(at, only->first), data[key]);
+    }
+    return event("patch", relative(at, base), data);
+}
+
+void ChangeStreams::Impl::deliver(const CommittedWrite& w) {
+    if (w.writes.empty()) return;
+    // The streams concerned: at a written path, above one or below one.
+    std::vector<std::pair<Path, std::vector<StreamPtr>>> concerned;
+    {
+        std::lock_guard lock(mutex);
+        if (byPath.empty()) return;
+        std::set<Path> seen;
+        for (const auto& [p, v] : w.writes) {
+            for (std::size_t d = 0; d <= p.depth(); ++d) {
+                Path at = d == p.depth() ? p : prefix(p, d);
+                auto it = byPath.find(at);
+                if (it != byPath.end() && seen.insert(at).second)
+                    concerned.emplace_back(at, it->second);
+            }
+            for (auto it = byPath.upper_bound(p);
+                 it != byPath.end() && p.isAncestorOrSame(it->first); ++it) {
+                if (seen.insert(it->first).second) concerned.emplace_back(it->first, it->second);
+            }
+        }
+    }
+    if (concerned.empty()) return;
+    StoreView view(store);
+    const std::int64_t now = options.clock();
+    for (auto& [at, streams] : concerned) {
+        // One event per account that reads here.
+        std::unordered_map<std::string, std::string> events;
+        for (const StreamPtr& s : streams) {
+            if (s->out->ended()) continue;
+            std::optional<RuleAuth> auth = s->currentAuth();
+            const std::string key = authKey(auth);
+            auto it = events.find(key);
+            if (it == events.end())
+                it = events.emplace(key, eventFor(at, auth, w, view, now)).first;
+            const std::string& e = it->second;
+            if (e.empty()) continue;
+            if (e == kCancel) {
+                s->finish(e);
+            } else if (s->out->send(e)) {
+                s->sent();
+            }
+        }
+    }
+}
+
+void ChangeStreams::Impl::dispatchLoop() {
+    std::unique_lock lock(mutex);
+    for (;;) {
+        commitsCv.wait(lock, [&] { return stopping || !commits.empty(); });
+        if (stopping) return;
+        std::deque<CommittedWrite> batch;
+        batch.swap(commits);
+        lock.unlock();
+        for (const auto& w : batch) {
+            try {
+                deliver(w);
+            } catch (const std::exception& e) {
+                // Out of memory for one event: the streams it concerned miss it and end, so
+                // that none goes on with a wrong value.
+                if (options.errorLog) options.errorLog(std::string("streams: ") + e.what());
+                std::lock_guard again(mutex);
+                for (auto& [p, v] : byPath)
+                    for (auto& s : v) s->out->end();
+            }
+        }
+        batch.clear();  // the values go here, not under the lock
+        lock.lock();
+    }
+}
+
+void ChangeStreams::Impl::checkAll(bool tokens) {
+    std::vector<StreamPtr> all;
+    {
+        std::lock_guard lock(mutex);
+        all.reserve(streamCount);
+        for (auto& [p, v] : byPath) all.insert(all.end(), v.begin(), v.end());
+    }
+    const std::int64_t now = options.clock();
+    const std::int64_t steadyNow =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now().time_since_epoch())
+            .count();
+    // Each token is checked once however many streams it holds.
+    std::unordered_map<std::string, Result<StreamAuth>> verified;
+    StoreView view(store);
+    for (const StreamPtr& s : all) {
+        if (s->out->ended()) {
+            remove(s);
+            continue;
+        }
+        std::int64_t expires = 0;
+        {
+            std::lock_guard lock(s->mutex);
+            expires = s->expiresAtMs;
+        }
+        if (!s->token.empty() && expires > 0 && now >= expires) {
+            s->finish(kRevoked);
+            remove(s);
+            continue;
+        }
+        if (tokens) {
+            if (!s->token.empty() && options.verify) {
+                auto it = verified.find(s->token);
+                if (it == verified.end())
+                    it = verified.emplace(s->token, options.verify(s->token)).first;
+                const auto& r = it->second;
+                if (!r.ok() && r.status().code() == Status::Code::Unauthenticated) {
+                    s->finish(kRevoked);
+                    remove(s);
+                    continue;
+                }
+                if (r.ok()) {
+                    std::lock_guard lock(s->mutex);
+                    if (!sameAuth(s->auth, r->auth)) s->auth = r->auth;
+                    s->expiresAtMs = r->expiresAtMs;
+                } else if (options.errorLog) {
+                    options.errorLog("streams: token check: " + r.status().message());
+                }
+            }
+            if (!rules.checkRead(s->path, s->currentAuth(), view, now).ok()) {
+                s->finish(kCancel);
+                remove(s);
+                continue;
+            }
+        }
+        if (steadyNow - s->lastSent.load(std::memory_order_relaxed) >= options.keepAlive.count()) {
+            if (s->out->send(kKeepAlive)) s->sent();
+        }
+    }
+}
+
+void ChangeStreams::Impl::timerLoop() {
+    const auto tick = std::min<std::chrono::milliseconds>(
+        {std::chrono::milliseconds(1000), options.keepAlive, options.tokenCheck});
+    auto nextTokens = Steady::now() + options.tokenCheck;
+    std::unique_lock lock(mutex);
+    for (;;) {
+        timerCv.wait_for(lock, tick, [&] { return stopping || tokensSoon; });
+        if (stopping) return;
+        const bool soon = tokensSoon;
+        tokensSoon = false;
+        lock.unlock();
+        const bool tokens = soon || Steady::now() >= nextTokens;
+        if (tokens) nextTokens = Steady::now() + options.tokenCheck;
+        try {
+            checkAll(tokens);
+        } catch (const std::exception& e) {
+            if (options.errorLog) options.errorLog(std::string("streams: ") + e.what());
+        }
+        lock.lock();
+    }
+}
+
+ChangeStreams::ChangeStreams(const TreeStore& store, const Rules& rules, TreeApi& tree,
+                             Options options)
+    : m_impl(std::make_unique<Impl>(store, rules, tree, std::move(options))) {
+    m_impl->dispatcher = std::thread([impl = m_impl.get()] { impl->dispatchLoop(); });
+    m_impl->timer = std::thread([impl = m_impl.get()] { impl->timerLoop(); });
+}
+
+ChangeStreams::~ChangeStreams() {
+    {
+        std::lock_guard lock(m_impl->mutex);
+        m_impl->stopping = true;
+    }
+    m_impl->commitsCv.notify_all();
+    m_impl->timerCv.notify_all();
+    m_impl->dispatcher.join();
+    m_impl->timer.join();
+    for (auto& [p, v] : m_impl->byPath)
+        for (auto& s : v) s->out->end();
+}
+
+bool ChangeStreams::wanted(const HttpRequest& req) {
+    if (req.method != "GET") return false;
+    const std::string* accept = req.header("Accept");
+    return accept && accept->find("text/event-stream") != std::string::npos;
+}
+
+ApiAnswer ChangeStreams::open(const HttpRequest& req, const std::optional<StreamAuth>& auth,
+                              const std::string& token) {
+    auto path = treePathOf(req.path);
+    if (!path.ok()) return errorAnswer(path.status());
+    if (Status s = validatePath(path.value()); !s.ok()) return errorAnswer(s);
+    for (const char* name : {"orderBy", "limitToFirst", "limitToLast", "startAt", "endAt",
+                             "equalTo", "shallow", "print"}) {
+        if (req.params.count(name)) {
+            return ApiAnswer::error(400, std::string(name) + " cannot be used on a stream");
+        }
+    }
+    if (!req.answerStream) return ApiAnswer::error(500, "Internal server error");
+
+    auto s = std::make_shared<Impl::Stream>();
+    s->path = path.value();
+    s->token = token;
+    if (auth) {
+        s->auth = auth->auth;
+        s->expiresAtMs = auth->expiresAtMs;
+    }
+    s->out = req.answerStream();
+    s->sent();
+    // Known to the commits before the first value is read, so that none falls between.
+    m_impl->add(s);
+    TreeCall read{"GET", req.path, {}, {}, s->auth};
+    ApiAnswer first = m_impl->tree.handle(read);
+    if (first.status != 200) {
+        m_impl->remove(s);
+        return first;
+    }
+    ApiAnswer a;
+    a.status = 200;
+    a.contentType = "text/event-stream";
+    a.headers.emplace_back("Cache-Control", "no-cache");
+    a.body.reserve(first.body.size() + 48);
+    a.body = "event: put\ndata: {\"path\":\"/\",\"data\":";
+    a.body += first.body;
+    a.body += "}\n\n";
+    return a;
+}
+
+void ChangeStreams::committed(CommittedWrite&& write) {
+    if (!m_impl->any.load(std::memory_order_relaxed)) return;
+    try {
+        {
+            std::lock_guard lock(m_impl->mutex);
+            m_impl->commits.push_back(std::move(write));
+        }
+        m_impl->commitsCv.notify_one();
+    } catch (const std::bad_alloc&) {
+        // The write is committed whatever happens here; its streams cannot follow it.
+        std::lock_guard lock(m_impl->mutex);
+        for (auto& [p, v] : m_impl->byPath)
+            for (auto& s : v) s->out->end();
+    }
+}
+
+void ChangeStreams::checkTokensSoon() {
+    {
+        std::lock_guard lock(m_impl->mutex);
+        m_impl->tokensSoon = true;
+    }
+    m_impl->timerCv.notify_one();
+}
+
+std::size_t ChangeStreams::count() const {
+    std::lock_guard lock(m_impl->mutex);
+    return m_impl->streamCount;
+}
+
+}  // namespace quorin
