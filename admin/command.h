@@ -88,5 +88,6 @@ int runCheckRules(CommandContext&);
 int runAddDefaultScript(CommandContext&);
 int runAddPrimesetScript(CommandContext&);
 int runCopyDefaultSet(CommandContext&);
+int runLoadStarterSets(CommandContext&);
 
 }  // namespace quorin::admin

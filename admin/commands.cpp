@@ -39,7 +39,12 @@ constexpr auto kDefaultScriptFlags =
 constexpr auto kPrimesetScriptFlags = withScriptFlags(
     std::array<Flag, 1>{{{"--sample", false, "write the ready sample script Jolter"}}});
 
-constexpr std::array<Command, 7> kCommands{{
+constexpr std::array<Flag, 2> kStarterSetFlags{{
+    {"--only", true, "load only one set: default or maker"},
+    {"--replace", false, "write over scripts that are there already, keeping their counters"},
+}};
+
+constexpr std::array<Command, 8> kCommands{{
     {"export",
      "[FILE]",
      "write the whole tree as JSON to FILE (or standard output): a backup",
@@ -78,6 +83,8 @@ constexpr std::array<Command, 7> kCommands{{
      0,
      {},
      runCopyDefaultSet},
+    {"load-starter-sets", "", "load the starter sets that ship with Quorin (default and maker's)",
+     true, 0, 0, kStarterSetFlags, runLoadStarterSets},
 }};
 
 }  // namespace

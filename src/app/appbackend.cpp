@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 
 #include "client/embedded/embeddedauth.h"
 #include "client/embedded/embeddeddatabase.h"
@@ -9,19 +10,41 @@
 #include "client/rest/restdatabase.h"
 #include "core/devicepreferences.h"
 #include "core/filecredentialstore.h"
+#include "layout/paths.h"
+#include "library/startersets.h"
 #include "rules/defaultrules.h"
 #include "store/treestore.h"
 
 namespace quorin {
+
+Q_LOGGING_CATEGORY(lcBackend, "quorin.backend")
+
+namespace {
+
+// A store that holds neither shared script set (a new one, or one made before the sets
+// shipped) is given the starter sets, so that the first account has scripts to run. Either
+// set present leaves both as they are: a set's scripts may have been deleted on purpose.
+Status loadStarterSets(TreeStore& store) {
+    for (const std::string& node : {layout::defaultSet(false), layout::primeset(false)}) {
+        auto held = store.getBounded(Path::parse(node), 0);
+        if (!held.ok()) return held.status();
+        if (!held->has_value() || !(*held)->is_null()) return Status::Ok();
+    }
+    auto update = starterSetsUpdate();
+    if (!update.ok()) return update.status();
+    return store.update(*update);
+}
+
+}  // namespace
 
 Result<std::unique_ptr<AppBackend>> AppBackend::open(const BackendOptions& options) {
     if (options.dataFolder.isEmpty()) return Status::InvalidArgument("no data folder");
     // The folder holds the preferences and, on the embedded backend, every account: its
     // owner's alone, on either backend.
     if (!QDir().mkpath(options.dataFolder) ||
-        !QFile::setPermissions(options.dataFolder,
-                               QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                   QFileDevice::ExeOwner))
+        !QFile::setPermissions(options.dataFolder, QFileDevice::ReadOwner |
+                                                       QFileDevice::WriteOwner |
+                                                       QFileDevice::ExeOwner))
         return Status::Unavailable("cannot create the data folder " +
                                    options.dataFolder.toStdString());
     std::unique_ptr<AppBackend> b(new AppBackend);
@@ -49,6 +72,9 @@ Result<std::unique_ptr<AppBackend>> AppBackend::open(const BackendOptions& optio
     store.indexes = indexRulesFromRulesJson(rules);
     auto db = EmbeddedDatabase::open(folder + "/tree.sqlite", std::move(store));
     if (!db.ok()) return db.status();
+    if (Status s = loadStarterSets(*(*db)->store()); !s.ok())
+        qCWarning(lcBackend).noquote()
+            << "the starter script sets were not loaded:" << QString::fromStdString(s.toString());
     b->m_database = std::shared_ptr<EmbeddedDatabase>(std::move(db).value());
 
     EmbeddedAuthOptions auth = EmbeddedAuthOptions::inDataFolder(folder, b->m_credentials);

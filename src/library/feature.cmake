@@ -18,3 +18,9 @@ list(APPEND QUORIN_QML_FILES
   library/NewCategoryTemplate.qml
   library/NewScriptTemplate.qml)
 list(APPEND QUORIN_QML_LIBS quorin_feature_library)
+
+# quorin-render-icons: renders the starter sets' SVG icons to the PNG files they carry (see
+# starter/make_icons.py). A maintainer's tool, built only when asked for.
+add_executable(quorin-render-icons EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/starter/render_icons.cpp)
+target_link_libraries(quorin-render-icons PRIVATE Qt6::Gui Qt6::Svg quorin_warnings)
+set_target_properties(quorin-render-icons PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)

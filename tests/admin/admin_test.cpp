@@ -198,6 +198,41 @@ TEST_F(AdminFixture, AddPrimesetScriptWritesTheReadySample) {
     EXPECT_EQ(tree("/primeset/largeData/Wobble/command"), "wobble()");
 }
 
+TEST_F(AdminFixture, LoadStarterSetsWritesBothSetsAndKeepsWhatIsThere) {
+    AdminRun r = admin({"load-starter-sets"});
+    ASSERT_EQ(r.code, 0) << outcome(r);
+    EXPECT_THAT(r.out, HasSubstr("12 into the default set, 12 into the maker's set (24 added, "
+                                 "0 replaced)"));
+    const Value freeze = tree("/defaultScripts/smallData/Default/Freeze Transformations");
+    EXPECT_EQ(freeze["user"], "locked");
+    EXPECT_EQ(freeze["type"], "python");
+    EXPECT_EQ(freeze["clicks"], 0);
+    EXPECT_THAT(freeze["icon"].get<std::string>(), ::testing::StartsWith("iVBORw0KGgo"));
+    EXPECT_EQ(tree("/defaultScripts/largeData/Default/Centre Pivot/type"), "mel");
+    EXPECT_THAT(tree("/primeset/largeData/Jitter Keys/command").get<std::string>(),
+                HasSubstr("import maya.cmds as cmds"));
+    EXPECT_EQ(tree("/primeset/smallData").size(), 12u);
+
+    // Again: what is there stays, counters and edits included, unless --replace is given,
+    // which writes the fields over and keeps the counters.
+    put("/primeset/smallData/Jitter Keys/clicks", 9);
+    put("/primeset/smallData/Jitter Keys/description", "edited");
+    AdminRun again = admin({"load-starter-sets", "--only", "maker"});
+    ASSERT_EQ(again.code, 0) << outcome(again);
+    EXPECT_THAT(again.out, HasSubstr("0 into the maker's set (0 added, 0 replaced)"));
+    EXPECT_THAT(again.out, HasSubstr("12 scripts were there already"));
+    EXPECT_EQ(tree("/primeset/smallData/Jitter Keys/description"), "edited");
+    AdminRun replaced = admin({"load-starter-sets", "--only", "maker", "--replace"});
+    ASSERT_EQ(replaced.code, 0) << outcome(replaced);
+    EXPECT_THAT(replaced.out, HasSubstr("(0 added, 12 replaced)"));
+    EXPECT_EQ(tree("/primeset/smallData/Jitter Keys/clicks"), 9);
+    EXPECT_NE(tree("/primeset/smallData/Jitter Keys/description"), "edited");
+
+    AdminRun bad = admin({"load-starter-sets", "--only", "both"});
+    EXPECT_EQ(bad.code, 2) << outcome(bad);
+    EXPECT_THAT(bad.err, HasSubstr("--only takes \"default\" or \"maker\""));
+}
+
 TEST_F(AdminFixture, CopyDefaultSetGoesOnPastAccountsWithMalformedData) {
     put("/", kSeed);
     put("/users/u2", Value{{"username", "bob"}});
