@@ -7,7 +7,8 @@ must get there within a short time, and only a few of them may wait per address 
 oldest one makes room for a newer one, so idle peers never lock a paired app out).
 Admission is a pairing proof (docs/maya-plugin.md) or the artist's answer; only then are
 its messages read up to the end marker and handed to the runner, which runs them on Maya's
-main thread. A connection stays open for any number of messages, and the app may connect
+main thread. An app that asked for results in its hello gets a result record after each
+message (done, or the error's message and traceback), in the order of its messages. A connection stays open for any number of messages, and the app may connect
 again at any time. Scripts go back to the app over the connection it opened. start(),
 stop() and send_script() may be called from any thread, Maya's main thread included.
 """
@@ -22,6 +23,7 @@ import time
 import traceback
 
 from . import protocol
+from . import runners
 from . import trust
 
 DEFAULT_HOST = "127.0.0.1"
@@ -53,6 +55,8 @@ class Connection(object):
         self.allowed = False  # admitted: paired, "Allow once", or allow_all
         self.device = None  # the id a pairing app gave in its hello
         self.pairs = False  # the app speaks the pairing exchange
+        self.wants_results = False  # the app's hello asked for a result after each message
+        self.messages = 0  # messages read since the admission, the run number of the next - 1
         self.handshake_seconds = HANDSHAKE_TIMEOUT
         self.open = True
         self.send_lock = threading.Lock()
@@ -340,8 +344,25 @@ class CommandServer(object):
                     "dropped a message from %s: longer than %d bytes; the next "
                     "message is read as usual" % (conn.label, self.message_limit),
                     error=True)
+                outcome = runners.Failure("the script is longer than %d bytes, the most this "
+                                          "Maya side takes; nothing was run"
+                                          % self.message_limit, "")
             else:
-                self._handle(conn, value)
+                outcome = self._handle(conn, value)
+            self._answer(conn, outcome)
+
+    def _answer(self, conn, outcome):
+        """The result record of the message just handled, for an app that asked for one."""
+        conn.messages += 1
+        if not conn.wants_results or not conn.open:
+            return
+        try:
+            with conn.send_lock:
+                conn.sock.sendall(protocol.result_record(conn.messages, outcome))
+        except OSError as e:
+            if conn.open and not self._stopping.is_set():
+                self.runner.report("could not tell %s the result of its message %d (%s)"
+                                   % (conn.label, conn.messages, _plain_error(e)), error=True)
 
     def _make_room_for(self, conn):
         with self._lock:
@@ -374,9 +395,13 @@ class CommandServer(object):
         if not isinstance(device, str) or not trust.DEVICE_ID.match(device):
             raise Refused("closed %s: its hello names no valid device" % conn.label)
         conn.device = device
+        results = hello.get("results")
+        conn.wants_results = (isinstance(results, int) and not isinstance(results, bool)
+                              and results >= protocol.RESULTS_VERSION)
         nonce = trust.random_hex(16)
         conn.send_now(protocol.control_message("challenge", maya=self.trust.maya_id,
-                                               nonce=nonce, version=1))
+                                               nonce=nonce, version=1,
+                                               results=protocol.RESULTS_VERSION))
         proof = self._read_handshake(conn, deadline, protocol.PROOF_KIND).get("proof") or ""
         if proof and not self.trust.is_paired(device):
             # A secret for a device this Maya forgot (forget_device, a new trust file): it
@@ -515,6 +540,7 @@ class CommandServer(object):
         self.runner.report("allowed %s for this connection" % who)
 
     def _handle(self, conn, raw):
+        """Runs one message; answers None when it went through, else its Failure."""
         try:
             self._record(raw)
             kind, command = protocol.split_kind(protocol.decode(raw))
@@ -522,12 +548,14 @@ class CommandServer(object):
                 self.runner.report("a message from %s has no %s, so it has no kind; not run (%s)"
                                    % (conn.label, protocol.SCRIPT_TYPE_SEPARATOR,
                                       _preview(command)), error=True)
-                return
-            self.runner.execute(kind, command, conn.label)
-        except Exception:
+                return runners.Failure("the message has no kind; nothing was run", "")
+            return self.runner.execute(kind, command, conn.label)
+        except Exception as e:
             # Whatever went wrong, the connection keeps serving.
+            trace = traceback.format_exc().rstrip()
             self.runner.report("handling a message from %s failed:\n%s"
-                               % (conn.label, traceback.format_exc().rstrip()), error=True)
+                               % (conn.label, trace), error=True)
+            return runners.Failure(runners.error_line(e), trace)
         finally:
             with self._lock:
                 self.handled += 1

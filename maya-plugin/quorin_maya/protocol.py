@@ -4,8 +4,9 @@ From the app: kind, "_velmoraScriptType_", command text, "_velmora_end_of_script
 UTF-8. To the app: one JSON object with the six script members, then the end marker.
 Pairing adds two kinds the app may send first on a connection ("quorin-hello" and
 "quorin-proof", JSON text) and control records to the app, JSON objects whose first member
-is "quorin"; the bytes of the messages that run scripts are unchanged (see
-docs/maya-plugin.md). Everything here is pure and may be used from any thread; a
+is "quorin": the pairing records, and a result record after each message of an app that
+asked for results in its hello; the bytes of the messages that run scripts are unchanged
+(see docs/maya-plugin.md). Everything here is pure and may be used from any thread; a
 MessageReader belongs to one connection and is fed by that connection's thread only.
 """
 
@@ -19,6 +20,13 @@ END_OF_SCRIPT = "_velmora_end_of_script_"
 SHORT_KIND = "short"
 HELLO_KIND = "quorin-hello"
 PROOF_KIND = "quorin-proof"
+
+# The version of the result records; a hello with "results" at this value or above asks
+# for one after every message, and the challenge says this value back.
+RESULTS_VERSION = 1
+# The most characters of a traceback a result record carries; a longer one keeps its end,
+# where the error is.
+TRACEBACK_LIMIT = 16 * 1024
 
 # The longest kind word the first message of a connection may have.
 KIND_LIMIT = 32
@@ -101,11 +109,26 @@ def _looks_like(data):
 
 
 def control_message(kind, **members):
-    """The bytes of a pairing record to the app: a JSON object whose first member is
-    "quorin" (a script record never has it), then the end marker."""
+    """The bytes of a control record to the app (pairing, results): a JSON object whose
+    first member is "quorin" (a script record never has it), then the end marker."""
     text = '{"quorin":' + json.dumps(kind) + "".join(
         "," + json.dumps(k) + ":" + json.dumps(v) for k, v in sorted(members.items())) + "}"
-    return text.encode("ascii") + _END
+    # A text member (an error's message) may hold the end marker; see script_message.
+    return _MARKER_START.sub(r"\\u005f", text).encode("ascii") + _END
+
+
+def result_record(run, failure=None):
+    """The bytes of the result record of message number `run` (1 for the first message after
+    the admission): {"quorin":"result","ok":true,"run":N}, or with "ok":false, the error's
+    one-line "error" and its "traceback" ("" when there is none)."""
+    if failure is None:
+        return control_message("result", run=run, ok=True)
+    trace = failure.traceback or ""
+    if len(trace) > TRACEBACK_LIMIT:
+        trace = "...\n" + trace[-TRACEBACK_LIMIT:]
+    # ASCII JSON escapes keep the record's bytes ASCII whatever the script printed.
+    return control_message("result", run=run, ok=False, error=failure.message or "failed",
+                           traceback=trace)
 
 
 def decode(raw):

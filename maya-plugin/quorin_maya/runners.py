@@ -4,9 +4,12 @@ A runner executes one message of a known kind (python, mel, short), asks the art
 unknown devices and writes every outcome. MayaRunner does all of that on Maya's main
 thread, so output lands in the Script Editor and scripts may touch the scene; connection
 threads call it and wait for the result. StandaloneRunner runs python in this interpreter
-(one script at a time) and prints what mel and short commands would do.
+(one script at a time) and prints what mel and short commands would do. Every run answers
+its outcome: None when it went through, a Failure (the error's message and traceback)
+when it did not; the command server tells it to an app that asked for results.
 """
 
+import collections
 import itertools
 import linecache
 import sys
@@ -45,6 +48,16 @@ def window_word(word):
     return None
 
 
+# Why a run did not go through: `message` is one line ("NameError: name 'x' is not
+# defined"), `traceback` the whole text ("" when there is none, as for an unknown kind).
+Failure = collections.namedtuple("Failure", "message traceback")
+
+
+def error_line(error):
+    """The one-line message of an exception, as the last line of its traceback says it."""
+    return "".join(traceback.format_exception_only(type(error), error)).strip().splitlines()[-1]
+
+
 def script_traceback(error):
     """The traceback of an error raised by a script, without this package's own frames."""
     tb = error.__traceback__
@@ -58,13 +71,14 @@ _script_numbers = itertools.count(1)
 
 
 def run_python_source(command, origin, namespace):
-    """Runs a python script; a traceback of its failure shows the lines of the script."""
+    """Runs a python script: None when it ran through, else its Failure, whose traceback
+    shows the lines of the script."""
     filename = "<quorin script %d from %s>" % (next(_script_numbers), origin)
     linecache.cache[filename] = (len(command), None, command.splitlines(True), filename)
     try:
         exec(compile(command, filename, "exec"), namespace)
     except BaseException as e:  # the script's own failure, SystemExit included
-        return script_traceback(e)
+        return Failure(error_line(e), script_traceback(e))
     finally:
         linecache.cache.pop(filename, None)
     return None
@@ -78,23 +92,27 @@ def describe(command, limit=60):
 
 
 class Runner(object):
-    """Shared routing of a message by its kind."""
+    """Shared routing of a message by its kind. Every method that runs something answers
+    None when it went through, or its Failure."""
 
     def execute(self, kind, command, origin):
         name = kind.strip().lower()
         if name == "python":
-            self.run_python(command, origin)
-        elif name == "mel":
-            self.run_mel(command, origin)
-        elif name == "short":
-            self.open_window(command, origin)
-        else:
-            self.report("a message of unknown kind %r from %s was not run (%s)"
-                        % (kind, origin, describe(command)), error=True)
+            return self.run_python(command, origin)
+        if name == "mel":
+            return self.run_mel(command, origin)
+        if name == "short":
+            return self.open_window(command, origin)
+        self.report("a message of unknown kind %r from %s was not run (%s)"
+                    % (kind, origin, describe(command)), error=True)
+        return Failure("this Maya side does not know scripts of kind %r; nothing was run"
+                       % kind, "")
 
     def unknown_window(self, word, origin):
         self.report("unknown short command %r from %s; known: %s"
                     % (word, origin, ", ".join(sorted(WINDOWS))), error=True)
+        return Failure("there is no Maya window called %r; known: %s"
+                       % (word, ", ".join(sorted(WINDOWS))), "")
 
 
 class MayaRunner(Runner):
@@ -130,12 +148,13 @@ class MayaRunner(Runner):
         def job():
             failure = run_python_source(command, origin, self.namespace)
             if failure is not None:
-                self._print(PREFIX + "python script from %s failed:\n%s" % (origin, failure),
-                            True)
-                return
+                self._print(PREFIX + "python script from %s failed:\n%s"
+                            % (origin, failure.traceback), True)
+                return failure
             self._print(PREFIX + "ran python script from %s (%s)" % (origin, describe(command)),
                         False)
-        self.on_main(job)
+            return None
+        return self.on_main(job)
 
     def run_mel(self, command, origin):
         def job():
@@ -144,17 +163,17 @@ class MayaRunner(Runner):
             except BaseException as e:
                 self._print(PREFIX + "mel script from %s failed:\n%s"
                             % (origin, script_traceback(e)), True)
-                return
+                return Failure(error_line(e), script_traceback(e))
             shown = "" if result in (None, "") else ", result: %r" % (result,)
             self._print(PREFIX + "ran mel script from %s (%s)%s"
                         % (origin, describe(command), shown), False)
-        self.on_main(job)
+            return None
+        return self.on_main(job)
 
     def open_window(self, word, origin):
         key = window_word(word)
         if key is None:
-            self.unknown_window(word, origin)
-            return
+            return self.unknown_window(word, origin)
 
         def job():
             try:
@@ -163,13 +182,16 @@ class MayaRunner(Runner):
                         self._mel.eval(candidate)
                         self._print(PREFIX + "opened %s (%s) for %s" % (key, candidate, origin),
                                     False)
-                        return
+                        return None
                 self._print(PREFIX + "cannot open %s for %s: this Maya has none of %s"
                             % (key, origin, ", ".join(WINDOWS[key])), True)
+                return Failure("this Maya cannot open %s (it has none of %s)"
+                               % (key, ", ".join(WINDOWS[key])), "")
             except BaseException as e:
                 self._print(PREFIX + "opening %s for %s failed:\n%s"
                             % (key, origin, script_traceback(e)), True)
-        self.on_main(job)
+                return Failure(error_line(e), script_traceback(e))
+        return self.on_main(job)
 
     def ask(self, address):
         """Asks the artist in a dialog whether `address` may run scripts."""
@@ -224,19 +246,22 @@ class StandaloneRunner(Runner):
             failure = run_python_source(command, origin, self.namespace)
             (self._out or sys.stdout).flush()
             if failure is not None:
-                self.report("python script from %s failed:\n%s" % (origin, failure), error=True)
-                return
+                self.report("python script from %s failed:\n%s" % (origin, failure.traceback),
+                            error=True)
+                return failure
             self.report("ran python script from %s (%s)" % (origin, describe(command)))
+            return None
 
     def run_mel(self, command, origin):
         self.report("mel script from %s, not run outside Maya:\n%s" % (origin, command))
+        return Failure("MEL runs only inside Maya; this stand-in printed the script instead", "")
 
     def open_window(self, word, origin):
         key = window_word(word)
         if key is None:
-            self.unknown_window(word, origin)
-            return
+            return self.unknown_window(word, origin)
         self.report("short command from %s: would open %s (%s)" % (origin, key, WINDOWS[key][0]))
+        return None
 
     def can_ask(self):
         stdin = self._stdin or sys.stdin

@@ -73,10 +73,14 @@ class App(object):
             if pause:
                 time.sleep(pause)
 
-    def hello(self, device="phone-1", secret=None):
+    def hello(self, device="phone-1", secret=None, results=None):
         """The pairing exchange as docs/maya-plugin.md describes it, with this device's id
-        and (if it has one) its secret. Returns (challenge, verdict), the two records."""
-        self.sock.sendall(frame("quorin-hello", json.dumps({"device": device, "version": 1})))
+        and (if it has one) its secret; `results` asks for result records at that version.
+        Returns (challenge, verdict), the two records."""
+        body = {"device": device, "version": 1}
+        if results is not None:
+            body["results"] = results
+        self.sock.sendall(frame("quorin-hello", json.dumps(body)))
         challenge = self.receive_record()
         proof = ""
         if secret:

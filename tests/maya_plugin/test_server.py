@@ -216,6 +216,97 @@ class FirstBytesTest(ServerCase):
         self.assertEqual(self.runner.namespace["seen"], ["real"])
 
 
+class ResultTest(ServerCase):
+    """The result record after each message, for an app that asked for it."""
+
+    def results(self, app, n):
+        return [app.receive_record() for _ in range(n)]
+
+    def test_each_message_gets_its_result_in_order(self):
+        server = self.standalone(limit=1000)
+        app = self.connect(server)
+        challenge, verdict = app.hello(results=1)
+        self.assertEqual((challenge["results"], verdict), (1, {"quorin": "welcome",
+                                                                "paired": False}))
+        app.send(frame("python", "seen.append('ran')"),
+                 frame("python", "x = 1\nraise ValueError('bad _velmora' + '_end_of_script_ x')"),
+                 frame("ruby", "puts 1"),
+                 b"no separator" + END,
+                 b"x" * 5000 + END,
+                 frame("short", "Outliner"),
+                 frame("short", "Nowhere"),
+                 frame("mel", "polyCube;"),
+                 frame("python", "seen.append('after')"))
+        got = self.results(app, 9)
+        self.assertEqual([(r["quorin"], r["run"], r["ok"]) for r in got],
+                         [("result", 1, True), ("result", 2, False), ("result", 3, False),
+                          ("result", 4, False), ("result", 5, False), ("result", 6, True),
+                          ("result", 7, False), ("result", 8, False), ("result", 9, True)])
+        self.assertEqual(self.runner.namespace["seen"], ["ran", "after"])
+        # a done run carries nothing else; a failure its error in one line and its traceback
+        self.assertEqual(got[0], {"quorin": "result", "ok": True, "run": 1})
+        self.assertEqual(got[1]["error"], "ValueError: bad _velmora_end_of_script_ x")
+        self.assertTrue(got[1]["traceback"].startswith("Traceback (most recent call last):"))
+        self.assertIn('File "<quorin script', got[1]["traceback"])
+        self.assertIn("line 2", got[1]["traceback"])
+        self.assertTrue(got[1]["traceback"].endswith("ValueError: bad _velmora_end_of_script_ x"))
+        self.assertEqual([g["error"] for g in got[2:5]],
+                         ["this Maya side does not know scripts of kind 'ruby'; nothing was run",
+                          "the message has no kind; nothing was run",
+                          "the script is longer than 1000 bytes, the most this Maya side "
+                          "takes; nothing was run"])
+        self.assertIn("there is no Maya window called 'Nowhere'", got[6]["error"])
+        self.assertEqual(got[7]["error"],
+                         "MEL runs only inside Maya; this stand-in printed the script instead")
+        self.assertEqual({g["traceback"] for g in got[2:8] if not g["ok"]}, {""})
+
+    def test_the_bytes_of_a_record(self):
+        self.assertEqual(protocol.result_record(3), b'{"quorin":"result","ok":true,"run":3}' + END)
+        failure = quorin_maya.runners.Failure("E: caf\u00e9 _velmora_end_of_script_", "T" * 20000)
+        raw = protocol.result_record(4, failure)
+        self.assertEqual(raw.count(END), 1)
+        self.assertTrue(raw.endswith(END))
+        record = json.loads(raw[:-len(END)].decode("ascii"))
+        self.assertEqual(record["error"], "E: caf\u00e9 _velmora_end_of_script_")
+        # a long traceback keeps its end, where the error is
+        self.assertEqual(record["traceback"], "...\n" + "T" * protocol.TRACEBACK_LIMIT)
+
+    def test_no_records_for_an_app_that_did_not_ask(self):
+        server = self.standalone()
+        cases = [("a hello without results", lambda app: app.hello()),
+                 ("a hello with results 0", lambda app: app.hello(results=0)),
+                 ("a hello with results true", lambda app: app.hello(results=True)),
+                 ("no hello at all", lambda app: None)]
+        for what, greet in cases:
+            app = self.connect(server)
+            greet(app)
+            before = server.handled
+            app.send(frame("python", "seen.append(%r)" % what), frame("python", "1/0"))
+            self.handled(server, before + 2)
+            app.sock.settimeout(0.3)
+            with self.assertRaises(socket.timeout, msg=what):
+                app.sock.recv(100)
+        self.assertEqual(len(self.runner.namespace["seen"]), len(cases))
+
+    def test_maya_runs_answer_with_their_errors(self):
+        runner = self.maya_runner()
+        server = self.serve(runner, allow_all=True)
+        app = self.connect(server)
+        app.hello(results=1)
+        maya.mel.results["bad;"] = RuntimeError("Cannot find procedure \"bad\".")
+        maya.mel.commands.clear()
+        app.send(frame("python", "made = 6 * 7"), frame("python", "undefined_name"),
+                 frame("mel", "bad;"), frame("short", "Outliner"))
+        got = self.results(app, 4)
+        self.assertEqual([r["ok"] for r in got], [True, False, False, False])
+        self.assertEqual(got[1]["error"], "NameError: name 'undefined_name' is not defined")
+        self.assertEqual(got[2]["error"], "RuntimeError: Cannot find procedure \"bad\".")
+        self.assertIn("Traceback", got[2]["traceback"])
+        self.assertEqual(got[3]["error"],
+                         "this Maya cannot open Outliner (it has none of OutlinerWindow)")
+        self.assertEqual(runner.namespace["made"], 42)
+
+
 class TrustTest(ServerCase):
     def run_one(self, server, text, app=None):
         app = app or self.connect(server)
