@@ -63,6 +63,14 @@ public:
     virtual void updatePassword(const std::string& newPassword, Done done) = 0;
     virtual void sendPasswordReset(const std::string& email, Done done) = 0;
     virtual void sendEmailVerification(Done done) = 0;
+    // Deletes the signed-in account, after checking its `password` again, with everything the
+    // database holds for it (its user record, avatar, scripts and inbox); nobody is signed in
+    // afterwards. A wrong password fails with INVALID_LOGIN_CREDENTIALS and changes nothing.
+    // A service that cannot delete accounts answers FailedPrecondition.
+    virtual void deleteAccount(const std::string& password, Done done) {
+        (void)password;
+        if (done) done(Status::FailedPrecondition("this service cannot delete accounts"));
+    }
 };
 
 // Where a session's secrets live: the platform's protected storage on a device, an encrypted

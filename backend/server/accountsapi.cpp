@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "tree/path.h"
+
 namespace quorin {
 
 namespace {
@@ -292,8 +294,30 @@ ApiAnswer AccountsApi::handle(const std::string& endpoint, const std::string& bo
     }
     if (endpoint == "delete") {
         if (idToken.empty()) return accountError(400, "INVALID_ID_TOKEN");
-        if (Status s = m_accounts.deleteAccount(idToken); !s.ok()) return failed(s);
-        return ApiAnswer::json(Value::object());
+        std::string token = idToken;
+        if (has(body, "password")) {
+            // The password asked for again: checked as a sign-in is (and limited like one),
+            // whose fresh session then proves a recent sign-in.
+            auto account = m_accounts.lookup(idToken);
+            if (!account.ok()) return failed(account.status());
+            if (limited()) return accountError(400, "TOO_MANY_ATTEMPTS_TRY_LATER");
+            auto s = m_accounts.signIn(account->email, text(body, "password"), client);
+            if (!s.ok()) return failed(s.status());
+            if (s->account.uid != account->uid) return accountError(400, "INVALID_ID_TOKEN");
+            token = s->idToken;
+        }
+        auto claims = m_accounts.verifyIdToken(token);
+        if (!claims.ok()) return failed(claims.status());
+        // The records go first: when they cannot be removed the account stays, and deleting
+        // it again later finds them still there.
+        if (Status s = removeAccountData(claims->uid); !s.ok()) {
+            if (m_errorLog) m_errorLog("deleting the records of an account: " + s.toString());
+            return accountError(500, "INTERNAL_ERROR");
+        }
+        if (Status s = m_accounts.deleteAccount(token); !s.ok()) return failed(s);
+        ApiAnswer a = ApiAnswer::json(Value::object());
+        a.uid = claims->uid;
+        return a;
     }
     if (endpoint == "signOut") {
         std::string token = text(body, "refreshToken");
@@ -319,6 +343,27 @@ ApiAnswer AccountsApi::handle(const std::string& endpoint, const std::string& bo
         return answer;
     }
     return accountError(404, "UNKNOWN_ENDPOINT");
+}
+
+Status AccountsApi::removeAccountData(const std::string& uid) {
+    if (!m_tree) return Status::Ok();
+    if (Status s = validateKey(uid); !s.ok()) return s;
+    UpdateMap removal;
+    auto following = m_tree->get(Path::parse("users/" + uid + "/following"));
+    if (!following.ok()) return following.status();
+    if (following->is_object()) {
+        for (const auto& [followed, name] : following->items()) {
+            (void)name;
+            if (followed == uid || !validateKey(followed).ok()) continue;
+            auto n = m_tree->get(Path::parse("users/" + followed + "/followers"));
+            if (!n.ok()) return n.status();
+            if (n->is_number() && n->get<double>() >= 1)
+                removal.emplace_back("/users/" + followed + "/followers", serverIncrement(-1));
+        }
+    }
+    for (const char* top : {"users", "avatars", "scripts", "messages"})
+        removal.emplace_back(std::string("/") + top + "/" + uid, Value());
+    return m_tree->update(removal);
 }
 
 ApiAnswer AccountsApi::token(const std::string& body, const std::string& contentType,

@@ -24,6 +24,7 @@
 #include "accounts/accountstore.h"
 #include "rules/rules.h"
 #include "server/answer.h"
+#include "store/treestore.h"
 
 namespace quorin {
 
@@ -79,10 +80,19 @@ public:
     // nothing (unknown, expired, revoked).
     Result<RuleAuth> authOf(const std::string& idToken);
 
+    // The tree whose records of an account go with it when the account is deleted; without
+    // one, deleting removes the account alone. Set once, before requests arrive.
+    void setTree(TreeStore* tree) { m_tree = tree; }
+    // Removes everything the tree holds for `uid` in one write: users/<uid>, avatars/<uid>,
+    // scripts/<uid> and messages/<uid>; each player it followed loses a follower (never below
+    // 0). Other players' follow lists keep the id, which names no player any more.
+    Status removeAccountData(const std::string& uid);
+
 private:
     ApiAnswer failed(const Status& s);
 
     AccountStore& m_accounts;
+    TreeStore* m_tree = nullptr;
     ClientRateLimit m_limit;
     ErrorLog m_errorLog;
 };

@@ -288,7 +288,7 @@ bool QuorinServer::Impl::waitsForHashing(const HttpRequest& req) {
     if (req.method != "POST") return false;
     static const std::set<std::string, std::less<>> kHashing = {
         "/v1/accounts:signUp", "/v1/accounts:signInWithPassword", "/v1/accounts:update",
-        "/v1/accounts:resetPassword", "/__/auth/action"};
+        "/v1/accounts:resetPassword", "/v1/accounts:delete", "/__/auth/action"};
     return kHashing.count(req.path) != 0;
 }
 
@@ -557,6 +557,7 @@ Result<std::unique_ptr<QuorinServer>> QuorinServer::create(ServerConfig config) 
         std::make_unique<TreeApi>(*impl->store, *impl->rules, clock, serverLog, c.largeRequests);
     impl->accountsApi =
         std::make_unique<AccountsApi>(*impl->accounts, c.accountCallsPerMinute, serverLog);
+    impl->accountsApi->setTree(impl->store.get());  // a deleted account's records go with it
     ChangeStreams::Options streamOptions;
     streamOptions.keepAlive = c.streamKeepAlive;
     streamOptions.tokenCheck = c.streamTokenCheck;

@@ -433,6 +433,18 @@ void RestAuth::sendPasswordReset(const std::string& email, Done done) {
         [shared] { (*shared)(Status::Cancelled()); });
 }
 
+void RestAuth::deleteAccount(const std::string& password, Done done) {
+    auto session = m_session;
+    withToken(
+        m_session, *m_transport, std::move(done),
+        [session, password](RestTransport::Channel& ch, const std::string& token) {
+            auto r = accountCall(ch, "delete", Value{{"idToken", token}, {"password", password}});
+            if (!r.ok()) return r.status();
+            if (session->clear()) session->notify(std::nullopt);
+            return Status::Ok();
+        });
+}
+
 void RestAuth::sendEmailVerification(Done done) {
     withToken(m_session, *m_transport, std::move(done),
               [](RestTransport::Channel& ch, const std::string& token) {

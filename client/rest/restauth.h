@@ -47,6 +47,7 @@ public:
     void updatePassword(const std::string& newPassword, Done done) override;
     void sendPasswordReset(const std::string& email, Done done) override;
     void sendEmailVerification(Done done) override;
+    void deleteAccount(const std::string& password, Done done) override;
 
     Result<std::optional<std::string>> idToken(bool forceRefresh) override;
 

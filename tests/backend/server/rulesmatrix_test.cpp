@@ -145,20 +145,37 @@ TEST_F(RulesMatrixTest, WritesFollowTheTable) {
         {&ada, "PATCH", a, {{"title", "Rigger"}}, "200"},
         {&bob, "PATCH", a, {{"title", "Hacked"}}, "401"},
         {&bob, "PUT", a + "/username", "x", "401"},
-        {&bob, "PATCH", "", {{a.substr(1) + "/followers", inc(1)}}, "200"},
-        {&bob, "PATCH", "", {{a.substr(1) + "/followers", inc(-1)}}, "200"},
+        // A follower counts only with the follow list's entry, in the same write.
+        {&bob, "PATCH", "", {{a.substr(1) + "/followers", inc(1)}}, "401"},
+        {&bob,
+         "PATCH",
+         "",
+         {{"users/" + bob.uid + "/following/" + ada.uid, "u"},
+          {a.substr(1) + "/followers", inc(1)}},
+         "200"},
+        {&bob,
+         "PATCH",
+         "",
+         {{"users/" + bob.uid + "/following/" + ada.uid, nullptr},
+          {a.substr(1) + "/followers", inc(-1)}},
+         "200"},
         {&bob, "PATCH", "", {{a.substr(1) + "/followers", inc(2)}}, "401"},
-        {&bob, "PUT", a + "/followers", 1, "200"},  // a read-then-write step is the same step
+        {&bob, "PUT", a + "/followers", 1, "401"},
         {&bob,
          "PATCH",
          "",
          {{a.substr(1) + "/likes", inc(1)}, {a.substr(1) + "/score", inc(3)}},
          "200"},
         {&bob, "PATCH", "", {{a.substr(1) + "/likes", inc(1)}}, "401"},
-        {&bob, "PATCH", "", {{a.substr(1) + "/score", inc(3)}}, "200"},
+        {&bob, "PATCH", "", {{a.substr(1) + "/score", inc(3)}}, "401"},
         {&bob, "PATCH", "", {{a.substr(1) + "/score", inc(4)}}, "401"},
-        {&bob, "PATCH", "", {{a.substr(1) + "/wins", inc(1)}}, "200"},
-        {&bob, "PATCH", "", {{a.substr(1) + "/loses", inc(1)}}, "200"},
+        {&bob, "PATCH", "", {{a.substr(1) + "/wins", inc(1)}}, "401"},
+        {&bob,
+         "PATCH",
+         "",
+         {{a.substr(1) + "/wins", inc(1)}, {"users/" + bob.uid + "/loses", inc(1)}},
+         "200"},
+        {&bob, "PATCH", "", {{a.substr(1) + "/loses", inc(1)}}, "401"},
         {&bob, "PATCH", "", {{a.substr(1) + "/loses", inc(-1)}}, "401"},
         {&bob, "PUT", a + "/following/y", "Y", "401"},
         {&ada, "PUT", a + "/following/y", "Y", "200"},
@@ -204,8 +221,8 @@ TEST_F(RulesMatrixTest, WritesFollowTheTable) {
             << (c.who ? c.who->email : "nobody") << " " << c.method << " " << c.path << " "
             << c.body.dump();
     }
-    EXPECT_EQ(read(&ada, a + "/followers"), "200 1");
-    EXPECT_EQ(read(&ada, a + "/score"), "200 16");
+    EXPECT_EQ(read(&ada, a + "/followers"), "200 0");
+    EXPECT_EQ(read(&ada, a + "/score"), "200 13");
     EXPECT_EQ(read(&ada, a + "/title"), "200 \"Rigger\"");
     EXPECT_EQ(read(&ada, s + "/smallData/Cat/pub/publicClicks"), "200 1");
 }
