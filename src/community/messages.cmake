@@ -1,3 +1,14 @@
 # The inbox, announcements and the jobs board.
-list(APPEND QUORIN_COMMUNITY_SOURCES)
-list(APPEND QUORIN_COMMUNITY_QML)
+list(APPEND QUORIN_COMMUNITY_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/messages.h
+  ${CMAKE_CURRENT_LIST_DIR}/messages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/jobs.h
+  ${CMAKE_CURRENT_LIST_DIR}/jobs.cpp)
+list(APPEND QUORIN_COMMUNITY_QML
+  community/InboxTab.qml
+  community/MessageTemplate.qml
+  community/MessagePanel.qml
+  community/MessageBadge.qml
+  community/JobsTab.qml
+  community/JobTemplate.qml
+  community/JobPanel.qml)

@@ -1,0 +1,67 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Quorin
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+
+// The job detail panel "NewJobPanel" (a template the board makes on first use): title,
+// company, location, rate and the description, the apply button that opens the posting's
+// address, and close. Postings come from other users and are shown as plain text.
+ModalCard {
+    id: root
+    required property Settings settings
+
+    objectName: "NewJobPanel"
+    accent: settings.accent
+
+    component Detail: Text {
+        width: parent ? parent.width : 100
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font.family: Style.fontFamily
+        font.pixelSize: Style.fontBody
+        color: Style.inkSoft
+    }
+
+    Detail {
+        objectName: "NewJobTitle"
+        font.pixelSize: Style.fontTitle
+        font.bold: true
+        color: Style.ink
+    }
+    Detail { objectName: "NewJobCompany"; font.bold: true }
+    Detail { objectName: "NewJobLocation" }
+    Detail { objectName: "NewJobRate"; color: Style.ink }
+    Rectangle { width: parent.width; height: 1; color: Style.surfaceLine }
+    Flickable {
+        id: body
+        width: parent.width
+        height: Math.min(content.implicitHeight, 300)
+        contentHeight: content.implicitHeight
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+        Detail {
+            id: content
+            objectName: "NewJobContent"
+            width: body.width
+            lineHeight: 1.2
+            color: Style.ink
+        }
+    }
+    RowLayout {
+        width: parent.width
+        spacing: Style.spacing
+        AppButton {
+            objectName: "NewJobCloseButton"
+            Layout.fillWidth: true
+            accent: "#8d8f93"
+            text: "Close"
+        }
+        AppButton {
+            objectName: "NewJobApplyButton"
+            Layout.fillWidth: true
+            accent: root.settings.accent
+            text: "Apply"
+        }
+    }
+}

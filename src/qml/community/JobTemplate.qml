@@ -1,0 +1,67 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Quorin
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+
+// Template of a row of the jobs board, itself a button: "SubjectText" (the title),
+// "CompanyText", "LocationText" and "RateText". Postings come from other users and are shown
+// as plain text.
+AbstractButton {
+    id: root
+    objectName: "JobTemplate"
+    width: parent ? parent.width : implicitWidth
+    implicitWidth: 320
+    implicitHeight: 64
+
+    component Line: Text {
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        font.family: Style.fontFamily
+        font.pixelSize: Style.fontSmall
+        color: Style.inkSoft
+    }
+
+    background: Rectangle {
+        radius: 12
+        color: root.down ? "#f0efe9" : "#ffffff"
+        border.color: Style.surfaceLine
+    }
+    contentItem: ColumnLayout {
+        spacing: 2
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 14
+            Layout.rightMargin: 14
+            spacing: 8
+            Line {
+                objectName: "SubjectText"
+                Layout.fillWidth: true
+                font.pixelSize: Style.fontBody
+                font.bold: true
+                color: Style.ink
+            }
+            Line {
+                objectName: "RateText"
+                Layout.maximumWidth: root.width * 0.35
+                font.bold: true
+                color: Style.ink
+            }
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 14
+            Layout.rightMargin: 14
+            spacing: 8
+            Line {
+                objectName: "CompanyText"
+                Layout.fillWidth: true
+            }
+            Line {
+                objectName: "LocationText"
+                Layout.maximumWidth: root.width * 0.45
+            }
+        }
+    }
+}

@@ -1,0 +1,122 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Quorin
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+
+// The open-message panel (a template the inbox makes on first use): subject, sender, date,
+// the body, the featured line "MessageFeaturedText" with its button "MessageFeaturedButton"
+// (label: its child "Text"), delete and close. Every text here comes from a message and is
+// shown as plain text, never as markup.
+ModalCard {
+    id: root
+    required property Settings settings
+
+    objectName: "MessagePanel"
+    accent: settings.accent
+
+    Text {
+        objectName: "MessageSubject"
+        width: parent.width
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font.family: Style.fontFamily
+        font.pixelSize: Style.fontTitle
+        font.bold: true
+        color: Style.ink
+    }
+    RowLayout {
+        width: parent.width
+        spacing: 8
+        Text {
+            objectName: "MessageSender"
+            Layout.fillWidth: true
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font.family: Style.fontFamily
+            font.pixelSize: Style.fontSmall
+            font.bold: true
+            color: Style.inkSoft
+        }
+        Text {
+            objectName: "MessageDate"
+            textFormat: Text.PlainText
+            font.family: Style.fontFamily
+            font.pixelSize: Style.fontSmall
+            color: Style.inkSoft
+        }
+    }
+    Rectangle { width: parent.width; height: 1; color: Style.surfaceLine }
+    Flickable {
+        id: body
+        width: parent.width
+        height: Math.min(content.implicitHeight, 320)
+        contentHeight: content.implicitHeight
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+        Text {
+            id: content
+            objectName: "MessageContent"
+            width: body.width
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            lineHeight: 1.2
+            font.family: Style.fontFamily
+            font.pixelSize: Style.fontBody
+            color: Style.ink
+        }
+    }
+    RowLayout {
+        width: parent.width
+        spacing: Style.spacing
+        Text {
+            objectName: "MessageFeaturedText"
+            Layout.fillWidth: true
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font.family: Style.fontFamily
+            font.pixelSize: Style.fontBody
+            font.bold: true
+            color: Style.ink
+        }
+        Button {
+            id: featured
+            objectName: "MessageFeaturedButton"
+            Layout.preferredHeight: 40
+            Layout.maximumWidth: root.width * 0.5
+            contentItem: Text {
+                objectName: "Text"
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                font.family: Style.fontFamily
+                font.pixelSize: Style.fontBody
+                font.bold: true
+                color: "#ffffff"
+                leftPadding: 12
+                rightPadding: 12
+            }
+            background: Rectangle {
+                radius: height / 2
+                color: featured.down ? Qt.darker(root.settings.accent, 1.18) : root.settings.accent
+            }
+        }
+    }
+    RowLayout {
+        width: parent.width
+        spacing: Style.spacing
+        AppButton {
+            objectName: "MessageDeleteButton"
+            Layout.fillWidth: true
+            accent: Style.danger
+            text: "Delete"
+        }
+        AppButton {
+            objectName: "MessageCloseButton"
+            Layout.fillWidth: true
+            accent: "#8d8f93"
+            text: "Close"
+        }
+    }
+}
