@@ -151,12 +151,6 @@ Result<ReadOptions> parseRead(const TreeCall& call) {
     return out;
 }
 
-bool holdsServerValue(const Value& v) {
-    if (!v.is_object()) return false;
-    if (v.contains(".sv")) return true;
-    return std::any_of(v.begin(), v.end(), [](const Value& c) { return holdsServerValue(c); });
-}
-
 }  // namespace
 
 Result<Path> treePathOf(const std::string& requestPath) {
@@ -283,64 +277,73 @@ ApiAnswer TreeApi::write(const Path& path, const TreeCall& call) {
     auto body = parseJsonBody(call.body, call.method == "PATCH");
     if (!body.ok()) return failed(body.status());
     Value& value = body.value();
-
-    // The store takes the parsed value over rather than a copy of it; an answer that echoes
-    // the value as written is made before, as text, which is far smaller than the value.
-    const bool echo = !print.silent && call.method != "POST" && !holdsServerValue(value);
-    if (call.method == "PUT" || call.method == "POST") {
-        Path target = path;
-        std::string key;
-        if (call.method == "POST") {
-            key = m_pushIds.next();
-            target = path.child(key);
+    auto writeValue = [&]() -> ApiAnswer {
+        // The store takes the parsed value over rather than a copy of it; an answer that echoes
+        // the value as written is made before, as text, which is far smaller than the value.
+        const bool echo = !print.silent && call.method != "POST" && !holdsServerValue(value);
+        if (call.method == "PUT" || call.method == "POST") {
+            Path target = path;
+            std::string key;
+            if (call.method == "POST") {
+                key = m_pushIds.next();
+                target = path.child(key);
+            }
+            if (Status s = validateWrite(target, value); !s.ok()) return failed(s);
+            ApiAnswer answer;
+            if (echo) answer.body = dumpJson(value, print.pretty);
+            if (Status s = m_store.set(target, std::move(value), check); !s.ok()) return failed(s);
+            if (print.silent) return ApiAnswer::noContent();
+            if (call.method == "POST") return ApiAnswer::json(Value{{"name", key}});
+            if (echo) return answer;
+            return ApiAnswer::json(stored(target), 200, print.pretty);
         }
-        if (Status s = validateWrite(target, value); !s.ok()) return failed(s);
+
+        // PATCH: every key is a path relative to the request's, set on its own.
+        if (!value.is_object()) {
+            return failed(
+                Status::InvalidArgument("Invalid data; a multi-path update must be a JSON object"));
+        }
+        UpdateMap updates;
+        std::vector<std::pair<Path, std::string>> targets;
+        for (auto& [key, v] : value.items()) {
+            Path target = path.child(key);
+            if (Status s = validateWrite(target, v); !s.ok()) return failed(s);
+            targets.emplace_back(target, key);
+        }
+        std::sort(targets.begin(), targets.end());
+        for (std::size_t i = 1; i < targets.size(); ++i) {
+            if (targets[i - 1].first.isAncestorOrSame(targets[i].first)) {
+                return failed(Status::InvalidArgument(
+                    "Invalid data; the update names \"" + targets[i - 1].second + "\" and \"" +
+                    targets[i].second + "\", one inside the other; nothing was written"));
+            }
+        }
         ApiAnswer answer;
-        if (echo) answer.body = dumpJson(value, print.pretty);
-        if (Status s = m_store.set(target, std::move(value), check); !s.ok()) return failed(s);
-        if (print.silent) return ApiAnswer::noContent();
-        if (call.method == "POST") return ApiAnswer::json(Value{{"name", key}});
-        if (echo) return answer;
-        return ApiAnswer::json(stored(target), 200, print.pretty);
-    }
-
-    // PATCH: every key is a path relative to the request's, set on its own.
-    if (!value.is_object()) {
-        return failed(
-            Status::InvalidArgument("Invalid data; a multi-path update must be a JSON object"));
-    }
-    UpdateMap updates;
-    std::vector<std::pair<Path, std::string>> targets;
-    for (auto& [key, v] : value.items()) {
-        Path target = path.child(key);
-        if (Status s = validateWrite(target, v); !s.ok()) return failed(s);
-        targets.emplace_back(target, key);
-    }
-    std::sort(targets.begin(), targets.end());
-    for (std::size_t i = 1; i < targets.size(); ++i) {
-        if (targets[i - 1].first.isAncestorOrSame(targets[i].first)) {
-            return failed(Status::InvalidArgument(
-                "Invalid data; the update names \"" + targets[i - 1].second + "\" and \"" +
-                targets[i].second + "\", one inside the other; nothing was written"));
+        // With server values: the update as sent, its resolved parts read back after.
+        Value written;
+        if (echo) {
+            answer.body = dumpJson(value, print.pretty);
+        } else if (!print.silent) {
+            written = value;
         }
+        for (auto& [key, v] : value.items())
+            updates.emplace_back(path.child(key).toString(), std::move(v));
+        value = Value();
+        if (Status s = m_store.update(std::move(updates), check); !s.ok()) return failed(s);
+        if (print.silent) return ApiAnswer::noContent();
+        if (echo) return answer;
+        for (auto& [key, v] : written.items()) {
+            if (holdsServerValue(v)) v = stored(path.child(key));
+        }
+        return ApiAnswer::json(written, 200, print.pretty);
+    };
+    // Short of memory, this write alone fails, and its value goes without allocating.
+    try {
+        return writeValue();
+    } catch (const std::bad_alloc&) {
+        dismantle(value);
+        return failed(Status::Unavailable(std::string(kOutOfMemoryMessage)));
     }
-    ApiAnswer answer;
-    Value written;  // with server values: the update as sent, its resolved parts read back after
-    if (echo) {
-        answer.body = dumpJson(value, print.pretty);
-    } else if (!print.silent) {
-        written = value;
-    }
-    for (auto& [key, v] : value.items())
-        updates.emplace_back(path.child(key).toString(), std::move(v));
-    value = Value();
-    if (Status s = m_store.update(std::move(updates), check); !s.ok()) return failed(s);
-    if (print.silent) return ApiAnswer::noContent();
-    if (echo) return answer;
-    for (auto& [key, v] : written.items()) {
-        if (holdsServerValue(v)) v = stored(path.child(key));
-    }
-    return ApiAnswer::json(written, 200, print.pretty);
 }
 
 }  // namespace quorin

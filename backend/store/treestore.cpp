@@ -20,6 +20,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
 #include <exception>
 #include <limits>
 #include <map>
@@ -202,6 +204,7 @@ std::string childNameOf(const std::string& child) {
 struct Conn {
     std::unique_ptr<Connection> db;
     Statement begin, beginWrite, commit, rollback;
+    Statement savepoint, release, rollbackTo;  // one write inside a group
     Statement subtree, subtreeDesc, firstIn, lastIn, leafAt, probe;
     Statement idxAsc, idxDesc, boundedNode;
     Statement idxDelOne, idxDelRange, idxPut;
@@ -216,6 +219,9 @@ struct Conn {
             {&beginWrite, "BEGIN IMMEDIATE"},
             {&commit, "COMMIT"},
             {&rollback, "ROLLBACK"},
+            {&savepoint, "SAVEPOINT one_write"},
+            {&release, "RELEASE one_write"},
+            {&rollbackTo, "ROLLBACK TO one_write"},
             {&subtree,
              "SELECT path, v FROM tree_leaf WHERE path >= ?1 AND path < ?2 ORDER BY path"},
             {&subtreeDesc,
@@ -476,7 +482,35 @@ std::string indexError(const std::string& child, const Path& path) {
            "\", to the rules";
 }
 
+// Writes committed in one transaction at most; more wait for the next group.
+constexpr std::size_t kMaxGroup = 256;
+
 }  // namespace
+
+bool holdsServerValue(const Value& v) {
+    if (!v.is_object()) return false;
+    if (v.contains(".sv")) return true;
+    return std::any_of(v.begin(), v.end(), [](const Value& c) { return holdsServerValue(c); });
+}
+
+void dismantle(Value& v) noexcept {
+    // Children first, one at a time, so that every node is empty when it goes: the value's own
+    // destructor moves the children of an object into a vector as large as it is.
+    if (v.is_object()) {
+        auto& members = v.get_ref<Value::object_t&>();
+        for (auto it = members.begin(); it != members.end();) {
+            dismantle(it->second);
+            it = members.erase(it);
+        }
+    } else if (v.is_array()) {
+        auto& items = v.get_ref<Value::array_t&>();
+        while (!items.empty()) {
+            dismantle(items.back());
+            items.pop_back();
+        }
+    }
+    v = nullptr;
+}
 
 struct TreeStore::Impl {
     std::string file;
@@ -485,6 +519,23 @@ struct TreeStore::Impl {
 
     std::timed_mutex writeMutex;
     std::unique_ptr<Conn> writer;
+
+    // Writes that arrive while a group commits wait for the next one: the first of them to
+    // find no group under way commits everything waiting, with one sync.
+    struct Pending {
+        ResolvedWrite write;
+        const Check* check = nullptr;
+        // The values as sent, kept while they hold server values: were the group lost at its
+        // commit, the write is made again alone and must resolve them again.
+        std::optional<std::vector<std::pair<Path, Value>>> unresolved;
+        Status status;
+        bool applied = false;  // inside the open group, not yet committed
+        bool done = false;     // status is final (guarded by groupMutex)
+    };
+    std::mutex groupMutex;
+    std::condition_variable groupDone;
+    std::deque<Pending*> waiting;  // guarded by groupMutex
+    bool committing = false;       // a group is under way (guarded by groupMutex)
     // Why the last write failed for want of storage (a full disk, an I/O error); empty once
     // a write succeeds again.
     std::mutex failureMutex;
@@ -535,6 +586,15 @@ struct TreeStore::Impl {
     Status syncRules();
     Status buildIndex(const Rule& rule);
     Status write(std::vector<std::pair<Path, Value>> writes, const Check& check);
+    // Commits `group` (holding the writer): every write in a savepoint of one transaction,
+    // each rolled back alone when refused or failed, one commit for all.
+    void commitGroup(const std::vector<Pending*>& group);
+    // One write in its own transaction, as a group of one.
+    void commitAlone(Pending& p);
+    // Resolves, checks and applies one write inside the open transaction; an allocation
+    // that fails fails this write alone.
+    Status apply(Pending& p);
+    void tellCommitted(Pending& p);
     Status storageFailure(Status s);
     void setWriteFailure(std::string failure);
     // Begins a write and rolls it back, or with `wrote` commits a small one (to learn whether
@@ -991,33 +1051,147 @@ Status TreeStore::Impl::write(std::vector<std::pair<Path, Value>> writes, const 
     }
     if (writes.empty()) return Status::Ok();
 
-    std::lock_guard lock(writeMutex);
+    Pending me;
+    me.write.writes = std::move(writes);
+    me.check = check ? &check : nullptr;
+    if (std::any_of(me.write.writes.begin(), me.write.writes.end(),
+                    [](const auto& w) { return holdsServerValue(w.second); }))
+        me.unresolved = me.write.writes;
+    std::unique_lock lock(groupMutex);
+    waiting.push_back(&me);
+    for (;;) {
+        groupDone.wait(lock, [&] { return me.done || !committing; });
+        if (me.done) break;
+        // No group is under way: this thread commits what waits, its own write among it.
+        committing = true;
+        std::vector<Pending*> group;
+        while (!waiting.empty() && group.size() < kMaxGroup) {
+            group.push_back(waiting.front());
+            waiting.pop_front();
+        }
+        lock.unlock();
+        {
+            std::lock_guard writing(writeMutex);
+            commitGroup(group);
+        }
+        lock.lock();
+        for (Pending* p : group) p->done = true;
+        committing = false;
+        groupDone.notify_all();
+    }
+    // A write that failed gives its memory back without allocating (a large one may have
+    // failed for want of memory).
+    if (!me.status.ok()) {
+        for (auto& [path, value] : me.write.writes) dismantle(value);
+    }
+    return me.status;
+}
+
+Status TreeStore::Impl::apply(Pending& p) {
     Conn& w = *writer;
-    // Rolled back on every path but the commit, exceptions from the check or from an
-    // allocation included: a write left open would refuse every later one.
+    try {
+        const std::int64_t nowMs = now();
+        for (auto& [path, value] : p.write.writes) {
+            if (Status s = resolveServerValues(path, value, nowMs); !s.ok())
+                return storageFailure(s);
+            normalise(value);
+        }
+        // The check sees the writes where the rest of the write reads them: nothing is copied.
+        const auto& all = p.write.writes;
+        if (p.check) {
+            WriterView view(w);
+            if (Status s = (*p.check)(view, p.write); !s.ok()) return s;
+        }
+        std::vector<IndexTouch> touches;
+        if (Status s = planIndexes(all, touches); !s.ok()) return storageFailure(s);
+        if (Status s = applyLeaves(all); !s.ok()) return storageFailure(s);
+        if (Status s = maintainIndexes(all, touches); !s.ok()) return storageFailure(s);
+        return Status::Ok();
+    } catch (const std::bad_alloc&) {
+        return Status::Unavailable(std::string(kOutOfMemoryMessage));
+    } catch (const std::exception& e) {
+        return Status::Internal(std::string("the write failed: ") + e.what());
+    }
+}
+
+void TreeStore::Impl::tellCommitted(Pending& p) {
+    if (options.committed) options.committed(CommittedWrite{std::move(p.write.writes)});
+}
+
+void TreeStore::Impl::commitAlone(Pending& p) {
+    Conn& w = *writer;
+    p.applied = false;
+    // Rolled back on every path but the commit: a write left open would refuse every later one.
     Transaction tx(*w.db, w.beginWrite, w.commit, w.rollback);
-    if (!tx.status().ok()) return storageFailure(tx.status());
-    const std::int64_t nowMs = now();
-    for (auto& [path, value] : writes) {
-        if (Status s = resolveServerValues(path, value, nowMs); !s.ok()) return storageFailure(s);
-        normalise(value);
+    if (!tx.status().ok()) {
+        p.status = storageFailure(tx.status());
+        return;
     }
-    // The check sees the writes where the rest of the write reads them: nothing is copied.
-    ResolvedWrite resolved{std::move(writes)};
-    const auto& all = resolved.writes;
-    if (check) {
-        WriterView view(w);
-        if (Status s = check(view, resolved); !s.ok()) return s;
+    p.status = apply(p);
+    if (!p.status.ok()) return;
+    if (Status s = tx.commit(); !s.ok()) {
+        p.status = storageFailure(s);
+        return;
     }
-    std::vector<IndexTouch> touches;
-    if (Status s = planIndexes(all, touches); !s.ok()) return storageFailure(s);
-    if (Status s = applyLeaves(all); !s.ok()) return storageFailure(s);
-    if (Status s = maintainIndexes(all, touches); !s.ok()) return storageFailure(s);
-    if (Status s = tx.commit(); !s.ok()) return storageFailure(s);
     if (failed.load(std::memory_order_relaxed)) setWriteFailure({});
     // Still holding the writer: observers hear of the commits in their order.
-    if (options.committed) options.committed(CommittedWrite{std::move(resolved.writes)});
-    return Status::Ok();
+    tellCommitted(p);
+}
+
+void TreeStore::Impl::commitGroup(const std::vector<Pending*>& group) {
+    if (group.size() == 1) return commitAlone(*group.front());
+    Conn& w = *writer;
+    sqlite3* h = w.db->handle();
+    // The writes that are in the group but not durable yet; should the group be lost (SQLite
+    // ends a transaction by itself after some failures, or the commit fails), each is made
+    // again alone, in its order, so that no write fails for a neighbour's sake.
+    auto again = [&](std::size_t upTo) {
+        for (std::size_t i = 0; i < upTo; ++i) {
+            Pending& p = *group[i];
+            if (!p.applied) continue;
+            if (p.unresolved) p.write.writes = *p.unresolved;
+            commitAlone(p);
+        }
+    };
+    Transaction tx(*w.db, w.beginWrite, w.commit, w.rollback);
+    if (!tx.status().ok()) {
+        for (Pending* p : group) p->status = storageFailure(tx.status());
+        return;
+    }
+    for (std::size_t i = 0; i < group.size(); ++i) {
+        Pending& p = *group[i];
+        if (Status s = w.savepoint.run(); !s.ok()) {
+            tx.rollback();
+            again(i);
+            for (std::size_t j = i; j < group.size(); ++j) commitAlone(*group[j]);
+            return;
+        }
+        p.status = apply(p);
+        if (p.status.ok()) {
+            p.applied = w.release.run().ok();
+        } else {
+            (void)w.rollbackTo.run();
+            (void)w.release.run();
+        }
+        if (!p.applied && p.status.ok()) p.status = Status::Internal("cannot keep a write");
+        if (sqlite3_get_autocommit(h) != 0) {
+            // The transaction ended with this write's failure: what it held is gone.
+            again(i);
+            for (std::size_t j = i + 1; j < group.size(); ++j) commitAlone(*group[j]);
+            return;
+        }
+    }
+    if (Status s = tx.commit(); !s.ok()) {
+        storageFailure(s);
+        again(group.size());
+        return;
+    }
+    if (failed.load(std::memory_order_relaxed)) setWriteFailure({});
+    for (Pending* p : group) {
+        if (!p->applied) continue;
+        p->applied = false;
+        tellCommitted(*p);
+    }
 }
 
 // What a failed statement of the writer means for the client: a full disk and a lack of
@@ -1030,8 +1204,7 @@ Status TreeStore::Impl::storageFailure(Status s) {
         setWriteFailure(s.message());
         return Status::Unavailable(std::string(kStoreFullMessage));
     }
-    if (code == SQLITE_NOMEM)
-        return Status::Unavailable("The server is out of memory; retry later");
+    if (code == SQLITE_NOMEM) return Status::Unavailable(std::string(kOutOfMemoryMessage));
     if (code == SQLITE_IOERR || code == SQLITE_READONLY || code == SQLITE_CANTOPEN)
         setWriteFailure(s.message());
     return s;

@@ -7,6 +7,9 @@
 //
 // Thread-safe: any number of threads may call any method at once; writes are serialised,
 // reads run concurrently with them on their own connections and see committed data only.
+// Writes that arrive while others commit share the next commit: one transaction and one sync
+// for the group, each write in a savepoint of its own, so that one refused or failed write
+// leaves its neighbours in. Each call returns once its group is durable.
 
 #include <cstdint>
 #include <functional>
@@ -59,6 +62,15 @@ Result<std::vector<IndexRule>> indexRulesFromRulesFile(const std::string& file);
 inline constexpr std::string_view kStoreFullMessage =
     "The server's disk is full; nothing was written";
 bool isStoreFull(const Status& s);
+// A write that could not get memory answers Unavailable with this message; nothing of it was
+// written, and its neighbours in the same commit are not affected.
+inline constexpr std::string_view kOutOfMemoryMessage = "The server is out of memory; retry later";
+
+// Whether the value holds a server value ({".sv": ...}) anywhere.
+bool holdsServerValue(const Value& v);
+// Frees `v` (left null) without allocating: a large value's own destructor allocates, which
+// fails when memory has run out.
+void dismantle(Value& v) noexcept;
 
 // A write as it was committed: every path absolute, server values resolved, the values as
 // stored (a null removes). A multi-path update has one entry per path, a set or a removal one.
@@ -94,8 +106,11 @@ public:
     Result<Value> query(const Path& path, const Query& query) const;
 
     // Multi-path update. `check`, when given, runs inside the write transaction before
-    // anything is written, with the tree as it stands and the resolved writes; a non-ok
-    // Status from it aborts the write and is returned. The same for set and remove.
+    // anything of this write is written, with the tree as it stands (earlier writes of the
+    // same group included) and the resolved writes; a non-ok Status from it aborts the write
+    // and is returned. It may run on the thread of another writer of the group. An exception
+    // from it, or an allocation that fails, fails this write alone (out of memory: Unavailable
+    // with kOutOfMemoryMessage). The same for set and remove.
     using Check = std::function<Status(const TreeView& before, const ResolvedWrite& write)>;
     Status update(const UpdateMap& updates, const Check& check = {});
     Status set(const Path& path, const Value& value, const Check& check = {});

@@ -1,9 +1,16 @@
 // Many threads on one store: increments never lose a step, readers see whole multi-path
-// updates or none of them, and ordered queries stay consistent while writes go on.
+// updates or none of them, ordered queries stay consistent while writes go on, and writes that
+// arrive together share a commit without a failing one taking the others with it.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <latch>
+#include <mutex>
+#include <new>
+#include <set>
+#include <stdexcept>
 #include <thread>
 
 #include "storefixture.h"
@@ -101,6 +108,97 @@ TEST(TreeStoreConcurrency, ReadersSeeWholeUpdatesWhileWritersRun) {
     for (auto& r : readers) r.join();
     EXPECT_EQ(errors.load(), 0);
     EXPECT_EQ(torn.load(), 0);
+}
+
+// While one write holds the writer, others queue; they then commit as one group, their checks
+// run by the one thread that commits it. A refused write, one whose check runs out of memory
+// and one whose check throws fail alone: the group's other writes, an increment among them,
+// are stored and told to the observer once each, in commit order, after the group commits.
+TEST(TreeStoreConcurrency, WritesThatArriveTogetherShareACommitAndFailAlone) {
+    TempDir folder;
+    std::mutex seenMutex;
+    std::vector<std::string> committed;
+    TreeStore::Options options = fastOptions();
+    options.synchronousFull = true;
+    options.committed = [&](CommittedWrite&& w) {
+        std::lock_guard lock(seenMutex);
+        committed.push_back(w.writes.front().first.toString());
+    };
+    auto store = openStore(folder.file("tree.db"), options);
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(store->set(Path::parse("/count"), 1).ok());
+    committed.clear();
+
+    std::latch holding(1), release(1);
+    std::thread first([&] {
+        auto hold = [&](const TreeView&, const ResolvedWrite&) {
+            holding.count_down();
+            release.wait();
+            return Status::Ok();
+        };
+        EXPECT_TRUE(store->set(Path::parse("/first"), 1, hold).ok());
+    });
+    holding.wait();
+
+    enum class Check { Pass, Refuse, OutOfMemory, Throw };
+    struct Case {
+        const char* path;
+        Check check;
+        Status::Code code;
+    };
+    const Case cases[] = {
+        {"/a", Check::Pass, Status::Code::Ok},
+        {"/refused", Check::Refuse, Status::Code::PermissionDenied},
+        {"/b", Check::Pass, Status::Code::Ok},
+        {"/starved", Check::OutOfMemory, Status::Code::Unavailable},
+        {"/thrown", Check::Throw, Status::Code::Internal},
+        {"/count", Check::Pass, Status::Code::Ok},  // an increment
+    };
+    std::mutex threadsMutex;
+    std::set<std::thread::id> checkedOn;
+    std::vector<Status> statuses(std::size(cases));
+    std::vector<std::thread> writers;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        writers.emplace_back([&, i] {
+            const Case& c = cases[i];
+            auto check = [&](const TreeView&, const ResolvedWrite&) -> Status {
+                {
+                    std::lock_guard lock(threadsMutex);
+                    checkedOn.insert(std::this_thread::get_id());
+                }
+                if (c.check == Check::Refuse) return Status::PermissionDenied();
+                if (c.check == Check::OutOfMemory) throw std::bad_alloc();
+                if (c.check == Check::Throw) throw std::runtime_error("a fault in the check");
+                return Status::Ok();
+            };
+            const Path path = Path::parse(c.path);
+            statuses[i] = c.path == std::string("/count")
+                              ? store->update({{c.path, serverIncrement(1)}}, check)
+                              : store->set(path, Value{{"v", static_cast<int>(i)}}, check);
+        });
+    }
+    // Long enough for every writer to queue behind the first (the check's thread set below
+    // shows whether they did).
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    release.count_down();
+    first.join();
+    for (auto& t : writers) t.join();
+
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(statuses[i].code(), cases[i].code)
+            << cases[i].path << ": " << statuses[i].toString();
+    EXPECT_EQ(checkedOn.size(), 1u) << "the queued writes were not committed as one group";
+    EXPECT_EQ(getValue(*store, "/").dump(), R"({"a":{"v":0},"b":{"v":2},"count":2,"first":1})");
+    std::vector<std::string> expected = {"/first"};
+    for (const auto& c : cases) {
+        if (c.code == Status::Code::Ok) expected.push_back(c.path);
+    }
+    // The group's order is the order its writes queued in, which the threads choose.
+    ASSERT_EQ(committed.size(), expected.size());
+    EXPECT_EQ(committed.front(), "/first");
+    EXPECT_EQ(std::set<std::string>(committed.begin(), committed.end()),
+              std::set<std::string>(expected.begin(), expected.end()));
+    EXPECT_TRUE(store->writable().ok());
 }
 
 }  // namespace

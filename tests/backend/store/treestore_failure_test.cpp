@@ -21,7 +21,8 @@ using testing::SmallDisk;
 using testing::TempDir;
 
 // A check that throws leaves the write transaction; before the transaction had a guard, every
-// later write failed with "cannot start a transaction within a transaction".
+// later write failed with "cannot start a transaction within a transaction". The exception
+// fails that write alone, with a status: out of memory is Unavailable (answered 503).
 TEST(TreeStoreFailureTest, AWriteLeftByAnExceptionIsRolledBackAndLaterWritesGoThrough) {
     TempDir dir;
     auto store = openStore(dir.file("tree.db"));
@@ -29,18 +30,20 @@ TEST(TreeStoreFailureTest, AWriteLeftByAnExceptionIsRolledBackAndLaterWritesGoTh
     struct Case {
         const char* name;
         std::function<void()> raise;
+        Status::Code code;
     };
     const Case cases[] = {
-        {"bad_alloc", [] { throw std::bad_alloc(); }},
-        {"runtime_error", [] { throw std::runtime_error("boom"); }},
+        {"bad_alloc", [] { throw std::bad_alloc(); }, Status::Code::Unavailable},
+        {"runtime_error", [] { throw std::runtime_error("boom"); }, Status::Code::Internal},
     };
     for (const auto& c : cases) {
         auto throwing = [&](const TreeView&, const ResolvedWrite&) -> Status {
             c.raise();
             return Status::Ok();
         };
-        EXPECT_ANY_THROW((void)store->set(Path::parse("/b"), Value{{"x", 2}}, throwing)) << c.name;
-        EXPECT_ANY_THROW((void)store->update({{"/a", 5}, {"/c", serverIncrement(1)}}, throwing))
+        EXPECT_EQ(store->set(Path::parse("/b"), Value{{"x", 2}}, throwing).code(), c.code)
+            << c.name;
+        EXPECT_EQ(store->update({{"/a", 5}, {"/c", serverIncrement(1)}}, throwing).code(), c.code)
             << c.name;
         EXPECT_TRUE(store->writable().ok()) << c.name;
         Status s = store->set(Path::parse("/d"), "1");
