@@ -1,11 +1,27 @@
 #include "accounts/passwordhasher.h"
 
 #include <sodium.h>
+#include <sys/mman.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <future>
 
 namespace quorin {
+
+namespace {
+
+// Whether `size` bytes of address space can be had now: Argon2id's check answers a block it
+// cannot allocate as a mismatch, so a failed check asks this to tell the two apart.
+bool memoryAvailable(std::size_t size) {
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) return false;
+    munmap(p, size);
+    return true;
+}
+
+}  // namespace
 
 PasswordHasher::PasswordHasher(Options options) : m_options(options) {
     m_options.threads = std::max(1, m_options.threads);
@@ -60,20 +76,31 @@ Status PasswordHasher::run(const std::function<void()>& job) {
 Result<std::string> PasswordHasher::hash(const std::string& password) {
     char out[crypto_pwhash_STRBYTES];
     int rc = -1;
+    int error = 0;
     Status taken = run([&] {
+        errno = 0;
         rc = crypto_pwhash_str_alg(out, password.data(), password.size(), m_options.opsLimit,
                                    m_options.memLimit, crypto_pwhash_ALG_ARGON2ID13);
+        error = errno;
     });
     if (!taken.ok()) return taken;
+    // The hash's memory could not be had now (a memory limit): refused like a full queue.
+    if (rc != 0 && error == ENOMEM) return Status::Unavailable(kPasswordHashingBusy);
     if (rc != 0) return Status::Internal("account store: out of memory while hashing a password");
     return std::string(out);
 }
 
 Result<bool> PasswordHasher::verify(const std::string& hash, const std::string& password) {
     int rc = -1;
-    Status taken =
-        run([&] { rc = crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()); });
+    bool starved = false;
+    Status taken = run([&] {
+        rc = crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size());
+        starved = rc != 0 && !memoryAvailable(m_options.memLimit);
+    });
     if (!taken.ok()) return taken;
+    // A check that could not get its memory is no wrong password: it is refused like a full
+    // queue (and counts as no guess); a right password would have passed.
+    if (starved) return Status::Unavailable(kPasswordHashingBusy);
     return rc == 0;
 }
 

@@ -43,6 +43,7 @@ class Conn:
     def __init__(self, port, source="127.0.0.1", timeout=10.0):
         self.port, self.source, self.timeout = port, source, timeout
         self.c = None
+        self.retry_after = None  # the Retry-After of the last answer, in seconds, if it had one
 
     def request(self, method, target, body=None, headers=None):
         h = {"Host": "127.0.0.1"}
@@ -57,6 +58,8 @@ class Conn:
                 self.c.request(method, target, body=body, headers=h)
                 r = self.c.getresponse()
                 data = r.read()
+                ra = r.getheader("Retry-After")
+                self.retry_after = float(ra) if ra and ra.strip().isdigit() else None
                 if r.getheader("Connection", "").lower() == "close":
                     self.close()
                 return r.status, data
@@ -131,6 +134,7 @@ def well_behaved(port, accounts, seconds, first_key, queue):
         errors = []
         acked_writes = []
         incr = {"acked": 0, "tried": 0}
+        retried = {"signin": 0}
         n = first_key + i * 1_000_000
         step = 0
         user = f"/users/{acct['uid']}.json?" + auth_q(acct["token"])
@@ -160,9 +164,17 @@ def well_behaved(port, accounts, seconds, first_key, queue):
                 if ok:
                     incr["acked"] += 1
             else:
-                status, a = accounts_call(c, "signInWithPassword",
-                                          {"email": acct["email"], "password": PASSWORD,
-                                           "returnSecureToken": True})
+                # A well-behaved client waits as long as a 503's Retry-After asks (a full
+                # hashing queue during a sign-up flood) and tries again, a few times at most;
+                # a 503 without Retry-After, or one that never clears, is an error.
+                for _ in range(5):
+                    status, a = accounts_call(c, "signInWithPassword",
+                                              {"email": acct["email"], "password": PASSWORD,
+                                               "returnSecureToken": True})
+                    if status != 503 or c.retry_after is None:
+                        break
+                    retried["signin"] += 1
+                    time.sleep(c.retry_after)
                 ok = status == 200
                 if ok:
                     acct["token"] = a["idToken"]
@@ -170,11 +182,13 @@ def well_behaved(port, accounts, seconds, first_key, queue):
             ms = (time.perf_counter() - t0) * 1000
             lat["signin" if kind == "signin" else "rw"].append(ms)
             if not ok:
-                errors.append(f"{kind} {status}")
+                errors.append(f"{kind} {status}" +
+                              (f" {error_code(a)}" if kind == "signin" and status else ""))
             time.sleep(0.005)
         c.close()
         results.append({"index": i, "lat": lat, "errors": errors, "writes": (acct["uid"], acked_writes),
-                         "incr": incr, "token": acct["token"]})
+                         "incr": incr, "token": acct["token"],
+                        "retried": retried["signin"]})
 
     threads = [threading.Thread(target=client, args=(i, a)) for i, a in enumerate(accounts)]
     for t in threads:
@@ -448,6 +462,7 @@ def run_phase(name, port, server, accounts, seconds, attack, ctx, state):
     rw = [x for r in results for x in r["lat"]["rw"]]
     si = [x for r in results for x in r["lat"]["signin"]]
     errors = [e for r in results for e in r["errors"]]
+    retried = sum(r["retried"] for r in results)
     for r, acct in zip(results, accounts):
         acct["token"] = r["token"]
     for r in results:
@@ -464,7 +479,9 @@ def run_phase(name, port, server, accounts, seconds, attack, ctx, state):
           f"max {max(rw) if rw else 0:8.2f} ms  sign-in p50 {pct(si, 50):6.1f} max "
           f"{max(si) if si else 0:7.1f} ms  errors {len(errors)}"
           f"{' ' + str(err_summary) if errors else ''}  VmHWM {mem.get('VmHWM', 0) / 1024:7.1f} MB"
-          f"{'' if alive else '  SERVER ENDED'}", flush=True)
+          f"{'' if alive else '  SERVER ENDED'}"
+          f"{f'  (sign-ins tried again after Retry-After: {retried})' if retried else ''}",
+          flush=True)
     if note:
         print(f"{'':<14} {note}", flush=True)
     state["errors"] += len(errors)
@@ -535,7 +552,8 @@ def main():
               f"peak VmHWM {mem.get('VmHWM', 0) / 1024:.1f} MB, threads {mem.get('Threads', 0)}")
         if server.poll() is None:
             total, lost, unread, counter = read_back(port, accounts, state)
-            ok_counter = (isinstance(counter, (int, float)) and
+            ok_counter = (state["incr_tried"] == 0 and counter is None or
+                          isinstance(counter, (int, float)) and
                           state["incr_acked"] <= counter <= state["incr_tried"])
             print(f"acknowledged writes {total}, lost {lost}, not readable {unread}; jobsClicked "
                   f"{counter} for {state['incr_acked']} acknowledged of {state['incr_tried']} "
