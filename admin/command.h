@@ -88,6 +88,8 @@ int runCheckRules(CommandContext&);
 int runAddDefaultScript(CommandContext&);
 int runAddPrimesetScript(CommandContext&);
 int runCopyDefaultSet(CommandContext&);
+int runSendNewMessage(CommandContext&);
+int runSendSingleMessage(CommandContext&);
 int runLoadStarterSets(CommandContext&);
 
 }  // namespace quorin::admin

@@ -10,6 +10,32 @@ constexpr std::array<Flag, 1> kImportFlags{{
     {"--yes", false, "replace the tree without asking"},
 }};
 
+// What an announcement says and features.
+constexpr std::array<Flag, 8> kMessageFlags{{
+    {"--subject", true, "the subject line (New tool added: Curvenudge)"},
+    {"--content", true, "the message text"},
+    {"--content-file", true, "read the message text from FILE"},
+    {"--from", true, "the sender name shown in the inbox (Velmora)"},
+    {"--website", true, "feature a web page (http:// or https://): the \"Go!\" button"},
+    {"--warrior", true, "feature a player's profile by user id"},
+    {"--warrior-name", true, "the label of the featured player's button"},
+    {"--tool", true, "feature a tool of the default set, CATEGORY/SCRIPT: \"Get tool!\""},
+}};
+constexpr std::array<Flag, 12> kBroadcastFlags{{
+    kMessageFlags[0],
+    kMessageFlags[1],
+    kMessageFlags[2],
+    kMessageFlags[3],
+    kMessageFlags[4],
+    kMessageFlags[5],
+    kMessageFlags[6],
+    kMessageFlags[7],
+    {"--journal", true, "where the broadcast records its progress (quorin-announce.journal)"},
+    {"--resume", false, "go on with the stopped broadcast of the journal"},
+    {"--at-most", true, "stop after N more inboxes (resume later with --resume)"},
+    {"--page", true, "accounts read and written per request (200)"},
+}};
+
 // What describes a script, for both sets.
 constexpr std::array<Flag, 12> kScriptFlags{{
     {"--name", true, "the script's name (required)"},
@@ -44,7 +70,7 @@ constexpr std::array<Flag, 2> kStarterSetFlags{{
     {"--replace", false, "write over scripts that are there already, keeping their counters"},
 }};
 
-constexpr std::array<Command, 8> kCommands{{
+constexpr std::array<Command, 10> kCommands{{
     {"export",
      "[FILE]",
      "write the whole tree as JSON to FILE (or standard output): a backup",
@@ -83,6 +109,10 @@ constexpr std::array<Command, 8> kCommands{{
      0,
      {},
      runCopyDefaultSet},
+    {"send-new-message", "", "send an announcement to every inbox; resumable after a stop", true, 0,
+     0, kBroadcastFlags, runSendNewMessage},
+    {"send-single-message", "UID", "send an announcement (a new tool by default) to one inbox",
+     true, 1, 1, kMessageFlags, runSendSingleMessage},
     {"load-starter-sets", "", "load the starter sets that ship with Quorin (default and maker's)",
      true, 0, 0, kStarterSetFlags, runLoadStarterSets},
 }};

@@ -87,6 +87,12 @@ Result<Value> AdminSession::get(const std::string& path, bool shallow) {
     return r->value();
 }
 
+Result<Value> AdminSession::query(const std::string& path, const Query& query) {
+    auto r = await<Result<Snapshot>>([&](auto done) { m_db->query(path, query, std::move(done)); });
+    if (!r.ok()) return r.status();
+    return r->value();
+}
+
 Status AdminSession::set(const std::string& path, const Value& value) {
     return await<Status>([&](auto done) { m_db->set(path, value, std::move(done)); });
 }

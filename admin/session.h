@@ -10,6 +10,7 @@
 
 #include "client/auth.h"
 #include "client/rest/resttransport.h"
+#include "tree/query.h"
 #include "tree/status.h"
 #include "tree/value.h"
 
@@ -36,6 +37,8 @@ public:
     // The value at `path` (null when missing); with `shallow`, an object's children as true
     // and a leaf as itself.
     Result<Value> get(const std::string& path, bool shallow = false);
+    // The children of `path` that `query` selects, as an object (null when none).
+    Result<Value> query(const std::string& path, const Query& query);
     Status set(const std::string& path, const Value& value);
     Status update(const UpdateMap& updates);
     // Gives (`maintainer`) or takes the role; answers the account as it now is
