@@ -42,7 +42,8 @@ struct ChangeEvent {
         // The stream has ended for good and no event follows; `error` says why:
         // PermissionDenied when the rules do not (or no longer) let this user read the node,
         // Unauthenticated when the sign-in ended and could not be renewed, InvalidArgument for
-        // a path the dialect refuses, FailedPrecondition when the server streams no changes.
+        // a path the dialect refuses, FailedPrecondition when the server streams no changes
+        // (or sends an event beyond the client's limit).
         Error,
     };
     Kind kind = Kind::Value;
@@ -72,7 +73,8 @@ public:
     virtual ~Database() = default;
 
     // Stops the database's own threads before the app exits: requests still open complete as
-    // cancelled and later ones are cancelled at once. Any thread; safe to call twice.
+    // cancelled and later ones are cancelled at once; change streams end without another
+    // event. Any thread; safe to call twice.
     virtual void shutdown() {}
 
     // Read once. A path that does not exist succeeds with a Snapshot that does not exist.

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <set>
 
+#include "client/rest/reststreams_internal.h"
 #include "tree/path.h"
 
 namespace quorin {
@@ -204,14 +205,24 @@ private:
 RestDatabase::RestDatabase(RestOptions options, std::shared_ptr<TokenSource> tokens)
     : m_tokens(std::move(tokens)),
       m_ordering(std::make_shared<Ordering>()),
-      m_transport(std::move(options)) {}
+      m_transport(options),
+      m_streams(std::make_unique<RestStreams>(std::move(options), m_tokens)) {}
 
 RestDatabase::~RestDatabase() {
     shutdown();
 }
 
 void RestDatabase::shutdown() {
+    m_streams->shutdown();
     m_transport.shutdown();
+}
+
+std::unique_ptr<Subscription> RestDatabase::listen(const std::string& path, ChangeHandler handler) {
+    return m_streams->listen(path, std::move(handler));
+}
+
+std::size_t RestDatabase::openStreams() const {
+    return m_streams->streamCount();
 }
 
 void RestDatabase::start(std::shared_ptr<Call> call, std::vector<std::string> reads,

@@ -5,6 +5,11 @@
 // the token source refreshes it before it expires) and completes on that worker. A request
 // still open when the RestDatabase is destroyed completes as Cancelled.
 //
+// listen() keeps one server-sent event stream per distinct path, on a connection of its own,
+// shared by every subscription of that path; a lost stream comes back after a growing pause
+// and delivers the fresh value, a revoked token is renewed once, and shutdown() ends every
+// stream (see client/rest/reststreams_internal.h).
+//
 // Thread-safe: any thread may issue requests.
 
 #include <memory>
@@ -17,6 +22,8 @@
 #include "tree/pushid.h"
 
 namespace quorin {
+
+class RestStreams;
 
 // Where requests get their ID token: RestAuth. Called on worker threads; may block while it
 // refreshes the token.
@@ -46,6 +53,9 @@ public:
     void remove(const std::string& path, Done done) override;
     void push(const std::string& path, const Value& value, KeyDone done) override;
     std::string pushKey(const std::string& path) override;
+    std::unique_ptr<Subscription> listen(const std::string& path, ChangeHandler handler) override;
+    // The change streams open now: one per distinct path listened to.
+    std::size_t openStreams() const;
 
     // Cancels what is open and refuses what comes later (as Cancelled).
     void shutdown() override;
@@ -66,6 +76,7 @@ private:
     std::shared_ptr<Ordering> m_ordering;
     PushIdGenerator m_pushIds;
     RestTransport m_transport;
+    std::unique_ptr<RestStreams> m_streams;
 };
 
 }  // namespace quorin

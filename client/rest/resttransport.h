@@ -28,6 +28,13 @@ struct RestOptions {
     int workers = 4;
     std::chrono::milliseconds timeout{10000};  // connecting, sending and waiting for the answer
     std::string caCertFile;  // for https with a certificate no system authority signed
+    // Change streams: a stream silent for this long (the server sends a keep-alive every
+    // 30 s) is taken for lost; a lost one is opened again after a pause from the first to the
+    // second time, doubling at each failure; an event larger than the limit breaks the stream.
+    std::chrono::milliseconds streamIdleTimeout{45000};
+    std::chrono::milliseconds streamRetryMin{250};
+    std::chrono::milliseconds streamRetryMax{30000};
+    std::size_t streamEventLimit = std::size_t(256) << 20;
 };
 
 struct RestRequest {

@@ -21,6 +21,7 @@
 #include "../core/memorycredentialstore.h"
 #include "client/rest/restauth.h"
 #include "database_conformance.h"
+#include "listen_conformance.h"
 #include "server/httpserver.h"
 
 namespace quorin {
@@ -114,6 +115,10 @@ std::unique_ptr<Database> makeRest() {
 using conformance::DatabaseConformance;
 INSTANTIATE_TEST_SUITE_P(Rest, DatabaseConformance,
                          ::testing::Values(conformance::Target{"rest", makeRest, 8, 50}),
+                         conformance::targetName);
+using conformance::ListenConformance;
+INSTANTIATE_TEST_SUITE_P(Rest, ListenConformance,
+                         ::testing::Values(conformance::Target{"rest", makeRest}),
                          conformance::targetName);
 
 // A listening TCP socket on loopback; a receive buffer of `receiveBuffer` bytes when not 0.
