@@ -1065,7 +1065,8 @@ Status TreeStore::Impl::write(std::vector<std::pair<Path, Value>> writes, const 
         // No group is under way: this thread commits what waits, its own write among it.
         committing = true;
         std::vector<Pending*> group;
-        while (!waiting.empty() && group.size() < kMaxGroup) {
+        const std::size_t most = options.shareCommits ? kMaxGroup : 1;
+        while (!waiting.empty() && group.size() < most) {
             group.push_back(waiting.front());
             waiting.pop_front();
         }

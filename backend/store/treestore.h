@@ -82,7 +82,10 @@ class TreeStore {
 public:
     struct Options {
         std::vector<IndexRule> indexes;
-        bool synchronousFull = true;          // fsync at every commit: nothing acknowledged is lost
+        bool synchronousFull = true;  // fsync at every commit: nothing acknowledged is lost
+        // Writes that arrive while others commit share the next commit and its sync; false
+        // commits each write on its own (one sync each), for comparison.
+        bool shareCommits = true;
         std::function<std::int64_t()> clock;  // ms since the epoch for timestamps; default: system
         // Told of every committed write once it is durable, in commit order: one call at a
         // time, the next commit's only after it returns. It takes the write's values over. It

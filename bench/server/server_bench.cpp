@@ -1,11 +1,13 @@
 // The in-process halves of the server benchmark, and the contended counter over HTTP. run.sh
 // starts a real quorin-server and calls this program for what wrk cannot do:
 //
-//   server_bench store-writes DIR THREADS SECONDS put|patch
+//   server_bench store-writes DIR THREADS SECONDS put|patch [alone]
 //       the tree store's own write rate, in-process, with the server's indexes and sync
 //       setting: THREADS threads write small values for SECONDS, the same paths and values
 //       that run.sh's wrk scripts send (PUT: one small script record at one of 1,000 keys
 //       per thread; PATCH: two leaves of one of those records). Prints "writes/s <rate>".
+//       With "alone", every write commits and syncs on its own instead of sharing a commit
+//       with the writes that arrive beside it.
 //   server_bench store-increments DIR THREADS COUNT
 //       THREADS threads each raise one counter COUNT times with the server increment.
 //   server_bench http-increments URL TOKEN PATH CONNECTIONS COUNT
@@ -54,22 +56,23 @@ double secondsSince(Clock::time_point start) {
 }
 
 // A store as quorin-server opens it: the project rules' indexes, every commit synced.
-std::unique_ptr<TreeStore> openStore(const std::filesystem::path& dir) {
+std::unique_ptr<TreeStore> openStore(const std::filesystem::path& dir, bool shareCommits = true) {
     auto rules = quorin::Rules::parse(std::string(quorin::defaultRulesText()));
     if (!rules.ok()) die("the built-in rules do not parse: " + rules.status().message());
     TreeStore::Options options;
     options.indexes = rules->indexes();
     options.synchronousFull = true;
+    options.shareCommits = shareCommits;
     std::filesystem::create_directories(dir);
     auto store = TreeStore::open((dir / "tree.db").string(), std::move(options));
     if (!store.ok()) die(store.status().message());
     return std::move(store).value();
 }
 
-int storeWrites(const std::filesystem::path& dir, int threads, int seconds,
-                const std::string& kind) {
+int storeWrites(const std::filesystem::path& dir, int threads, int seconds, const std::string& kind,
+                bool shareCommits) {
     if (kind != "put" && kind != "patch") die("the write kind is put or patch");
-    auto store = openStore(dir);
+    auto store = openStore(dir, shareCommits);
     std::atomic<long> done{0}, failed{0};
     const auto deadline = Clock::now() + std::chrono::seconds(seconds);
     const auto start = Clock::now();
@@ -167,15 +170,15 @@ int httpIncrements(const std::string& url, const std::string& token, const std::
 
 int main(int argc, char** argv) {
     const std::vector<std::string> a(argv + 1, argv + argc);
-    if (a.size() == 5 && a[0] == "store-writes")
-        return storeWrites(a[1], number(argv[3]), number(argv[4]), a[4]);
+    if ((a.size() == 5 || (a.size() == 6 && a[5] == "alone")) && a[0] == "store-writes")
+        return storeWrites(a[1], number(argv[3]), number(argv[4]), a[4], a.size() == 5);
     if (a.size() == 4 && a[0] == "store-increments")
         return storeIncrements(a[1], number(argv[3]), number(argv[4]));
     if (a.size() == 6 && a[0] == "http-increments") {
         return httpIncrements(a[1], a[2], a[3], number(argv[5]), number(argv[6]));
     }
     std::fprintf(stderr,
-                 "usage: server_bench store-writes DIR THREADS SECONDS put|patch\n"
+                 "usage: server_bench store-writes DIR THREADS SECONDS put|patch [alone]\n"
                  "       server_bench store-increments DIR THREADS COUNT\n"
                  "       server_bench http-increments URL TOKEN PATH CONNECTIONS COUNT\n");
     return 2;
