@@ -10,10 +10,12 @@
 #include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QTimer>
+#include <deque>
 #include <utility>
 
 #include "channel/channelreceiver.h"
 #include "channel/framing.h"
+#include "core/applog.h"
 #include "core/elements.h"
 #include "core/preferences.h"
 #include "core/receivedscript.h"
@@ -37,8 +39,15 @@ constexpr std::string_view kHelloHead = "quorin-hello_velmoraScriptType_";
 constexpr std::string_view kProofHead = "quorin-proof_velmoraScriptType_";
 // Every record of the exchange from Maya begins with these bytes; a script record never does.
 const QByteArray kControlHead = QByteArrayLiteral("{\"quorin\":");
-// The most bytes one record of the exchange may take.
-constexpr qsizetype kMaxControlBytes = 64 * 1024;
+// The most bytes one record of the exchange may take; a result record carries at most 16 KiB
+// of traceback, which its JSON escapes may make up to six times as long.
+constexpr qsizetype kMaxControlBytes = 256 * 1024;
+// The result records this app reads: the hello asks for them at this version, and a Maya side
+// that sends them says so in its challenge.
+constexpr int kResultsVersion = 1;
+// The most sent messages whose result is awaited; a Maya side that stops answering costs no
+// more than this.
+constexpr std::size_t kMaxAwaitedResults = 512;
 const QByteArray kEnd = QByteArray(kEndOfScript.data(), qsizetype(kEndOfScript.size()));
 
 QByteArray pairingMessage(std::string_view head, const QJsonObject& body) {
@@ -89,17 +98,20 @@ public:
             }
         });
         QObject::connect(&m_timeout, &QTimer::timeout, this, [this] {
-            fail(QStringLiteral("no answer within %1 s").arg(m_timeoutMs / 1000.0));
+            fail(Client::connectFailure(m_host, m_port, QAbstractSocket::SocketTimeoutError,
+                                        QStringLiteral("%1 s").arg(m_timeoutMs / 1000.0)));
         });
     }
 
-    void open(const QHostAddress& address, quint16 port, int timeoutMs,
-              CredentialStore* credentials, int pairingWaitMs) {
+    void open(const QString& host, quint16 port, int timeoutMs, CredentialStore* credentials,
+              int pairingWaitMs) {
         drop();
         m_receiver.reset();
         m_timeoutMs = timeoutMs;
         m_credentials = credentials;
         m_pairingWaitMs = pairingWaitMs;
+        m_host = host;
+        m_port = port;
         m_socket = new QTcpSocket(this);
         // The socket holds at most one receive's worth; the rest waits in the system's buffer.
         m_socket->setReadBufferSize(Client::kReceiveChunk);
@@ -108,8 +120,7 @@ public:
             if (socket != m_socket) return;
             m_timeout.stop();
             m_shared->connected.store(true, std::memory_order_release);
-            const QString where = socket->peerAddress().toString() + QLatin1Char(':') +
-                                  QString::number(socket->peerPort());
+            const QString where = m_host + QLatin1Char(':') + QString::number(m_port);
             report([where](Client& c) { c.onOpened(where); });
             sayHello();
             receive();
@@ -117,19 +128,27 @@ public:
         QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
             if (socket == m_socket) receive();
         });
-        QObject::connect(socket, &QTcpSocket::errorOccurred, this,
-                         [this, socket](QAbstractSocket::SocketError) {
-                             if (socket == m_socket) fail(socket->errorString());
-                         });
+        QObject::connect(
+            socket, &QTcpSocket::errorOccurred, this,
+            [this, socket](QAbstractSocket::SocketError error) {
+                if (socket != m_socket) return;
+                if (m_shared->connected.load(std::memory_order_acquire))
+                    fail(socket->errorString());
+                else
+                    fail(Client::connectFailure(m_host, m_port, error, socket->errorString()));
+            });
         QObject::connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             if (socket == m_socket) fail(QStringLiteral("Maya closed the connection"));
         });
         m_timeout.start(timeoutMs);
-        socket->connectToHost(address, port);
+        // A name is looked up first; each of its addresses is tried in turn.
+        socket->connectToHost(host, port);
     }
 
-    void write(const QByteArray& bytes) {
+    // Writes one message (or raw bytes); `label` names it in the result Maya answers.
+    void write(const QByteArray& bytes, const QString& label) {
         if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState) return;
+        await(bytes, label);
         // Until the Maya side's challenge is in, the proof must be the next thing it reads.
         if (m_pairing == Pairing::AwaitChallenge) {
             m_held.append(bytes);
@@ -144,6 +163,12 @@ public:
         m_pairing = Pairing::Off;
         m_early.clear();
         m_held.clear();
+        m_results = Results::Off;
+        m_awaited.clear();
+        m_nextRun = 1;
+        m_split = Split::Boundary;
+        m_control.clear();
+        m_tail.clear();
         if (!m_socket) return;
         QTcpSocket* old = std::exchange(m_socket, nullptr);
         old->disconnect(this);
@@ -175,13 +200,34 @@ private:
         if (!m_credentials) return;  // no credential store: the channel as it always was
         m_device = deviceId();
         m_pairing = Pairing::AwaitChallenge;
-        m_socket->write(pairingMessage(kHelloHead, {{"device", m_device}, {"version", 1}}));
+        // Until the challenge says whether this Maya side answers with results, every message
+        // is counted as one that may get one.
+        m_results = Results::Unknown;
+        m_socket->write(pairingMessage(
+            kHelloHead, {{"device", m_device}, {"results", kResultsVersion}, {"version", 1}}));
         m_pairingWait.start(m_pairingWaitMs);
+    }
+
+    // Counts the messages in `bytes` (Maya splits at every end marker) while results may come,
+    // each numbered as Maya numbers the messages it reads after the admission.
+    void await(const QByteArray& bytes, const QString& label) {
+        if (m_results == Results::Off) return;
+        for (qsizetype n = bytes.count(kEnd); n > 0; --n) {
+            m_awaited.emplace_back(m_nextRun++, label);
+            if (m_awaited.size() > kMaxAwaitedResults) m_awaited.pop_front();
+        }
+    }
+
+    void noResults() {
+        m_results = Results::Off;
+        m_awaited.clear();
     }
 
     void endPairing() {
         m_pairing = Pairing::Done;
         m_pairingWait.stop();
+        // A Maya side that did not say in its challenge that it answers runs never will.
+        if (m_results == Results::Unknown) noResults();
         if (!m_held.isEmpty() && m_socket) {
             for (const QByteArray& bytes : std::exchange(m_held, {})) m_socket->write(bytes);
         }
@@ -209,7 +255,111 @@ private:
             m_early.remove(0, at + kEnd.size());
             if (!pairingRecord(record)) return;
         }
-        if (m_pairing == Pairing::Done && !m_early.isEmpty()) deliver(std::exchange(m_early, {}));
+        if (m_pairing == Pairing::Done && !m_early.isEmpty()) route(std::exchange(m_early, {}));
+    }
+
+    // Bytes after the exchange: straight to the receiver, unless result records come among
+    // the scripts.
+    void route(const QByteArray& chunk) {
+        if (m_results == Results::On)
+            takeMixed(chunk);
+        else
+            deliver(chunk);
+    }
+
+    // Splits what a Maya side that answers runs sends: at each message's start, a message
+    // that begins like a control record is taken whole here; the bytes of every other
+    // message go to the receiver as they come, up to and including its end marker.
+    void takeMixed(QByteArray chunk) {
+        QByteArray scripts;
+        qsizetype i = 0;
+        while (i < chunk.size()) {
+            if (m_split == Split::Boundary) {
+                const qsizetype need =
+                    std::min(kControlHead.size() - m_control.size(), chunk.size() - i);
+                m_control += chunk.mid(i, need);
+                i += need;
+                if (m_control != kControlHead.left(m_control.size())) {
+                    m_split = Split::Script;
+                    const QByteArray head = std::exchange(m_control, {});
+                    scripts += head.left(scriptBytes(head));
+                } else if (m_control.size() == kControlHead.size()) {
+                    m_split = Split::Control;
+                }
+                continue;
+            }
+            if (m_split == Split::Control) {
+                const qsizetype from = std::max<qsizetype>(0, m_control.size() - kEnd.size() + 1);
+                m_control += chunk.mid(i);
+                chunk = {};
+                i = 0;
+                const qsizetype at = m_control.indexOf(kEnd, from);
+                if (at < 0) {
+                    if (m_control.size() > kMaxControlBytes) {
+                        deliverScripts(scripts);
+                        return fail(QStringLiteral("Maya sent an unreadable result record"));
+                    }
+                    break;
+                }
+                chunk = m_control.mid(at + kEnd.size());
+                const QJsonObject record = QJsonDocument::fromJson(m_control.left(at)).object();
+                m_control.clear();
+                m_split = Split::Boundary;
+                if (!controlRecord(record)) return;
+                continue;
+            }
+            const QByteArray piece = chunk.mid(i);
+            const qsizetype used = scriptBytes(piece);
+            scripts += piece.left(used);
+            i += used;
+        }
+        deliverScripts(scripts);
+    }
+
+    void deliverScripts(const QByteArray& scripts) {
+        if (!scripts.isEmpty()) deliver(scripts);
+    }
+
+    // How many bytes of `piece` belong to the script message in progress: all of them, or
+    // up to and including its end marker (which may have begun in the bytes before).
+    qsizetype scriptBytes(const QByteArray& piece) {
+        const QByteArray probe = m_tail + piece.left(kEnd.size() - 1);
+        qsizetype end = -1;
+        if (const qsizetype at = probe.indexOf(kEnd); at >= 0) {
+            end = at + kEnd.size() - m_tail.size();
+        } else if (const qsizetype inside = piece.indexOf(kEnd); inside >= 0) {
+            end = inside + kEnd.size();
+        }
+        if (end < 0) {
+            m_tail = (m_tail + piece.right(kEnd.size() - 1)).right(kEnd.size() - 1);
+            return piece.size();
+        }
+        m_tail.clear();
+        m_split = Split::Boundary;
+        return end;
+    }
+
+    // A control record after the exchange; false when the connection ended.
+    bool controlRecord(const QJsonObject& record) {
+        if (record.value("quorin").toString() != QLatin1String("result"))
+            return pairingRecord(record);
+        const qint64 run = record.value("run").toInteger(-1);
+        QString label;
+        bool known = false;
+        while (!m_awaited.empty() && m_awaited.front().first <= run) {
+            known = m_awaited.front().first == run;
+            label = m_awaited.front().second;
+            m_awaited.pop_front();
+        }
+        if (!known) {
+            qCDebug(lcMaya) << "a result for message" << run << "that was not awaited";
+            return true;
+        }
+        const bool ok = record.value("ok").toBool();
+        const QString error = record.value("error").toString();
+        const QString trace = record.value("traceback").toString();
+        report([label, ok, error, trace](Client& c) { c.onResult(label, ok, error, trace); });
+        return true;
     }
 
     // One record of the exchange; false when the connection ended.
@@ -218,6 +368,10 @@ private:
         const QString maya = record.value("maya").toString();
         if (kind == QLatin1String("challenge") && m_pairing == Pairing::AwaitChallenge) {
             m_maya = maya;
+            if (record.value("results").toInt() >= kResultsVersion)
+                m_results = Results::On;
+            else
+                noResults();
             QByteArray proof;
             if (auto secret = m_credentials->read(Client::pairingKey(maya).toStdString()))
                 proof = Client::pairingProof(QByteArray::fromStdString(*secret), maya, m_device,
@@ -253,9 +407,11 @@ private:
             return true;
         }
         if (kind == QLatin1String("refused")) {
-            const QString reason = record.value("reason").toString();
-            fail(QStringLiteral("Maya refused this device (%1)")
-                     .arg(reason.isEmpty() ? QStringLiteral("no reason given") : reason));
+            const QString why = Client::refusal(record.value("reason").toString());
+            qCDebug(lcMaya).noquote() << why;
+            drop();
+            m_receiver.reset();
+            report([why](Client& c) { c.onRefused(why); });
             return false;
         }
         qCDebug(lcMaya).noquote() << "ignored a pairing record out of turn:" << kind;
@@ -271,7 +427,7 @@ private:
             if (m_pairing == Pairing::AwaitChallenge || m_pairing == Pairing::AwaitVerdict) {
                 takePairing(chunk);
             } else {
-                deliver(chunk);
+                route(chunk);
             }
         }
     }
@@ -308,6 +464,11 @@ private:
     }
 
     enum class Pairing { Off, AwaitChallenge, AwaitVerdict, Done };
+    // Whether this Maya side answers each message with a result record.
+    enum class Results { Off, Unknown, On };
+    // Where the bytes from Maya stand while results come among scripts: at a message's start,
+    // inside a control record, inside a script message.
+    enum class Split { Boundary, Control, Script };
 
     std::shared_ptr<Client::Shared> m_shared;
     Client* m_client;
@@ -322,6 +483,14 @@ private:
     QByteArray m_early;        // from Maya, while the exchange may be under way
     QList<QByteArray> m_held;  // to Maya, until its challenge is in
     int m_timeoutMs = Client::kConnectTimeoutMs;
+    QString m_host;  // as the user typed it: a name or a numeric address
+    quint16 m_port = 0;
+    Results m_results = Results::Off;
+    std::deque<std::pair<qint64, QString>> m_awaited;  // run number, label; oldest first
+    qint64 m_nextRun = 1;
+    Split m_split = Split::Boundary;
+    QByteArray m_control;  // the control record in progress, or a message's first bytes
+    QByteArray m_tail;     // the last bytes of the script message in progress
     ChannelReceiver m_receiver;
 };
 
@@ -345,6 +514,16 @@ Client::Client(QObject* parent)
         std::lock_guard lock(m_shared->mutex);
         m_shared->driver = &m_frames;
     }
+    // The line changes with any of these; it is told only when its text does.
+    for (auto changed : {&Client::connectedChanged, &Client::connectingChanged,
+                         &Client::pairingChanged, &Client::statusChanged})
+        QObject::connect(this, changed, this, [this] {
+            QString now = indicator();
+            if (now == m_indicator) return;
+            m_indicator = std::move(now);
+            Q_EMIT indicatorChanged();
+        });
+    m_indicator = indicator();
     m_thread.setObjectName(QStringLiteral("maya channel"));
     m_worker = new ChannelWorker(m_shared, this);
     m_worker->moveToThread(&m_thread);
@@ -414,15 +593,149 @@ void Client::setIPPort(const QString& ip, int port) {
 }
 
 void Client::SetupServer(const QString& ip, int port) {
-    QHostAddress address;
-    // A numeric IPv4 address only: no name is looked up.
-    if (!address.setAddress(ip.trimmed()) || address.protocol() != QAbstractSocket::IPv4Protocol ||
-        port < 0 || port > 65535) {
-        qCDebug(lcMaya).noquote() << "not a numeric IP address and port:" << ip << port;
+    connectToAddress(ip, QString::number(port));
+}
+
+namespace {
+
+// A host name as the network knows them: labels of letters, digits, "-" (and "_", which
+// some local networks use) of 1 to 63 characters, joined by dots, at most 253 in all. A name
+// whose last label is all digits is a mistyped address ("192.168.1"), not a name.
+bool isHostName(const QString& host) {
+    QString name = host;
+    if (name.endsWith(QLatin1Char('.'))) name.chop(1);
+    if (name.isEmpty() || name.size() > 253) return false;
+    const QStringList labels = name.split(QLatin1Char('.'));
+    for (const QString& label : labels) {
+        if (label.isEmpty() || label.size() > 63) return false;
+        if (label.startsWith(QLatin1Char('-')) || label.endsWith(QLatin1Char('-'))) return false;
+        for (QChar c : label) {
+            const bool ok = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+                            (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+                            (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+                            c == QLatin1Char('-') || c == QLatin1Char('_');
+            if (!ok) return false;
+        }
+    }
+    bool digits = true;
+    for (QChar c : labels.last()) digits = digits && c.isDigit();
+    return !digits;
+}
+
+// A numeric address: four numbers from 0 to 255 with dots between them, or an IPv6 address.
+// The short forms that inet_aton also takes ("192.168.1" for 192.168.0.1) are typing
+// mistakes here, not addresses.
+bool isNumericAddress(const QString& host) {
+    if (host.contains(QLatin1Char(':'))) return QHostAddress().setAddress(host);
+    const QStringList parts = host.split(QLatin1Char('.'));
+    if (parts.size() != 4) return false;
+    for (const QString& part : parts) {
+        if (part.isEmpty() || part.size() > 3) return false;
+        for (QChar c : part)
+            if (!c.isDigit()) return false;
+        if (part.toInt() > 255) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+QString Client::addressProblem(const QString& host, const QString& port) {
+    const QString h = host.trimmed();
+    const QString p = port.trimmed();
+    if (h.isEmpty())
+        return QStringLiteral(
+            "Enter the address of the computer that runs Maya, like "
+            "192.168.1.20, or its name.");
+    if (!isNumericAddress(h) && !isHostName(h)) {
+        // "192.168.1.20:8888": the port typed into the address.
+        const qsizetype colon = h.lastIndexOf(QLatin1Char(':'));
+        bool portAfter = false;
+        h.mid(colon + 1).toUInt(&portAfter);
+        if (colon > 0 && portAfter &&
+            (isNumericAddress(h.left(colon)) || isHostName(h.left(colon))))
+            return QStringLiteral(
+                       "Enter only the address here, without \":%1\"; the port "
+                       "goes in its own field.")
+                .arg(h.mid(colon + 1));
+        return QStringLiteral(
+                   "\"%1\" is not an address. Enter four numbers from 0 to 255 "
+                   "with dots between them, like 192.168.1.20, or the computer's "
+                   "name, like maya-pc.local.")
+            .arg(h);
+    }
+    if (p.isEmpty())
+        return QStringLiteral(
+            "Enter the port of the Quorin command server in Maya (8888 "
+            "unless you chose another).");
+    bool ok = false;
+    const int n = p.toInt(&ok);
+    if (!ok || n < 1 || n > 65535)
+        return QStringLiteral("The port must be a number from 1 to 65535; \"%1\" is not.").arg(p);
+    return {};
+}
+
+QString Client::connectFailure(const QString& host, int port, QAbstractSocket::SocketError error,
+                               const QString& detail) {
+    const QString where = host + QLatin1Char(':') + QString::number(port);
+    switch (error) {
+        case QAbstractSocket::ConnectionRefusedError:
+            return QStringLiteral(
+                       "Nothing answers on port %1 of %2. Start the Quorin command "
+                       "server in Maya (quorin_maya.start()), and check the port.")
+                .arg(port)
+                .arg(host);
+        case QAbstractSocket::HostNotFoundError:
+            return QStringLiteral(
+                       "No computer named \"%1\" was found. Check the name, or "
+                       "enter its numeric address.")
+                .arg(host);
+        case QAbstractSocket::SocketTimeoutError:
+            return QStringLiteral(
+                       "%1 did not answer within %2. Check the address, and that "
+                       "the computer's firewall lets port %3 through.")
+                .arg(where, detail)
+                .arg(port);
+        case QAbstractSocket::NetworkError:
+            return QStringLiteral(
+                       "%1 cannot be reached from here (%2). Check that this "
+                       "device and the computer are on the same network.")
+                .arg(host, detail);
+        default:
+            return QStringLiteral("Could not connect to %1: %2.").arg(where, detail);
+    }
+}
+
+QString Client::refusal(const QString& reason) {
+    if (reason == QLatin1String("denied"))
+        return QStringLiteral(
+            "Maya refused this device: it was denied there. To let it in, "
+            "run quorin_maya.forget_device() in Maya with this device's "
+            "address and connect again.");
+    if (reason == QLatin1String("not paired"))
+        return QStringLiteral(
+            "Maya refused this device: it is not paired, and Maya asks "
+            "only about devices of its own computer. Run "
+            "quorin_maya.allow_new_devices() in Maya and connect again.");
+    if (reason == QLatin1String("wrong pairing secret"))
+        return QStringLiteral(
+            "Maya refused this device: its pairing is not one that Maya "
+            "gave. Forget this device in Maya (quorin_maya.forget_device()) "
+            "and connect again to pair it anew.");
+    return QStringLiteral("Maya refused this device (%1).")
+        .arg(reason.isEmpty() ? QStringLiteral("no reason given") : reason);
+}
+
+void Client::connectToAddress(const QString& host, const QString& port) {
+    if (const QString problem = addressProblem(host, port); !problem.isEmpty()) {
+        qCDebug(lcMaya).noquote() << "not connecting:" << problem;
+        setStatus(problem);
         return;
     }
+    const QString h = host.trimmed();
+    const quint16 p = quint16(port.trimmed().toInt());
+    setStatus(QStringLiteral("Connecting to %1:%2…").arg(h).arg(p));
     setConnecting(true);
-    setStatus(QStringLiteral("Connecting to %1:%2…").arg(address.toString()).arg(port));
     ChannelWorker* worker = m_worker;
     const int timeout = m_connectTimeoutMs;
     const int pairingWait = m_pairingWaitMs;
@@ -431,8 +744,8 @@ void Client::SetupServer(const QString& ip, int port) {
     CredentialStore* credentials = m_services ? &m_services->credentials() : nullptr;
     QMetaObject::invokeMethod(
         worker,
-        [worker, address, port, timeout, credentials, pairingWait] {
-            worker->open(address, quint16(port), timeout, credentials, pairingWait);
+        [worker, h, p, timeout, credentials, pairingWait] {
+            worker->open(h, p, timeout, credentials, pairingWait);
         },
         Qt::QueuedConnection);
 }
@@ -442,6 +755,7 @@ void Client::onOpened(const QString& where) {
     m_pairingState = Pairing::Unknown;
     setConnecting(false);
     setStatus(QStringLiteral("Connected to %1").arg(where));
+    WriteLog("Maya", "Connected to Maya at " + where.toStdString());
     if (m_controller) QMetaObject::invokeMethod(m_controller, "closeConnectPanel");
     Q_EMIT connectedChanged();
 }
@@ -471,30 +785,89 @@ void Client::onPairing(Pairing state) {
 
 void Client::onFailed(const QString& error) {
     setConnecting(false);
-    setStatus(QStringLiteral("Could not connect: %1").arg(error));
+    setStatus(error);
+    WriteLog("Maya", error.toStdString(), LogType::Warning);
 }
 
 void Client::onLost(const QString& why) {
     setStatus(why);
+    WriteLog("Maya",
+             "The connection to Maya at " + m_where.toStdString() + " ended: " + why.toStdString(),
+             LogType::Warning);
     Q_EMIT connectedChanged();
 }
 
+void Client::onRefused(const QString& why) {
+    const bool was = std::exchange(m_connecting, false);
+    if (was) Q_EMIT connectingChanged();
+    setStatus(why);
+    WriteLog("Maya", why.toStdString(), LogType::Warning);
+    Q_EMIT connectedChanged();
+    // The connect panel closed at the connect; the refusal is told there.
+    if (m_controller) QMetaObject::invokeMethod(m_controller, "openConnectPanel");
+}
+
+void Client::onResult(const QString& label, bool ok, const QString& error,
+                      const QString& traceback) {
+    const QString name = label.isEmpty() ? QStringLiteral("The script") : quoted(label);
+    if (ok) {
+        setNotice(QStringLiteral("%1 ran in Maya").arg(name), Tone::Done);
+        WriteLog("MayaResult", (name + QStringLiteral(" ran in Maya")).toStdString());
+        return;
+    }
+    const QString why = error.isEmpty() ? QStringLiteral("no reason given") : error;
+    setNotice(QStringLiteral("%1 failed in Maya: %2").arg(name, why), Tone::Failed);
+    QString line = QStringLiteral("%1 failed in Maya: %2").arg(name, why);
+    if (!traceback.isEmpty()) line += QLatin1Char('\n') + traceback;
+    WriteLog("MayaResult", line.toStdString(), LogType::Error);
+}
+
+QString Client::quoted(const QString& label) {
+    return QLatin1Char('\'') + label + QLatin1Char('\'');
+}
+
+void Client::setNotice(const QString& text, Tone tone) {
+    m_notice = text;
+    m_noticeTone = tone;
+    // Emitted for every notice, the same text twice included: each shows for its own while.
+    Q_EMIT noticeChanged();
+}
+
+QString Client::indicator() const {
+    if (m_connecting) return m_status;
+    if (!connected()) return QStringLiteral("Not connected to Maya");
+    if (m_pairingState == Pairing::Asking)
+        return QStringLiteral("Connected to %1, waiting for Maya to allow this device")
+            .arg(m_where);
+    return QStringLiteral("Connected to Maya at %1").arg(m_where);
+}
+
 void Client::sendCommand() {
+    const QString label = std::exchange(m_label, QString());
+    const QString name = label.isEmpty() ? QStringLiteral("the script") : quoted(label);
     if (connected()) {
-        SendData(m_resultText);
+        SendBytes(m_resultText, label);
+        setNotice(QStringLiteral("Sent %1 to Maya").arg(name), Tone::Info);
         if (m_controller) {
             QMetaObject::invokeMethod(m_controller, "increaseScore", Q_ARG(int, 1));
             QMetaObject::invokeMethod(m_controller, "increaseClicks");
         }
-    } else if (m_controller) {
+    } else {
+        setNotice(QStringLiteral("Not connected to Maya: %1 was not sent").arg(name), Tone::Failed);
         // Nothing is sent and nothing kept: the user runs it again once connected.
-        QMetaObject::invokeMethod(m_controller, "openConnectPanel");
+        if (m_controller) QMetaObject::invokeMethod(m_controller, "openConnectPanel");
     }
     emptyCommandText();
 }
 
 void Client::sendMessage(const QByteArray& utf8) {
     m_resultText = utf8;
+    sendCommand();
+}
+
+void Client::sendScript(const QByteArray& utf8, const QString& name) {
+    m_resultText = utf8;
+    m_label = name;
     sendCommand();
 }
 
@@ -506,13 +879,18 @@ void Client::emptyCommandText() {
 
 void Client::setCommandText(const QString& command) {
     m_resultText = QByteArray::fromStdString(frameShortCommand(command.toStdString()));
+    m_label = command;
     sendCommand();
 }
 
 void Client::SendData(const QByteArray& data) {
+    SendBytes(data, QString());
+}
+
+void Client::SendBytes(const QByteArray& data, const QString& label) {
     ChannelWorker* worker = m_worker;
     QMetaObject::invokeMethod(
-        worker, [worker, data] { worker->write(data); }, Qt::QueuedConnection);
+        worker, [worker, data, label] { worker->write(data, label); }, Qt::QueuedConnection);
 }
 
 void Client::checkAddScript() {

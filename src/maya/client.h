@@ -18,9 +18,16 @@
 // it is admitted without asking again. A Maya side that knows no pairing answers nothing;
 // after a short wait the channel goes on exactly as before. docs/maya-plugin.md describes
 // the exchange; the messages that run scripts are the same bytes either way.
+//
+// Feedback: the hello asks for a result record after each message; a Maya side that sends
+// them says so in its challenge and answers each message, in order, with done or the
+// error's message and traceback. Each send and each result is a notice (shown for a few
+// seconds on the main screen), and each result a line of the app log. A Maya side that
+// answers nothing, or knows no results, costs nothing more than the notices of the sends.
 
 #include <QtQml/qqmlregistration.h>
 
+#include <QAbstractSocket>
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -58,6 +65,14 @@ class Client : public QObject {
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
     /// @brief How the Maya side admitted this connection (a Pairing value).
     Q_PROPERTY(int pairing READ pairingValue NOTIFY pairingChanged)
+    /// @brief The connection in one line for the main screen: "Connected to Maya at
+    /// 192.168.1.20:8888", "Connecting to …", "Not connected to Maya".
+    Q_PROPERTY(QString indicator READ indicator NOTIFY indicatorChanged)
+    /// @brief The newest line about a send or its result ("Sent 'Hello' to Maya"); the main
+    /// screen shows each for a few seconds. noticeChanged is emitted for every notice.
+    Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
+    /// @brief What the newest notice tells (a Tone value): a send, a run done, a failure.
+    Q_PROPERTY(int noticeTone READ noticeToneValue NOTIFY noticeChanged)
 
 public:
     // How long one connect attempt may take before it is given up.
@@ -77,6 +92,19 @@ public:
         AllowedOnce,  // allowed for this connection only
     };
     Q_ENUM(Pairing)
+
+    enum class Tone { Info, Done, Failed };
+    Q_ENUM(Tone)
+
+    // Why `host` and `port`, as typed on the connect panel, cannot be connected to, in plain
+    // words; empty when they can. A host is a numeric address (IPv4 or IPv6) or a name.
+    static QString addressProblem(const QString& host, const QString& port);
+    // A failed connect attempt in plain words (`detail`: the system's text, or the time
+    // limit for a time-out).
+    static QString connectFailure(const QString& host, int port, QAbstractSocket::SocketError error,
+                                  const QString& detail);
+    // The Maya side's refusal, from the reason of its record, in plain words.
+    static QString refusal(const QString& reason);
 
     // The proof of a pairing secret: HMAC-SHA256 of "quorin-proof\n<maya>\n<device>\n<nonce>"
     // under the secret, in lower-case hex.
@@ -101,6 +129,10 @@ public:
     void setPairingWait(int ms) { m_pairingWaitMs = ms; }
     Pairing pairing() const { return m_pairingState; }
     int pairingValue() const { return int(m_pairingState); }
+    QString indicator() const;
+    QString notice() const { return m_notice; }
+    Tone noticeTone() const { return m_noticeTone; }
+    int noticeToneValue() const { return int(m_noticeTone); }
 
     // The outgoing message: whoever sends writes the whole message here; sendCommand()
     // sends exactly this text and empties it. It is kept as the UTF-8 bytes that go out, so
@@ -116,15 +148,20 @@ public:
 
     /// @brief Start-up: writes "Client Start" and binds the nine quick buttons.
     Q_INVOKABLE void start();
-    /// @brief Connects to the command server at a numeric IP address and port.
+    /// @brief Connects to the command server at an address (or name) and port.
     Q_INVOKABLE void setIPPort(const QString& ip, int port);
     /// @brief Connects in the background; a success closes the connect panel.
     Q_INVOKABLE void SetupServer(const QString& ip, int port);
+    /// @brief Connects to `host` (a numeric address or a name) and `port` as typed on the
+    /// connect panel; what cannot be connected to is told in `status`, and nothing is tried.
+    Q_INVOKABLE void connectToAddress(const QString& host, const QString& port);
     /// @brief Sends the outgoing message, or opens the connect panel when not connected.
     Q_INVOKABLE void sendCommand();
     /// @brief Sends one whole message (its UTF-8 bytes) as sendCommand() sends the outgoing
     /// one: the counters of a sent message, or the connect panel when not connected.
     Q_INVOKABLE void sendMessage(const QByteArray& utf8);
+    /// @brief sendMessage() for the script called `name`, which its notices and result name.
+    Q_INVOKABLE void sendScript(const QByteArray& utf8, const QString& name);
     /// @brief Sends the short command that opens the Maya window `command` names.
     Q_INVOKABLE void setCommandText(const QString& command);
     /// @brief Writes raw bytes to the connection as they are.
@@ -151,6 +188,8 @@ Q_SIGNALS:
     void connectingChanged();
     void statusChanged();
     void pairingChanged();
+    void indicatorChanged();
+    void noticeChanged();
     // A received script was shown in a new add-script panel (tests wait for it).
     void scriptPanelBuilt(QQuickItem* panel);
 
@@ -162,6 +201,11 @@ private:
     void onFailed(const QString& error);
     void onLost(const QString& why);
     void onPairing(Pairing state);
+    void onRefused(const QString& why);
+    void onResult(const QString& label, bool ok, const QString& error, const QString& traceback);
+    void setNotice(const QString& text, Tone tone);
+    void SendBytes(const QByteArray& data, const QString& label);
+    static QString quoted(const QString& label);
     void setStatus(const QString& s);
     void setConnecting(bool on);
     void emptyCommandText();
@@ -182,6 +226,10 @@ private:
     int m_pairingWaitMs = kPairingWaitMs;
     Pairing m_pairingState = Pairing::Unknown;
     QString m_where;
+    QString m_label;      // the name of the message sendCommand() sends next
+    QString m_indicator;  // the line as last told
+    QString m_notice;
+    Tone m_noticeTone = Tone::Info;
 };
 
 }  // namespace quorin

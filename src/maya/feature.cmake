@@ -9,7 +9,8 @@ target_link_libraries(quorin_feature_maya PUBLIC quorin_appcore quorin_channel P
 
 list(APPEND QUORIN_QML_FILES
   maya/AddScriptPanel.qml
-  maya/ConnectPanel.qml)
+  maya/ConnectPanel.qml
+  maya/MayaStatusBar.qml)
 list(APPEND QUORIN_QML_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/client.h
   ${CMAKE_CURRENT_LIST_DIR}/client.cpp)

@@ -47,9 +47,10 @@ void countForUser(AppServices* services, const char* counter, int step) {
 
 // ---- The queue of runs
 
-std::uint64_t MayaLink::Runs::reserve() {
+std::uint64_t MayaLink::Runs::reserve(std::string name) {
     std::lock_guard lock(m_mutex);
     m_runs.push_back(Run{m_next});
+    m_runs.back().name = std::move(name);
     return m_next++;
 }
 
@@ -76,12 +77,13 @@ void MayaLink::Runs::drop(std::uint64_t id) {
     checkScriptCommand.raise();
 }
 
-std::deque<std::pair<std::string, std::string>> MayaLink::Runs::takeReady() {
-    std::deque<std::pair<std::string, std::string>> ready;
+std::deque<MayaLink::Runs::ReadyRun> MayaLink::Runs::takeReady() {
+    std::deque<ReadyRun> ready;
     std::lock_guard lock(m_mutex);
     while (!m_runs.empty() && m_runs.front().state != Run::State::Waiting) {
         Run& r = m_runs.front();
-        if (r.state == Run::State::Ready) ready.emplace_back(std::move(r.head), std::move(r.text));
+        if (r.state == Run::State::Ready)
+            ready.push_back({std::move(r.name), std::move(r.head), std::move(r.text)});
         m_runs.pop_front();
     }
     return ready;
@@ -105,8 +107,8 @@ void MayaLink::registerSteps(RefreshLoop& loop) {
 // Reads the large record of a script at `path`; once it holds a command and its kind, hands
 // both to step 18 in the run's place and then counts the run with `count`. A failed read, or a
 // record without "command" or "type", ends the run: nothing is sent and nothing counted.
-void MayaLink::fetchScript(const std::string& path, CountRun count) {
-    const std::uint64_t id = m_runs->reserve();
+void MayaLink::fetchScript(const std::string& path, const std::string& name, CountRun count) {
+    const std::uint64_t id = m_runs->reserve(name);
     std::weak_ptr<Session> weak = m_ctx.session();
     m_ctx.services()->database().get(
         path, [weak, runs = m_runs, id, count = std::move(count)](Result<Snapshot> read) {
@@ -128,7 +130,7 @@ void MayaLink::executeScriptToMaya(const QString& script, const QString& categor
     const std::optional<std::string> uid = signedInUid(services);
     if (!uid) return;
     const std::string cat = str(category), name = str(script);
-    fetchScript(layout::script(*uid, half, cat, name), [services, cat, name] {
+    fetchScript(layout::script(*uid, half, cat, name), name, [services, cat, name] {
         const std::optional<std::string> who = signedInUid(services);
         if (!who) return;
         incrementCounter(
@@ -142,7 +144,7 @@ void MayaLink::executePublicScriptToMaya(const QString& playerID, const QString&
     AppServices* services = m_ctx.services();
     if (signedInUid(services)) {
         const std::string player = str(playerID), cat = str(category), name = str(script);
-        fetchScript(layout::script(player, Half::LargeData, cat, name),
+        fetchScript(layout::script(player, Half::LargeData, cat, name), name,
                     [services, player, cat, name] {
                         if (!signedInUid(services)) return;
                         Database& db = services->database();
@@ -163,7 +165,7 @@ void MayaLink::executePrimesetScriptToMaya(const QString& script) {
     AppServices* services = m_ctx.services();
     if (signedInUid(services)) {
         const std::string name = str(script);
-        fetchScript(layout::primesetScript(true, name), [services, name] {
+        fetchScript(layout::primesetScript(true, name), name, [services, name] {
             if (!signedInUid(services)) return;
             incrementCounter(services->database(),
                              layout::key(layout::primesetField(name, "clicks")), 1);
@@ -226,7 +228,7 @@ Status MayaLink::stepScriptCommand() {  // 18
     if (ready.empty()) return Status::Ok();
     QObject* client = m_ctx.screen().object(el::Client);
     if (!client) return Status::NotFound("no Client on the screen to send the script");
-    for (const auto& [head, text] : ready) {
+    for (const auto& [name, head, text] : ready) {
         // head (the kind and the separator), the command text and the end marker, as the
         // bytes of one message, built in one pass.
         QByteArray message;
@@ -234,7 +236,8 @@ Status MayaLink::stepScriptCommand() {  // 18
         message.append(head.data(), qsizetype(head.size()));
         message.append(text.data(), qsizetype(text.size()));
         message.append(kEndOfScript.data(), qsizetype(kEndOfScript.size()));
-        QMetaObject::invokeMethod(client, "sendMessage", Q_ARG(QByteArray, message));
+        QMetaObject::invokeMethod(client, "sendScript", Q_ARG(QByteArray, message),
+                                  Q_ARG(QString, QString::fromStdString(name)));
     }
     return Status::Ok();
 }
@@ -284,18 +287,15 @@ void MayaLink::closeConnectPanel() {
 
 void MayaLink::connectToMaya() {
     ScreenSystem& screen = m_ctx.screen();
-    const QString ip = screen.text(el::IPInputField).trimmed();
-    const QString portText = screen.text(el::PortInputField).trimmed();
-    if (ip.isEmpty() || portText.isEmpty()) return;
-    bool ok = false;
-    const int port = portText.toInt(&ok);
-    if (!ok || port < 0 || port > 65535) return;
     QObject* client = screen.object(el::Client);
     if (!client) {
         qCDebug(lcMaya) << "no Client on the screen to connect";
         return;
     }
-    QMetaObject::invokeMethod(client, "setIPPort", Q_ARG(QString, ip), Q_ARG(int, port));
+    // The channel checks what was typed and tells on the panel what cannot be connected to.
+    QMetaObject::invokeMethod(client, "connectToAddress",
+                              Q_ARG(QString, screen.text(el::IPInputField)),
+                              Q_ARG(QString, screen.text(el::PortInputField)));
 }
 
 }  // namespace quorin

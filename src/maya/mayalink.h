@@ -54,20 +54,26 @@ public:
     public:
         CheckFlag checkScriptCommand{"checkScriptCommand"};
 
-        // A new run's place at the end of the queue.
-        std::uint64_t reserve();
+        // A new run's place at the end of the queue, for the script called `name`.
+        std::uint64_t reserve(std::string name = {});
         // The script of run `id` is ready: its kind (with the separator) and command text.
         void fill(std::uint64_t id, std::string head, std::string text);
         // Run `id` ends without a script (a failed read, a record without a command).
         void drop(std::uint64_t id);
+        struct ReadyRun {
+            std::string name;
+            std::string head;  // the kind and the separator
+            std::string text;
+        };
         // Takes the ready runs at the head of the queue, in the order they were started.
-        std::deque<std::pair<std::string, std::string>> takeReady();
+        std::deque<ReadyRun> takeReady();
         std::size_t pending() const;
 
     private:
         struct Run {
             std::uint64_t id;
             enum class State { Waiting, Ready, Dropped } state = State::Waiting;
+            std::string name;
             std::string head;
             std::string text;
         };
@@ -80,7 +86,7 @@ public:
 private:
     Status stepScriptCommand();  // 18
     using CountRun = std::function<void()>;
-    void fetchScript(const std::string& path, CountRun count);
+    void fetchScript(const std::string& path, const std::string& name, CountRun count);
 
     AppContext& m_ctx;
     std::shared_ptr<Runs> m_runs = std::make_shared<Runs>();

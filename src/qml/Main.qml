@@ -48,7 +48,7 @@ Window {
         objectName: "MainCanvas"
         anchors.fill: parent
 
-        MainScreen { controller: sessionController; settings: appSettings }
+        MainScreen { controller: sessionController; settings: appSettings; client: mayaClient }
         SettingsScreen { controller: sessionController; settings: appSettings }
         Item { objectName: "PanelSigned"; anchors.fill: parent; visible: false }
         Item { objectName: "PanelPhoneSignIn"; anchors.fill: parent; visible: false }

@@ -11,6 +11,8 @@ Rectangle {
     id: root
     required property AuthController controller
     required property Settings settings
+    // The Maya channel, for the connection line above the bottom bar.
+    property Client client: null
 
     objectName: "canvas"
     anchors.fill: parent
@@ -276,6 +278,18 @@ Rectangle {
                     }
                 }
             }
+        }
+
+        // ---- The Maya connection and the notices of its runs
+        MayaStatusBar {
+            Layout.fillWidth: true
+            Layout.leftMargin: 10
+            Layout.rightMargin: 10
+            Layout.topMargin: 8
+            visible: root.client !== null
+            controller: root.controller
+            client: root.client
+            accent: root.settings.accent
         }
 
         // ---- Bottom bar

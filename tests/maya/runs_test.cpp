@@ -10,7 +10,7 @@ namespace {
 
 std::string take(MayaLink::Runs& runs) {
     std::string out;
-    for (const auto& [head, text] : runs.takeReady()) out += head + text + ";";
+    for (const auto& [name, head, text] : runs.takeReady()) out += head + text + ";";
     return out;
 }
 

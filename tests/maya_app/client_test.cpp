@@ -23,6 +23,7 @@
 #include "app/debugcapture.h"
 #include "channel/framing.h"
 #include "client/auth.h"
+#include "core/applog.h"
 #include "maya_app/memoryservices.h"
 #include "shell/authcontroller.h"
 
@@ -218,18 +219,7 @@ TEST_F(ClientTest, NotConnectedOpensTheConnectPanelWithStoredValuesAndTheTutoria
     EXPECT_EQ(tutorials(), 1);
     EXPECT_EQ(app.prefs().getInt("ConnectTutorial"), 1);
     EXPECT_EQ(client->resultText(), QString());
-    // connect with an empty address, or a port that is no port: nothing is attempted
-    for (const auto& [ip, port] :
-         std::vector<std::pair<QString, QString>>{{"", "8888"},
-                                                  {"127.0.0.1", ""},
-                                                  {"127.0.0.1", "88x"},
-                                                  {"127.0.0.1", "70000"},
-                                                  {"maya.local", "8888"}}) {
-        app.setText("IPInputField", ip);
-        app.setText("PortInputField", port);
-        controller->connectToMaya();
-        EXPECT_FALSE(client->connecting()) << ip.toStdString() << " " << port.toStdString();
-    }
+    EXPECT_EQ(app.text("MayaNoticeText"), "Not connected to Maya: 'Outliner' was not sent");
     // the tutorial's button closes it; closing the panel stores what was typed
     QQuickItem* overlay = nullptr;
     for (QQuickItem* i : app.item("MainCanvas")->childItems())
@@ -466,7 +456,10 @@ TEST_F(ClientTest, AfterThePeerClosesSendsOpenTheConnectPanelAndAFreshConnectWor
     app.setText("PortInputField", QString::number(closedPort));
     controller->connectToMaya();
     ASSERT_TRUE(app.waitFor([&] { return !client->connecting(); }));
-    EXPECT_TRUE(client->status().startsWith("Could not connect")) << client->status().toStdString();
+    EXPECT_EQ(client->status(), QString("Nothing answers on port %1 of 127.0.0.1. Start the Quorin "
+                                        "command server in Maya (quorin_maya.start()), and "
+                                        "check the port.")
+                                    .arg(closedPort));
     EXPECT_TRUE(app.visible("ConnectPanel"));
     EXPECT_FALSE(client->connected());
 
@@ -501,7 +494,11 @@ TEST_F(ClientTest, AConnectThatGetsNoAnswerEndsAtItsTimeLimitWithoutBlockingTheS
     controller->connectToMaya();
     EXPECT_TRUE(client->connecting());  // the call returned; the attempt runs in the background
     ASSERT_TRUE(app.waitFor([&] { return !client->connecting(); }, 5000));
-    EXPECT_EQ(client->status(), "Could not connect: no answer within 0.3 s");
+    EXPECT_EQ(client->status(), QString("127.0.0.1:%1 did not answer within 0.3 s. Check the "
+                                        "address, and that the computer's firewall lets port %1 "
+                                        "through.")
+                                    .arg(ntohs(addr.sin_port)));
+    EXPECT_EQ(app.text("ConnectStatusText"), client->status());
     EXPECT_FALSE(client->connected());
     for (int fd : fillers) ::close(fd);
     ::close(listener);
@@ -518,9 +515,11 @@ TEST_F(ClientTest, AMayaSideThatDoesNotPairGetsTheHelloAndThenTheMessagesAsBefor
     ASSERT_TRUE(device.has_value());
     EXPECT_EQ(device->size(), 32u);
     EXPECT_EQ(peer.hello, "quorin-hello_velmoraScriptType_{\"device\":\"" +
-                              QByteArray::fromStdString(*device) + "\",\"version\":1}" + kEnd);
+                              QByteArray::fromStdString(*device) +
+                              "\",\"results\":1,\"version\":1}" + kEnd);
     EXPECT_EQ(peer.received, "short_velmoraScriptType_Outliner" + kEnd);
     EXPECT_EQ(client->pairing(), Client::Pairing::Unknown);
+    EXPECT_EQ(app.text("MayaNoticeText"), "Sent 'Outliner' to Maya");
     // a script from it still opens the panel
     peer.send({scriptMessage({"Old", "", "python", "x", "", ""})});
     ASSERT_TRUE(app.waitFor([&] { return !addScriptPanels().empty(); }));
@@ -586,9 +585,11 @@ TEST_F(ClientTest, ThePairingExchangeProvesKeepsAndIsRefused) {
         ASSERT_TRUE(app.waitFor([&] { return !peer.hello.isEmpty(); }));
         peer.send({challenge, record(R"({"quorin":"refused","reason":"denied"})")});
         ASSERT_TRUE(app.waitFor([&] { return !client->connected(); }));
-        EXPECT_EQ(client->status(), "Maya refused this device (denied)");
-        client->setCommandText("Outliner");
+        EXPECT_EQ(client->status(), Client::refusal("denied"));
+        EXPECT_TRUE(client->status().startsWith("Maya refused this device: it was denied there."));
+        // the panel opens again to say so
         EXPECT_TRUE(app.visible("ConnectPanel"));
+        EXPECT_EQ(app.text("ConnectStatusText"), client->status());
     }
 }
 
@@ -608,6 +609,221 @@ TEST_F(ClientTest, ScriptsTappedWithinOneFrameAllReachMayaInOrder) {
     ASSERT_TRUE(app.waitFor([&] { return peer.received.size() >= sent.size(); }));
     EXPECT_EQ(peer.received, sent);
     EXPECT_EQ(controller->maya().runs().pending(), 0u);
+}
+
+// Every way a connect fails is told on the panel in plain words; what cannot be an address
+// is never tried; a computer's name is looked up.
+TEST_F(ClientTest, TheConnectPanelTellsEveryFailureInPlainWords) {
+    MayaPeer refusing;
+    MayaPeer closed;
+    const QString closedPort = QString::number(closed.port());
+    closed.stopListening();
+    struct Case {
+        QString host, port;
+        QString status;  // the panel's line, whole
+        bool tried;      // a connect attempt was made
+    };
+    const std::vector<Case> cases = {
+        {"", "8888",
+         "Enter the address of the computer that runs Maya, like 192.168.1.20, or its name.",
+         false},
+        {"   ", "8888",
+         "Enter the address of the computer that runs Maya, like 192.168.1.20, or its name.",
+         false},
+        {"127.0.0.1", "",
+         "Enter the port of the Quorin command server in Maya (8888 unless you chose another).",
+         false},
+        {"127.0.0.1", "88x", "The port must be a number from 1 to 65535; \"88x\" is not.", false},
+        {"127.0.0.1", "70000", "The port must be a number from 1 to 65535; \"70000\" is not.",
+         false},
+        {"127.0.0.1", "0", "The port must be a number from 1 to 65535; \"0\" is not.", false},
+        {"300.1.2.3", "8888",
+         "\"300.1.2.3\" is not an address. Enter four numbers from 0 to 255 with dots between "
+         "them, like 192.168.1.20, or the computer's name, like maya-pc.local.",
+         false},
+        {"192.168.1", "8888",
+         "\"192.168.1\" is not an address. Enter four numbers from 0 to 255 with dots between "
+         "them, like 192.168.1.20, or the computer's name, like maya-pc.local.",
+         false},
+        {"http://maya-pc/", "8888",
+         "\"http://maya-pc/\" is not an address. Enter four numbers from 0 to 255 with dots "
+         "between them, like 192.168.1.20, or the computer's name, like maya-pc.local.",
+         false},
+        {"192.168.1.20:8888", "8888",
+         "Enter only the address here, without \":8888\"; the port goes in its own field.", false},
+        {"127.0.0.1", closedPort,
+         "Nothing answers on port " + closedPort +
+             " of 127.0.0.1. Start the Quorin command server in Maya (quorin_maya.start()), "
+             "and check the port.",
+         true},
+        {"nosuch-maya.invalid", "8888",
+         "No computer named \"nosuch-maya.invalid\" was found. Check the name, or enter its "
+         "numeric address.",
+         true},
+    };
+    controller->openConnectPanel();
+    for (const Case& c : cases) {
+        const std::string what = (c.host + " " + c.port).toStdString();
+        bool tried = false;
+        auto seen = QObject::connect(client, &Client::connectingChanged,
+                                     [&] { tried = tried || client->connecting(); });
+        app.setText("IPInputField", c.host);
+        app.setText("PortInputField", c.port);
+        ASSERT_TRUE(app.click("ConnectButton")) << what;
+        ASSERT_TRUE(app.waitFor([&] { return !client->connecting(); }, 10000)) << what;
+        QObject::disconnect(seen);
+        EXPECT_EQ(client->status().toStdString(), c.status.toStdString()) << what;
+        EXPECT_EQ(app.text("ConnectStatusText"), c.status) << what;
+        EXPECT_EQ(tried, c.tried) << what;
+        EXPECT_TRUE(app.visible("ConnectPanel")) << what;
+        EXPECT_FALSE(client->connected()) << what;
+    }
+    // a name is looked up ("localhost"; its addresses are tried in turn)
+    app.setText("IPInputField", "localhost");
+    app.setText("PortInputField", QString::number(refusing.port()));
+    ASSERT_TRUE(app.click("ConnectButton"));
+    ASSERT_TRUE(app.waitFor([&] { return client->connected() && refusing.socket; }, 10000))
+        << client->status().toStdString();
+    EXPECT_EQ(client->indicator(),
+              QString("Connected to Maya at localhost:%1").arg(refusing.port()));
+    EXPECT_FALSE(app.visible("ConnectPanel"));
+    // a Maya side that refuses the device: the panel opens again and says why, in its words
+    client->setPairingWait(10000);
+    ASSERT_TRUE(app.waitFor([&] { return !refusing.hello.isEmpty(); }));
+    refusing.send({R"({"quorin":"challenge","maya":"m","nonce":"n","version":1})" + kEnd,
+                   R"({"quorin":"refused","reason":"not paired"})" + kEnd});
+    ASSERT_TRUE(app.waitFor([&] { return !client->connected(); }));
+    EXPECT_TRUE(app.visible("ConnectPanel"));
+    EXPECT_EQ(app.text("ConnectStatusText"),
+              "Maya refused this device: it is not paired, and Maya asks only about devices of "
+              "its own computer. Run quorin_maya.allow_new_devices() in Maya and connect again.");
+}
+
+// The connection line on the main screen through connect, drop and reconnect; a tap on it
+// opens the connect panel.
+TEST_F(ClientTest, TheConnectionLineFollowsConnectDropAndReconnect) {
+    QStringList lines;
+    QObject::connect(client, &Client::indicatorChanged, [&] {
+        if (lines.isEmpty() || lines.last() != client->indicator()) lines << client->indicator();
+    });
+    EXPECT_TRUE(app.visible("MayaStatusBar"));
+    EXPECT_EQ(app.text("MayaStateText"), "Not connected to Maya");
+    ASSERT_TRUE(QMetaObject::invokeMethod(app.item("MayaStateButton"), "clicked"));
+    EXPECT_TRUE(app.visible("ConnectPanel"));
+    MayaPeer first;
+    ASSERT_TRUE(connectTo(first));
+    const QString at = QString("127.0.0.1:%1").arg(first.port());
+    EXPECT_EQ(app.text("MayaStateText"), "Connected to Maya at " + at);
+    first.closeConnection();
+    ASSERT_TRUE(app.waitFor([&] { return app.text("MayaStateText") == "Not connected to Maya"; }));
+    MayaPeer second;
+    ASSERT_TRUE(connectTo(second));
+    const QString again = QString("127.0.0.1:%1").arg(second.port());
+    EXPECT_EQ(app.text("MayaStateText"), "Connected to Maya at " + again);
+    EXPECT_EQ(lines.join("|").toStdString(),
+              ("Connecting to " + at + "…|Connected to Maya at " + at +
+               "|Not connected to Maya|Connecting to " + again + "…|Connected to Maya at " + again)
+                  .toStdString());
+}
+
+const QByteArray kChallengeWithResults =
+    R"({"quorin":"challenge","maya":"maya-1","nonce":"n0nce","results":1,"version":1})" + kEnd;
+const QByteArray kWelcomeOnce = R"({"quorin":"welcome","paired":false})" + kEnd;
+
+std::vector<std::string> logLinesSince(std::uint64_t from) {
+    std::vector<std::string> out;
+    for (std::uint64_t i = from + 1; i <= AppLog::instance().count(); ++i)
+        out.push_back(AppLog::instance().line(i));
+    return out;
+}
+
+bool hasLine(const std::vector<std::string>& lines, const std::string& fragment) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(fragment) != std::string::npos; });
+}
+
+// A Maya side that answers runs: each result is shown as a notice for a few seconds and kept
+// in the log, also when it arrives among scripts and split anywhere.
+TEST_F(ClientTest, ResultRecordsAreShownForAFewSecondsAndKeptInTheLog) {
+    client->setPairingWait(10000);
+    QStringList notices;
+    QObject::connect(client, &Client::noticeChanged, [&] { notices << client->notice(); });
+    const std::uint64_t logFrom = AppLog::instance().count();
+    MayaPeer peer;
+    ASSERT_TRUE(connectTo(peer));
+    ASSERT_TRUE(app.waitFor([&] { return !peer.hello.isEmpty(); }));
+    EXPECT_TRUE(peer.hello.contains("\"results\":1"));
+    peer.send({kChallengeWithResults, kWelcomeOnce});
+    ASSERT_TRUE(app.waitFor([&] { return client->pairing() == Client::Pairing::AllowedOnce; }));
+
+    controller->executeScriptToMaya("Sphere", "Tools", "custom");
+    ASSERT_TRUE(app.waitFor([&] { return peer.received.contains("print("); }));
+    EXPECT_EQ(app.text("MayaNoticeText"), "Sent 'Sphere' to Maya");
+    EXPECT_TRUE(app.visible("MayaNotice"));
+    client->setCommandText("Outliner");
+    ASSERT_TRUE(app.waitFor([&] { return peer.received.contains("Outliner"); }));
+
+    // run 1 done, a script from Maya, run 2 failed; the bytes split inside the control head,
+    // inside an end marker and inside the script
+    const QByteArray done = R"({"quorin":"result","ok":true,"run":1})" + kEnd;
+    const QByteArray script = scriptMessage({"Between", "", "python", "x = 1", "", ""});
+    const QByteArray failed =
+        R"({"quorin":"result","error":"RuntimeError: no window \u005fvelmora_end_of_script_","ok":false,"run":2,"traceback":"Traceback (most recent call last):\n  File \"<quorin script 2>\", line 1\nRuntimeError: no window caf\u00e9"})" +
+        kEnd;
+    const QByteArray all = done + script + failed;
+    const qsizetype a = 4, b = done.size() - 5, c = done.size() + 12;
+    peer.send({all.left(a), all.mid(a, b - a), all.mid(b, c - b), all.mid(c)});
+    ASSERT_TRUE(app.waitFor([&] { return notices.size() >= 4; }));
+    EXPECT_EQ(notices.join("|"),
+              "Sent 'Sphere' to Maya|Sent 'Outliner' to Maya|'Sphere' ran in Maya|"
+              "'Outliner' failed in Maya: RuntimeError: no window _velmora_end_of_script_");
+    EXPECT_EQ(client->noticeTone(), Client::Tone::Failed);
+    EXPECT_EQ(app.text("MayaNoticeText"), notices.last());
+    ASSERT_TRUE(app.waitFor([&] { return !addScriptPanels().empty(); }));
+    EXPECT_EQ(panelText(addScriptPanels()[0], "nameText"), "Between");
+    EXPECT_EQ(addScriptPanels().size(), 1u);
+
+    const std::vector<std::string> log = logLinesSince(logFrom);
+    EXPECT_TRUE(hasLine(log, "[MayaResult] 'Sphere' ran in Maya"));
+    EXPECT_TRUE(hasLine(log,
+                        "[MayaResult] 'Outliner' failed in Maya: RuntimeError: no window "
+                        "_velmora_end_of_script_\nTraceback (most recent call last):\n  File "
+                        "\"<quorin script 2>\", line 1\nRuntimeError: no window caf\xC3\xA9"));
+    // the notice goes after a few seconds; the connection line stays
+    EXPECT_TRUE(app.visible("MayaNotice"));
+    ASSERT_TRUE(app.waitFor([&] { return !app.visible("MayaNotice"); }, 12000));
+    EXPECT_TRUE(app.visible("MayaStatusBar"));
+    EXPECT_TRUE(client->connected());
+}
+
+// A Maya side that promised results and never sends one: every send still goes out and is
+// told, what is awaited stays bounded, and a late result still finds its script.
+TEST_F(ClientTest, AMayaSideThatNeverAnswersLeavesTheAppWorking) {
+    client->setPairingWait(10000);
+    MayaPeer peer;
+    ASSERT_TRUE(connectTo(peer));
+    ASSERT_TRUE(app.waitFor([&] { return !peer.hello.isEmpty(); }));
+    peer.send({kChallengeWithResults, kWelcomeOnce});
+    ASSERT_TRUE(app.waitFor([&] { return client->pairing() == Client::Pairing::AllowedOnce; }));
+    const int sends = 700;  // more than the app awaits at once
+    for (int i = 0; i < sends; ++i)
+        client->setCommandText(i + 1 == sends ? "Hypershade" : "Outliner");
+    ASSERT_TRUE(app.waitFor([&] { return peer.received.count(kEnd) == sends + 1; }))
+        << peer.received.count(kEnd);  // the proof, then every message
+    app.settle(300);
+    EXPECT_EQ(app.text("MayaNoticeText"), "Sent 'Hypershade' to Maya");
+    EXPECT_TRUE(client->connected());
+    // the result of the first run is no longer awaited; the newest one is
+    QStringList notices;
+    QObject::connect(client, &Client::noticeChanged, [&] { notices << client->notice(); });
+    peer.send({R"({"quorin":"result","ok":true,"run":1})" + kEnd,
+               R"({"quorin":"result","ok":true,"run":700})" + kEnd});
+    ASSERT_TRUE(app.waitFor([&] { return !notices.isEmpty(); }));
+    app.settle(100);
+    EXPECT_EQ(notices.join("|"), "'Hypershade' ran in Maya");
+    // and the app goes on sending
+    controller->executeScriptToMaya("Sphere", "Tools", "custom");
+    ASSERT_TRUE(app.waitFor([&] { return peer.received.endsWith("print('s\xC3\xA9')" + kEnd); }));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include "app/appharness.h"
+#include "core/applog.h"
 #include "maya/client.h"
 #include "maya_app/memoryservices.h"
 #include "shell/authcontroller.h"
@@ -85,6 +86,8 @@ TEST(MayaStandaloneTest, ScriptsTravelBothWays) {
         "open(" + Value(ran.toStdString()).dump() + ", 'w').write('caf\u00e9')";
     db.put("scripts/u1/largeData/Tools/Mark", Value{{"command", command}, {"type", "python"}});
     db.put("scripts/u1/smallData/Tools/Mark", Value{{"clicks", 0}});
+    db.put("scripts/u1/largeData/Tools/Broken",
+           Value{{"command", "x = 1\nx / 0"}, {"type", "python"}});
 
     MayaStandalone maya;
     const quint16 port = maya.start({"--allow-all", "--record", record, "--send", toSend, "--name",
@@ -150,6 +153,29 @@ TEST(MayaStandaloneTest, ScriptsTravelBothWays) {
     EXPECT_EQ(textForm(db.at("users/u1/score")) + " " +
                   textForm(db.at("scripts/u1/smallData/Tools/Mark/clicks")),
               "1 1");
+
+    // the Maya side answers each run: done, or the error and its traceback, which the log
+    // keeps
+    ASSERT_TRUE(app.waitFor([&] { return client->notice() == "'Mark' ran in Maya"; }, 10000))
+        << client->notice().toStdString();
+    const std::uint64_t logFrom = AppLog::instance().count();
+    app.controller->executeScriptToMaya("Broken", "Tools", "custom");
+    ASSERT_TRUE(app.waitFor(
+        [&] {
+            return client->notice() ==
+                   "'Broken' failed in Maya: ZeroDivisionError: division by zero";
+        },
+        10000))
+        << client->notice().toStdString();
+    EXPECT_EQ(app.text("MayaNoticeText"), client->notice());
+    std::string logged;
+    for (std::uint64_t i = logFrom + 1; i <= AppLog::instance().count(); ++i)
+        logged += AppLog::instance().line(i) + "\n";
+    EXPECT_NE(logged.find("[MayaResult] 'Broken' failed in Maya: ZeroDivisionError: division by "
+                          "zero\nTraceback (most recent call last):"),
+              std::string::npos)
+        << logged;
+    EXPECT_NE(logged.find("line 2"), std::string::npos) << logged;
 }
 
 unsigned modeOf(const QString& path) {
@@ -228,7 +254,7 @@ TEST(MayaStandaloneTest, APairedAppConnectsAfterARestartOfBothSidesWithoutAsking
     ASSERT_TRUE(
         forgetful.waitFor([&] { return again->status().startsWith("Maya refused"); }, 10000))
         << again->status().toStdString();
-    EXPECT_EQ(again->status(), "Maya refused this device (denied)");
+    EXPECT_EQ(again->status(), Client::refusal("denied"));
     EXPECT_TRUE(maya.output().contains("asks to run scripts; answered 'deny'"));
 }
 

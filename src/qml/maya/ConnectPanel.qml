@@ -3,9 +3,10 @@ import QtQuick
 import Quorin
 import QtQuick.Layouts
 
-// The connect panel: the numeric IP address and the port of the command server in Maya.
-// Opening fills both from the stored values; connecting runs in the background and closes
-// the panel once the connection stands; closing stores what was typed.
+// The connect panel: the address (numeric or a computer's name) and the port of the command
+// server in Maya. Opening fills both from the stored values; connecting runs in the
+// background and closes the panel once the connection stands; every failure is told on the
+// panel in plain words; closing stores what was typed.
 ModalCard {
     id: root
     required property AuthController controller
@@ -34,8 +35,8 @@ ModalCard {
         objectName: "IPInputField"
         width: parent.width
         accent: root.settings.accent
-        placeholderText: "IP address, e.g. 192.168.1.20"
-        inputMethodHints: Qt.ImhPreferNumbers
+        placeholderText: "Address, e.g. 192.168.1.20 or maya-pc.local"
+        inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhUrlCharactersOnly
     }
     AppField {
         objectName: "PortInputField"

@@ -1,0 +1,128 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Quorin
+
+// The Maya connection on the main screen, at all times: a dot and one line (connected to an
+// address, connecting, not connected); a tap opens the connect panel. Above it, each notice
+// of the channel (a send, a run done or failed in Maya) shows for a few seconds.
+Item {
+    id: root
+    required property AuthController controller
+    required property Client client
+    property color accent: "#e8b828"
+
+    objectName: "MayaStatusBar"
+    implicitHeight: 34
+
+    // 0 not connected, 1 connecting, 2 connected.
+    readonly property int link: root.client.connecting ? 1 : (root.client.connected ? 2 : 0)
+
+    Rectangle {
+        objectName: "MayaStateButton"
+        anchors.fill: parent
+        radius: height / 2
+        color: Qt.rgba(1, 1, 1, stateArea.pressed ? 0.5 : 0.32)
+
+        signal clicked()
+        onClicked: root.controller.openConnectPanel()
+
+        Rectangle {
+            id: dot
+            objectName: "MayaStateDot"
+            anchors.left: parent.left
+            anchors.leftMargin: 14
+            anchors.verticalCenter: parent.verticalCenter
+            width: 10
+            height: 10
+            radius: 5
+            color: root.link === 2 ? "#2e9e5b" : (root.link === 1 ? "#e8a317" : "#9a4640")
+            SequentialAnimation on opacity {
+                running: root.link === 1
+                loops: Animation.Infinite
+                alwaysRunToEnd: true
+                NumberAnimation { to: 0.25; duration: 450 }
+                NumberAnimation { to: 1; duration: 450 }
+            }
+        }
+        Text {
+            objectName: "MayaStateText"
+            anchors.left: dot.right
+            anchors.leftMargin: 8
+            anchors.right: action.left
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.client.indicator
+            elide: Text.ElideRight
+            font.family: Style.fontFamily
+            font.pixelSize: Style.fontSmall + 1
+            color: Style.ink
+        }
+        Text {
+            id: action
+            anchors.right: parent.right
+            anchors.rightMargin: 14
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.link === 2 ? "Change" : "Connect"
+            visible: root.link !== 1
+            font.family: Style.fontFamily
+            font.pixelSize: Style.fontSmall + 1
+            font.bold: true
+            color: Qt.darker(root.accent, 1.6)
+        }
+        MouseArea {
+            id: stateArea
+            anchors.fill: parent
+            onClicked: parent.clicked()
+        }
+    }
+
+    // The notice: over the bottom of the library, above the bar, for a few seconds.
+    Rectangle {
+        id: toast
+        objectName: "MayaNotice"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.top
+        anchors.bottomMargin: 6
+        height: noticeText.implicitHeight + 16
+        radius: 12
+        property bool shown: false
+        visible: shown || opacity > 0
+        opacity: shown ? 1 : 0
+        color: root.client.noticeTone === 2 ? "#8c2f2a" : (root.client.noticeTone === 1 ? "#24623f" : "#303236")
+        Behavior on opacity { NumberAnimation { duration: 160 } }
+
+        Text {
+            id: noticeText
+            objectName: "MayaNoticeText"
+            anchors.fill: parent
+            anchors.margins: 8
+            anchors.leftMargin: 12
+            anchors.rightMargin: 12
+            verticalAlignment: Text.AlignVCenter
+            text: root.client.notice
+            wrapMode: Text.Wrap
+            maximumLineCount: 3
+            elide: Text.ElideRight
+            font.family: Style.fontFamily
+            font.pixelSize: Style.fontSmall + 1
+            color: "#ffffff"
+        }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: toast.shown = false
+        }
+        Timer {
+            id: hide
+            onTriggered: toast.shown = false
+        }
+        Connections {
+            target: root.client
+            function onNoticeChanged() {
+                toast.shown = true
+                hide.interval = root.client.noticeTone === 2 ? 7000 : 3500
+                hide.restart()
+            }
+        }
+    }
+}
