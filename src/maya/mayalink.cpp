@@ -43,6 +43,24 @@ void countForUser(AppServices* services, const char* counter, int step) {
     incrementCounter(services->database(), layout::key(layout::userField(*uid, counter)), step);
 }
 
+// A run of `player`'s public script: its publicClicks and the owner's 3 points, with the
+// runner's own point, clicks and publicClicks, in one write, which the server's rules take as
+// the shape of a public-script run. One's own public script counts as one's own run only.
+void countPublicRun(AppServices* services, const std::string& player, const std::string& cat,
+                    const std::string& name) {
+    const std::optional<std::string> me = signedInUid(services);
+    if (!me) return;
+    std::vector<CounterStep> steps;
+    if (player != *me) {
+        steps.push_back(
+            {layout::scriptField(player, Half::SmallData, cat, name, "publicClicks"), 1});
+        steps.push_back({layout::userField(player, "score"), 3});
+    }
+    for (const auto& [counter, step] : {std::pair{"score", 1}, {"clicks", 1}, {"publicClicks", 1}})
+        steps.push_back({layout::userField(*me, counter), step});
+    incrementCounters(services->database(), std::move(steps));
+}
+
 }  // namespace
 
 // ---- The queue of runs
@@ -145,18 +163,7 @@ void MayaLink::executePublicScriptToMaya(const QString& playerID, const QString&
     if (signedInUid(services)) {
         const std::string player = str(playerID), cat = str(category), name = str(script);
         fetchScript(layout::script(player, Half::LargeData, cat, name), name,
-                    [services, player, cat, name] {
-                        if (!signedInUid(services)) return;
-                        Database& db = services->database();
-                        incrementCounter(db,
-                                         layout::key(layout::scriptField(
-                                             player, Half::SmallData, cat, name, "publicClicks")),
-                                         1);
-                        incrementCounter(db, layout::key(layout::userField(player, "score")), 3);
-                        countForUser(services, "score", 1);
-                        countForUser(services, "clicks", 1);
-                        countForUser(services, "publicClicks", 1);
-                    });
+                    [services, player, cat, name] { countPublicRun(services, player, cat, name); });
     }
     m_ctx.screen().setText(el::resultText, QString());
 }
@@ -201,16 +208,7 @@ void MayaLink::increaseScriptCounter(const QString& category, const QString& scr
 void MayaLink::increasePublicScriptCounter(const QString& playerID, const QString& category,
                                            const QString& script) {
     AppServices* services = m_ctx.services();
-    if (!signedInUid(services)) return;
-    Database& db = services->database();
-    incrementCounter(db,
-                     layout::key(layout::scriptField(str(playerID), Half::SmallData, str(category),
-                                                     str(script), "publicClicks")),
-                     1);
-    incrementCounter(db, layout::key(layout::userField(str(playerID), "score")), 3);
-    increaseScore(1);
-    increaseClicks();
-    increasePublicClicks();
+    countPublicRun(services, str(playerID), str(category), str(script));
 }
 
 void MayaLink::increasePrimesetScriptCounter(const QString& script) {

@@ -30,8 +30,9 @@ AuthController::~AuthController() {
     teardown();
 }
 
-std::array<Feature*, 7> AuthController::features() {
-    return {&m_popups, &m_accounts, &m_library, &m_maya, &m_tutorials, &m_settingsTabs, &m_voice};
+std::array<Feature*, 8> AuthController::features() {
+    return {&m_popups,    &m_accounts,     &m_library, &m_maya,
+            &m_tutorials, &m_settingsTabs, &m_voice,   &m_players};
 }
 
 void AuthController::start() {
@@ -390,9 +391,13 @@ void AuthController::connectToMaya() {
 }
 void AuthController::getNotifications() {}
 void AuthController::getMessages() {}
-void AuthController::updateTopPlayers() {}
+void AuthController::updateTopPlayers() {
+    m_players.updateTopPlayers();
+}
 void AuthController::updateJobs() {}
-void AuthController::getWarriors() {}
+void AuthController::getWarriors() {
+    m_players.getWarriors();
+}
 void AuthController::openSettings() {
     m_settingsTabs.openSettings();
 }
@@ -400,7 +405,57 @@ void AuthController::closeSettings() {
     m_settingsTabs.closeSettings();
 }
 void AuthController::cleanSlots() {
+    m_players.cleanSlots();
     m_settingsTabs.cleanSlots();
+}
+
+// ---- Leaderboards, profiles, following and likes
+void AuthController::updateTopPlayersAvatars() {
+    m_players.updateTopPlayersAvatars();
+}
+void AuthController::updateTopScripts() {
+    m_players.updateTopScripts();
+}
+void AuthController::searchByID() {
+    m_players.searchByID();
+}
+void AuthController::openPlayerProfile(const QString& playerID) {
+    m_players.openPlayerProfile(playerID);
+}
+void AuthController::updateCurrentPlayer(const QString& playerID) {
+    m_players.updateCurrentPlayer(playerID);
+}
+void AuthController::updateCurrentPlayerPublicScripts(const QString& playerID) {
+    m_players.updateCurrentPlayerPublicScripts(playerID);
+}
+void AuthController::enableCheckCurrentPlayer() {
+    m_players.enableCheckCurrentPlayer();
+}
+void AuthController::closePlayerProfile(QObject* profile) {
+    m_players.closePlayerProfile(profile);
+}
+void AuthController::updateUserProfile(const QString& playerID) {
+    m_players.updateUserProfile(playerID);
+}
+void AuthController::getWarriorsInfo(const QStringList& warriorList) {
+    m_players.getWarriorsInfo(warriorList);
+}
+void AuthController::addWarrior(const QString& playerID, const QString& playerName,
+                                QObject* followButton, QObject* unfollowButton) {
+    m_players.addWarrior(playerID, playerName, followButton, unfollowButton);
+}
+void AuthController::removeWarrior(const QString& playerID, QObject* followButton,
+                                   QObject* unfollowButton) {
+    m_players.removeWarrior(playerID, followButton, unfollowButton);
+}
+void AuthController::increaseLikeNumber(const QString& playerID, QObject* instance) {
+    m_players.increaseLikeNumber(playerID, instance);
+}
+void AuthController::updateFollowing(const QString& playerID) {
+    m_players.updateFollowing(playerID);
+}
+void AuthController::deleteAccount(const QString& password) {
+    m_players.deleteAccount(password);
 }
 
 // ---- Voice commands

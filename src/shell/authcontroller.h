@@ -27,6 +27,7 @@
 #include <memory>
 
 #include "accounts/accounts.h"
+#include "community/players.h"
 #include "core/appcontext.h"
 #include "core/appservices.h"
 #include "core/framedriver.h"
@@ -76,6 +77,7 @@ public:
     Tutorials& tutorials() { return m_tutorials; }
     SettingsTabs& settingsTabs() { return m_settingsTabs; }
     Voice& voice() { return m_voice; }
+    Players& players() { return m_players; }
 
     // Called with the number of every step that runs, in order (tests observe the order).
     void setStepObserver(std::function<void(int step)> observer) {
@@ -304,6 +306,40 @@ public:
     /// @brief Empties the lists of the social, trophies, messages and jobs tabs.
     Q_INVOKABLE void cleanSlots();
 
+    // ---- Leaderboards, profiles, following and likes
+    /// @brief Loads the avatars of the leaderboard's first rows.
+    Q_INVOKABLE void updateTopPlayersAvatars();
+    /// @brief Loads the signed-in player's most run scripts.
+    Q_INVOKABLE void updateTopScripts();
+    /// @brief Opens the profile of the id typed into the search box.
+    Q_INVOKABLE void searchByID();
+    /// @brief Covers the screen and opens a player's profile.
+    Q_INVOKABLE void openPlayerProfile(const QString& playerID);
+    /// @brief Loads a player's avatar and record for their profile.
+    Q_INVOKABLE void updateCurrentPlayer(const QString& playerID);
+    /// @brief Loads a player's public scripts, then whether the player is followed.
+    Q_INVOKABLE void updateCurrentPlayerPublicScripts(const QString& playerID);
+    /// @brief Builds the loaded profile in the next frame.
+    Q_INVOKABLE void enableCheckCurrentPlayer();
+    /// @brief Closes a profile and shows the settings screen again.
+    Q_INVOKABLE void closePlayerProfile(QObject* profile);
+    /// @brief Loads the signed-in player's own record and avatar.
+    Q_INVOKABLE void updateUserProfile(const QString& playerID);
+    /// @brief Loads the records of the given followed players.
+    Q_INVOKABLE void getWarriorsInfo(const QStringList& warriorList);
+    /// @brief Follows a player (and counts a follower).
+    Q_INVOKABLE void addWarrior(const QString& playerID, const QString& playerName,
+                                QObject* followButton, QObject* unfollowButton);
+    /// @brief Unfollows a player (a follower less, never below 0).
+    Q_INVOKABLE void removeWarrior(const QString& playerID, QObject* followButton,
+                                   QObject* unfollowButton);
+    /// @brief Likes a player: 1 like and 3 points; never oneself.
+    Q_INVOKABLE void increaseLikeNumber(const QString& playerID, QObject* instance);
+    /// @brief Loads whether the opened player is followed.
+    Q_INVOKABLE void updateFollowing(const QString& playerID);
+    /// @brief Deletes the signed-in account after checking its password again.
+    Q_INVOKABLE void deleteAccount(const QString& password);
+
     // ---- Voice commands
     /// @brief Runs the first script per category whose name contains the keyword.
     Q_INVOKABLE void filterVoiceScripts(const QString& keyword);
@@ -325,7 +361,7 @@ Q_SIGNALS:
 
 private:
     Status stepSignedInRefresh();  // 20 checkLogUpdate
-    std::array<Feature*, 7> features();
+    std::array<Feature*, 8> features();
 
     ScreenSystem m_screen;
     FrameDriver m_frames;
@@ -337,6 +373,7 @@ private:
     Tutorials m_tutorials;
     SettingsTabs m_settingsTabs;
     Voice m_voice;
+    Players m_players{m_ctx, m_popups};
     bool m_started = false;
     int m_authListener = -1;
 };

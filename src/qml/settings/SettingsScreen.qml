@@ -222,6 +222,7 @@ Rectangle {
                     text: "Sign out"
                     onClicked: root.controller.Logout_Click()
                 }
+                ProfileDeleteAccount { controller: root.controller; settings: root.settings }
             }
 
             SettingsTab {
@@ -240,11 +241,7 @@ Rectangle {
                 objectName: "trophiesPanel"
                 anchors.fill: parent
                 title: "Top players"
-                Column {
-                    objectName: "top10PlayerScrollView"
-                    width: parent.width
-                    spacing: 8
-                }
+                TrophiesTab { controller: root.controller; settings: root.settings }
             }
             SettingsTab {
                 id: jobs
@@ -262,11 +259,7 @@ Rectangle {
                 objectName: "socialPanel"
                 anchors.fill: parent
                 title: "Players you follow"
-                Column {
-                    objectName: "WarriorScrollView"
-                    width: parent.width
-                    spacing: 8
-                }
+                SocialTab { controller: root.controller; settings: root.settings }
             }
             SettingsTab {
                 id: about

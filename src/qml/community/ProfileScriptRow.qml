@@ -1,0 +1,45 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Quorin
+
+// One public script on a player's profile: the script row of the library ("NewScriptTemplate"
+// with "NameButton"/"NameText", "IconButton" and "OptionsButton"). Its name runs the script in
+// Maya as the player's public script; its options open the script's menu.
+NewScriptTemplate {
+    id: root
+    required property AuthController controller
+    required property string player
+    required property string category
+    required property string name
+    required property string description
+    required property string publicClicks
+    required property string documentation
+    required property string video
+    required property string iconUrl
+
+    width: ListView.view ? ListView.view.width : 320
+
+    function part(item, name) {
+        for (let i = 0; i < item.children.length; ++i) {
+            const c = item.children[i]
+            if (c.objectName === name) return c
+            const found = part(c, name)
+            if (found) return found
+        }
+        return null
+    }
+
+    Component.onCompleted: {
+        if (root.iconUrl !== "") root.icon = root.iconUrl
+        part(root, "NameText").text = root.name
+        part(root, "NameButton").clicked.connect(function() {
+            root.controller.executePublicScriptToMaya(root.player, root.category, root.name)
+        })
+        const options = part(root, "OptionsButton")
+        options.clicked.connect(function() {
+            root.controller.openScriptPublicMenuPanel(options, root.description, root.name,
+                                                      root.publicClicks, root.documentation,
+                                                      root.video)
+        })
+    }
+}

@@ -1,0 +1,62 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Quorin
+
+// The social tab's content: the players the signed-in player follows in the view
+// "WarriorScrollView" (its model is the controller's), a hint how to find a player while
+// there is none, and the search box that opens a player's profile by id.
+Column {
+    id: root
+    required property AuthController controller
+    required property Settings settings
+
+    width: parent ? parent.width : 320
+    spacing: Style.spacing
+
+    Text {
+        objectName: "SocialEmptyText"
+        width: parent.width
+        visible: list.count === 0
+        text: "You don't follow anyone yet. Open a player from the leaderboard (the Top tab), or type a player's id below, and tap Follow on their profile."
+        wrapMode: Text.WordWrap
+        font.family: Style.fontFamily
+        font.pixelSize: Style.fontBody
+        color: Style.inkSoft
+    }
+    ListView {
+        id: list
+        objectName: "WarriorScrollView"
+        width: parent.width
+        height: contentHeight
+        interactive: false
+        spacing: 8
+        delegate: LeaderboardRow {
+            controller: root.controller
+            accent: root.settings.accent
+            ranked: false
+        }
+    }
+    Text {
+        text: "Find a player"
+        topPadding: 8
+        font.family: Style.fontFamily
+        font.pixelSize: Style.fontSmall
+        font.bold: true
+        font.capitalization: Font.AllUppercase
+        color: Style.inkSoft
+    }
+    AppField {
+        objectName: "PlayerProfileSearchText"
+        width: parent.width
+        accent: root.settings.accent
+        placeholderText: "Player id, as their profile shows it"
+        onAccepted: root.controller.searchByID()
+    }
+    AppButton {
+        objectName: "PlayerProfileSearchButton"
+        width: parent.width
+        accent: root.settings.accent
+        text: "Open profile"
+        onClicked: root.controller.searchByID()
+    }
+}

@@ -1,0 +1,40 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Quorin
+
+// The trophies tab's content: the 50 players with the highest score, best first, in the view
+// "top10PlayerScrollView" (its model is the controller's), and plain words while the board
+// has nobody or one player only.
+Column {
+    id: root
+    required property AuthController controller
+    required property Settings settings
+
+    width: parent ? parent.width : 320
+    spacing: Style.spacing
+
+    Text {
+        objectName: "LeaderboardEmptyText"
+        width: parent.width
+        visible: board.count <= 1
+        text: board.count === 0
+              ? "Nobody is on the leaderboard yet. Running scripts, saving them and sharing public scripts earn points."
+              : "Only one player is on the leaderboard so far. When other artists run, save and share scripts, they appear here too."
+        wrapMode: Text.WordWrap
+        font.family: Style.fontFamily
+        font.pixelSize: Style.fontBody
+        color: Style.inkSoft
+    }
+    ListView {
+        id: board
+        objectName: "top10PlayerScrollView"
+        width: parent.width
+        height: contentHeight
+        interactive: false
+        spacing: 8
+        delegate: LeaderboardRow {
+            controller: root.controller
+            accent: root.settings.accent
+        }
+    }
+}

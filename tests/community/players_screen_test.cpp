@@ -1,0 +1,333 @@
+// The players on the real screens over a real quorin-server holding several players: the
+// leaderboard (ranks, ties, the signed-in player, avatars with fewer than 9 players), profiles
+// by id and by search (one that names nobody, one's own), likes in two openings, following and
+// unfollowing from 0, a public script run by another player with its counters, the followed
+// players' list, and deleting one's own account.
+#include <QQuickItem>
+
+#include "community/playersfixture.h"
+#include "community/players.h"
+#include "shell/authcontroller.h"
+
+namespace quorin {
+namespace {
+
+class PlayersScreenTest : public testing::PlayersFixture {
+protected:
+    // A player's record as provisioning leaves it, with the given counters.
+    Value record(const std::string& name, int score, int likes = 0) {
+        return {{"username", name},  {"score", score},      {"likes", likes},
+                {"followers", 0},    {"clicks", 0},         {"scripts", 2},
+                {"wins", 1},         {"loses", 0},          {"publicClicks", 0},
+                {"title", "Rigger"}, {"company", "Studio"}, {"description", "Rigs"},
+                {"video", ""},       {"facebook", ""},      {"twitter", ""},
+                {"linkedin", ""},    {"youtube", ""},       {"vimeo", ""}};
+    }
+    // Starts the app with the tutorials of the tabs and the profile already seen.
+    void started(bool profileTutorialSeen = true) {
+        start();
+        for (const char* seen : {"TrophiesTutorial", "SocialTutorial"})
+            app->prefs().setInt(seen, 1);
+        app->prefs().setInt("ProfileTutorial", profileTutorialSeen ? 1 : 0);
+    }
+    int overlays(const char* name) {
+        int n = 0;
+        for (QQuickItem* c : item("MainCanvas")->childItems())
+            if (c->objectName() == QLatin1String(name)) ++n;
+        return n;
+    }
+    void seedMe(int score) {
+        asMaintainer("PATCH", "/", {{"users/" + uid, record("artist", score)}});
+    }
+
+    // The leaderboard as "rank:name:score[:kind]" rows, kind "A" for an avatar row.
+    std::string board() {
+        PlayersModel& m = app->controller->players().leaderboard();
+        std::string s;
+        for (int i = 0; i < m.count(); ++i)
+            s += std::string(s.empty() ? "" : ",") + m.value(i, "rank").toString().toStdString() +
+                 ":" + m.value(i, "username").toString().toStdString();
+        return s;
+    }
+    QList<QQuickItem*> delegates(const char* view) {
+        QList<QQuickItem*> rows;
+        QQuickItem* v = item(view);
+        QQuickItem* content = v ? v->property("contentItem").value<QQuickItem*>() : nullptr;
+        if (!content) return rows;
+        for (QQuickItem* r : content->childItems())
+            if (!r->objectName().isEmpty()) rows.append(r);
+        std::sort(rows.begin(), rows.end(),
+                  [](QQuickItem* a, QQuickItem* b) { return a->y() < b->y(); });
+        return rows;
+    }
+    // The profiles on screen (a closed one may linger until its deletion, hidden).
+    QList<QQuickItem*> profiles() {
+        QList<QQuickItem*> all;
+        for (QQuickItem* c : item("MainCanvas")->childItems())
+            if (c->objectName() == QLatin1String("PlayerProfilePanel") && c->isVisible())
+                all.append(c);
+        return all;
+    }
+    QQuickItem* profile() {
+        const QList<QQuickItem*> all = profiles();
+        return all.isEmpty() ? nullptr : all.last();
+    }
+    // Opens a profile as a row's tap does and waits until it is built, or until the chain has
+    // ended early (the cover down again); answers the new profile or null.
+    QQuickItem* open(const std::string& id) {
+        const QList<QQuickItem*> before = profiles();
+        const int ended = steps[9];
+        app->controller->openPlayerProfile(QString::fromStdString(id));
+        QQuickItem* made = nullptr;
+        app->waitFor(
+            [&] {
+                for (QQuickItem* p : profiles())
+                    if (!before.contains(p)) made = p;
+                return made || (steps[9] > ended && !app->visible("LoadingPanel"));
+            },
+            8000);
+        app->settle(50);
+        return made;
+    }
+};
+
+TEST_F(PlayersScreenTest, TheBoardListsFiftyBestFirstWithTiesReversedAndMarksTheSignedInPlayer) {
+    seedMe(870);
+    Value users = Value::object();
+    for (int i = 0; i < 60; ++i) {
+        char id[8];
+        std::snprintf(id, sizeof id, "p%02d", i);
+        // p00..p04 share the top score; the rest step down.
+        users[id] = record(id, i < 5 ? 1000 : 900 - i, i);
+        asMaintainer("PUT", std::string("/avatars/") + id, "look-" + std::string(id));
+    }
+    asMaintainer("PATCH", "/users", users);
+    started();
+    openTab("TrophiesTabButton", 16);
+    // The query answers the five tied players in key order; shown best first they come reversed.
+    const std::string b = board();
+    EXPECT_EQ(b.substr(0, b.find(",6:")), "1:p04,2:p03,3:p02,4:p01,5:p00");
+    PlayersModel& m = app->controller->players().leaderboard();
+    ASSERT_EQ(m.count(), 50);
+    ASSERT_TRUE(app->waitFor([&] { return m.value(0, "avatarShown").toBool(); }));
+    app->settle(100);
+    const QList<QQuickItem*> rows = delegates("top10PlayerScrollView");
+    ASSERT_EQ(rows.size(), 50);
+    std::string kinds, numbers;
+    for (int i = 0; i < rows.size(); ++i) {
+        kinds += rows[i]->objectName() == QLatin1String("NewTopPlayerTemplate") ? "A" : "N";
+        if (QQuickItem* n = child(rows[i], "Number"))
+            numbers += n->property("text").toString().toStdString() + " ";
+        if (i < 10) {
+            EXPECT_TRUE(child(rows[i], "Dummy10")->isVisible()) << i;
+        }
+    }
+    EXPECT_EQ(kinds, std::string(10, 'A') + std::string(40, 'N'));
+    std::string expected;
+    for (int r = 11; r <= 50; ++r) expected += std::to_string(r) + " ";
+    EXPECT_EQ(numbers, expected);
+    EXPECT_EQ(textOf(rows[0], "ClicksText"), "4");  // the likes, as the label's place shows them
+    EXPECT_EQ(child(rows[0], "Front")->property("appearance").toString(), "look-p04");
+    // The signed-in player (870 points) is listed and marked.
+    int mine = -1;
+    for (int i = 0; i < m.count(); ++i)
+        if (m.value(i, "me").toBool()) mine = i;
+    ASSERT_GE(mine, 0);
+    EXPECT_EQ(m.value(mine, "username").toString(), "artist");
+    EXPECT_TRUE(child(rows[mine], "YouMark")->isVisible());
+    screenshot("trophies-tab");
+}
+
+TEST_F(PlayersScreenTest, WithFewerThanNinePlayersTheAvatarsStillAppear) {
+    seedMe(50);
+    asMaintainer("PATCH", "/users", {{"solo", record("solo", 80)}});
+    asMaintainer("PUT", "/avatars/solo", "solo-look");
+    started();
+    openTab("TrophiesTabButton", 16);
+    PlayersModel& m = app->controller->players().leaderboard();
+    ASSERT_EQ(board(), "1:solo,2:artist");
+    // Two reads go out, one finds no avatar: both end, so the avatars come out at once.
+    ASSERT_TRUE(app->waitFor([&] { return m.value(1, "avatarShown").toBool(); }));
+    EXPECT_EQ(m.value(0, "avatar").toString(), "solo-look");
+    EXPECT_EQ(m.value(1, "avatar").toString(), "");  // the default figure
+    const int frames = steps[12];
+    app->settle(300);
+    EXPECT_EQ(steps[12], frames) << "the avatars' step is not run every frame";
+    EXPECT_FALSE(item("LeaderboardEmptyText")->isVisible());
+}
+
+TEST_F(PlayersScreenTest, AnIdThatNamesNobodyTakesTheCoverDownAndSaysSo) {
+    seedMe(10);
+    started();
+    EXPECT_EQ(open("nobody-here"), nullptr);
+    EXPECT_FALSE(app->visible("LoadingPanel"));
+    EXPECT_TRUE(app->visible("PanelPopup"));
+    EXPECT_EQ(app->text("PopupTitle"), "Player not found");
+    EXPECT_EQ(app->text("PopupMessage"), "No player has the id \u201cnobody-here\u201d.");
+    // The search box with nothing in it opens nothing.
+    app->controller->OK_Click();
+    app->setText("PlayerProfileSearchText", "  ");
+    app->controller->searchByID();
+    app->settle(100);
+    EXPECT_FALSE(app->visible("LoadingPanel"));
+    EXPECT_FALSE(app->visible("PanelPopup"));
+}
+
+TEST_F(PlayersScreenTest, AProfileShowsThePlayerAndLikingTwiceInTwoOpeningsCountsTwice) {
+    seedMe(10);
+    asMaintainer(
+        "PATCH", "/",
+        {{"users/rig", record("Rigga", 40, 7)},
+         {"scripts/rig/smallData/Tools/Pub",
+          {{"public", true},
+           {"description", "Shared"},
+           {"publicClicks", 2},
+           {"documentation", ""},
+           {"video", ""},
+           {"icon", ""}}},
+         {"scripts/rig/smallData/Tools/Priv", {{"public", false}}},
+         {"scripts/rig/smallData/Hidden/Only", {{"public", false}}},
+         {"scripts/rig/largeData/Tools/Pub", {{"command", "print(1)"}, {"type", "python"}}}});
+    started(false);
+    // By search, as a player types an id they were given.
+    app->setText("PlayerProfileSearchText", "rig");
+    const int before = steps[10];
+    app->controller->searchByID();
+    ASSERT_TRUE(ranAgain(10, before));
+    QQuickItem* p = profile();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(textOf(p, "PlayerProfileUsernameText"), "Rigga");
+    EXPECT_EQ(textOf(p, "PlayerLikesText"), "7 Likes");
+    EXPECT_EQ(textOf(p, "PlayerProfileScoreText"), "40");
+    EXPECT_EQ(textOf(p, "PlayerProfileIDLabel"), "rig");
+    EXPECT_EQ(child(p, "Front")->property("appearance").toString(), "");  // no avatar: default
+    EXPECT_TRUE(child(p, "HeartButton")->isVisible());
+    QQuickItem* scripts = child(p, "PlayerProfileScriptContent");
+    EXPECT_EQ(scripts->property("count").toInt(), 1);
+    ASSERT_EQ(overlays("ProfileTutorialPanel"), 1);
+    screenshot("profile-tutorial");
+    for (QQuickItem* c : item("MainCanvas")->childItems())
+        if (c->objectName() == QLatin1String("ProfileTutorialPanel"))
+            click(child(c, "NextTutButton"));
+    app->settle(50);
+    EXPECT_EQ(overlays("ProfileTutorialPanel"), 0);
+    screenshot("player-profile");
+    ASSERT_TRUE(click(child(p, "HeartButton")));
+    EXPECT_FALSE(child(p, "HeartButton")->isEnabled());
+    ASSERT_TRUE(becomes("/users/rig/likes", "8"));
+    app->controller->closePlayerProfile(p);
+    p = open("rig");
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(child(p, "HeartButton")->isEnabled());
+    EXPECT_EQ(overlays("ProfileTutorialPanel"), 0) << "the profile's tutorial comes once";
+    ASSERT_TRUE(click(child(p, "HeartButton")));
+    ASSERT_TRUE(becomes("/users/rig/likes", "9"));
+    EXPECT_EQ(read("/users/rig/score").dump(), "46");
+    // One's own profile: no heart, nothing to follow, and a like of oneself writes nothing.
+    app->controller->closePlayerProfile(p);
+    p = open(uid);
+    ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(child(p, "HeartButton")->isVisible());
+    EXPECT_FALSE(child(p, "FollowButton")->isEnabled());
+    app->controller->increaseLikeNumber(QString::fromStdString(uid), nullptr);
+    app->settle(300);
+    EXPECT_EQ(read("/users/" + uid + "/likes").dump(), "0");
+}
+
+TEST_F(PlayersScreenTest, FollowingListsThePlayerAndUnfollowingNeverGoesBelowZero) {
+    seedMe(10);
+    asMaintainer("PATCH", "/",
+                 {{"users/rig", record("Rigga", 40)}, {"users/lou", record("Lou", 20)}});
+    asMaintainer("PUT", "/users/" + uid + "/following/ghost", "Gone");  // a deleted account
+    started();
+    openTab("SocialTabButton", 13);
+    EXPECT_TRUE(item("SocialEmptyText")->isVisible());
+    screenshot("social-tab-empty");
+    QQuickItem* p = open("rig");
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(child(p, "FollowButton")->isVisible());
+    ASSERT_TRUE(click(child(p, "FollowButton")));
+    EXPECT_FALSE(child(p, "FollowButton")->isVisible());
+    EXPECT_TRUE(child(p, "UnfollowButton")->isVisible());
+    ASSERT_TRUE(becomes("/users/rig/followers", "1"));
+    EXPECT_EQ(read("/users/" + uid + "/following/rig").dump(), "\"Rigga\"");
+    ASSERT_TRUE(click(child(p, "UnfollowButton")));
+    ASSERT_TRUE(becomes("/users/rig/followers", "0"));
+    // Lou's counter stands at 0 although the list says followed: unfollowing keeps it at 0.
+    asMaintainer("PUT", "/users/" + uid + "/following/lou", "Lou");
+    app->controller->closePlayerProfile(p);
+    p = open("lou");
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(child(p, "UnfollowButton")->isVisible());
+    ASSERT_TRUE(click(child(p, "UnfollowButton")));
+    ASSERT_TRUE(becomes("/users/" + uid + "/following/lou", "null"));
+    EXPECT_EQ(read("/users/lou/followers").dump(), "0");
+    // Followed again, Lou is listed on the social tab.
+    ASSERT_TRUE(click(child(p, "FollowButton")));
+    ASSERT_TRUE(becomes("/users/lou/followers", "1"));
+    app->controller->closePlayerProfile(p);
+    openTab("SocialTabButton", 13);
+    ASSERT_TRUE(app->waitFor([&] { return app->controller->players().warriors().count() == 1; }));
+    EXPECT_EQ(app->controller->players().warriors().value(0, "username").toString(), "Lou");
+    EXPECT_FALSE(item("SocialEmptyText")->isVisible());
+    screenshot("social-tab");
+}
+
+TEST_F(PlayersScreenTest, APublicScriptRunByAnotherPlayerCountsForBoth) {
+    seedMe(10);
+    asMaintainer(
+        "PATCH", "/",
+        {{"users/rig", record("Rigga", 40)},
+         {"scripts/rig/smallData/Tools/Pub",
+          {{"public", true},
+           {"description", "Shared"},
+           {"publicClicks", 2},
+           {"clicks", 0},
+           {"documentation", ""},
+           {"video", ""}}},
+         {"scripts/rig/largeData/Tools/Pub", {{"command", "print(1)"}, {"type", "python"}}}});
+    started();
+    QQuickItem* p = open("rig");
+    ASSERT_NE(p, nullptr);
+    QList<QQuickItem*> scriptRows;
+    for (QQuickItem* r : child(p, "PlayerProfileScriptContent")
+                             ->property("contentItem")
+                             .value<QQuickItem*>()
+                             ->childItems())
+        if (r->objectName() == QLatin1String("NewScriptTemplate")) scriptRows.append(r);
+    ASSERT_EQ(scriptRows.size(), 1);
+    EXPECT_EQ(textOf(scriptRows[0], "NameText"), "Pub");
+    ASSERT_TRUE(click(child(scriptRows[0], "NameButton")));
+    ASSERT_TRUE(becomes("/scripts/rig/smallData/Tools/Pub/publicClicks", "3"));
+    EXPECT_EQ(read("/users/rig/score").dump(), "43");
+    EXPECT_EQ(read("/users/" + uid + "/score").dump(), "11");
+    EXPECT_EQ(read("/users/" + uid + "/clicks").dump(), "1");
+    EXPECT_EQ(read("/users/" + uid + "/publicClicks").dump(), "1");
+}
+
+TEST_F(PlayersScreenTest, DeletingOnesAccountAsksThePasswordAndOthersListsSkipIt) {
+    seedMe(10);
+    asMaintainer("PATCH", "/", {{"users/rig", record("Rigga", 40)}, {"avatars/" + uid, "my-look"}});
+    asMaintainer("PUT", "/users/rig/following/" + uid, "artist");
+    started();
+    app->controller->openSettings();
+    ASSERT_TRUE(app->click("ProfileDeleteAccountButton"));
+    ASSERT_TRUE(app->visible("ProfileDeleteAccountPanel"));
+    screenshot("delete-account");
+    app->setText("ProfileDeletePassword", "wrong-one");
+    ASSERT_TRUE(app->click("ProfileDeleteConfirmButton"));
+    ASSERT_TRUE(app->waitFor([&] { return app->visible("PanelPopup"); }));
+    EXPECT_EQ(app->text("PopupMessage"), "The password is not right; your account is unchanged.");
+    EXPECT_EQ(read("/users/" + uid + "/username").dump(), "\"artist\"");
+    app->controller->OK_Click();
+    app->setText("ProfileDeletePassword", "secret-1");
+    ASSERT_TRUE(app->click("ProfileDeleteConfirmButton"));
+    ASSERT_TRUE(app->waitFor([&] { return app->text("PopupTitle") == "Account deleted"; }));
+    EXPECT_EQ(read("/users/" + uid).dump(), "null");
+    EXPECT_EQ(read("/avatars/" + uid).dump(), "null");
+    EXPECT_EQ(read("/messages/" + uid).dump(), "null");
+    EXPECT_TRUE(app->waitFor([&] { return app->visible("PanelSignIn"); }));
+}
+
+}  // namespace
+}  // namespace quorin
