@@ -4,6 +4,8 @@ add_library(quorin_feature_library STATIC
   ${CMAKE_CURRENT_LIST_DIR}/library.h
   ${CMAKE_CURRENT_LIST_DIR}/elements.h
   ${CMAKE_CURRENT_LIST_DIR}/library.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/livelibrary.h
+  ${CMAKE_CURRENT_LIST_DIR}/livelibrary.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scripticons.h
   ${CMAKE_CURRENT_LIST_DIR}/scripticons.cpp)
 set_target_properties(quorin_feature_library PROPERTIES AUTOMOC ON)

@@ -299,15 +299,19 @@ void Library::updateCategories() {
     if (const std::optional<User> u = currentUser()) {
         Database& db = m_ctx.services()->database();
         // A failed or late read leaves the empty table; the draw does not wait for it.
+        const unsigned own = m_shared->ownChanges, defaults = m_shared->defaultChanges;
         db.get(layout::half(u->uid, layout::Half::SmallData),
-               [shared = m_shared](Result<Snapshot> r) {
-                   if (r.ok()) shared->categoriesDict.publish(tableOf(*r));
+               [shared = m_shared, own](Result<Snapshot> r) {
+                   if (r.ok() && shared->ownChanges == own)
+                       shared->categoriesDict.publish(tableOf(*r));
                });
         db.get(layout::half(u->uid, layout::Half::SmallDefault),
-               [shared = m_shared](Result<Snapshot> r) {
-                   if (r.ok()) shared->defaultCategoriesDict.publish(tableOf(*r));
+               [shared = m_shared, defaults](Result<Snapshot> r) {
+                   if (r.ok() && shared->defaultChanges == defaults)
+                       shared->defaultCategoriesDict.publish(tableOf(*r));
                });
     }
+    followLive(m_ctx.session()->user());
     m_ctx.callLater("delayCategoryCheck", 2000);
 }
 

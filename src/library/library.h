@@ -20,6 +20,7 @@
 #include "core/popups.h"
 #include "core/sharedcache.h"
 #include "layout/records.h"
+#include "library/livelibrary.h"
 
 namespace quorin {
 
@@ -106,6 +107,10 @@ public:
         Published<Table> defaultCategoriesDict;
         Published<Table> scriptsDict;
         Published<Table> primesetDict;
+        // Changes heard on each half while it is followed live: a read issued before one of
+        // them does not publish over what it brought.
+        std::atomic<unsigned> ownChanges{0};
+        std::atomic<unsigned> defaultChanges{0};
 
         // The stored "public" text of the script whose details are open.
         void setPublicFlag(std::string text) {
@@ -165,6 +170,9 @@ private:
     // The script whose details are open, and the category a move takes its script from.
     QString m_scriptDescriptionPublicName;
     QString m_moveSourceCategory;
+    // The halves followed live (livelibrary.cpp).
+    void followLive(const std::optional<User>& u);
+    LiveFollow m_live;
 };
 
 }  // namespace quorin
