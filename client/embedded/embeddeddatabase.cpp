@@ -75,6 +75,11 @@ void EmbeddedDatabase::shutdown() {
     m_wake.notify_all();
 }
 
+bool EmbeddedDatabase::shutDown() {
+    std::lock_guard lock(m_mutex);
+    return m_cancelling;
+}
+
 void EmbeddedDatabase::enqueue(Job job) {
     {
         std::lock_guard lock(m_mutex);
@@ -239,6 +244,7 @@ void EmbeddedDatabase::tell(const std::vector<std::pair<Path, Value>>& stored) {
     }
     // Handlers run outside the lock: they may end subscriptions or listen again.
     for (const auto& entry : entries) {
+        if (shutDown()) return;
         if (auto e = eventFor(entry.path, stored)) entry.gate->deliver(*e);
     }
 }
@@ -273,7 +279,7 @@ std::unique_ptr<Subscription> EmbeddedDatabase::listen(const std::string& path,
             m_listeners->entries.push_back({p, gate});
         }
         e.data = std::move(v).value();
-        gate->deliver(e);
+        if (!shutDown()) gate->deliver(e);
     });
     return subscription;
 }

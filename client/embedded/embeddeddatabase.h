@@ -9,7 +9,8 @@
 // listen() hears the writes made through this database: the node's value is read on the
 // worker in its turn, and every later write's events reach the handlers on the worker, right
 // after the write and before its completion, carrying the values as stored (server values
-// resolved). After shutdown() no handler is called again.
+// resolved). After shutdown() no event is delivered any more (a handler already running
+// finishes its call).
 //
 // Thread-safe: any thread may make requests. It must not be destroyed from one of its own
 // completions.
@@ -62,6 +63,7 @@ private:
     using Job = std::function<void(bool run)>;
     void enqueue(Job job);
     void work();
+    bool shutDown();
     // The check that keeps a copy of what a write stores, when anyone listens.
     TreeStore::Check observe(std::vector<std::pair<Path, Value>>& stored) const;
     // Tells every listener of a node that `stored` (one write's paths and values) changed.
