@@ -63,6 +63,14 @@ Rectangle {
                 Layout.preferredWidth: 44
                 Layout.preferredHeight: 44
                 onClicked: root.openTab(root.settings.openMessageSettings)
+                // The unread count, shown by the controller.
+                MessageBadge {
+                    objectName: "Notification"
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    anchors.margins: -6
+                    onClicked: root.openTab(root.settings.openMessageSettings)
+                }
             }
             ThemedButton {
                 objectName: "questionButton"

@@ -30,9 +30,9 @@ AuthController::~AuthController() {
     teardown();
 }
 
-std::array<Feature*, 8> AuthController::features() {
-    return {&m_popups,    &m_accounts,     &m_library, &m_maya,
-            &m_tutorials, &m_settingsTabs, &m_voice,   &m_players};
+std::array<Feature*, 10> AuthController::features() {
+    return {&m_popups,       &m_accounts, &m_library,  &m_maya, &m_tutorials,
+            &m_settingsTabs, &m_voice,    &m_messages, &m_jobs, &m_players};
 }
 
 void AuthController::start() {
@@ -389,12 +389,18 @@ void AuthController::closeConnectPanel() {
 void AuthController::connectToMaya() {
     m_maya.connectToMaya();
 }
-void AuthController::getNotifications() {}
-void AuthController::getMessages() {}
+void AuthController::getNotifications() {
+    m_messages.getNotifications();
+}
+void AuthController::getMessages() {
+    m_messages.getMessages();
+}
 void AuthController::updateTopPlayers() {
     m_players.updateTopPlayers();
 }
-void AuthController::updateJobs() {}
+void AuthController::updateJobs() {
+    m_jobs.updateJobs();
+}
 void AuthController::getWarriors() {
     m_players.getWarriors();
 }
@@ -403,10 +409,41 @@ void AuthController::openSettings() {
 }
 void AuthController::closeSettings() {
     m_settingsTabs.closeSettings();
+    // No row of one tab is left behind for the next opening of another.
+    cleanSlots();
 }
 void AuthController::cleanSlots() {
     m_players.cleanSlots();
     m_settingsTabs.cleanSlots();
+}
+void AuthController::openMessagePanel(const QString& id, QObject* image, const QString& subject,
+                                      const QString& content, const QString& sender,
+                                      const QString& date, const QString& featuredText,
+                                      const QString& featuredWarrior,
+                                      const QString& featuredWebsite,
+                                      const QString& featuredWarriorName, const QString& newTool) {
+    m_messages.openMessagePanel(id, image, subject, content, sender, date, featuredText,
+                                featuredWarrior, featuredWebsite, featuredWarriorName, newTool);
+}
+void AuthController::deleteMessage(const QString& id) {
+    m_messages.deleteMessage(id);
+}
+void AuthController::closeMessagePanel() {
+    m_messages.closeMessagePanel();
+}
+void AuthController::addJob() {
+    m_jobs.addJob();
+}
+void AuthController::openJobPanel(const QString& id, const QString& title, const QString& content,
+                                  const QString& company, const QString& location,
+                                  const QString& rate, const QString& website) {
+    m_jobs.openJobPanel(id, title, content, company, location, rate, website);
+}
+void AuthController::increaseJobCount(const QString& website) {
+    m_jobs.increaseJobCount(website);
+}
+void AuthController::closeNewJobPanel() {
+    m_jobs.closeNewJobPanel();
 }
 
 // ---- Leaderboards, profiles, following and likes

@@ -27,6 +27,8 @@
 #include <memory>
 
 #include "accounts/accounts.h"
+#include "community/jobs.h"
+#include "community/messages.h"
 #include "community/players.h"
 #include "core/appcontext.h"
 #include "core/appservices.h"
@@ -77,6 +79,8 @@ public:
     Tutorials& tutorials() { return m_tutorials; }
     SettingsTabs& settingsTabs() { return m_settingsTabs; }
     Voice& voice() { return m_voice; }
+    Messages& messages() { return m_messages; }
+    Jobs& jobs() { return m_jobs; }
     Players& players() { return m_players; }
 
     // Called with the number of every step that runs, in order (tests observe the order).
@@ -306,6 +310,29 @@ public:
     /// @brief Empties the lists of the social, trophies, messages and jobs tabs.
     Q_INVOKABLE void cleanSlots();
 
+    // ---- Inbox and jobs board
+    /// @brief Shows a message (`image`: its row's envelope) and marks it read.
+    Q_INVOKABLE void openMessagePanel(const QString& id, QObject* image, const QString& subject,
+                                      const QString& content, const QString& sender,
+                                      const QString& date, const QString& featuredText,
+                                      const QString& featuredWarrior,
+                                      const QString& featuredWebsite,
+                                      const QString& featuredWarriorName, const QString& newTool);
+    /// @brief Deletes a message, reloads the inbox and closes the panel.
+    Q_INVOKABLE void deleteMessage(const QString& id);
+    /// @brief Hides the message panel and counts the unread messages again.
+    Q_INVOKABLE void closeMessagePanel();
+    /// @brief Posts the form's job offer.
+    Q_INVOKABLE void addJob();
+    /// @brief Shows a job offer.
+    Q_INVOKABLE void openJobPanel(const QString& id, const QString& title, const QString& content,
+                                  const QString& company, const QString& location,
+                                  const QString& rate, const QString& website);
+    /// @brief Counts an apply tap and opens the offer's address.
+    Q_INVOKABLE void increaseJobCount(const QString& website);
+    /// @brief Hides the job panel.
+    Q_INVOKABLE void closeNewJobPanel();
+
     // ---- Leaderboards, profiles, following and likes
     /// @brief Loads the avatars of the leaderboard's first rows.
     Q_INVOKABLE void updateTopPlayersAvatars();
@@ -361,7 +388,7 @@ Q_SIGNALS:
 
 private:
     Status stepSignedInRefresh();  // 20 checkLogUpdate
-    std::array<Feature*, 8> features();
+    std::array<Feature*, 10> features();
 
     ScreenSystem m_screen;
     FrameDriver m_frames;
@@ -373,6 +400,8 @@ private:
     Tutorials m_tutorials;
     SettingsTabs m_settingsTabs;
     Voice m_voice;
+    Messages m_messages{m_ctx};
+    Jobs m_jobs{m_ctx};
     Players m_players{m_ctx, m_popups};
     bool m_started = false;
     int m_authListener = -1;

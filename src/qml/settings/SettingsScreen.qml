@@ -106,6 +106,14 @@ Rectangle {
                             radius: 10
                             color: tab.current ? Qt.darker(root.settings.accent, 1.1) : "transparent"
                         }
+                        // The inbox tab's unread count, shown by the controller.
+                        MessageBadge {
+                            objectName: tab.modelData[0] === "MessagesTabButton" ? "InnerNotification" : ""
+                            anchors.right: parent.right
+                            anchors.top: parent.top
+                            anchors.margins: -4
+                            onClicked: tab.clicked()
+                        }
                     }
                 }
             }
@@ -230,11 +238,7 @@ Rectangle {
                 objectName: "messagesPanel"
                 anchors.fill: parent
                 title: "Inbox"
-                Column {
-                    objectName: "MessagesScrollView"
-                    width: parent.width
-                    spacing: 8
-                }
+                InboxTab {}
             }
             SettingsTab {
                 id: trophies
@@ -248,11 +252,7 @@ Rectangle {
                 objectName: "jobsPanel"
                 anchors.fill: parent
                 title: "Jobs board"
-                Column {
-                    objectName: "JobsScrollView"
-                    width: parent.width
-                    spacing: 8
-                }
+                JobsTab { controller: root.controller; settings: root.settings }
             }
             SettingsTab {
                 id: social
