@@ -33,6 +33,41 @@ std::string deviceLanguage(const AppConfig& config) {
     return QLocale::system().bcp47Name().toStdString();
 }
 
+// Why a sign-up failed, in words the user can act on. The account service answers the
+// dialect's codes (EMAIL_EXISTS, WEAK_PASSWORD, ...); a server that cannot be reached, or is
+// too busy, answers Unavailable.
+QString signUpFailure(const Status& st) {
+    const std::string& code = st.message();
+    auto is = [&code](const char* c) { return code.rfind(c, 0) == 0; };
+    if (is("EMAIL_EXISTS"))
+        return QStringLiteral(
+            "That e-mail address already has an account. Sign in with it, "
+            "or sign up with another address.");
+    if (is("WEAK_PASSWORD"))
+        return QStringLiteral("The password is too short: use at least 6 characters.");
+    if (is("PASSWORD_TOO_LONG"))
+        return QStringLiteral("The password is too long: use at most 4,096 bytes.");
+    if (is("INVALID_EMAIL") || is("MISSING_EMAIL"))
+        return QStringLiteral("That is not an e-mail address. Check it and try again.");
+    if (is("TOO_MANY_ATTEMPTS_TRY_LATER"))
+        return QStringLiteral(
+            "Too many attempts from this device. Wait a few minutes and try "
+            "again.");
+    if (st.code() == Status::Code::Unavailable) {
+        if (is("SERVICE_UNAVAILABLE"))
+            return QStringLiteral(
+                "The server is too busy to create your account right now. "
+                "Try again in a moment.");
+        return QStringLiteral(
+            "The server cannot be reached, so no account was created. Check "
+            "your connection and try again.");
+    }
+    return QStringLiteral(
+               "Your account could not be created (%1). Please check the log for "
+               "more detail.")
+        .arg(QString::fromStdString(code));
+}
+
 std::string nowText(const AppConfig& config) {
     const auto offset = std::chrono::seconds(QDateTime::currentDateTime().offsetFromUtc());
     return generalDateText(std::chrono::system_clock::now(), deviceLanguage(config),
@@ -188,6 +223,11 @@ void Accounts::CreateUserAsync(const QString& email, const QString& pwd, const Q
     if (!auth) {
         m_ctx.screen().hide(el::PanelLoading);
         m_ctx.writeLog(op, "Exception:the account service is not ready yet");
+        // The start-up check of the service has not succeeded: its server did not answer.
+        m_popups.ShowPopup(kErrorTitle,
+                           QStringLiteral("The server cannot be reached, so no account was "
+                                          "created. Check your connection and start the app "
+                                          "again."));
         return;
     }
     auto s = m_ctx.session();
@@ -195,9 +235,12 @@ void Accounts::CreateUserAsync(const QString& email, const QString& pwd, const Q
         email.toStdString(), pwd.toStdString(), [this, s, username](Result<User> result) {
             if (result.status().cancelled()) {
                 s->writeLog(op, "CreateUserAsync was canceled.");
+                popup(s, QStringLiteral(
+                             "CreateUserAsync was canceled.\n Please check log for more detail."));
             } else if (!result.ok()) {
                 s->writeLog(op,
                             "CreateUserAsync encountered an error: " + result.status().message());
+                popup(s, signUpFailure(result.status()));
             } else {
                 s->writeLog(op, "User created successfully: " + result->email);
                 s->link.post([this, username] {

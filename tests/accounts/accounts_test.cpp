@@ -7,12 +7,19 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <filesystem>
+#include <future>
 
+#include "../core/memorycredentialstore.h"
+#include "accounts/accountstore.h"
 #include "app/appharness.h"
 #include "app/recordingdatabase.h"
+#include "client/rest/restauth.h"
+#include "client/rest/restdatabase.h"
 #include "core/applog.h"
 #include "core/preferences.h"
 #include "game/appearance.h"
+#include "server/httpserver.h"
 
 namespace quorin {
 namespace {
@@ -337,6 +344,30 @@ TEST_F(AccountsTest, BasicTutorialOpensOnceAndTurnsSevenPages) {
     EXPECT_EQ(app->item("TutorialPanel"), nullptr);
 }
 
+// The loading cover that the library shows while it reloads lies under the dialogs: the
+// welcome tour right after sign-up, and a popup, stay on top and take the taps.
+TEST_F(AccountsTest, TheLoadingCoverStaysUnderTheDialogs) {
+    start(*app);
+    signUp(*app, "cover@example.com", "Cover");
+    ASSERT_TRUE(app->waitFor([&] { return app->item("TutorialPanel") != nullptr; }));
+    QQuickItem* canvas = app->item("MainCanvas");
+    QQuickItem* cover = app->item("LoadingPanel");
+    app->controller->refreshCategories();  // shows the cover, as every reload does
+    ASSERT_TRUE(cover->isVisible());
+    const QPointF centre(canvas->width() / 2, canvas->height() / 2);
+    EXPECT_EQ(canvas->childAt(centre.x(), centre.y()), app->item("TutorialPanel"));
+    EXPECT_LT(cover->z(), app->item("TutorialPanel")->z());
+    // a tap on the tour's button reaches it through the cover
+    tap(*app, "NextTutButton");
+    EXPECT_EQ(app->prefs().getInt(PrefKey::BasicTutorial), 2);
+    // a popup shown while the cover is up is above it too
+    app->controller->ShowPopup("Title", "Message");
+    closeTutorial(*app);
+    app->controller->refreshCategories();
+    ASSERT_TRUE(cover->isVisible());
+    EXPECT_EQ(canvas->childAt(centre.x(), centre.y()), app->item("PanelPopup"));
+}
+
 TEST_F(AccountsTest, PasswordChangeEndsWithOkSigningOutAndTheLogButtonKeepsTheSession) {
     start(*app);
     signUp(*app, "change@example.com", "Changer");
@@ -423,6 +454,125 @@ TEST_F(AccountsTest, SignInCompletingAfterTeardownDrawsNothing) {
     ASSERT_TRUE(app->waitFor([&] { return session->checkLogUpdate.raised(); }));
     app->settle(150);
     EXPECT_FALSE(app->visible("PanelPopup")) << "a popup was drawn after teardown";
+}
+
+// A failed sign-up against a real quorin-server on loopback: the popup of a failure, in
+// plain words, for an address already taken, a password the server finds too short, and a
+// server that cannot be reached (gone during the session, or never there).
+class SignUpFailureTest : public AccountsTest {
+protected:
+    void SetUp() override {
+        ServerConfig c;
+        c.listenPort = 0;
+        c.dataDir = (std::filesystem::path(serverDir.path().toStdString()) / "server");
+        c.passwordOpsLimit = AccountStoreOptions::kTestOpsLimit;
+        c.passwordMemLimit = AccountStoreOptions::kTestMemLimit;
+        auto s = QuorinServer::create(std::move(c));
+        ASSERT_TRUE(s.ok()) << s.status().toString();
+        server = std::move(s).value();
+        server->start();
+        rest = std::make_shared<RestAuth>(options(server->url()), creds);
+        db = std::make_unique<RestDatabase>(options(server->url()), rest);
+    }
+    void TearDown() override {
+        remote.reset();
+        if (rest) rest->shutdown();
+        if (db) db->shutdown();
+        server.reset();
+    }
+    static RestOptions options(const std::string& url) {
+        RestOptions o;
+        o.baseUrl = url;
+        o.timeout = std::chrono::milliseconds(3000);
+        return o;
+    }
+    // Fills the sign-up screen and presses its button; answers the popup's message.
+    QString failedSignUp(AppHarness& a, const QString& email, const QString& pwd) {
+        a.controller->GotoSignUp();
+        a.setText("txtSignUpEmail", email);
+        a.setText("ipfSignUpPwd", pwd);
+        a.setText("txtSignUpUsername", "Ada");
+        a.item("terms")->setProperty("checked", true);
+        a.controller->agreeTerms();
+        a.controller->SignUp_Click();
+        if (!a.waitFor([&] { return a.visible("PanelPopup"); }, 10000)) return "<no popup>";
+        EXPECT_TRUE(a.waitFor([&] { return !a.visible("PanelLoading"); }));
+        EXPECT_EQ(a.text("PopupTitle"), "Error Message");
+        EXPECT_TRUE(a.visible("PanelSignUp"));
+        const QString message = a.text("PopupMessage");
+        a.controller->OK_Click();
+        EXPECT_FALSE(a.visible("PanelPopup"));
+        return message;
+    }
+
+    QTemporaryDir serverDir;
+    std::shared_ptr<MemoryCredentialStore> creds = std::make_shared<MemoryCredentialStore>();
+    std::unique_ptr<QuorinServer> server;
+    std::shared_ptr<RestAuth> rest;
+    std::unique_ptr<RestDatabase> db;
+    std::unique_ptr<AppHarness> remote;  // the app on the REST client
+};
+
+TEST_F(SignUpFailureTest, EachFailureShowsItsReasonInAPopup) {
+    {
+        std::promise<Result<User>> made;
+        rest->createUser("taken@example.com", "secret-1",
+                         [&made](Result<User> u) { made.set_value(std::move(u)); });
+        ASSERT_TRUE(made.get_future().get().ok());
+        rest->signOut();
+    }
+    remote = std::make_unique<AppHarness>(*db, *rest);
+    start(*remote);
+    const std::uint64_t logFrom = AppLog::instance().count();
+    struct Case {
+        const char* what;
+        QString email, pwd;
+        QString said;
+    };
+    const std::vector<Case> cases = {
+        {"an address already taken", "Taken@Example.com", "another-1",
+         "That e-mail address already has an account. Sign in with it, or sign up with another "
+         "address."},
+        {"a password too short", "new@example.com", "abc",
+         "The password is too short: use at least 6 characters."},
+        {"not an address", "not-an-address", "secret-1",
+         "That is not an e-mail address. Check it and try again."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(failedSignUp(*remote, c.email, c.pwd).toStdString(), c.said.toStdString())
+            << c.what;
+    // each failure is also in the log, with the server's code
+    const std::vector<std::string> log = linesSince(logFrom);
+    EXPECT_TRUE(
+        contains(log, "[CreateUserAsync] CreateUserAsync encountered an error: EMAIL_EXISTS"));
+    EXPECT_TRUE(
+        contains(log, "[CreateUserAsync] CreateUserAsync encountered an error: WEAK_PASSWORD"));
+    EXPECT_FALSE(rest->currentUser().has_value());
+
+    // the server goes away during the session
+    server->stop();
+    server.reset();
+    EXPECT_EQ(failedSignUp(*remote, "late@example.com", "secret-1"),
+              "The server cannot be reached, so no account was created. Check your connection "
+              "and try again.");
+}
+
+TEST_F(SignUpFailureTest, AServerThatNeverAnsweredIsSaidSo) {
+    const std::string url = server->url();
+    server->stop();
+    server.reset();
+    auto away = std::make_shared<RestAuth>(options(url), creds);
+    RestDatabase awayDb(options(url), away);
+    remote = std::make_unique<AppHarness>(awayDb, *away);
+    ASSERT_TRUE(remote->load());
+    ASSERT_TRUE(remote->waitFor(
+        [&] { return remote->controller->session()->dependencyStatus.load() == 1; }, 10000));
+    EXPECT_EQ(failedSignUp(*remote, "ada@example.com", "secret-1"),
+              "The server cannot be reached, so no account was created. Check your connection "
+              "and start the app again.");
+    remote.reset();
+    away->shutdown();
+    awayDb.shutdown();
 }
 
 }  // namespace
