@@ -76,6 +76,22 @@ inline const QString AddCategoryTitle = QStringLiteral("AddCategoryTitle");
 inline const QString DescriptionPublicText = QStringLiteral("DescriptionPublicText");
 inline const QString OkScriptDescriptionButton = QStringLiteral("OkScriptDescriptionButton");
 
+// The script list's search field and its empty note (the main screen).
+inline const QString ScriptSearchField = QStringLiteral("ScriptSearchField");
+inline const QString ScriptListEmptyNote = QStringLiteral("ScriptListEmptyNote");
+inline const QString ScriptListEmptyText = QStringLiteral("ScriptListEmptyText");
+
+// The parts of the add-script panel that a script written in the app uses: the code, the
+// language choice and the panel's error line.
+inline const QString ScriptCodeText = QStringLiteral("ScriptCodeText");
+inline const QString LanguageChoice = QStringLiteral("LanguageChoice");
+inline const QString ScriptErrorText = QStringLiteral("ScriptErrorText");
+
+// The script menu's code editor and the delete confirmation's texts.
+inline const QString ScriptEditCodeButton = QStringLiteral("ScriptEditCodeButton");
+inline const QString ScriptDeleteTitle = QStringLiteral("ScriptDeleteTitle");
+inline const QString ScriptDeleteNote = QStringLiteral("ScriptDeleteNote");
+
 // The demo-reel player.
 inline const QString CloseDemoButton = QStringLiteral("CloseDemoButton");
 inline const QString OpenDemoButton = QStringLiteral("OpenDemoButton");

@@ -3,8 +3,11 @@
 // built-in sets, the public-script menu and the demo-reel player.
 #include "library/library.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QQmlEngine>
+#include <QStringDecoder>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -176,6 +179,10 @@ Status Library::listScripts(const Table& scripts, bool primeset) {
         ++n;
     }
     list->setHeight(listlayout::scriptContainerHeight(n, h));
+    m_listing = primeset ? Listing::Primeset : Listing::Category;
+    m_selectedRow = nullptr;
+    applyFilter();
+    markCategories();
     return result;
 }
 
@@ -183,7 +190,9 @@ Status Library::listScripts(const Table& scripts, bool primeset) {
 void Library::selectCategory(std::optional<QString> cat) {
     m_currentCategory = cat;
     if (!cat) {
+        m_listing = Listing::None;
         clearScriptButtons();
+        markCategories();
         return;
     }
     Shared& caches = *m_shared;
@@ -335,6 +344,7 @@ void Library::getScripts(const QString& cat) {
 void Library::clearScriptButtons() {
     if (QQuickItem* list = m_ctx.screen().element(el::scriptScrollView))
         for (QQuickItem* row : list->childItems()) removeRow(row);
+    updateEmptyNote(0, 0);
 }
 
 void Library::clearCategoryButtons() {
@@ -414,7 +424,15 @@ void Library::addScriptToDB() {
     const std::optional<User> u = currentUser();
     if (!panel || !u) return;
     const AddScriptForm f = readForm(panel);
-    if (incomplete(f)) return refreshCategories();
+    if (incomplete(f)) {
+        // The panel stays open; it says what is missing where it can.
+        showPanelError(panel, f.name.isEmpty() ? QStringLiteral("Give the script a name.")
+                              : f.fields.command.empty()
+                                  ? QStringLiteral("The script has no code.")
+                                  : QStringLiteral("Choose a category for the script "
+                                                   "(+ › New category makes one)."));
+        return refreshCategories();
+    }
     if (refused(panel, f)) return;  // the panel stays open to rename
     const auto scripts =
         categoryScripts(*m_shared->categoriesDict.take(), f.category.toStdString());
@@ -529,6 +547,11 @@ void Library::deleteCategory() {
 
 void Library::showScriptDeletePanel(const QString& scriptName) {
     closeScriptOptionsPanel();
+    m_ctx.screen().setText(el::ScriptDeleteTitle, QStringLiteral("Delete “%1”?").arg(scriptName));
+    m_ctx.screen().setText(
+        el::ScriptDeleteNote,
+        QStringLiteral("The script “%1” is removed from the category “%2” for good.")
+            .arg(scriptName, m_currentCategory.value_or(QString())));
     show(el::ScriptDeletePanel, true);
     rebind(element(el::OkDeleteScriptButton), [this, scriptName] { deleteScript(scriptName); });
 }
@@ -626,6 +649,10 @@ void Library::openScriptMenuPanel(QObject* instance, const QString& description,
                openScriptDescriptionPanel(description, name, documentation, demo, userType);
            });
     rebind(element(el::ScriptDeleteButton), [this, name] { showScriptDeletePanel(name); });
+    if (QQuickItem* edit = element(el::ScriptEditCodeButton)) {
+        rebind(edit, [this, name] { openEditCodePanel(name); });
+        edit->setEnabled(userType == QLatin1String("custom"));  // built-in code stays as it is
+    }
     QQuickItem* move = element(el::ScriptMoveButton);
     rebind(move, [this, name] { showMoveScriptPanel(name); });
     if (move && userType == QLatin1String("custom")) move->setEnabled(true);
@@ -867,6 +894,379 @@ void Library::closeDemoReelPanel(QObject* instance) {
     ScreenSystem::destroy(instance);
     m_ctx.screen().show(el::dummyAvatar);
     show(el::VideoDemoPanel, false);
+}
+
+// ---- Scripts written in the app
+
+void Library::popup(const QString& title, const QString& message) {
+    m_popups.ShowPopup(title, message);
+    if (QQuickItem* p = m_ctx.screen().element(core_el::PanelPopup)) p->setZ(1001);
+}
+
+void Library::showPanelError(QObject* panel, const QString& message) {
+    if (QQuickItem* label = ScreenSystem::child(panel, el::ScriptErrorText)) {
+        label->setProperty("text", message);
+        label->setVisible(!message.isEmpty());
+    }
+}
+
+// The add-script panel in its editing form, over everything but the popup: the code and the
+// language can be changed, the categories are the user's own with the listed one chosen.
+QQuickItem* Library::openScriptPanel(const QString& title, const QString& name,
+                                     const QString& language, const QString& code) {
+    closeScriptOptionsPanel();
+    QQuickItem* canvas = m_ctx.screen().element(core_el::MainCanvas);
+    QQuickItem* panel = canvas ? m_ctx.screen().create(core_el::AddScriptPanel, canvas) : nullptr;
+    if (!panel) return nullptr;
+    ScreenSystem::fill(panel);
+    panel->setZ(900);
+    panel->setProperty("editing", true);
+    panel->setProperty("title", title);
+    auto set = [panel](const QString& child, const char* property, const QVariant& value) {
+        if (QQuickItem* e = ScreenSystem::child(panel, child)) e->setProperty(property, value);
+    };
+    set(core_el::nameText, "text", name);
+    set(core_el::SoftwareValue, "text", QStringLiteral("Autodesk Maya"));
+    set(el::LanguageChoice, "currentIndex", language == QLatin1String("mel") ? 1 : 0);
+    set(el::ScriptCodeText, "text", code);
+    const QStringList categories = scriptCategories();
+    set(core_el::Dropdown, "model", categories);
+    const int listed = categories.indexOf(m_currentCategory.value_or(QString()));
+    set(core_el::Dropdown, "currentIndex", listed >= 0 ? listed : (categories.isEmpty() ? -1 : 0));
+    QPointer<QQuickItem> guard(panel);
+    ScreenSystem::onClicked(ScreenSystem::child(panel, core_el::CancelScriptButton), [guard] {
+        if (guard) ScreenSystem::destroy(guard);
+    });
+    panel->setVisible(true);
+    if (QQuickItem* field = ScreenSystem::child(panel, core_el::nameText))
+        field->forceActiveFocus();
+    return panel;
+}
+
+// From here on the panel is the one whose OK stores its script, as a script from Maya is.
+void Library::handOver(QQuickItem* panel) {
+    if (!panel) return;
+    received::newScriptInstance() = panel;
+    ScreenSystem::onClicked(ScreenSystem::child(panel, core_el::OkScriptButton),
+                            [] { received::checkAddScript().raise(); });
+}
+
+void Library::openNewScriptPanel() {
+    if (!currentUser()) return;
+    handOver(openScriptPanel(QStringLiteral("New script"), QString(), QStringLiteral("python"),
+                             QString()));
+}
+
+Result<Library::ScriptFile> Library::readScriptFile(const QString& path) {
+    const QFileInfo info(path);
+    const QString shown = info.fileName().isEmpty() ? path : info.fileName();
+    auto fail = [&shown](const QString& why) {
+        return Status::InvalidArgument((shown + why).toStdString());
+    };
+    if (!info.exists()) return fail(QStringLiteral(" cannot be found."));
+    if (info.isDir()) return fail(QStringLiteral(" is a folder, not a script file."));
+    const QString suffix = info.suffix().toLower();
+    if (suffix != QLatin1String("py") && suffix != QLatin1String("mel"))
+        return fail(QStringLiteral(" is not a Maya script: only .py and .mel files can be added."));
+    if (info.size() > kMaxScriptBytes)
+        return fail(QStringLiteral(" is %1 MB; a script can be at most %2 MB.")
+                        .arg(double(info.size()) / (1024 * 1024), 0, 'f', 1)
+                        .arg(kMaxScriptBytes / (1024 * 1024)));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral(" cannot be read: %1.").arg(file.errorString()));
+    QByteArray bytes = file.read(kMaxScriptBytes + 1);
+    if (bytes.size() > kMaxScriptBytes)  // it grew since it was measured
+        return fail(QStringLiteral(" is larger than %1 MB, the most a script can be.")
+                        .arg(kMaxScriptBytes / (1024 * 1024)));
+    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(bytes);
+    if (utf8.hasError() || bytes.contains('\0'))
+        return fail(QStringLiteral(" is not a text file: a script must be UTF-8 text."));
+    if (text.trimmed().isEmpty()) return fail(QStringLiteral(" is empty."));
+    return ScriptFile{
+        info.completeBaseName(),
+        suffix == QLatin1String("py") ? QStringLiteral("python") : QStringLiteral("mel"), text};
+}
+
+void Library::importScriptFile(const QUrl& file) {
+    if (!currentUser()) return;
+    const QString path =
+        file.isLocalFile() || file.scheme().isEmpty() ? file.toLocalFile() : QString();
+    if (path.isEmpty()) {
+        popup(QStringLiteral("Import a script"),
+              QStringLiteral("Only a file on this computer can be added: %1").arg(file.toString()));
+        return;
+    }
+    Result<ScriptFile> read = readScriptFile(path);
+    if (!read.ok()) {
+        popup(QStringLiteral("Import a script"), QString::fromStdString(read.status().message()));
+        return;
+    }
+    handOver(
+        openScriptPanel(QStringLiteral("Imported script"), read->name, read->language, read->code));
+}
+
+void Library::openEditCodePanel(const QString& scriptName) {
+    const std::optional<User> u = currentUser();
+    const QString category = m_currentCategory.value_or(QString());
+    if (!u || category.isEmpty()) return;
+    QQuickItem* panel =
+        openScriptPanel(QStringLiteral("Edit script"), scriptName, QStringLiteral("python"), {});
+    if (!panel) return;
+    // Its category is the one it is in (a move changes that); OK saves it here, not through
+    // the hand-over, since saving over its own name needs no confirmation.
+    if (QQuickItem* dropdown = ScreenSystem::child(panel, core_el::Dropdown)) {
+        dropdown->setProperty("model", QStringList{category});
+        dropdown->setProperty("currentIndex", 0);
+        dropdown->setEnabled(false);
+    }
+    QPointer<QQuickItem> guard(panel);
+    QQuickItem* ok = ScreenSystem::child(panel, core_el::OkScriptButton);
+    if (ok) {
+        ok->setProperty("text", QStringLiteral("Save"));
+        ok->setEnabled(false);  // until the code has arrived
+        ScreenSystem::onClicked(ok, [this, guard] {
+            if (guard) saveEditedScript(guard);
+        });
+    }
+    m_edited.reset();
+
+    struct Loaded {
+        std::mutex mutex;
+        int pending = 2;      // guarded by mutex
+        bool failed = false;  // guarded by mutex
+        Value small, large;   // guarded by mutex
+    };
+    auto loaded = std::make_shared<Loaded>();
+    std::weak_ptr<Session> weak = m_ctx.session();
+    auto done = [this, weak, loaded, guard, category, scriptName] {
+        auto s = weak.lock();
+        if (!s) return;
+        s->link.post([this, loaded, guard, category, scriptName] {
+            if (!guard) return;
+            std::lock_guard lock(loaded->mutex);
+            if (loaded->failed || !loaded->small.is_object() || !loaded->large.is_object()) {
+                showPanelError(guard, QStringLiteral("The code of “%1” cannot be read; try again "
+                                                     "once the library has reloaded.")
+                                          .arg(scriptName));
+                return;
+            }
+            auto text = [](const Value& v, const char* f) {
+                auto it = v.find(f);
+                return it != v.end() && it->is_string()
+                           ? QString::fromStdString(it->get<std::string>())
+                           : QString();
+            };
+            auto set = [&](const QString& child, const char* property, const QVariant& value) {
+                if (QQuickItem* e = ScreenSystem::child(guard, child))
+                    e->setProperty(property, value);
+            };
+            set(el::ScriptCodeText, "text", text(loaded->large, "command"));
+            set(el::LanguageChoice, "currentIndex",
+                text(loaded->large, "type") == QLatin1String("mel") ? 1 : 0);
+            set(core_el::descriptionText, "text", text(loaded->small, "description"));
+            set(core_el::IconByteLabel, "text", text(loaded->small, "icon"));
+            auto isPublic = loaded->small.find("public");
+            set(core_el::ScriptPublicToggle, "checked",
+                isPublic != loaded->small.end() && isPublic->is_boolean() && isPublic->get<bool>());
+            if (const QUrl icon = m_icons->url(text(loaded->small, "icon")); !icon.isEmpty())
+                set(core_el::ScriptIcon, "source", icon);
+            m_edited = EditedScript{category, scriptName, loaded->small};
+            if (QQuickItem* ok = ScreenSystem::child(guard, core_el::OkScriptButton))
+                ok->setEnabled(true);
+        });
+    };
+    for (const layout::Half h : {layout::Half::SmallData, layout::Half::LargeData}) {
+        m_ctx.services()->database().get(
+            layout::script(u->uid, h, category.toStdString(), scriptName.toStdString()),
+            [loaded, h, done](Result<Snapshot> r) {
+                bool last;
+                {
+                    std::lock_guard lock(loaded->mutex);
+                    if (!r.ok())
+                        loaded->failed = true;
+                    else
+                        (h == layout::Half::SmallData ? loaded->small : loaded->large) = r->value();
+                    last = --loaded->pending == 0;
+                }
+                if (last) done();
+            });
+    }
+}
+
+// Saves an edited own script: the code and language in place, or, renamed, the whole record
+// under the new name and the old one removed, in one update.
+void Library::saveEditedScript(QQuickItem* panel) {
+    const std::optional<User> u = currentUser();
+    if (!u || !m_edited) return;
+    const AddScriptForm f = readForm(panel);
+    const EditedScript& was = *m_edited;
+    if (f.fields.command.empty())
+        return showPanelError(panel, QStringLiteral("The script has no code."));
+    if (f.name.isEmpty()) return showPanelError(panel, QStringLiteral("Give the script a name."));
+    if (Status n = checkName(NameKind::Script, f.name.toStdString()); !n.ok())
+        return showPanelError(panel, QString::fromStdString(n.message()));
+    const std::string cat = was.category.toStdString();
+    const std::string name = f.name.toStdString();
+    UpdateMap m;
+    if (f.name == was.name) {
+        const std::string small =
+            layout::key(layout::script(u->uid, layout::Half::SmallData, cat, name));
+        const std::string large =
+            layout::key(layout::script(u->uid, layout::Half::LargeData, cat, name));
+        appendField(m, small, "type", f.fields.type);
+        appendField(m, small, "description", f.fields.description);
+        appendField(m, small, "public", f.fields.isPublic);
+        appendField(m, large, "command", f.fields.command);
+        appendField(m, large, "type", f.fields.type);
+    } else {
+        const auto scripts = categoryScripts(*m_shared->categoriesDict.take(), cat);
+        if (std::any_of(scripts.begin(), scripts.end(),
+                        [&name](const Snapshot& s) { return s.key() == name; }))
+            return showPanelError(
+                panel,
+                QStringLiteral("“%1” already has a script named “%2”.").arg(was.category, f.name));
+        Value small = was.small;
+        small["type"] = f.fields.type;
+        small["description"] = f.fields.description;
+        small["public"] = f.fields.isPublic;
+        const std::string old = was.name.toStdString();
+        m.emplace_back("/" + layout::script(u->uid, layout::Half::SmallData, cat, name), small);
+        m.emplace_back("/" + layout::script(u->uid, layout::Half::LargeData, cat, name),
+                       Value{{"command", f.fields.command}, {"type", f.fields.type}});
+        m.emplace_back("/" + layout::script(u->uid, layout::Half::SmallData, cat, old), nullptr);
+        m.emplace_back("/" + layout::script(u->uid, layout::Half::LargeData, cat, old), nullptr);
+    }
+    std::weak_ptr<Session> weak = m_ctx.session();
+    m_ctx.services()->database().update(m, [this, weak, name](Status st) {
+        auto s = weak.lock();
+        if (!s || st.ok() || st.cancelled()) return;
+        s->link.post([this, name, st] {
+            popup(QStringLiteral("Edit script"),
+                  QStringLiteral("“%1” was not saved: %2")
+                      .arg(QString::fromStdString(name), QString::fromStdString(st.message())));
+        });
+    });
+    m_edited.reset();
+    ScreenSystem::destroy(panel);
+    refreshCategories();
+}
+
+// ---- Searching the list
+
+QList<QQuickItem*> Library::visibleRows() {
+    QList<QQuickItem*> rows;
+    if (QQuickItem* list = m_ctx.screen().element(el::scriptScrollView))
+        for (QQuickItem* row : list->childItems())
+            if (row->isVisible()) rows.append(row);
+    return rows;
+}
+
+void Library::filterScripts(const QString& text) {
+    m_filter = text;
+    m_selectedRow = nullptr;
+    applyFilter();
+}
+
+// Shows the rows whose name holds the search text (in any letter case); while a search is
+// typed the first match is selected, so that Return runs it.
+void Library::applyFilter() {
+    QQuickItem* list = m_ctx.screen().element(el::scriptScrollView);
+    if (!list) return;
+    const QString needle = m_filter.trimmed();
+    const QList<QQuickItem*> rows = list->childItems();
+    int shown = 0;
+    double h = listlayout::kRowHeight;
+    QQuickItem* first = nullptr;
+    for (QQuickItem* row : rows) {
+        QQuickItem* button = ScreenSystem::child(row, el::NameButton);
+        QQuickItem* label = button ? ScreenSystem::child(button, el::NameText) : nullptr;
+        const QString name = label ? label->property("text").toString() : QString();
+        const bool match = needle.isEmpty() || name.contains(needle, Qt::CaseInsensitive);
+        row->setVisible(match);
+        if (!match) continue;
+        ++shown;
+        h = row->height();
+        if (!first) first = row;
+    }
+    if (m_selectedRow && !m_selectedRow->isVisible()) m_selectedRow = nullptr;
+    select(m_selectedRow ? m_selectedRow.data() : (needle.isEmpty() ? nullptr : first));
+    list->setHeight(listlayout::scriptContainerHeight(shown, h));
+    updateEmptyNote(shown, static_cast<int>(rows.size()));
+}
+
+// Marks `row` as the selected one (none for null) and scrolls the list to show it.
+void Library::select(QQuickItem* row) {
+    if (QQuickItem* list = m_ctx.screen().element(el::scriptScrollView))
+        for (QQuickItem* r : list->childItems()) r->setProperty("selected", r == row);
+    m_selectedRow = row;
+    if (!row) return;
+    // The list sits in the content of a Flickable: its parent's parent.
+    QQuickItem* content = row->parentItem() ? row->parentItem()->parentItem() : nullptr;
+    QQuickItem* flick = content ? content->parentItem() : nullptr;
+    if (!flick || !flick->property("contentY").isValid()) return;
+    const double top = row->mapToItem(content, QPointF(0, 0)).y();
+    const double y = flick->property("contentY").toDouble();
+    if (top < y)
+        flick->setProperty("contentY", top);
+    else if (top + row->height() > y + flick->height())
+        flick->setProperty("contentY", top + row->height() - flick->height());
+}
+
+void Library::moveScriptSelection(int step) {
+    const QList<QQuickItem*> rows = visibleRows();
+    if (rows.isEmpty() || step == 0) return;
+    const int at = rows.indexOf(m_selectedRow.data());
+    const int next = at < 0 ? (step > 0 ? 0 : int(rows.size()) - 1)
+                            : std::clamp(at + step, 0, int(rows.size()) - 1);
+    select(rows[next]);
+}
+
+void Library::runSelectedScript() {
+    if (!m_selectedRow || !m_selectedRow->isVisible()) return;
+    if (QQuickItem* button = ScreenSystem::child(m_selectedRow, el::NameButton))
+        QMetaObject::invokeMethod(button, "clicked");
+}
+
+// The note in place of an empty list says why it is empty.
+void Library::updateEmptyNote(int shown, int total) {
+    QQuickItem* note = m_ctx.screen().element(el::ScriptListEmptyNote);
+    if (!note) return;
+    note->setVisible(shown == 0);
+    QString text;
+    const QString category = m_currentCategory.value_or(QString());
+    if (total > 0)
+        text = QStringLiteral("No script here has “%1” in its name.").arg(m_filter.trimmed());
+    else if (m_listing == Listing::Primeset)
+        text = QStringLiteral("The maker's set has no scripts yet.");
+    else if (m_listing == Listing::Category && !category.isEmpty())
+        text = QStringLiteral(
+                   "“%1” has no scripts yet. Add one with + › New script, or send one "
+                   "from Maya.")
+                   .arg(category);
+    else
+        text = QStringLiteral("Pick a category to list its scripts");
+    m_ctx.screen().setText(el::ScriptListEmptyText, text);
+}
+
+// Marks the category button whose scripts are listed (the primeset button for the maker's set).
+void Library::markCategories() {
+    QQuickItem* list = m_ctx.screen().element(core_el::categoryScrollView);
+    if (!list) return;
+    const QString category = m_currentCategory.value_or(QString());
+    for (QQuickItem* button : list->childItems()) {
+        bool selected;
+        if (button->objectName() == el::PrimesetCategoryButton) {
+            selected = m_listing == Listing::Primeset;
+        } else {
+            QQuickItem* label = ScreenSystem::child(button, el::Text);
+            selected = m_listing == Listing::Category && label &&
+                       label->property("text").toString() == category;
+        }
+        button->setProperty("selected", selected);
+    }
 }
 
 }  // namespace quorin

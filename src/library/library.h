@@ -11,6 +11,7 @@
 #include <QQuickItem>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -53,6 +54,25 @@ public:
     void replaceScriptToDB(QObject* panel);
     void closeReplacePanel(QObject* panel);
     void closeAddScriptPanel();
+    // ---- Scripts written in the app: the add-script panel opened empty, with a file's
+    // script, or with the code of one of the user's own scripts to edit and rename.
+    void openNewScriptPanel();
+    void importScriptFile(const QUrl& file);
+    void openEditCodePanel(const QString& scriptName);
+    // What a script file gives: its name (the file's), language (its extension) and text.
+    struct ScriptFile {
+        QString name;
+        QString language;
+        QString code;
+    };
+    // The largest script: one stored string; the channel to Maya carries more.
+    static constexpr qint64 kMaxScriptBytes = qint64{10} * 1024 * 1024;
+    // Reads a .py or .mel file as UTF-8 text; the error says in plain words what is wrong.
+    static Result<ScriptFile> readScriptFile(const QString& path);
+    // ---- Searching the list
+    void filterScripts(const QString& text);
+    void moveScriptSelection(int step);
+    void runSelectedScript();
     // ---- Categories
     void openAddCategoryPanel();
     void closeAddCategoryPanel();
@@ -159,6 +179,17 @@ private:
     static void removeAll(Database& db, std::vector<std::string> paths, std::function<void()> done);
     void removeScript(const QString& category, const QString& name);
     static void placeAt(QQuickItem* menu, QObject* anchor);
+    QQuickItem* openScriptPanel(const QString& title, const QString& name, const QString& language,
+                                const QString& code);
+    void handOver(QQuickItem* panel);
+    static void showPanelError(QObject* panel, const QString& message);
+    void saveEditedScript(QQuickItem* panel);
+    void popup(const QString& title, const QString& message);
+    QList<QQuickItem*> visibleRows();
+    void applyFilter();
+    void select(QQuickItem* row);
+    void updateEmptyNote(int shown, int total);
+    void markCategories();
 
     AppContext& m_ctx;
     Popups& m_popups;
@@ -170,6 +201,18 @@ private:
     // The script whose details are open, and the category a move takes its script from.
     QString m_scriptDescriptionPublicName;
     QString m_moveSourceCategory;
+    // What the script list shows, the search text over it and its selected row.
+    enum class Listing { None, Category, Primeset };
+    Listing m_listing = Listing::None;
+    QString m_filter;
+    QPointer<QQuickItem> m_selectedRow;
+    // The own script whose code is being edited: where it was and its small record as read.
+    struct EditedScript {
+        QString category;
+        QString name;
+        Value small;
+    };
+    std::optional<EditedScript> m_edited;
     // The halves followed live (livelibrary.cpp).
     void followLive(const std::optional<User>& u);
     LiveFollow m_live;

@@ -63,6 +63,24 @@ Window {
         ConnectPanel { controller: sessionController; client: mayaClient; settings: appSettings }
     }
 
+    // Escape closes the topmost dialog that can be closed: the last one drawn among the visible
+    // items that say they are dismissible (a card with a cancel button, a menu, the tour).
+    Shortcut {
+        sequence: "Escape"
+        onActivated: {
+            let top = null
+            const visit = item => {
+                if (!item.visible) return
+                if (item.dismissible === true && typeof item.dismiss === "function") top = item
+                const kids = Array.from(item.children, (c, i) => ({c, i}))
+                kids.sort((a, b) => a.c.z - b.c.z || a.i - b.i)
+                for (const k of kids) visit(k.c)
+            }
+            visit(mainCanvas)
+            if (top) top.dismiss()
+        }
+    }
+
     Component.onCompleted: {
         appSettings.start()
         sessionController.start()

@@ -168,6 +168,27 @@ Rectangle {
                     }
                 }
 
+                // Filters the listed scripts by name as it is typed; the arrows move the
+                // selection, Return runs the selected script, Ctrl+F comes here.
+                AppField {
+                    id: scriptSearch
+                    objectName: "ScriptSearchField"
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 138
+                    implicitHeight: 38
+                    accent: root.settings.accent
+                    placeholderText: "Search scripts (Ctrl+F)"
+                    onTextChanged: root.controller.filterScripts(text)
+                    Keys.onUpPressed: root.controller.moveScriptSelection(-1)
+                    Keys.onDownPressed: root.controller.moveScriptSelection(1)
+                    Keys.onReturnPressed: root.controller.runSelectedScript()
+                    Keys.onEnterPressed: root.controller.runSelectedScript()
+                    Shortcut {
+                        sequence: StandardKey.Find
+                        onActivated: scriptSearch.forceActiveFocus()
+                    }
+                }
+
                 RowLayout {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
@@ -208,7 +229,9 @@ Rectangle {
                             columnSpacing: 8
                             rowSpacing: 8
                         }
+                        // The library sets its text and visibility once it lists scripts.
                         Column {
+                            objectName: "ScriptListEmptyNote"
                             visible: scripts.children.length === 0
                             width: scriptFlick.width
                             y: 40
@@ -221,6 +244,7 @@ Rectangle {
                                 opacity: 0.55
                             }
                             Text {
+                                objectName: "ScriptListEmptyText"
                                 width: parent.width
                                 horizontalAlignment: Text.AlignHCenter
                                 wrapMode: Text.WordWrap
@@ -246,10 +270,57 @@ Rectangle {
                 Flickable {
                     id: quickFlick
                     Layout.fillWidth: true
-                    Layout.preferredHeight: 78
+                    Layout.preferredHeight: 86
                     contentWidth: quick.width
                     flickableDirection: Flickable.HorizontalFlick
                     clip: true
+                    // The row is wider than the window at its default width: a bar shows
+                    // where it is, and the arrows at its edges scroll it by a page.
+                    ScrollBar.horizontal: ScrollBar {
+                        objectName: "QuickButtonsScrollBar"
+                        policy: quickFlick.contentWidth > quickFlick.width ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+                        height: 4
+                    }
+                    component EdgeArrow: AbstractButton {
+                        id: edge
+                        property bool atRight
+                        z: 2
+                        parent: quickFlick
+                        width: 30
+                        height: quickFlick.height - 6
+                        x: atRight ? quickFlick.width - width : 0
+                        onClicked: quickScroll.scrollTo(quickFlick.contentX + (atRight ? 1 : -1) * quickFlick.width * 0.8)
+                        background: Rectangle {
+                            gradient: Gradient {
+                                orientation: Gradient.Horizontal
+                                GradientStop { position: 0; color: edge.atRight ? "#00ffffff" : "#ddf7f6f2" }
+                                GradientStop { position: 1; color: edge.atRight ? "#ddf7f6f2" : "#00ffffff" }
+                            }
+                        }
+                        contentItem: Text {
+                            text: edge.atRight ? "›" : "‹"
+                            horizontalAlignment: edge.atRight ? Text.AlignRight : Text.AlignLeft
+                            verticalAlignment: Text.AlignVCenter
+                            font.pixelSize: 30
+                            font.bold: true
+                            color: Style.ink
+                        }
+                    }
+                    EdgeArrow { objectName: "QuickButtonsMoreRight"; atRight: true; visible: !quickFlick.atXEnd }
+                    EdgeArrow { objectName: "QuickButtonsMoreLeft"; atRight: false; visible: !quickFlick.atXBeginning }
+                    NumberAnimation {
+                        id: quickScroll
+                        target: quickFlick
+                        property: "contentX"
+                        duration: 220
+                        easing.type: Easing.OutCubic
+                        function scrollTo(x) {
+                            stop()
+                            from = quickFlick.contentX
+                            quickScroll.to = Math.max(0, Math.min(x, quickFlick.contentWidth - quickFlick.width))
+                            start()
+                        }
+                    }
                     Row {
                         id: quick
                         spacing: 8

@@ -1,12 +1,16 @@
 import QtQuick
 
 // A card centred over a dimmed screen; the panels of short dialogs are made of it. Taps on
-// the dimmed part are swallowed so the screen below cannot be used while it is open.
+// the dimmed part are swallowed so the screen below cannot be used while it is open. A card
+// with a `cancelButton` is closed by Escape as that button would close it (Main.qml).
 Item {
     id: root
     default property alias content: column.data
     property string title
     property color accent: "#e8b828"
+    property Item cancelButton: null  // a button: its clicked() closes the card
+    readonly property bool dismissible: cancelButton !== null
+    function dismiss() { cancelButton.clicked() }
 
     anchors.fill: parent
     visible: false

@@ -11,6 +11,7 @@ ModalCard {
 
     objectName: "PanelPopup"
     accent: settings.accent
+    cancelButton: okButton
 
     Text {
         objectName: "PopupTitle"
@@ -41,6 +42,7 @@ ModalCard {
             onClicked: root.controller.Log_Click()
         }
         AppButton {
+            id: okButton
             objectName: "PopupOKButton"
             Layout.fillWidth: true
             accent: root.settings.accent

@@ -294,6 +294,21 @@ void AuthController::closeScriptOptionsPanel() {
 void AuthController::closeAddScriptPanel() {
     m_library.closeAddScriptPanel();
 }
+void AuthController::openNewScriptPanel() {
+    m_library.openNewScriptPanel();
+}
+void AuthController::importScriptFile(const QUrl& file) {
+    m_library.importScriptFile(file);
+}
+void AuthController::filterScripts(const QString& text) {
+    m_library.filterScripts(text);
+}
+void AuthController::moveScriptSelection(int step) {
+    m_library.moveScriptSelection(step);
+}
+void AuthController::runSelectedScript() {
+    m_library.runSelectedScript();
+}
 void AuthController::openScriptMenuPanel(QObject* instance, const QString& description,
                                          const QString& scriptDescriptionName,
                                          const QString& documentation, const QString& demo,

@@ -223,6 +223,16 @@ public:
     Q_INVOKABLE void closeScriptOptionsPanel();
     /// @brief Hides the add-script panel.
     Q_INVOKABLE void closeAddScriptPanel();
+    /// @brief "New script" of the library menu: the add-script panel, empty, to type a script.
+    Q_INVOKABLE void openNewScriptPanel();
+    /// @brief Opens a .py or .mel file (chosen or dropped) in the add-script panel.
+    Q_INVOKABLE void importScriptFile(const QUrl& file);
+    /// @brief Lists only the scripts whose name holds the text (the search field).
+    Q_INVOKABLE void filterScripts(const QString& text);
+    /// @brief Moves the selected script row by `step` rows (the arrow keys).
+    Q_INVOKABLE void moveScriptSelection(int step);
+    /// @brief Runs the selected script row (Return).
+    Q_INVOKABLE void runSelectedScript();
     /// @brief Opens the option menu of a script row.
     Q_INVOKABLE void openScriptMenuPanel(QObject* instance, const QString& description,
                                          const QString& scriptDescriptionName,

@@ -3,12 +3,14 @@ import QtQuick
 import Quorin
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import QtQuick.Dialogs
 
 // The script library's panels over the main screen: the library menu (new category, delete
-// category, restore the default scripts), the add- and delete-category panels, the script
-// menu with its close cover, the delete and move confirmations, the script details and the
-// backdrop of the demo-reel player. Every panel starts hidden; the controller shows them and
-// binds the buttons whose action depends on the script.
+// category, new script, import a file, restore the default scripts), the file dialog and the
+// drop target for script files, the add- and delete-category panels, the script menu with its
+// close cover, the delete and move confirmations, the script details and the backdrop of the
+// demo-reel player. Every panel starts hidden; the controller shows them and binds the
+// buttons whose action depends on the script.
 Item {
     id: root
     required property AuthController controller
@@ -64,6 +66,44 @@ Item {
         background: Rectangle { color: entry.down ? "#ecebe5" : "transparent"; radius: 8 }
     }
 
+    // ---- Script files: the platform's file dialog, and files dropped onto the window
+    FileDialog {
+        id: importDialog
+        objectName: "ImportFileDialog"
+        title: "Import a script"
+        nameFilters: ["Maya scripts (*.py *.mel)", "All files (*)"]
+        onAccepted: root.controller.importScriptFile(selectedFile)
+    }
+    DropArea {
+        id: drop
+        objectName: "ScriptDropArea"
+        anchors.fill: parent
+        keys: ["text/uri-list"]
+        onDropped: (event) => {
+            if (event.hasUrls && event.urls.length > 0) {
+                event.accept(Qt.CopyAction)
+                root.controller.importScriptFile(event.urls[0])
+            }
+        }
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: 8
+            visible: drop.containsDrag
+            radius: 22
+            color: "#33ffffff"
+            border.color: root.settings.accent
+            border.width: 3
+            Text {
+                anchors.centerIn: parent
+                text: "Drop a .py or .mel file to add it"
+                font.family: Style.fontFamily
+                font.pixelSize: Style.fontTitle
+                font.bold: true
+                color: Style.ink
+            }
+        }
+    }
+
     // ---- The library menu
     AbstractButton {
         id: menuButton
@@ -102,11 +142,23 @@ Item {
         radius: 12
         color: Style.surface
         border.color: Style.surfaceLine
+        readonly property bool dismissible: true
+        function dismiss() { visible = false }
         Column {
             id: menuColumn
             x: 6
             y: 6
             width: parent.width - 12
+            MenuEntry {
+                objectName: "NewScriptMenuButton"
+                label: "New script"
+                onClicked: { libraryMenu.visible = false; root.controller.openNewScriptPanel() }
+            }
+            MenuEntry {
+                objectName: "ImportScriptMenuButton"
+                label: "Import file…"
+                onClicked: { libraryMenu.visible = false; importDialog.open() }
+            }
             MenuEntry {
                 objectName: "AddCategoryMenuButton"
                 label: "New category"
@@ -128,6 +180,7 @@ Item {
     // ---- Categories
     ModalCard {
         objectName: "addCategoryPanel"
+        cancelButton: addCategoryCancelButton
         accent: root.settings.accent
         Title { text: "New category" }
         AppField {
@@ -147,7 +200,8 @@ Item {
                 onClicked: root.controller.addCategory()
             }
             AppButton {
-                objectName: "AddCategoryCancelButton"
+                id: addCategoryCancelButton
+            objectName: "AddCategoryCancelButton"
                 text: "Cancel"
                 link: true
                 accent: root.settings.accent
@@ -157,10 +211,15 @@ Item {
     }
     ModalCard {
         objectName: "deleteCategoryPanel"
+        cancelButton: deleteCategoryCancelButton
         accent: root.settings.accent
         Title { text: "Delete a category" }
-        Note { text: "The category and every script in it are removed, the default scripts of that name too." }
-        Choice { objectName: "deleteCategoryName" }
+        Note {
+            text: deleteChoice.currentIndex < 0
+                  ? "There is no category to delete."
+                  : "“" + deleteChoice.currentText + "” and every script in it are removed, the default scripts of that name too."
+        }
+        Choice { id: deleteChoice; objectName: "deleteCategoryName" }
         RowLayout {
             width: parent.width
             AppButton {
@@ -171,7 +230,8 @@ Item {
                 onClicked: root.controller.deleteCategory()
             }
             AppButton {
-                objectName: "DeleteCategoryCancelButton"
+                id: deleteCategoryCancelButton
+            objectName: "DeleteCategoryCancelButton"
                 text: "Cancel"
                 link: true
                 accent: root.settings.accent
@@ -190,6 +250,8 @@ Item {
     Rectangle {
         objectName: "ScriptOptionsPanel"
         visible: false
+        readonly property bool dismissible: true
+        function dismiss() { root.controller.closeScriptOptionsPanel() }
         width: 200
         height: optionsColumn.implicitHeight + 12
         radius: 12
@@ -201,6 +263,7 @@ Item {
             y: 6
             width: parent.width - 12
             MenuEntry { objectName: "ScriptDescriptionButton"; label: "Details" }
+            MenuEntry { objectName: "ScriptEditCodeButton"; label: "Edit code" }
             MenuEntry { objectName: "ScriptMoveButton"; label: "Move to…" }
             MenuEntry { objectName: "ScriptDeleteButton"; label: "Delete" }
         }
@@ -209,6 +272,7 @@ Item {
     // ---- Delete and move
     ModalCard {
         objectName: "ScriptDeletePanel"
+        cancelButton: cancelDeleteScriptButton
         accent: Style.danger
         Item {
             objectName: "Image"
@@ -218,8 +282,8 @@ Item {
                 id: deleteColumn
                 width: parent.width
                 spacing: Style.spacing
-                Title { text: "Delete this script?" }
-                Note { text: "It is removed from this category for good." }
+                Title { objectName: "ScriptDeleteTitle"; text: "Delete this script?" }
+                Note { objectName: "ScriptDeleteNote"; text: "It is removed from this category for good." }
                 RowLayout {
                     width: parent.width
                     AppButton {
@@ -229,7 +293,8 @@ Item {
                         accent: Style.danger
                     }
                     AppButton {
-                        objectName: "CancelDeleteScriptButton"
+                        id: cancelDeleteScriptButton
+            objectName: "CancelDeleteScriptButton"
                         text: "Cancel"
                         link: true
                         accent: root.settings.accent
@@ -241,6 +306,7 @@ Item {
     }
     ModalCard {
         objectName: "ScriptMovePanel"
+        cancelButton: cancelMoveCategoryButton
         accent: root.settings.accent
         Item {
             objectName: "Image"
@@ -261,7 +327,8 @@ Item {
                         accent: root.settings.accent
                     }
                     AppButton {
-                        objectName: "CancelMoveCategoryButton"
+                        id: cancelMoveCategoryButton
+            objectName: "CancelMoveCategoryButton"
                         text: "Cancel"
                         link: true
                         accent: root.settings.accent
@@ -275,6 +342,7 @@ Item {
     // ---- Details
     ModalCard {
         objectName: "ScriptDescriptionPanel"
+        cancelButton: scriptDescriptionCloseButton
         accent: root.settings.accent
         Title { objectName: "ScriptDescriptionTitle" }
         Note { text: "Description" }
@@ -333,7 +401,8 @@ Item {
                 onClicked: root.controller.saveScriptDescriptionPanel()
             }
             AppButton {
-                objectName: "ScriptDescriptionCloseButton"
+                id: scriptDescriptionCloseButton
+            objectName: "ScriptDescriptionCloseButton"
                 text: "Close"
                 link: true
                 accent: root.settings.accent

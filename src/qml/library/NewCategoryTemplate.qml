@@ -1,14 +1,25 @@
 import QtQuick
 
 // Template of a category button: the theme's "rectangle" picture with the category's name
-// in its child "Text". Tapping is bound by the code that makes the button.
+// in its child "Text". Tapping is bound by the code that makes the button; `selected` marks
+// the category whose scripts are listed.
 ThemedButton {
     id: root
     objectName: "NewCategoryTemplate"
     property alias label: text.text
+    property bool selected: false
 
     width: parent ? parent.width : 120
     height: 38
+    Rectangle {
+        anchors.fill: parent
+        anchors.bottomMargin: 3
+        visible: root.selected
+        radius: 12
+        color: "transparent"
+        border.color: Style.ink
+        border.width: 3
+    }
     Text {
         id: text
         objectName: "Text"

@@ -5,11 +5,12 @@ import QtQuick.Layouts
 
 // Template of a script row: "IconButton" (the script's icon), "NameButton" with its text
 // "NameText" (the script's name) and "OptionsButton" (the script's menu). The code that
-// makes the row binds the three buttons.
+// makes the row binds the three buttons; `selected` marks the row that Return runs.
 Rectangle {
     id: root
     objectName: "NewScriptTemplate"
     property alias icon: iconImage.source
+    property bool selected: false
 
     // In the script grid the cells share the grid's width; each row keeps its own height.
     width: parent && parent.columns > 0
@@ -17,8 +18,9 @@ Rectangle {
            : implicitWidth
     implicitHeight: 64
     radius: 12
-    color: "#ffffff"
-    border.color: Style.surfaceLine
+    color: selected ? "#fff8e1" : "#ffffff"
+    border.color: selected ? Style.ink : Style.surfaceLine
+    border.width: selected ? 2 : 1
 
     RowLayout {
         anchors.fill: parent

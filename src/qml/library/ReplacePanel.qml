@@ -7,6 +7,7 @@ import QtQuick.Layouts
 ModalCard {
     id: root
     objectName: "ReplacePanel"
+    cancelButton: cancel
 
     Text {
         width: parent.width
@@ -34,6 +35,7 @@ ModalCard {
             accent: root.accent
         }
         AppButton {
+            id: cancel
             objectName: "CancelConnectButton"
             text: "Cancel"
             link: true

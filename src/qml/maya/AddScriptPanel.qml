@@ -7,11 +7,16 @@ import QtQuick.Layouts
 // channel fills "nameText", "descriptionText", "LanguageValue", "SoftwareValue",
 // "IconByteLabel", the hidden "ScriptValue" and the picture "ScriptIcon", lists the
 // categories in "Dropdown" and binds "OkScriptButton" and "CancelScriptButton". Storing reads
-// the same fields plus "websiteText", "scriptVideoText" and "ScriptPublicToggle".
+// the same fields plus "websiteText", "scriptVideoText" and "ScriptPublicToggle". The library
+// opens the same panel with `editing` on for a script typed, imported or edited in the app:
+// then the code ("ScriptCodeText") and the language ("LanguageChoice") can be changed, and
+// "ScriptValue" and "LanguageValue" follow them.
 ModalCard {
     id: root
     objectName: "AddScriptPanel"
     title: "Script from Maya"
+    property bool editing: false
+    cancelButton: cancelScript
 
     RowLayout {
         width: parent.width
@@ -43,6 +48,7 @@ ModalCard {
                 spacing: 6
                 Text {
                     objectName: "LanguageValue"
+                    text: root.editing ? languageChoice.currentText : ""
                     font.family: Style.fontFamily
                     font.pixelSize: Style.fontSmall
                     font.bold: true
@@ -67,11 +73,58 @@ ModalCard {
         objectName: "nameText"
         width: parent.width
         placeholderText: "Name"
+        onTextChanged: errorText.visible = false
     }
     AppField {
         objectName: "descriptionText"
         width: parent.width
         placeholderText: "Description"
+    }
+    RowLayout {
+        visible: root.editing
+        width: parent.width
+        spacing: Style.spacing
+        Text {
+            text: "Language"
+            font.family: Style.fontFamily
+            font.pixelSize: Style.fontBody
+            color: Style.inkSoft
+        }
+        ComboBox {
+            id: languageChoice
+            objectName: "LanguageChoice"
+            Layout.fillWidth: true
+            implicitHeight: Style.controlHeight
+            model: ["python", "mel"]
+            font.family: Style.fontFamily
+            font.pixelSize: Style.fontBody
+        }
+    }
+    ScrollView {
+        visible: root.editing
+        width: parent.width
+        height: 150
+        TextArea {
+            id: codeText
+            objectName: "ScriptCodeText"
+            placeholderText: "The script's code"
+            onTextChanged: errorText.visible = false
+            font.family: "DejaVu Sans Mono"
+            font.pixelSize: Style.fontSmall
+            color: Style.ink
+            selectByMouse: true
+            background: Rectangle { radius: 12; color: "#ffffff"; border.color: Style.surfaceLine }
+        }
+    }
+    Text {
+        id: errorText
+        objectName: "ScriptErrorText"
+        visible: false
+        width: parent.width
+        wrapMode: Text.WordWrap
+        font.family: Style.fontFamily
+        font.pixelSize: Style.fontSmall + 1
+        color: Style.danger
     }
     ComboBox {
         objectName: "Dropdown"
@@ -83,11 +136,13 @@ ModalCard {
     }
     AppField {
         objectName: "websiteText"
+        visible: !root.editing  // the details panel edits the links later
         width: parent.width
         placeholderText: "Web page (optional)"
     }
     AppField {
         objectName: "scriptVideoText"
+        visible: !root.editing  // the details panel edits the links later
         width: parent.width
         placeholderText: "Video link (optional)"
     }
@@ -98,6 +153,7 @@ ModalCard {
     Text {
         objectName: "ScriptValue"
         visible: false
+        text: root.editing ? codeText.text : ""
     }
     Text {
         objectName: "IconByteLabel"
@@ -107,6 +163,7 @@ ModalCard {
         width: parent.width
         spacing: Style.spacing
         AppButton {
+            id: cancelScript
             objectName: "CancelScriptButton"
             Layout.fillWidth: true
             accent: "#8d8f93"

@@ -3,9 +3,17 @@ import QtQuick
 
 // Template of the basic tutorial: seven pages "Tut1" … "Tut7" under "TutorialImage"; the
 // controller turns the pages with "NextTutButton". Page 1 shows when the overlay is made.
+// "SkipTutButton" (and Escape) turns every page that is left, which ends the tour as its last
+// page does.
 Item {
     id: root
     objectName: "TutorialPanel"
+    readonly property bool dismissible: true
+    function dismiss() {
+        // Each press turns one page; eight at most, in case a page is missing.
+        for (let i = 0; i < 8 && [tut1, tut2, tut3, tut4, tut5, tut6, tut7].some(p => p.visible); ++i)
+            next.clicked()
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -16,7 +24,12 @@ Item {
         id: card
         anchors.centerIn: parent
         width: Math.min(parent.width - 2 * Style.margin, 380)
-        height: 430
+        // Room for the longest page, so that no text runs into the page dots.
+        readonly property real textHeight: Math.max(tut1.implicitHeight, tut2.implicitHeight,
+            tut3.implicitHeight, tut4.implicitHeight, tut5.implicitHeight, tut6.implicitHeight,
+            tut7.implicitHeight)
+        height: Style.margin + picture.height + 18 + textHeight + 16 + dots.height + 16
+                + next.height + skip.height + Style.margin
         radius: Style.radius + 6
         color: Style.surface
 
@@ -35,7 +48,6 @@ Item {
             component Page: Text {
                 y: picture.height + 18
                 width: picture.width
-                height: 96
                 visible: false
                 wrapMode: Text.WordWrap
                 horizontalAlignment: Text.AlignHCenter
@@ -60,9 +72,11 @@ Item {
                 text: "<b>You're all set</b><br>Run scripts by voice, meet other artists and pick your colour theme in the settings." }
         }
         Row {
+            id: dots
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottom: next.top
             anchors.bottomMargin: 16
+            height: 8
             spacing: 8
             Repeater {
                 model: [tut1, tut2, tut3, tut4, tut5, tut6, tut7]
@@ -78,12 +92,23 @@ Item {
         AppButton {
             id: next
             objectName: "NextTutButton"
-            anchors.bottom: parent.bottom
-            anchors.bottomMargin: Style.margin
+            anchors.bottom: skip.top
             anchors.horizontalCenter: parent.horizontalCenter
             width: card.width - 2 * Style.margin
             accent: "#3a3d42"
             text: tut7.visible ? "Let's go" : "Next"
+        }
+        AppButton {
+            id: skip
+            objectName: "SkipTutButton"
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: Style.margin - 8
+            anchors.horizontalCenter: parent.horizontalCenter
+            link: true
+            visible: !tut7.visible
+            accent: "#3a3d42"
+            text: "Skip the tour"
+            onClicked: root.dismiss()
         }
     }
 }

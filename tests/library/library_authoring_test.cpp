@@ -1,0 +1,387 @@
+// Scripts put into the library from inside the app, on the real screens offscreen: a new
+// script typed into the add-script panel, a .py or .mel file imported (and the files refused),
+// the code of an own script edited and renamed; the search field and the keys over the
+// script list; the empty list's note and the marked category; the named delete confirmation;
+// Escape; and the starter sets of a fresh embedded store with the welcome tour skipped.
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QQuickItem>
+#include <QTest>
+
+#include "library/libraryfixture.h"
+#include "shell/authcontroller.h"
+
+namespace quorin {
+namespace {
+
+using testing::LibraryFixture;
+
+constexpr const char* kPlaceholder =
+    R"({"TestScriptVelmora":{"type":"python","user":"locked","description":"This is the default script!","icon":"image.png"}})";
+
+class LibraryAuthoringTest : public LibraryFixture {
+protected:
+    // Own "Animation" (Blink, Nudge) and "Empty"; the default copy's "Animation" (Curvenudge).
+    void seedLibrary() {
+        const std::string mine = "/scripts/" + uid + "/smallData/";
+        seed(mine + "Animation", kPlaceholder);
+        seed(mine + "Empty", kPlaceholder);
+        write({{mine + "Animation/Nudge",
+                Value::parse(R"({"type":"python","user":"custom","description":"Nudges keys",
+                                 "icon":"","public":true,"clicks":4,"publicClicks":1,"tags":"t"})")},
+               {mine + "Animation/Blink", Value{{"user", "custom"}, {"clicks", 0}}},
+               {"/scripts/" + uid + "/largeData/Animation/Nudge",
+                Value::parse(R"({"command":"import nudge","type":"python"})")},
+               {"/scripts/" + uid + "/largeData/Animation/Blink",
+                Value::parse(R"({"command":"blink;","type":"mel"})")}});
+        seed("/scripts/" + uid + "/smallDefault/Animation",
+             R"({"Curvenudge":{"user":"locked","description":"Curves"}})");
+    }
+    QQuickItem* panel() { return AuthController::newScriptInstance(); }
+    std::string user(const char* field) { return read("users/" + uid + "/" + field).dump(); }
+    std::string panelError(QQuickItem* p) {
+        QQuickItem* e = child(p, "ScriptErrorText");
+        return e->isVisible() ? e->property("text").toString().toStdString() : "";
+    }
+    QString fileIn(const char* name, const QByteArray& bytes) {
+        const QString path = QString::fromStdString((dir.path() / name).string());
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    std::string popupMessage() {
+        return app->visible("PanelPopup") ? app->text("PopupMessage").toStdString() : "";
+    }
+    void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::keyClick(app->window(), Qt::Key(k), m);
+        frames();
+    }
+};
+
+TEST_F(LibraryAuthoringTest, ANewScriptIsTypedAndStoredAsOneFromMaya) {
+    seedLibrary();
+    start();
+    list("Animation");
+    click(item("NewScriptMenuButton"));
+    QQuickItem* p = panel();
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->isVisible());
+    EXPECT_TRUE(p->property("editing").toBool());
+    EXPECT_EQ(child(p, "Dropdown")->property("model").toStringList(),
+              (QStringList{"Animation", "Empty"}));
+    EXPECT_EQ(child(p, "Dropdown")->property("currentText").toString(), "Animation");
+
+    child(p, "nameText")->setProperty("text", "Hello");
+    child(p, "ScriptCodeText")->setProperty("text", "print \"héllo\";");
+    child(p, "LanguageChoice")->setProperty("currentIndex", 1);
+    child(p, "descriptionText")->setProperty("text", "Says hello");
+    screenshot("library-new-script");
+    click(child(p, "OkScriptButton"));
+    const std::string small = "scripts/" + uid + "/smallData/Animation/Hello";
+    ASSERT_TRUE(becomes(small + "/type", R"("mel")"));
+    EXPECT_EQ(read(small + "/user").dump(), R"("custom")");
+    EXPECT_EQ(read(small + "/description").dump(), R"("Says hello")");
+    EXPECT_EQ(read(small + "/clicks").dump(), "0");
+    EXPECT_EQ(read("scripts/" + uid + "/largeData/Animation/Hello").dump(),
+              R"({"command":"print \"héllo\";","type":"mel"})");
+    ASSERT_TRUE(app->waitFor([&] { return user("scripts") == "1"; }));
+    EXPECT_EQ(panel(), nullptr);
+
+    // Nothing is stored while the name or the code is missing, and the panel says which; the
+    // note goes once the field is typed into.
+    app->controller->openNewScriptPanel();
+    p = panel();
+    ASSERT_NE(p, nullptr);
+    click(child(p, "OkScriptButton"));
+    ASSERT_TRUE(app->waitFor([&] { return !panelError(p).empty(); }));
+    EXPECT_EQ(panelError(p), "Give the script a name.");
+    child(p, "nameText")->setProperty("text", "Empty one");
+    EXPECT_EQ(panelError(p), "");
+    click(child(p, "OkScriptButton"));
+    ASSERT_TRUE(app->waitFor([&] { return panelError(p) == "The script has no code."; }));
+    app->settle(200);
+    EXPECT_EQ(read("scripts/" + uid + "/smallData/Animation/Empty one").dump(), "null");
+}
+
+TEST_F(LibraryAuthoringTest, ImportTakesPyAndMelFilesAndRefusesWhatIsNoScript) {
+    seedLibrary();
+    start();
+    list("Empty");
+    struct Case {
+        const char* file;
+        QByteArray bytes;  // empty: no file is made
+        std::string message;
+    };
+    QByteArray tooLarge(Library::kMaxScriptBytes + 1, 'x');
+    const Case refused[] = {
+        {"photo.py", QByteArray("\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\xff\xfe", 18),
+         "photo.py is not a text file: a script must be UTF-8 text."},
+        {"latin1.mel", QByteArray("print \"caf\xe9\";"),
+         "latin1.mel is not a text file: a script must be UTF-8 text."},
+        {"huge.py", tooLarge, "huge.py is 10.0 MB; a script can be at most 10 MB."},
+        {"notes.txt", QByteArray("hello"),
+         "notes.txt is not a Maya script: only .py and .mel files can be added."},
+        {"blank.py", QByteArray(" \n\n"), "blank.py is empty."},
+        {"missing.py", QByteArray(), "missing.py cannot be found."},
+    };
+    for (const Case& c : refused) {
+        const QString path = c.bytes.isEmpty()
+                                 ? QString::fromStdString((dir.path() / c.file).string())
+                                 : fileIn(c.file, c.bytes);
+        app->controller->importScriptFile(QUrl::fromLocalFile(path));
+        EXPECT_EQ(popupMessage(), c.message) << c.file;
+        EXPECT_EQ(panel(), nullptr) << c.file;
+        app->controller->OK_Click();
+    }
+
+    // A good file: its name, its language, its text (a byte-order mark dropped).
+    const QString melFile = fileIn("Tidy Up.mel", QByteArray("\xEF\xBB\xBF// tidy\ndelete -ch;\n"));
+    app->controller->importScriptFile(QUrl::fromLocalFile(melFile));
+    QQuickItem* p = panel();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->property("title").toString(), "Imported script");
+    EXPECT_EQ(child(p, "nameText")->property("text").toString(), "Tidy Up");
+    EXPECT_EQ(child(p, "LanguageValue")->property("text").toString(), "mel");
+    EXPECT_EQ(child(p, "ScriptValue")->property("text").toString(), "// tidy\ndelete -ch;\n");
+    EXPECT_EQ(child(p, "Dropdown")->property("currentText").toString(), "Empty");
+    screenshot("library-import-script");
+    click(child(p, "OkScriptButton"));
+    ASSERT_TRUE(becomes("scripts/" + uid + "/largeData/Empty/Tidy Up/command",
+                        R"("// tidy\ndelete -ch;\n")"));
+    EXPECT_EQ(read("scripts/" + uid + "/smallData/Empty/Tidy Up/type").dump(), R"("mel")");
+
+    // A .py file dropped onto the window goes the same way, as python.
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(fileIn("wave.py", "import maya.cmds as cmds\n"))});
+    const QPoint at(app->window()->width() / 2, app->window()->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(app->window(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(app->window(), &move);
+    QDropEvent dropped(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(app->window(), &dropped);
+    frames();
+    ASSERT_NE(panel(), nullptr);
+    EXPECT_EQ(child(panel(), "nameText")->property("text").toString(), "wave");
+    EXPECT_EQ(child(panel(), "LanguageValue")->property("text").toString(), "python");
+    click(child(panel(), "CancelScriptButton"));
+    app->settle(50);
+    EXPECT_EQ(panel(), nullptr);
+}
+
+TEST_F(LibraryAuthoringTest, EditCodeChangesTheCodeAndRenamesKeepingTheRecord) {
+    seedLibrary();
+    start();
+    list("Animation");
+    click(child(row("Curvenudge"), "OptionsButton"));
+    EXPECT_FALSE(item("ScriptEditCodeButton")->isEnabled());  // built-in code stays
+    app->controller->closeScriptOptionsPanel();
+
+    click(child(row("Nudge"), "OptionsButton"));
+    ASSERT_TRUE(item("ScriptEditCodeButton")->isEnabled());
+    click(item("ScriptEditCodeButton"));
+    QQuickItem* p = item("AddScriptPanel");
+    ASSERT_NE(p, nullptr);
+    QQuickItem* ok = child(p, "OkScriptButton");
+    ASSERT_TRUE(app->waitFor([&] { return ok->isEnabled(); }));
+    EXPECT_EQ(child(p, "ScriptCodeText")->property("text").toString(), "import nudge");
+    EXPECT_EQ(child(p, "descriptionText")->property("text").toString(), "Nudges keys");
+    EXPECT_FALSE(child(p, "Dropdown")->isEnabled());
+    EXPECT_TRUE(child(p, "ScriptPublicToggle")->property("checked").toBool());
+    screenshot("library-edit-code");
+
+    // A name taken in the category is refused on the panel.
+    child(p, "nameText")->setProperty("text", "Blink");
+    click(ok);
+    EXPECT_EQ(panelError(p), "“Animation” already has a script named “Blink”.");
+
+    child(p, "nameText")->setProperty("text", "Nudge Keys");
+    child(p, "ScriptCodeText")->setProperty("text", "import nudge\nnudge.run()");
+    click(ok);
+    const std::string base = "scripts/" + uid + "/";
+    ASSERT_TRUE(becomes(base + "smallData/Animation/Nudge", "null"));
+    EXPECT_EQ(read(base + "largeData/Animation/Nudge").dump(), "null");
+    EXPECT_EQ(read(base + "smallData/Animation/Nudge Keys").dump(),
+              R"({"clicks":4,"description":"Nudges keys","icon":"","public":true,"publicClicks":1,)"
+              R"("tags":"t","type":"python","user":"custom"})");
+    EXPECT_EQ(read(base + "largeData/Animation/Nudge Keys").dump(),
+              (Value{{"command", "import nudge\nnudge.run()"}, {"type", "python"}}.dump()));
+
+    // Kept under its name: only the code and the language change.
+    ASSERT_TRUE(nextDraw());
+    list("Animation");
+    click(child(row("Blink"), "OptionsButton"));
+    click(item("ScriptEditCodeButton"));
+    p = item("AddScriptPanel");
+    ASSERT_TRUE(app->waitFor([&] { return child(p, "OkScriptButton")->isEnabled(); }));
+    EXPECT_EQ(child(p, "LanguageValue")->property("text").toString(), "mel");
+    child(p, "ScriptCodeText")->setProperty("text", "blink -twice;");
+    click(child(p, "OkScriptButton"));
+    ASSERT_TRUE(becomes(base + "largeData/Animation/Blink/command", R"("blink -twice;")"));
+    EXPECT_EQ(read(base + "smallData/Animation/Blink/clicks").dump(), "0");
+}
+
+TEST_F(LibraryAuthoringTest, SearchFiltersTheListAsTypedAndTheKeysRunTheSelection) {
+    seedLibrary();
+    start();
+    list("Animation");
+    EXPECT_EQ(rows(), "Blink,Nudge,Curvenudge");
+    auto shown = [this] {
+        std::string s;
+        for (QQuickItem* r : item("scriptScrollView")->childItems())
+            if (r->isVisible())
+                s += (s.empty() ? "" : ",") +
+                     child(r, "NameText")->property("text").toString().toStdString() +
+                     (r->property("selected").toBool() ? "*" : "");
+        return s;
+    };
+    // Ctrl+F reaches the field; typing filters in any letter case and selects the first match.
+    key(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(item("ScriptSearchField")->hasActiveFocus());
+    for (char c : {'N', 'u'}) QTest::keyClick(app->window(), c);
+    frames();
+    EXPECT_EQ(shown(), "Nudge*,Curvenudge");
+    key(Qt::Key_Down);
+    EXPECT_EQ(shown(), "Nudge,Curvenudge*");
+    key(Qt::Key_Down);  // stays on the last
+    key(Qt::Key_Up);
+    EXPECT_EQ(shown(), "Nudge*,Curvenudge");
+    screenshot("library-search");
+    key(Qt::Key_Return);  // runs Nudge as a tap would: its run is counted
+    ASSERT_TRUE(becomes("scripts/" + uid + "/smallData/Animation/Nudge/clicks", "5"));
+
+    // The filter holds for the next category listed; nothing matching says so.
+    list("Empty");
+    app->setText("ScriptSearchField", "zz");
+    list("Animation");
+    EXPECT_EQ(shown(), "");
+    EXPECT_TRUE(item("ScriptListEmptyNote")->isVisible());
+    EXPECT_EQ(app->text("ScriptListEmptyText"), "No script here has “zz” in its name.");
+    app->setText("ScriptSearchField", "");
+    frames();
+    EXPECT_EQ(shown(), "Blink,Nudge,Curvenudge");
+    EXPECT_FALSE(item("ScriptListEmptyNote")->isVisible());
+}
+
+TEST_F(LibraryAuthoringTest, AnEmptyCategorySaysSoAndThePickedCategoryIsMarked) {
+    seedLibrary();
+    start();
+    EXPECT_TRUE(item("ScriptListEmptyNote")->isVisible());
+    EXPECT_EQ(app->text("ScriptListEmptyText"), "Pick a category to list its scripts");
+    auto marked = [this] {
+        std::string s;
+        for (QQuickItem* b : item("categoryScrollView")->childItems())
+            if (b->property("selected").toBool())
+                s += b->objectName() == QLatin1String("PrimesetCategoryButton")
+                         ? "Primeset"
+                         : child(b, "Text")->property("text").toString().toStdString();
+        return s;
+    };
+    EXPECT_EQ(marked(), "");
+    list("Empty");
+    EXPECT_TRUE(item("ScriptListEmptyNote")->isVisible());
+    EXPECT_EQ(app->text("ScriptListEmptyText"),
+              "“Empty” has no scripts yet. Add one with + › New script, or send one from Maya.");
+    EXPECT_EQ(marked(), "Empty");
+    screenshot("library-empty-category");
+    list("Animation");
+    EXPECT_FALSE(item("ScriptListEmptyNote")->isVisible());
+    EXPECT_EQ(marked(), "Animation");
+    click(item("PrimesetCategoryButton"));
+    ASSERT_TRUE(app->waitFor([&] { return marked() == "Primeset"; }));
+    EXPECT_EQ(app->text("ScriptListEmptyText"), "The maker's set has no scripts yet.");
+}
+
+TEST_F(LibraryAuthoringTest, TheDeleteConfirmationNamesItAndEscapeClosesTheTopmostDialog) {
+    seedLibrary();
+    start();
+    list("Animation");
+    click(child(row("Nudge"), "OptionsButton"));
+    click(item("ScriptDeleteButton"));
+    EXPECT_EQ(child(item("ScriptDeletePanel"), "ScriptDeleteTitle")->property("text").toString(),
+              "Delete “Nudge”?");
+    EXPECT_EQ(child(item("ScriptDeletePanel"), "ScriptDeleteNote")->property("text").toString(),
+              "The script “Nudge” is removed from the category “Animation” for good.");
+    // A popup over the confirmation goes first, then the confirmation; nothing is deleted.
+    app->controller->ShowPopup(QStringLiteral("Note"), QStringLiteral("On top"));
+    item("PanelPopup")->setZ(1001);
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(app->visible("PanelPopup"));
+    EXPECT_TRUE(item("ScriptDeletePanel")->isVisible());
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(item("ScriptDeletePanel")->isVisible());
+    EXPECT_NE(read("scripts/" + uid + "/smallData/Animation/Nudge").dump(), "null");
+
+    // The add-script panel and the library menu close the same way.
+    app->controller->openNewScriptPanel();
+    ASSERT_NE(panel(), nullptr);
+    key(Qt::Key_Escape);
+    EXPECT_EQ(panel(), nullptr);
+    click(item("LibraryMenuButton"));
+    EXPECT_TRUE(item("LibraryMenu")->isVisible());
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(item("LibraryMenu")->isVisible());
+}
+
+}  // namespace
+
+// A fresh embedded store, as the app opens it in a new data folder: the first account finds the
+// starter sets in its library, and the welcome tour can be skipped.
+TEST(FreshEmbeddedStoreTest, TheFirstAccountFindsTheStarterSetsAndSkipsTheTour) {
+    testing::AppHarness app;
+    ASSERT_TRUE(app.load());
+    ASSERT_TRUE(app.waitForFirstSignInCheck());
+    app.controller->GotoSignUp();
+    app.setText("txtSignUpEmail", "new@example.com");
+    app.setText("ipfSignUpPwd", "secret-123");
+    app.setText("txtSignUpUsername", "Newcomer");
+    app.item("terms")->setProperty("checked", true);
+    app.controller->agreeTerms();
+    app.controller->SignUp_Click();
+    ASSERT_TRUE(app.waitFor([&] { return app.item("TutorialPanel") != nullptr; }, 20000));
+
+    // The tour's pages all fit above its page dots; "Skip the tour" ends it.
+    QQuickItem* tour = app.item("TutorialPanel");
+    QQuickItem* next = ScreenSystem::child(tour, QStringLiteral("NextTutButton"));
+    for (int page = 1; page <= 7; ++page) {
+        QQuickItem* text = ScreenSystem::child(tour, QStringLiteral("Tut%1").arg(page));
+        const double bottom = text->mapToItem(next, QPointF(0, text->implicitHeight())).y();
+        EXPECT_LT(bottom, -16 - 8) << "page " << page << " runs into the dots";
+    }
+    ASSERT_TRUE(QMetaObject::invokeMethod(ScreenSystem::child(tour, "SkipTutButton"), "clicked"));
+    app.settle(100);
+    EXPECT_EQ(app.item("TutorialPanel"), nullptr);
+    EXPECT_EQ(app.prefs().getInt(PrefKey::BasicTutorial), 8);
+
+    // The default set's copy lists under "Default", icons decoded; the maker's set under its
+    // button.
+    auto rows = [&] {
+        std::string s;
+        int icons = 0;
+        for (QQuickItem* r : app.item("scriptScrollView")->childItems()) {
+            s += (s.empty() ? "" : ",") +
+                 ScreenSystem::child(r, "NameText")->property("text").toString().toStdString();
+            icons += r->property("icon").toUrl().scheme() == QLatin1String("image");
+        }
+        return std::to_string(icons) + " icons: " + s;
+    };
+    ASSERT_TRUE(app.waitFor([&] {
+        for (QQuickItem* b : app.item("categoryScrollView")->childItems())
+            if (QQuickItem* t = ScreenSystem::child(b, "Text");
+                t && t->property("text").toString() == QLatin1String("Default"))
+                return QMetaObject::invokeMethod(b, "clicked");
+        return false;
+    }));
+    ASSERT_TRUE(app.waitFor([&] { return rows().rfind("12 icons: ", 0) == 0; }));
+    EXPECT_EQ(rows(),
+              "12 icons: Centre Pivot,Count Polygons,Delete History,Freeze Transformations,"
+              "Isolate Selection,Locator At Selection,Rename Selection,Reset Transforms,"
+              "Select By Type,Soften Normals,Toggle Local Axes,Toggle Wireframe On Shaded");
+    QMetaObject::invokeMethod(app.item("PrimesetCategoryButton"), "clicked");
+    ASSERT_TRUE(app.waitFor([&] { return rows().find("Jitter Keys") != std::string::npos; }));
+    EXPECT_EQ(rows().substr(0, 24), "12 icons: Align To Last,");
+}
+
+}  // namespace quorin
