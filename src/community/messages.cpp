@@ -160,7 +160,7 @@ Status Messages::stepNotifications() {
         if (!text) return Status::NotFound(badge.toStdString() + " has no Text");
         const QString shown = n < 1 ? QStringLiteral("0") : QString::number(n);
         if (text->property("text").toString() != shown) text->setProperty("text", shown);
-        if (b->isVisible() != (n >= 1)) b->setVisible(n >= 1);
+        b->setVisible(n >= 1);  // a badge on a hidden screen keeps its own flag for later
     }
     return Status::Ok();
 }

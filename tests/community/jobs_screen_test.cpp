@@ -1,0 +1,156 @@
+// The jobs board on the real screens over a real quorin-server: the rows and the container's
+// height, the empty board, a posting's panel and the apply button with its shared count, and
+// posting from the form (empty optional fields, a missing required one, a refused write).
+
+#include <gtest/gtest.h>
+
+#include "community/jobs.h"
+#include "messagesfixture.h"
+
+namespace quorin::testing {
+namespace {
+
+Value job(const std::string& title, const std::string& website = "https://jobs.test/apply") {
+    return Value{{"title", title},       {"company", "Studio " + title}, {"rate", "400/day"},
+                 {"location", "Remote"}, {"content", "About " + title},  {"website", website}};
+}
+
+class JobsTest : public MessagesFixture {
+protected:
+    std::string rows() {
+        std::string s;
+        for (QQuickItem* r : rowsOf("JobsScrollView"))
+            s += (s.empty() ? "" : ",") + textOf(r, "SubjectText").toStdString() + "|" +
+                 textOf(r, "CompanyText").toStdString() + "|" +
+                 textOf(r, "LocationText").toStdString() + "|" +
+                 textOf(r, "RateText").toStdString();
+        return s;
+    }
+    QQuickItem* row(const char* title) {
+        for (QQuickItem* r : rowsOf("JobsScrollView"))
+            if (textOf(r, "SubjectText") == QLatin1String(title)) return r;
+        return nullptr;
+    }
+    void fill(std::initializer_list<std::pair<const char*, const char*>> fields) {
+        for (const auto& [name, text] : fields)
+            app->setText(QString::fromLatin1(name), QString::fromLatin1(text));
+    }
+};
+
+TEST_F(JobsTest, AnEmptyBoardSaysSoAndOffersToPostOne) {
+    start();
+    openTab("JobsTabButton", 14);
+    EXPECT_EQ(rows(), "");
+    EXPECT_DOUBLE_EQ(item("JobsScrollView")->height(), 165);
+    EXPECT_TRUE(item("JobsEmptyText")->isVisible());
+    EXPECT_TRUE(item("PostJobButton")->isVisible());
+    screenshot("jobs-empty");
+}
+
+TEST_F(JobsTest, FivePostingsAndApplyingCountsTheTapAndOpensTheAddress) {
+    Value jobs = Value::object();
+    for (const char* t : {"Animator", "Rigger", "Modeler", "Lighter", "TD"})
+        jobs[std::string("j") + t] = job(t);
+    jobs["jRigger"]["website"] = "studio.test/rigger";
+    asMaintainer("PUT", "/jobs", jobs);
+    asMaintainer("PUT", "/general/jobsClicked", 4);
+    start();
+    openTab("JobsTabButton", 14);
+    EXPECT_EQ(rows(),
+              "Animator|Studio Animator|Remote|400/day,Lighter|Studio Lighter|Remote|400/day,"
+              "Modeler|Studio Modeler|Remote|400/day,Rigger|Studio Rigger|Remote|400/day,"
+              "TD|Studio TD|Remote|400/day");
+    const double h = rowsOf("JobsScrollView").first()->height();
+    EXPECT_DOUBLE_EQ(item("JobsScrollView")->height(), 3 * h + 8 * h);
+    EXPECT_FALSE(item("JobsEmptyText")->isVisible());
+    screenshot("jobs");
+
+    ASSERT_TRUE(click(row("Rigger")));
+    ASSERT_TRUE(app->visible("NewJobPanel"));
+    EXPECT_EQ(app->text("NewJobTitle"), QStringLiteral("Rigger"));
+    EXPECT_EQ(app->text("NewJobCompany"), QStringLiteral("Studio Rigger"));
+    EXPECT_EQ(app->text("NewJobLocation"), QStringLiteral("Remote"));
+    EXPECT_EQ(app->text("NewJobRate"), QStringLiteral("400/day"));
+    EXPECT_EQ(app->text("NewJobContent"), QStringLiteral("About Rigger"));
+    screenshot("job");
+    ASSERT_TRUE(click(item("NewJobApplyButton")));
+    ASSERT_EQ(app->browser.opened.size(), 1u);
+    EXPECT_EQ(app->browser.opened[0], "http://studio.test/rigger");
+    ASSERT_TRUE(becomes("/general/jobsClicked", "5"));
+
+    // The panel of another posting applies to that one only.
+    ASSERT_TRUE(click(item("NewJobCloseButton")));
+    EXPECT_FALSE(app->visible("NewJobPanel"));
+    ASSERT_TRUE(click(row("TD")));
+    ASSERT_TRUE(click(item("NewJobApplyButton")));
+    EXPECT_EQ(app->browser.opened.back(), "https://jobs.test/apply");
+    ASSERT_TRUE(becomes("/general/jobsClicked", "6"));
+}
+
+TEST_F(JobsTest, ApplyOpensTheAddressEvenWhenTheCountCannotBeWritten) {
+    asMaintainer("PUT", "/jobs/j1", job("Animator"));
+    asMaintainer("PUT", "/general/jobsClicked", "many");
+    start();
+    openTab("JobsTabButton", 14);
+    ASSERT_TRUE(click(row("Animator")));
+    ASSERT_TRUE(click(item("NewJobApplyButton")));
+    EXPECT_EQ(app->browser.opened, std::vector<std::string>{"https://jobs.test/apply"});
+    app->settle(300);
+    EXPECT_EQ(read("/general/jobsClicked").dump(), "\"many\"");
+}
+
+TEST_F(JobsTest, PostingStoresSixTextsAndAnEmptyRequiredFieldWritesNothing) {
+    start();
+    openTab("JobsTabButton", 14);
+    ASSERT_TRUE(app->click(QStringLiteral("PostJobButton")));
+    ASSERT_TRUE(app->visible("JobForm"));
+
+    // Without a title nothing is written and the typed text stays.
+    fill({{"jobCompany", "Pixel Barn"}, {"jobWebsite", "https://pixelbarn.test/jobs"}});
+    ASSERT_TRUE(app->click(QStringLiteral("SendJobButton")));
+    EXPECT_TRUE(app->visible("JobFormErrorText"));
+    EXPECT_EQ(app->text("JobFormErrorText"), QStringLiteral("Please fill in the job title."));
+    EXPECT_EQ(app->text("jobCompany"), QStringLiteral("Pixel Barn"));
+    app->settle(200);
+    EXPECT_EQ(read("/jobs").dump(), "null");
+    screenshot("jobs-form");
+
+    // Rate, location and description may stay empty: stored as empty texts.
+    fill({{"jobTitle", "<b>Layout artist</b>"}});
+    const int drawn = steps[14];
+    ASSERT_TRUE(app->click(QStringLiteral("SendJobButton")));
+    ASSERT_TRUE(ranAgain(14, drawn)) << "the board is read again once the posting is stored";
+    app->settle(30);
+    const Value jobs = read("/jobs");
+    ASSERT_EQ(jobs.size(), 1u) << jobs.dump();
+    EXPECT_EQ(jobs.begin().value().dump(),
+              R"({"company":"Pixel Barn","content":"","location":"","rate":"",)"
+              R"("title":"<b>Layout artist</b>","website":"https://pixelbarn.test/jobs"})");
+    EXPECT_EQ(rows(), "<b>Layout artist</b>|Pixel Barn||");
+    EXPECT_EQ(child(row("<b>Layout artist</b>"), "SubjectText")->property("textFormat").toInt(),
+              int(Qt::PlainText));
+    EXPECT_FALSE(app->visible("JobForm"));
+    EXPECT_FALSE(app->visible("JobFormErrorText"));
+    EXPECT_EQ(app->text("jobTitle"), QString());
+}
+
+TEST_F(JobsTest, ARefusedPostingSaysWhyAndKeepsTheForm) {
+    start();
+    openTab("JobsTabButton", 14);
+    ASSERT_TRUE(app->click(QStringLiteral("PostJobButton")));
+    // The rules bound a title to 256 characters.
+    const QString longTitle(300, QLatin1Char('x'));
+    app->setText(QStringLiteral("jobTitle"), longTitle);
+    fill({{"jobCompany", "Pixel Barn"}, {"jobWebsite", "https://pixelbarn.test/jobs"}});
+    ASSERT_TRUE(app->click(QStringLiteral("SendJobButton")));
+    ASSERT_TRUE(app->waitFor([&] { return app->visible("JobFormErrorText"); }, 8000));
+    EXPECT_TRUE(
+        app->text("JobFormErrorText").startsWith(QStringLiteral("The job could not be posted:")))
+        << app->text("JobFormErrorText").toStdString();
+    EXPECT_EQ(app->text("jobTitle"), longTitle);
+    EXPECT_TRUE(app->visible("JobForm"));
+    EXPECT_EQ(read("/jobs").dump(), "null");
+}
+
+}  // namespace
+}  // namespace quorin::testing

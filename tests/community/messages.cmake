@@ -1,0 +1,7 @@
+# The inbox and the jobs board on the real screens over a real quorin-server on loopback.
+if(TARGET quorin_app_testing AND TARGET quorin_server)
+  quorin_add_test(messages_screen_test.cpp LIBS quorin_app_testing quorin_rest quorin_server
+                  PkgConfig::HTTPLIB QT)
+  quorin_add_test(jobs_screen_test.cpp LIBS quorin_app_testing quorin_rest quorin_server
+                  PkgConfig::HTTPLIB QT)
+endif()

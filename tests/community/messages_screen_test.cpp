@@ -1,0 +1,328 @@
+// The inbox on the real screens over a real quorin-server: the rows of the messages tab and
+// their order, the two badges, the message panel and its featured actions, marking read,
+// deleting, other people's text shown as plain text, and the tab lists emptied when the
+// settings screen closes.
+
+#include <gtest/gtest.h>
+
+#include <QUrl>
+
+#include "community/messages.h"
+#include "messagesfixture.h"
+
+namespace quorin::testing {
+namespace {
+
+Value message(const std::string& subject, bool read, const std::string& date,
+              const std::string& featuredText = "Content:", Value extra = Value::object()) {
+    Value m{{"subject", subject},
+            {"content", "Body of " + subject},
+            {"from", "Velmora"},
+            {"read", read},
+            {"deleted", false},
+            {"to", "x"},
+            {"date", date},
+            {"senderID", ""},
+            {"featuredText", featuredText},
+            {"featuredWebsite", ""},
+            {"featuredWarrior", ""},
+            {"featuredWarriorName", ""}};
+    for (const auto& [k, v] : extra.items()) m[k] = v;
+    return m;
+}
+
+std::string dateOf(int i) {
+    char text[32];
+    std::snprintf(text, sizeof text, "2026-12-%02d 10:00", i + 1);
+    return text;
+}
+
+class InboxTest : public MessagesFixture {
+protected:
+    // Messages m00.. with keys in sending order; `read(i)` says which are read.
+    template <typename Read>
+    void seedInbox(int n, Read read) {
+        Value inbox = Value::object();
+        for (int i = 0; i < n; ++i) {
+            char key[16];
+            std::snprintf(key, sizeof key, "m%02d", i);
+            inbox[key] = message(key, read(i), dateOf(i));
+        }
+        asMaintainer("PUT", "/messages/" + uid, inbox);
+    }
+    // Each row as "subject:unread" or "subject:read", from its picture.
+    std::string rows() {
+        std::string s;
+        for (QQuickItem* r : rowsOf("MessagesScrollView")) {
+            const QString image = child(r, "Image")->property("source").toUrl().toString();
+            s += (s.empty() ? "" : ",") + textOf(r, "SubjectText").toStdString() +
+                 (image.endsWith(QLatin1String("Green/message.svg")) ? ":unread"
+                  : image.endsWith(QLatin1String("Gray/read.svg"))   ? ":read"
+                                                                     : ":?");
+        }
+        return s;
+    }
+    // Both badges as "text/shown".
+    std::string badges() {
+        std::string s;
+        for (const char* b : {"Notification", "InnerNotification"}) {
+            QQuickItem* badge = item(b);
+            if (!badge) return std::string("no ") + b;
+            s += (s.empty() ? "" : " ") + textOf(badge, "Text").toStdString() +
+                 (badge->isVisible() ? "/shown" : "/hidden");
+        }
+        return s;
+    }
+    // The settings screen shown, so that the inner badge is seen as the user would.
+    void startShown() {
+        start();
+        app->controller->openSettings();
+    }
+    bool badgesBecome(const std::string& want) {
+        return app->waitFor([&] { return badges() == want; }, 8000);
+    }
+    QQuickItem* row(const char* subject) {
+        for (QQuickItem* r : rowsOf("MessagesScrollView"))
+            if (textOf(r, "SubjectText") == QLatin1String(subject)) return r;
+        return nullptr;
+    }
+};
+
+TEST_F(InboxTest, TwentyFiveMessagesWithTwentyTwoUnreadShowTwentyUnreadRows) {
+    // m00, m05 and m10 are read: the first 20 unread in sending order are m01..m23 without them.
+    seedInbox(25, [](int i) { return i == 0 || i == 5 || i == 10; });
+    startShown();
+    // The count: the 20 most recent by date (m05..m24) hold 18 unread.
+    ASSERT_TRUE(badgesBecome("18/shown 18/shown")) << badges();
+    openTab("MessagesTabButton", 15);
+    std::string want;
+    for (int i = 1, n = 0; n < 20; ++i) {
+        if (i == 5 || i == 10) continue;
+        char s[24];
+        std::snprintf(s, sizeof s, "m%02d:unread", i);
+        want += (want.empty() ? "" : ",") + std::string(s);
+        ++n;
+    }
+    EXPECT_EQ(rows(), want);
+    const double h = rowsOf("MessagesScrollView").first()->height();
+    EXPECT_DOUBLE_EQ(item("MessagesScrollView")->height(), inboxlayout::containerHeight(20, h));
+    EXPECT_DOUBLE_EQ(item("MessagesScrollView")->height(), 3 * h + 28 * h);
+    EXPECT_FALSE(item("InboxEmptyText")->isVisible());
+    screenshot("inbox");
+    ASSERT_TRUE(app->click(QStringLiteral("CloseSettingsButton")));
+    EXPECT_TRUE(item("Notification")->isVisible());
+    screenshot("main-unread-badge");
+}
+
+TEST_F(InboxTest, FourMessagesReadAndUnreadAndTheBadgesHiddenAtZero) {
+    seedInbox(4, [](int i) { return i % 2 == 1; });
+    startShown();
+    ASSERT_TRUE(badgesBecome("2/shown 2/shown")) << badges();
+    openTab("MessagesTabButton", 15);
+    EXPECT_EQ(rows(), "m00:unread,m02:unread,m01:read,m03:read");
+    const double h = rowsOf("MessagesScrollView").first()->height();
+    EXPECT_DOUBLE_EQ(item("MessagesScrollView")->height(), 3 * h + 5.6 * h);
+
+    // Opening greys the row at once and marks the message read; closing counts again.
+    ASSERT_TRUE(click(row("m02")));
+    EXPECT_TRUE(app->visible("MessagePanel"));
+    EXPECT_EQ(rows(), "m00:unread,m02:read,m01:read,m03:read");
+    ASSERT_TRUE(becomes("/messages/" + uid + "/m02/read", "true"));
+    EXPECT_EQ(badges(), "2/shown 2/shown") << "the count changes only at the next count";
+    app->controller->closeMessagePanel();
+    EXPECT_FALSE(app->visible("MessagePanel"));
+    ASSERT_TRUE(badgesBecome("1/shown 1/shown")) << badges();
+
+    ASSERT_TRUE(click(row("m00")));
+    ASSERT_TRUE(becomes("/messages/" + uid + "/m00/read", "true"));
+    ASSERT_TRUE(click(item("MessageCloseButton")));
+    ASSERT_TRUE(badgesBecome("0/hidden 0/hidden")) << badges();
+
+    // A message that arrives raises the badges at once, through the inbox's change stream,
+    // with no timed count in between.
+    asMaintainer("PUT", "/messages/" + uid + "/m09", message("m09", false, dateOf(9)));
+    ASSERT_TRUE(badgesBecome("1/shown 1/shown")) << badges();
+    asMaintainer("PATCH", "/",
+                 Value{{"messages/" + uid + "/m10", message("m10", false, dateOf(10))},
+                       {"messages/other/m10", message("m10", false, dateOf(10))}});
+    ASSERT_TRUE(badgesBecome("2/shown 2/shown")) << badges();
+}
+
+TEST_F(InboxTest, DeletingTheLastMessageLeavesAnEmptyInbox) {
+    seedInbox(1, [](int) { return false; });
+    startShown();
+    openTab("MessagesTabButton", 15);
+    ASSERT_EQ(rows(), "m00:unread");
+    ASSERT_TRUE(click(row("m00")));
+    const int drawn = steps[15];
+    ASSERT_TRUE(click(item("MessageDeleteButton")));
+    EXPECT_FALSE(app->visible("MessagePanel"));
+    ASSERT_TRUE(ranAgain(15, drawn)) << "the inbox is read again after the removal";
+    app->settle(30);
+    EXPECT_EQ(rows(), "");
+    EXPECT_EQ(read("/messages/" + uid).dump(), "null");
+    EXPECT_DOUBLE_EQ(item("MessagesScrollView")->height(), 3 * inboxlayout::kRowHeight);
+    EXPECT_TRUE(item("InboxEmptyText")->isVisible());
+    ASSERT_TRUE(badgesBecome("0/hidden 0/hidden")) << badges();
+    screenshot("inbox-empty");
+}
+
+TEST_F(InboxTest, TheFeaturedButtonFollowsTheMessage) {
+    asMaintainer("PATCH", "/",
+                 Value{{"defaultScripts/smallData/Animation/Curvenudge",
+                        Value{{"user", "locked"}, {"description", "Curves"}}},
+                       {"defaultScripts/largeData/Animation/Curvenudge",
+                        Value{{"command", "import curvenudge"}, {"type", "python"}}}});
+    Value inbox = {
+        {"a", message("Plain", false, dateOf(1), "Content:")},
+        {"b", message("Player", false, dateOf(2), "Featured warrior:",
+                      {{"featuredWarrior", "u-ada"}, {"featuredWarriorName", "Ada's profile"}})},
+        {"c", message("Site", false, dateOf(3),
+                      "View more:", {{"featuredWebsite", "javascript:alert(1)"}})},
+        {"d",
+         message("Tool", false, dateOf(4), "New tool:", {{"newTool", "Animation/Curvenudge"}})},
+        {"e", message("No tool", false, dateOf(5), "New tool:")},
+        {"f", message("<b>Bold</b> &amp; <a href='x'>link</a>", false, dateOf(6), "Content:",
+                      {{"content", "<img src='http://evil.test/x.png'> <i>body</i>"},
+                       {"from", "<font color=red>Eve</font>"}})},
+    };
+    asMaintainer("PUT", "/messages/" + uid, inbox);
+    start();
+    openTab("MessagesTabButton", 15);
+
+    struct Case {
+        const char* subject;
+        const char* featuredText;
+        const char* shows;  // the featured button as "label" or "hidden"
+    };
+    // Each after another, so that every kind replaces what the one before left.
+    const Case cases[] = {
+        {"Plain", "Content:", "hidden"},    {"Player", "Featured warrior:", "Ada's profile"},
+        {"Plain", "Content:", "hidden"},    {"Site", "View more:", "Go!"},
+        {"Tool", "New tool:", "Get tool!"}, {"No tool", "New tool:", "Get tool!"}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(click(row(c.subject))) << c.subject;
+        QQuickItem* featured = item("MessageFeaturedButton");
+        const std::string shows =
+            featured->isVisible() ? textOf(featured, "Text").toStdString() : std::string("hidden");
+        EXPECT_EQ(shows, c.shows) << c.subject;
+        EXPECT_EQ(app->text("MessageSubject"), QString::fromLatin1(c.subject));
+        EXPECT_EQ(app->text("MessageContent"), QStringLiteral("Body of ") + c.subject);
+        EXPECT_EQ(app->text("MessageFeaturedText"), QString::fromLatin1(c.featuredText));
+        EXPECT_EQ(app->text("MessageSender"), QStringLiteral("Velmora"));
+    }
+
+    // "View more:" opens the address only as an http(s) link.
+    ASSERT_TRUE(click(row("Site")));
+    ASSERT_TRUE(click(item("MessageFeaturedButton")));
+    ASSERT_EQ(app->browser.opened.size(), 1u);
+    EXPECT_EQ(app->browser.opened.back(), "http://javascript:alert(1)");
+
+    // "New tool:" adds that one script of the default set to the artist's copy.
+    ASSERT_TRUE(click(row("Tool")));
+    ASSERT_TRUE(click(item("MessageFeaturedButton")));
+    ASSERT_TRUE(app->waitFor(
+        [&] {
+            return read("/scripts/" + uid + "/smallDefault/Animation/Curvenudge/user").dump() ==
+                   "\"locked\"";
+        },
+        8000));
+
+    // A message without "newTool" hands "" to the action, which adds nothing.
+    ASSERT_TRUE(click(row("No tool")));
+    ASSERT_TRUE(click(item("MessageFeaturedButton")));
+    app->settle(300);
+    EXPECT_EQ(read("/scripts/" + uid + "/smallDefault/Animation").size(), 1u);
+
+    // Another person's markup is shown as the characters it is made of.
+    QQuickItem* marked = row("<b>Bold</b> &amp; <a href='x'>link</a>");
+    ASSERT_TRUE(marked) << "the row's subject is the raw text";
+    EXPECT_EQ(textOf(marked, "SenderText"), QStringLiteral("<font color=red>Eve</font>"));
+    ASSERT_TRUE(click(marked));
+    for (QQuickItem* t : {child(marked, "SubjectText"), child(marked, "SenderText"),
+                          item("MessageSubject"), item("MessageContent"), item("MessageSender")})
+        EXPECT_EQ(t->property("textFormat").toInt(), int(Qt::PlainText))
+            << t->objectName().toStdString();
+    app->controller->closeMessagePanel();
+
+    ASSERT_TRUE(click(row("Player")));
+    screenshot("message");
+}
+
+TEST_F(InboxTest, ClosingTheSettingsScreenEmptiesTheTabLists) {
+    seedInbox(3, [](int) { return false; });
+    asMaintainer("PUT", "/jobs/j1",
+                 Value{{"title", "Rigger"},
+                       {"company", "Studio"},
+                       {"rate", "1"},
+                       {"location", "Oslo"},
+                       {"content", "Rig"},
+                       {"website", "https://s.test"}});
+    start();
+    openTab("MessagesTabButton", 15);
+    ASSERT_EQ(rowsOf("MessagesScrollView").size(), 3);
+    ASSERT_TRUE(app->click(QStringLiteral("CloseSettingsButton")));
+    EXPECT_FALSE(app->visible("SettingsPanel"));
+    app->settle(50);
+    EXPECT_EQ(rowsOf("MessagesScrollView").size(), 0);
+    app->controller->openSettings();
+    EXPECT_TRUE(app->visible("innerSettingsPanel")) << "it reopens on the inner tab";
+    screenshot("settings-inner");
+    ASSERT_TRUE(app->click(QStringLiteral("AboutTabButton")));
+    EXPECT_TRUE(app->visible("aboutPanel"));
+    screenshot("settings-about");
+    openTab("JobsTabButton", 14);
+    EXPECT_EQ(rowsOf("JobsScrollView").size(), 1);
+    EXPECT_EQ(rowsOf("MessagesScrollView").size(), 0);
+}
+
+TEST(InboxChanges, OnlyAnArrivingMessageCountsAgain) {
+    struct Case {
+        ChangeEvent::Kind kind;
+        const char* path;
+        const char* data;
+        bool brings;
+    };
+    using K = ChangeEvent::Kind;
+    const Case cases[] = {
+        {K::Value, "/", R"({"m1":{"subject":"a"}})", false},  // the first event: what is there
+        {K::Put, "/m2", R"({"subject":"b","read":false})", true},
+        {K::Put, "/m2/subject", R"("b")", true},
+        {K::Put, "/m2/read", "true", false},
+        {K::Put, "/m2", "null", false},
+        {K::Put, "/", R"({"m3":{"subject":"c"}})", true},
+        {K::Patch, "/", R"({"m4/subject":"d","m4/read":false})", true},
+        {K::Patch, "/", R"({"m4/read":true})", false},
+        {K::Patch, "/m5", R"({"subject":"e"})", true},
+        {K::Patch, "/", R"({"m6":{"subject":"f"}})", true},
+        {K::Error, "/", "null", false},
+    };
+    for (const Case& c : cases) {
+        ChangeEvent e;
+        e.kind = c.kind;
+        e.path = c.path;
+        e.data = Value::parse(c.data);
+        EXPECT_EQ(Messages::bringsMessage(e), c.brings) << c.path << " " << c.data;
+    }
+}
+
+class FirstVisitTest : public InboxTest {
+protected:
+    FirstVisitTest() { seenTutorials = false; }
+};
+
+TEST_F(FirstVisitTest, TheInboxTutorialShowsOnTheFirstVisitOnly) {
+    start();
+    openTab("MessagesTabButton", 15);
+    ASSERT_TRUE(item("MessagesTutorialPanel")) << "the overlay is shown";
+    screenshot("inbox-tutorial");
+    ASSERT_TRUE(click(child(item("MessagesTutorialPanel"), "NextTutButton")));
+    app->settle(50);
+    EXPECT_FALSE(item("MessagesTutorialPanel"));
+    ASSERT_TRUE(app->click(QStringLiteral("CloseSettingsButton")));
+    openTab("MessagesTabButton", 15);
+    EXPECT_FALSE(item("MessagesTutorialPanel")) << "only once";
+}
+
+}  // namespace
+}  // namespace quorin::testing
