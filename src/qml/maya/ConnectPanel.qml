@@ -31,6 +31,13 @@ ModalCard {
         color: Style.inkSoft
         wrapMode: Text.WordWrap
     }
+    component FieldLabel: Text {
+        font.family: Style.fontFamily
+        font.pixelSize: Style.fontSmall
+        font.bold: true
+        color: Style.inkSoft
+    }
+    FieldLabel { text: "Address" }
     AppField {
         objectName: "IPInputField"
         width: parent.width
@@ -38,6 +45,7 @@ ModalCard {
         placeholderText: "Address, e.g. 192.168.1.20 or maya-pc.local"
         inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhUrlCharactersOnly
     }
+    FieldLabel { text: "Port" }
     AppField {
         objectName: "PortInputField"
         width: parent.width
