@@ -557,6 +557,49 @@ void Rules::filterHidden(const Path& path, Value& value, const std::optional<Rul
     ev.filter(*node, path, value, vars);
 }
 
+struct Rules::Walk::Context {
+    Context(const std::optional<RuleAuth>& a, const TreeView& tree, std::int64_t nowMs)
+        : auth(authValue(a)), current(tree), ev{auth, current, nullptr, nowMs} {}
+    Value auth;
+    TreeSource current;
+    Evaluator ev;
+};
+
+Rules::Walk Rules::hiddenWalk(const Path& path, const std::optional<RuleAuth>& auth,
+                              const TreeView& tree, std::int64_t nowMs) const {
+    Walk w;
+    if (!m_hides) return w;
+    const Node* node = m_root.get();
+    for (const auto& k : path.keys()) {
+        node = node->match(k, w.m_vars);
+        if (!node) return Walk{};
+    }
+    w.m_context = std::make_shared<const Walk::Context>(auth, tree, nowMs);
+    w.m_node = node;
+    w.m_path = path;
+    return w;
+}
+
+bool Rules::Walk::hidesBelow() const {
+    return m_node && m_node->hideBelow;
+}
+
+// As Evaluator::filter decides for one member.
+bool Rules::Walk::hides(const std::string& key, Walk& child) const {
+    child.m_node = nullptr;
+    if (!hidesBelow()) return false;
+    Vars v = m_vars;
+    const Node* c = m_node->match(key, v);
+    if (!c || !(c->hide || c->hideBelow)) return false;
+    Path p = m_path.child(key);
+    if (c->hide && m_context->ev.hidden(*c->hide, p, v)) return true;
+    child.m_context = m_context;
+    child.m_node = c;
+    child.m_vars = std::move(v);
+    child.m_path = std::move(p);
+    return false;
+}
+
 Status Rules::checkWrite(const TreeView& before, const ResolvedWrite& write,
                          const std::optional<RuleAuth>& auth, std::int64_t nowMs) const {
     TreeSource current(before);

@@ -18,6 +18,7 @@
 // A Rules object is immutable once parsed; any number of threads may use one at once.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,6 +66,31 @@ public:
     // True when some `.hide` exists, so callers can skip filtering entirely.
     bool hidesAnything() const;
 
+    struct Node;
+
+    // Hidden fields for an answer written out member by member instead of filtered whole,
+    // with the verdicts filterHidden gives. A walk stands at one node of the answer; the
+    // tree it was made with must outlive it and its children.
+    class Walk {
+    public:
+        // Whether the member `key` of this node is left out; if not, `child` becomes the walk
+        // at that member.
+        bool hides(const std::string& key, Walk& child) const;
+        // Whether a member at or below this node may be hidden; when not, none needs asking.
+        bool hidesBelow() const;
+
+    private:
+        friend class Rules;
+        struct Context;
+        std::shared_ptr<const Context> m_context;
+        const Node* m_node = nullptr;
+        std::map<std::string, std::string> m_vars;
+        Path m_path;
+    };
+    // The walk at `path` (the answer's path) for `auth`.
+    Walk hiddenWalk(const Path& path, const std::optional<RuleAuth>& auth, const TreeView& tree,
+                    std::int64_t nowMs) const;
+
     // Whether `auth` may make `write` on the tree `before` (inside the store's write
     // transaction): ok, or PermissionDenied.
     Status checkWrite(const TreeView& before, const ResolvedWrite& write,
@@ -72,8 +98,6 @@ public:
 
     // The rules file text normalised as JSON, for `check-rules` and logs.
     const Value& source() const;
-
-    struct Node;
 
 private:
     std::shared_ptr<const Node> m_root;

@@ -270,6 +270,7 @@ struct StreamChannel : HttpStream, std::enable_shared_from_this<StreamChannel> {
     bool ending = false;  // end() was called
     bool cut = false;     // too far behind: the loop closes it
     bool closed = false;  // the connection is gone
+    std::atomic<std::size_t> onLoop{0};  // queued on the connection, not yet written
 
     bool send(std::string_view bytes) override {
         bool post = false;
@@ -302,6 +303,10 @@ struct StreamChannel : HttpStream, std::enable_shared_from_this<StreamChannel> {
     bool ended() const override {
         std::lock_guard lock(mutex);
         return closed || ending || cut;
+    }
+    std::size_t unsent() const override {
+        std::lock_guard lock(mutex);
+        return pending.size() + onLoop.load(std::memory_order_relaxed);
     }
     void markClosed() {
         std::lock_guard lock(mutex);
@@ -1286,6 +1291,7 @@ void HttpFront::Impl::Loop::feedStream(Conn& c, Clock::time_point now) {
     if (cut || c.unsent + bytes.size() > c.streamBound) return close(c);
     if (c.unsent == 0) c.since = now;  // the write timeout counts from here
     queue(c, std::move(bytes));
+    c.stream->onLoop.store(c.unsent, std::memory_order_relaxed);
     if (ending) c.closeAfterWrite = true;
     flush(c, now);
 }
@@ -1314,6 +1320,7 @@ bool HttpFront::Impl::Loop::flush(Conn& c, Clock::time_point now) {
         }
         c.since = now;
     }
+    if (c.stream) c.stream->onLoop.store(c.unsent, std::memory_order_relaxed);
     if (c.unsent > 0) {
         interest(c, EPOLLOUT);
         return true;

@@ -54,6 +54,9 @@ public:
     // Sends what is queued, then closes the connection.
     virtual void end() = 0;
     virtual bool ended() const = 0;
+    // Bytes given and not yet written to the peer: a sender with much to send waits for this
+    // to fall rather than be cut off.
+    virtual std::size_t unsent() const { return 0; }
 };
 
 // Sends the answer to a request whose handler chose to answer later; callable from any

@@ -425,6 +425,7 @@ ApiAnswer QuorinServer::Impl::database(const HttpRequest& req) {
     // HEAD is a GET whose body the front end leaves out.
     TreeCall call{req.method == "HEAD" ? std::string("GET") : req.method, req.path, req.params,
                   req.body, std::nullopt};
+    if (req.method == "GET") call.answerStream = req.answerStream;  // large reads stream out
     if (auto token = tokenOf(req)) {
         auto auth = accountsApi->authOf(*token);
         if (!auth.ok()) {

@@ -1,7 +1,13 @@
 #include "server/treeapi.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
+#include <chrono>
 #include <limits>
+#include <thread>
 
 #include "tree/path.h"
 
@@ -151,6 +157,166 @@ Result<ReadOptions> parseRead(const TreeCall& call) {
     return out;
 }
 
+// After a large request, the memory it freed goes back to the system (the allocator keeps
+// freed pages otherwise, and a burst of large requests would leave the server at its peak).
+void giveMemoryBack() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+// Bodies from this size on count as large for giving memory back.
+constexpr std::size_t kLargeBody = 1u << 20;
+
+// A JSON string as dumpJson() writes it (no ASCII escaping), appended to `out`.
+void appendQuoted(std::string& out, std::string_view s) {
+    static const char hex[] = "0123456789abcdef";
+    out += '"';
+    for (unsigned char c : s) {
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (c < 0x20) {
+                    out += "\\u00";
+                    out += hex[c >> 4];
+                    out += hex[c & 15];
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    out += '"';
+}
+
+// The text of a streamed answer on its way: kept until a piece is full, then handed to the
+// stream once the peer has taken enough of what went before.
+class StreamedText {
+public:
+    StreamedText(HttpStream& stream, const std::atomic<bool>& stopping)
+        : m_stream(stream), m_stopping(stopping) {}
+    std::string& text() { return m_text; }
+    // False once the stream has ended (the peer left, or it stopped reading for too long).
+    bool pieceDone() { return m_text.size() < kPiece || flush(); }
+    bool flush() {
+        if (!m_ok) return false;
+        const auto giveUp = std::chrono::steady_clock::now() + kPatience;
+        while (m_stream.unsent() > TreeApi::kStreamWindow) {
+            if (m_stream.ended() || m_stopping || std::chrono::steady_clock::now() > giveUp)
+                return m_ok = false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        m_ok = m_stream.send(m_text);
+        m_text.clear();
+        return m_ok;
+    }
+
+private:
+    static constexpr std::size_t kPiece = 64u << 10;
+    static constexpr std::chrono::seconds kPatience{30};
+    HttpStream& m_stream;
+    const std::atomic<bool>& m_stopping;
+    std::string m_text;
+    bool m_ok = true;
+};
+
+// Writes a node as JSON text from its leaves in the store's order (every leaf of a child
+// before the next child), the same text dumpJson() gives for the node as read whole and
+// filtered; hidden members are left out with everything below them.
+class LeafText {
+public:
+    LeafText(std::string& out, Rules::Walk root) : m_out(out) {
+        m_walks.push_back(std::move(root));
+    }
+
+    void leaf(const std::vector<std::string_view>& keys, const Value& v) {
+        if (keys.empty()) {  // the node itself is a leaf
+            m_out += dumpJson(v);
+            m_leaf = true;
+            return;
+        }
+        if (!m_hidden.empty() && startsWith(keys, m_hidden)) return;
+        m_hidden.clear();
+        if (!m_started) {
+            m_out += '{';
+            m_any.push_back(false);
+            m_started = true;
+        }
+        const std::size_t n = keys.size();
+        std::size_t common = 0;
+        while (common < m_open.size() && common + 1 < n && m_open[common] == keys[common]) ++common;
+        while (m_open.size() > common) {
+            m_out += '}';
+            m_open.pop_back();
+            m_any.pop_back();
+            m_walks.pop_back();
+        }
+        for (std::size_t j = common; j < n; ++j) {
+            Rules::Walk child;
+            if (m_walks[j].hidesBelow() && m_walks[j].hides(std::string(keys[j]), child)) {
+                m_hidden.assign(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(j + 1));
+                return;
+            }
+            if (m_any[j]) m_out += ',';
+            m_any[j] = true;
+            appendQuoted(m_out, keys[j]);
+            m_out += ':';
+            if (j + 1 == n) {
+                m_out += dumpJson(v);
+            } else {
+                m_out += '{';
+                m_open.emplace_back(keys[j]);
+                m_any.push_back(false);
+                m_walks.push_back(std::move(child));
+            }
+        }
+    }
+    void finish() {
+        if (m_leaf) return;
+        if (!m_started) {
+            m_out += "null";
+            return;
+        }
+        m_out.append(m_open.size() + 1, '}');
+    }
+
+private:
+    static bool startsWith(const std::vector<std::string_view>& keys,
+                           const std::vector<std::string>& prefix) {
+        if (keys.size() < prefix.size()) return false;
+        for (std::size_t i = 0; i < prefix.size(); ++i)
+            if (keys[i] != prefix[i]) return false;
+        return true;
+    }
+
+    std::string& m_out;
+    std::vector<std::string> m_open;    // keys of the objects open below the node
+    std::vector<bool> m_any;            // whether each open object (0: the node) has a member
+    std::vector<Rules::Walk> m_walks;   // the hidden-field walk at each open object
+    std::vector<std::string> m_hidden;  // a hidden member whose leaves are being passed over
+    bool m_started = false;
+    bool m_leaf = false;
+};
+
 }  // namespace
 
 Result<Path> treePathOf(const std::string& requestPath) {
@@ -167,7 +333,13 @@ TreeApi::TreeApi(TreeStore& store, const Rules& rules, Clock clock, ErrorLog err
       m_rules(rules),
       m_clock(std::move(clock)),
       m_errorLog(std::move(errorLog)),
-      m_maxLargeReads(maxLargeReads) {}
+      m_maxLargeReads(maxLargeReads),
+      m_streamers(std::make_unique<JobPool>(maxLargeReads > 0 ? maxLargeReads : 4)) {}
+
+TreeApi::~TreeApi() {
+    m_stopping = true;  // streams still being written give up at their next piece
+    m_streamers.reset();
+}
 
 ApiAnswer TreeApi::failed(const Status& s) {
     if (s.code() == Status::Code::Internal && m_errorLog) m_errorLog("tree: " + s.message());
@@ -187,7 +359,9 @@ ApiAnswer TreeApi::handle(const TreeCall& call) {
     if (call.method == "GET") return get(path.value(), call);
     if (call.method == "PUT" || call.method == "PATCH" || call.method == "POST" ||
         call.method == "DELETE") {
-        return write(path.value(), call);
+        ApiAnswer a = write(path.value(), call);
+        if (call.body.size() >= kLargeBody) giveMemoryBack();
+        return a;
     }
     return ApiAnswer::error(405, "Method " + call.method + " is not allowed on the database");
 }
@@ -212,8 +386,18 @@ ApiAnswer TreeApi::get(const Path& path, const TreeCall& call) {
             if (count) count->fetch_sub(1);
         }
     } slot;
+    // A large read built whole gives its memory back once its answer is made (the value goes
+    // before this; the answer's text is far smaller than the value was).
+    struct GiveBack {
+        bool large = false;
+        ~GiveBack() {
+            if (large) giveMemoryBack();
+        }
+    } giveBack;
+    // A shallow read without an order is a plain read whose children's values are left out.
+    const bool plainShallow = q && q->shallow && q->order == Query::Order::None;
     Result<Value> value = Value();
-    if (q) {
+    if (q && !plainShallow) {
         value = m_store.query(path, *q);
     } else {
         auto small = m_store.getBounded(path, kLargeReadLeaves);
@@ -232,7 +416,10 @@ ApiAnswer TreeApi::get(const Path& path, const TreeCall& call) {
                 }
                 slot.count = &m_largeReads;
             }
-            value = m_store.get(path);
+            if (call.answerStream && !options->pretty && !options->silent)
+                return streamRead(path, call, plainShallow, now, slot.count);
+            giveBack.large = true;
+            value = plainShallow ? m_store.query(path, *q) : m_store.get(path);
         }
     }
     if (!value.ok()) return failed(value.status());
@@ -250,6 +437,70 @@ ApiAnswer TreeApi::get(const Path& path, const TreeCall& call) {
     m_rules.filterHidden(path, v, call.auth, view, now);
     if (options->silent) return ApiAnswer::noContent();
     return ApiAnswer::json(v, 200, options->pretty);
+}
+
+ApiAnswer TreeApi::streamRead(const Path& path, const TreeCall& call, bool shallow,
+                              std::int64_t now, std::atomic<int>*& count) {
+    std::shared_ptr<HttpStream> stream = call.answerStream();
+    std::atomic<int>* slot = count;
+    const bool taken =
+        m_streamers->submit([this, path, shallow, stream, auth = call.auth, now, slot] {
+            try {
+                writeOut(path, shallow, *stream, auth, now);
+            } catch (const std::exception& e) {
+                // The head has gone: the answer can only end short, which the peer sees as JSON
+                // that does not parse.
+                if (m_errorLog)
+                    m_errorLog(std::string("tree: a streamed read failed: ") + e.what());
+            }
+            stream->end();
+            if (slot) slot->fetch_sub(1);
+            giveMemoryBack();
+        });
+    if (!taken) {
+        ApiAnswer busy =
+            ApiAnswer::error(503, "The server is busy with other large reads; retry shortly");
+        busy.headers.emplace_back("Retry-After", "1");
+        return busy;
+    }
+    count = nullptr;  // the stream's job frees the slot
+    ApiAnswer head;   // 200, JSON; the body follows from the job
+    return head;
+}
+
+void TreeApi::writeOut(const Path& path, bool shallow, HttpStream& stream,
+                       const std::optional<RuleAuth>& auth, std::int64_t now) {
+    StoreView view(m_store);
+    Rules::Walk root = m_rules.hiddenWalk(path, auth, view, now);
+    StreamedText out(stream, m_stopping);
+    Status s;
+    if (shallow) {
+        // Only the keys of the children are read: {"key":true,...}.
+        bool any = false;
+        s = m_store.scanChildKeys(path, [&](std::string_view key) {
+            Rules::Walk child;
+            if (root.hidesBelow() && root.hides(std::string(key), child)) return true;
+            out.text() += any ? ',' : '{';
+            any = true;
+            appendQuoted(out.text(), key);
+            out.text() += ":true";
+            return out.pieceDone();
+        });
+        // A node too large to read whole has children; all of them may be hidden.
+        out.text() += any ? "}" : "{}";
+    } else {
+        LeafText text(out.text(), std::move(root));
+        s = m_store.scan(path, [&](const std::vector<std::string_view>& keys, const Value& leaf) {
+            text.leaf(keys, leaf);
+            return out.pieceDone();
+        });
+        text.finish();
+    }
+    if (!s.ok()) {
+        if (m_errorLog) m_errorLog("tree: a streamed read failed: " + s.message());
+        return;  // ends short
+    }
+    out.flush();
 }
 
 ApiAnswer TreeApi::write(const Path& path, const TreeCall& call) {

@@ -18,6 +18,8 @@
 
 #include "rules/rules.h"
 #include "server/answer.h"
+#include "server/httpfront.h"
+#include "server/jobpool.h"
 #include "store/treestore.h"
 #include "tree/pushid.h"
 
@@ -29,6 +31,9 @@ struct TreeCall {
     std::multimap<std::string, std::string> params;  // decoded query parameters
     std::string_view body;                           // valid for the call
     std::optional<RuleAuth> auth;                    // null: no token
+    // Set for a GET that may be answered as a stream (HttpRequest::answerStream): a large
+    // read is then written out of the store as it is read.
+    std::function<std::shared_ptr<HttpStream>()> answerStream;
 };
 
 class TreeApi {
@@ -36,11 +41,15 @@ public:
     using Clock = std::function<std::int64_t()>;
     using ErrorLog = std::function<void(const std::string&)>;
 
-    // `maxLargeReads`: how many reads of more than kLargeReadLeaves leaves are built and
-    // answered at once (0: any); more are answered 503.
+    // `maxLargeReads`: how many reads of more than kLargeReadLeaves leaves are answered at
+    // once (0: any); more are answered 503. Where the call can answer with a stream, a large
+    // read is written out as the store yields it (its threads: maxLargeReads, or 4), with
+    // at most about kStreamWindow bytes waiting for the peer; otherwise it is built whole.
     TreeApi(TreeStore& store, const Rules& rules, Clock clock, ErrorLog errorLog,
             int maxLargeReads = 0);
+    ~TreeApi();
     static constexpr std::int64_t kLargeReadLeaves = 65536;
+    static constexpr std::size_t kStreamWindow = 448u << 10;
 
     ApiAnswer handle(const TreeCall& call);
 
@@ -48,6 +57,11 @@ private:
     ApiAnswer get(const Path& path, const TreeCall& call);
     ApiAnswer write(const Path& path, const TreeCall& call);
     ApiAnswer failed(const Status& s);
+    // Answers a large read as a stream; `count` is the large-read slot it frees when done.
+    ApiAnswer streamRead(const Path& path, const TreeCall& call, bool shallow, std::int64_t now,
+                         std::atomic<int>*& count);
+    void writeOut(const Path& path, bool shallow, HttpStream& stream,
+                  const std::optional<RuleAuth>& auth, std::int64_t now);
 
     TreeStore& m_store;
     const Rules& m_rules;
@@ -56,6 +70,8 @@ private:
     PushIdGenerator m_pushIds;
     const int m_maxLargeReads;
     std::atomic<int> m_largeReads{0};
+    std::atomic<bool> m_stopping{false};
+    std::unique_ptr<JobPool> m_streamers;
 };
 
 // The tree path of a request path: "/users/alice.json" is /users/alice, "/.json" and

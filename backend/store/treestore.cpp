@@ -1273,6 +1273,48 @@ Result<Value> TreeStore::get(const Path& path) const {
     return out;
 }
 
+Status TreeStore::scan(const Path& path, const LeafVisitor& visit) const {
+    if (Status s = validatePath(path); !s.ok()) return s;
+    Impl::Reader r(*m_impl);
+    if (Status s = r.acquire(); !s.ok()) return s;
+    const std::string base = encodePath(path);
+    // One statement stepped from the first row to the last reads one snapshot.
+    Statement& st = r->subtree;
+    st.reset().bindBlob(1, base).bindBlob(2, subtreeEnd(base));
+    std::vector<std::string_view> keys;
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW) {
+        const std::string_view at = st.blob(0);
+        if (at.size() < base.size() || !splitKeys(at.substr(base.size()), keys)) continue;
+        if (!visit(keys, readLeaf(st, 1))) break;
+    }
+    st.reset();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return r->stepError();
+    return Status::Ok();
+}
+
+Status TreeStore::scanChildKeys(const Path& path,
+                                const std::function<bool(std::string_view)>& visit) const {
+    if (Status s = validatePath(path); !s.ok()) return s;
+    Impl::Reader r(*m_impl);
+    if (Status s = r.acquire(); !s.ok()) return s;
+    Transaction tx(*r->db, r->begin, r->commit, r->rollback);  // one snapshot for every step
+    if (!tx.status().ok()) return tx.status();
+    const std::string base = encodePath(path);
+    std::string lo = base + kFirstChild;
+    const std::string hi = subtreeEnd(base);
+    std::vector<std::string_view> keys;
+    for (;;) {
+        auto k = r->edgeChild(base, lo, hi, false);
+        if (!k.ok()) return k.status();
+        if (k->empty()) break;
+        lo = subtreeEnd(base + *k);
+        if (!splitKeys(*k, keys) || keys.size() != 1) continue;
+        if (!visit(keys.front())) break;
+    }
+    return tx.commit();
+}
+
 Result<std::optional<Value>> TreeStore::getBounded(const Path& path, std::int64_t maxLeaves) const {
     if (Status s = validatePath(path); !s.ok()) return s;
     Impl::Reader r(*m_impl);

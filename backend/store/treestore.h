@@ -103,6 +103,19 @@ public:
     // The value at `path` when it has at most `maxLeaves` leaves, null when it does not exist,
     // and nothing (no value is built) when it is larger.
     Result<std::optional<Value>> getBounded(const Path& path, std::int64_t maxLeaves) const;
+    // Visits the leaves at and below `path` in key order, depth first (every leaf of a child
+    // before the next child), from one consistent snapshot, without building the node:
+    // `visit(keys, leaf)` gets the keys from `path` down to the leaf (none for a leaf at
+    // `path` itself), valid during the call only. A false from it stops the scan. The
+    // snapshot is held until the scan ends, so a visitor that waits holds it as long.
+    using LeafVisitor =
+        std::function<bool(const std::vector<std::string_view>& keys, const Value& leaf)>;
+    Status scan(const Path& path, const LeafVisitor& visit) const;
+    // Visits the keys of the children of `path` in key order from one snapshot, reading no
+    // values; a false from `visit` stops.
+    Status scanChildKeys(const Path& path,
+                         const std::function<bool(std::string_view)>& visit) const;
+
     // The children of `path` that match the query, as an object (the caller orders them
     // again with a Snapshot). Fails with the dialect's index error when ordering by a child
     // that no IndexRule covers.

@@ -116,6 +116,60 @@ TEST(ServerLimitsTest, ALargeNodeIsReadWhole) {
     EXPECT_EQ(r.text, big.dump());
 }
 
+// A node past the bound is written out of the store as it is read: the answer, full or
+// shallow, is the value the whole read gives, hidden fields left out as there (a hidden member
+// with everything below it, and one inside every record), keys and texts escaped alike.
+TEST(ServerLimitsTest, AStreamedReadIsTheWholeReadWithHiddenFieldsLeftOut) {
+    testing::TempDir rules;
+    std::ofstream(rules.path() / "rules.json") << R"({"rules": {".read": true, ".write": true,
+        "big": {"private": {".hide": "auth == null"},
+                "$k": {"secret": {".hide": "auth == null"}}}}})";
+    ServerFixture f([&](ServerConfig& c) {
+        c.rulesFile = rules.path() / "rules.json";
+        c.maxBodyBytes = 8u << 20;
+        c.largeRequests = 2;
+    });
+    Value big = Value::object();
+    for (int i = 0; i < 25000; ++i) {
+        big["r" + std::to_string(i)] = {
+            {"v", i},
+            {"secret", "s" + std::to_string(i)},
+            {"n\"a\\me \u00e9", {{"deep", "x\ny\t\"z\" \u0001\u00e9"}}}};
+    }
+    big["private"] = {{"a", 1}, {"b", {{"c", 2}}}};
+    big["9"] = 1.5;  // keys that read as numbers
+    big["10"] = 2;
+    big["zlast"] = "end";
+    ASSERT_EQ(f.request("PUT", "/big.json?print=silent", big.dump()).status, 204);
+
+    Value shown = big;
+    shown.erase("private");
+    Value shallow = Value::object();
+    for (auto& [k, v] : shown.items()) {
+        if (v.is_object()) v.erase("secret");
+        shallow[k] = true;
+    }
+    struct Case {
+        const char* target;
+        const Value& expected;
+    };
+    const Case cases[] = {{"/big.json", shown}, {"/big.json?shallow=true", shallow}};
+    for (const auto& c : cases) {
+        Reply r = f.request("GET", c.target);
+        EXPECT_EQ(r.status, 200) << c.target;
+        EXPECT_EQ(r.json(), c.expected) << c.target;
+        // In the store's key order, which puts keys that read as numbers first, by number
+        // (the whole read's text has "10" before "9").
+        const std::string start = R"({"9":)" + c.expected["9"].dump() + R"(,"10":)";
+        EXPECT_EQ(r.text.substr(0, start.size()), start) << c.target;
+        EXPECT_EQ(r.text.size(), c.expected.dump().size()) << c.target;
+    }
+    // A signed-in reader sees what anonymous ones do not, streamed too.
+    TestUser reader = f.signUp("reader@quorin.test");
+    Reply all = f.db("GET", "/big", &reader);
+    EXPECT_EQ(all.json(), big);
+}
+
 TEST(ServerLimitsTest, HeadOnTheDatabaseIsAGetWithoutItsBody) {
     ServerFixture f;
     TestUser ada = f.signUp("ada@quorin.test");

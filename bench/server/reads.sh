@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Large reads of quorin-server on loopback: a full and a shallow GET of QUORIN_BENCH_RECORDS
+# (1,000,000) user records under /users, each read QUORIN_BENCH_ROUNDS (3) times, printing the
+# time to the last byte and the server's peak memory during the read (VmHWM after resetting
+# it, less the resident size before) against the answer's size, then what the server keeps
+# once idle. With a second build folder the same runs against that quorin-server too, the two
+# taking turns, so that a build that reads whole (before streaming) is its peer in the run.
+# Open rules, so that only the server's own handling counts.
+#
+# usage: bench/server/reads.sh [BUILD_DIR] [OTHER_BUILD_DIR]   (default build/default)
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+records=${QUORIN_BENCH_RECORDS:-1000000}
+rounds=${QUORIN_BENCH_ROUNDS:-3}
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorin-reads-bench.XXXXXX")
+pids=()
+cleanup() {
+  local p
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+echo '{"rules": {".read": true, ".write": true}}' >"$tmp/open.json"
+
+servers=()
+for build in "${1:-$root/build/default}" ${2:+"$2"}; do
+  bin=$(cd "$build" && pwd)/backend/server/quorin-server
+  [[ -x $bin ]] || { echo "reads.sh: $bin is missing" >&2; exit 2; }
+  n=${#servers[@]}
+  mkdir -p "$tmp/data$n"
+  "$bin" --data "$tmp/data$n" --listen 127.0.0.1:0 --access-log off --rules "$tmp/open.json" \
+    2>"$tmp/server$n.err" &
+  pids+=($!)
+  url=""
+  for _ in $(seq 500); do
+    url=$(grep -o 'listening on http://[0-9.:]*' "$tmp/server$n.err" | head -1 | cut -d' ' -f3 || true)
+    [[ -n $url ]] && break
+    sleep 0.02
+  done
+  [[ -n $url ]] || { cat "$tmp/server$n.err" >&2; exit 1; }
+  servers+=("$build|$url|$!")
+done
+
+python3 - "$records" "$rounds" "${servers[@]}" <<'PY'
+import http.client, json, statistics, sys, time, urllib.parse
+
+records, rounds = int(sys.argv[1]), int(sys.argv[2])
+servers = [s.split("|") for s in sys.argv[3:]]
+
+def status(pid, field):
+    for line in open(f"/proc/{pid}/status"):
+        if line.startswith(field):
+            return int(line.split()[1]) / 1024
+
+def conn(url):
+    u = urllib.parse.urlsplit(url)
+    return http.client.HTTPConnection(u.hostname, u.port, timeout=600)
+
+def fill(url):
+    batch = 50_000
+    for start in range(0, records, batch):
+        body = {f"u{i:07d}": {"username": f"player {i}", "score": i % 9973, "wins": i % 31,
+                              "loses": i % 17, "email": f"player{i}@example.org"}
+                for i in range(start, min(records, start + batch))}
+        c = conn(url)
+        c.request("PATCH", "/users.json?print=silent", json.dumps(body))
+        r = c.getresponse()
+        r.read()
+        if r.status != 204:
+            raise SystemExit(f"reads.sh: filling answered {r.status}")
+
+def read(url, pid, query):
+    with open(f"/proc/{pid}/clear_refs", "w") as f:
+        f.write("5")
+    base = status(pid, "VmRSS")
+    t0 = time.perf_counter()
+    c = conn(url)
+    c.request("GET", "/users.json" + query)
+    r = c.getresponse()
+    size = 0
+    first = None
+    while True:
+        chunk = r.read(1 << 20)
+        if first is None:
+            first = time.perf_counter() - t0
+        if not chunk:
+            break
+        size += len(chunk)
+    took = time.perf_counter() - t0
+    if r.status != 200:
+        raise SystemExit(f"reads.sh: GET answered {r.status}")
+    return took, first, status(pid, "VmHWM") - base, size
+
+for build, url, pid in servers:
+    fill(url)
+print(f"{records} user records; {rounds} rounds, the servers taking turns; min/median/max")
+results = {}
+for _ in range(rounds):
+    for build, url, pid in servers:
+        for name, query in (("full", ""), ("shallow", "?shallow=true")):
+            results.setdefault((build, name), []).append(read(url, pid, query))
+fmt = lambda v: f"{min(v):7.2f} {statistics.median(v):7.2f} {max(v):7.2f}"
+for (build, name), rs in results.items():
+    size = rs[0][3] / 1e6
+    peaks = [r[2] for r in rs]
+    print(f"{build:<28} {name:<8} answer {size:7.1f} MB  time s {fmt([r[0] for r in rs])}  "
+          f"first byte s {fmt([r[1] for r in rs])}  peak over start MB {fmt(peaks)}  "
+          f"peak/answer {statistics.median(peaks) / size:5.2f}")
+time.sleep(3)
+for build, url, pid in servers:
+    print(f"{build:<28} idle afterwards: VmRSS {status(pid, 'VmRSS'):.0f} MB")
+PY
