@@ -342,13 +342,20 @@ TEST(FreshEmbeddedStoreTest, TheFirstAccountFindsTheStarterSetsAndSkipsTheTour) 
     app.controller->SignUp_Click();
     ASSERT_TRUE(app.waitFor([&] { return app.item("TutorialPanel") != nullptr; }, 20000));
 
-    // The tour's pages all fit above its page dots; "Skip the tour" ends it.
+    // The tour's pages all fit above its page dots.
     QQuickItem* tour = app.item("TutorialPanel");
     QQuickItem* next = ScreenSystem::child(tour, QStringLiteral("NextTutButton"));
     for (int page = 1; page <= 7; ++page) {
         QQuickItem* text = ScreenSystem::child(tour, QStringLiteral("Tut%1").arg(page));
         const double bottom = text->mapToItem(next, QPointF(0, text->implicitHeight())).y();
         EXPECT_LT(bottom, -16 - 8) << "page " << page << " runs into the dots";
+    }
+    // From the sixth page, the longest, "Skip the tour" ends it.
+    for (int page = 1; page < 6; ++page) QMetaObject::invokeMethod(next, "clicked");
+    ASSERT_TRUE(ScreenSystem::child(tour, QStringLiteral("Tut6"))->isVisible());
+    if (const QString folder = qEnvironmentVariable("QUORIN_SCREENSHOTS"); !folder.isEmpty()) {
+        app.settle(300);
+        app.window()->grabWindow().save(folder + "/welcome-tour.png");
     }
     ASSERT_TRUE(QMetaObject::invokeMethod(ScreenSystem::child(tour, "SkipTutButton"), "clicked"));
     app.settle(100);
@@ -375,6 +382,10 @@ TEST(FreshEmbeddedStoreTest, TheFirstAccountFindsTheStarterSetsAndSkipsTheTour) 
         return false;
     }));
     ASSERT_TRUE(app.waitFor([&] { return rows().rfind("12 icons: ", 0) == 0; }));
+    if (const QString folder = qEnvironmentVariable("QUORIN_SCREENSHOTS"); !folder.isEmpty()) {
+        app.settle(300);
+        app.window()->grabWindow().save(folder + "/library-starter-set.png");
+    }
     EXPECT_EQ(rows(),
               "12 icons: Centre Pivot,Count Polygons,Delete History,Freeze Transformations,"
               "Isolate Selection,Locator At Selection,Rename Selection,Reset Transforms,"
