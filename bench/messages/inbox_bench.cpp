@@ -1,0 +1,197 @@
+// Inbox benchmark: the inbox pass of the messages tab with 10,000 messages in one inbox, on
+// the app's real screens over its embedded backend (the store a single user runs). Measured:
+// the inbox query alone (unread first, the first 20), against the same query over an inbox of
+// 20 messages; and the whole pass as the tab runs it (getMessages, the completion, then the
+// refresh pass at once, whose step 15 rebuilds 20 rows from MessageTemplate; in the app that
+// pass waits for the next frame), with step 15 alone against making and destroying 20 bare
+// instances of the template. Prints min/median/max of each and the ratios; exits 1 when the
+// query over 10,000 messages costs more than 3 times the one over 20, or step 15 more than 3
+// times the bare instances (the budget of every list).
+//
+//   QT_QPA_PLATFORM=offscreen build/<name>/bench/messages/inbox_bench [rounds]
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <future>
+#include <vector>
+
+#include "app/appharness.h"
+#include "community/messages.h"
+#include "layout/paths.h"
+#include "tree/pushid.h"
+#include "tree/query.h"
+
+namespace {
+
+using quorin::Query;
+using quorin::Result;
+using quorin::Snapshot;
+using quorin::Value;
+
+struct Stats {
+    double min, median, max;
+};
+Stats stats(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return {v.front(), v[v.size() / 2], v.back()};
+}
+void print(const char* what, const Stats& s) {
+    std::printf("%-58s min %8.3f  median %8.3f  max %8.3f ms\n", what, s.min, s.median, s.max);
+}
+
+Value message(int i, bool read) {
+    char date[32];
+    std::snprintf(date, sizeof date, "12/%02d/2026 %d:%02d:00 AM", 1 + i % 28, 1 + i % 12, i % 60);
+    return Value{{"subject", "Announcement " + std::to_string(i)},
+                 {"content", std::string(400, 'x')},
+                 {"from", "Velmora"},
+                 {"read", read},
+                 {"deleted", false},
+                 {"to", "me"},
+                 {"date", date},
+                 {"senderID", ""},
+                 {"featuredText", "Content:"},
+                 {"featuredWebsite", ""},
+                 {"featuredWarrior", ""},
+                 {"featuredWarriorName", ""}};
+}
+
+// Fills messages/<uid> with `n` messages, one in three unread, in pages.
+void seed(quorin::testing::AppHarness& app, const std::string& uid, int n) {
+    quorin::PushIdGenerator keys;
+    for (int first = 0; first < n; first += 1000) {
+        quorin::UpdateMap m;
+        for (int i = first; i < std::min(n, first + 1000); ++i)
+            m.emplace_back("/" + quorin::layout::message(uid, keys.next()), message(i, i % 3 != 0));
+        if (!app.write(m).ok()) std::exit(2);
+    }
+}
+
+double queryMs(quorin::Database& db, const std::string& uid) {
+    const Query q = Query::orderByChild("read").first(20);
+    QElapsedTimer t;
+    t.start();
+    std::promise<Result<Snapshot>> done;
+    db.query(quorin::layout::inbox(uid), q,
+             [&](Result<Snapshot> r) { done.set_value(std::move(r)); });
+    Result<Snapshot> r = done.get_future().get();
+    const double ms = t.nsecsElapsed() / 1e6;
+    if (!r.ok() || r->childrenCount() != 20) {
+        std::fprintf(stderr, "inbox_bench: the query failed: %s\n",
+                     r.ok() ? "not 20 rows" : r.status().toString().c_str());
+        std::exit(2);
+    }
+    return ms;
+}
+
+// Runs the event loop until `done` holds; a timer keeps the wait from blocking for good.
+template <typename F>
+void spin(F done) {
+    QTimer tick;
+    tick.start(50);
+    while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication qapp(argc, argv);
+    const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 30;
+    quorin::testing::AppHarness app;
+    std::promise<Result<quorin::User>> created;
+    app.auth().createUser("bench@quorin.test", "secret-1",
+                          [&](Result<quorin::User> u) { created.set_value(std::move(u)); });
+    Result<quorin::User> user = created.get_future().get();
+    if (!user.ok()) return 2;
+    app.prefs().setInt("BasicTutorial", 1);
+    app.prefs().setInt("MessagesTutorial", 1);
+    app.prefs().save();
+    if (!app.load()) return 2;
+    int drawn = 0, signedIn = 0;
+    app.controller->setStepObserver([&](int step) {
+        if (step == 15) ++drawn;
+        if (step == 20) ++signedIn;
+    });
+    spin([&] { return signedIn > 0 && app.controller->session()->user().has_value(); });
+    const std::string uid = user->uid;
+    seed(app, uid, 10000);
+    seed(app, "small-inbox", 20);
+    quorin::Database& db = app.database();
+
+    std::vector<double> large, small, pass, rows, bare;
+    for (int i = 0; i < 3; ++i) queryMs(db, uid), queryMs(db, "small-inbox");  // warm
+    for (int r = 0; r < rounds; ++r) {
+        large.push_back(queryMs(db, uid));
+        small.push_back(queryMs(db, "small-inbox"));
+    }
+
+    app.controller->openSettings();
+    app.settings->openMessageSettings();
+    spin([&] { return drawn > 0; });
+    QQuickItem* list = app.item(QStringLiteral("MessagesScrollView"));
+    quorin::CheckFlag& checkMessages = app.controller->messages().shared().checkMessages;
+    for (int r = 0; r < rounds + 3; ++r) {
+        const int before = drawn;
+        QElapsedTimer t;
+        t.start();
+        app.controller->getMessages();
+        spin([&] { return checkMessages.raised() || drawn > before; });
+        const double arrived = t.nsecsElapsed() / 1e6;
+        if (drawn > before) {  // the frame came first: measure this round again
+            --r;
+            continue;
+        }
+        // The refresh pass that the next frame would run, at once: step 15 builds the rows.
+        QElapsedTimer step;
+        step.start();
+        app.controller->refresh();
+        const double built = step.nsecsElapsed() / 1e6;
+        if (drawn != before + 1 || list->childItems().size() != 20) {
+            std::fprintf(stderr, "inbox_bench: %d rows drawn\n", int(list->childItems().size()));
+            return 2;
+        }
+        if (r >= 3) {
+            pass.push_back(arrived + built);
+            rows.push_back(built);
+        }
+    }
+
+    QQmlComponent component(qmlEngine(list),
+                            QUrl(QStringLiteral("qrc:/qt/qml/Quorin/MessageTemplate.qml")));
+    for (int r = 0; r < rounds + 3; ++r) {
+        QElapsedTimer t;
+        t.start();
+        std::vector<QQuickItem*> made;
+        for (int i = 0; i < 20; ++i) {
+            auto* item = qobject_cast<QQuickItem*>(component.create(qmlContext(list)));
+            item->setParentItem(list);
+            made.push_back(item);
+        }
+        for (QQuickItem* item : made) {
+            item->setParentItem(nullptr);
+            item->deleteLater();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (r >= 3) bare.push_back(t.nsecsElapsed() / 1e6);
+    }
+
+    const Stats l = stats(large), s = stats(small), p = stats(pass), w = stats(rows),
+                b = stats(bare);
+    print("inbox query, 10,000 messages (first 20, unread first)", l);
+    print("inbox query, 20 messages", s);
+    print("inbox pass, 10,000 messages (getMessages to 20 rows built)", p);
+    print("  of which refresh step 15 rebuilding the 20 rows", w);
+    print("20 bare MessageTemplate instances made and destroyed", b);
+    const double scale = l.median / s.median;
+    const double screen = w.median / b.median;
+    std::printf("query over 10,000 against 20 messages: ratio %.2f (budget at most 3.0): %s\n",
+                scale, scale <= 3.0 ? "within budget" : "OVER BUDGET");
+    std::printf("step 15 against 20 bare instances: ratio %.2f (budget at most 3.0): %s\n", screen,
+                screen <= 3.0 ? "within budget" : "OVER BUDGET");
+    app.close();
+    return scale <= 3.0 && screen <= 3.0 ? 0 : 1;
+}
