@@ -14,6 +14,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cctype>
@@ -267,9 +268,9 @@ struct StreamChannel : HttpStream, std::enable_shared_from_this<StreamChannel> {
     mutable std::mutex mutex;
     std::string pending;  // guarded by mutex, like the flags
     bool posted = false;
-    bool ending = false;  // end() was called
-    bool cut = false;     // too far behind: the loop closes it
-    bool closed = false;  // the connection is gone
+    bool ending = false;                 // end() was called
+    bool cut = false;                    // too far behind: the loop closes it
+    bool closed = false;                 // the connection is gone
     std::atomic<std::size_t> onLoop{0};  // queued on the connection, not yet written
 
     bool send(std::string_view bytes) override {
@@ -315,11 +316,25 @@ struct StreamChannel : HttpStream, std::enable_shared_from_this<StreamChannel> {
     }
 };
 
+// The mailboxes whose loops the batches open on this thread will wake.
+thread_local std::vector<std::shared_ptr<Mailbox>>* t_batchWakes = nullptr;
+thread_local HttpStreamBatch* t_batch = nullptr;
+
 void Mailbox::postStream(std::shared_ptr<StreamChannel> stream) {
     {
         std::lock_guard lock(mutex);
         if (fd >= 0) {
+            // The loop takes the whole list at its next wake-up: one signal wakes it for all.
+            const bool wake = streams.empty();
             streams.push_back(std::move(stream));
+            if (!wake) return;
+            if (t_batchWakes) {
+                std::shared_ptr<Mailbox> self = streams.back()->box;
+                if (std::find(t_batchWakes->begin(), t_batchWakes->end(), self) ==
+                    t_batchWakes->end())
+                    t_batchWakes->push_back(std::move(self));
+                return;
+            }
             const std::uint64_t one = 1;
             ssize_t ignored = write(fd, &one, sizeof one);
             (void)ignored;
@@ -360,6 +375,36 @@ struct Pending {
         if (!sent.exchange(true)) box->post(conn, std::move(a));
     }
 };
+
+}  // namespace
+
+HttpStreamBatch::HttpStreamBatch() : m_outer(t_batch) {
+    if (!m_outer) t_batchWakes = new std::vector<std::shared_ptr<Mailbox>>();
+    t_batch = this;
+}
+
+HttpStreamBatch::~HttpStreamBatch() {
+    t_batch = m_outer;
+    if (m_outer) return;
+    flush();
+    delete t_batchWakes;
+    t_batchWakes = nullptr;
+}
+
+void HttpStreamBatch::flush() {
+    if (!t_batchWakes) return;
+    std::vector<std::shared_ptr<Mailbox>> wakes;
+    wakes.swap(*t_batchWakes);
+    for (auto& box : wakes) {
+        std::lock_guard lock(box->mutex);
+        if (box->fd < 0 || box->streams.empty()) continue;
+        const std::uint64_t one = 1;
+        ssize_t ignored = write(box->fd, &one, sizeof one);
+        (void)ignored;
+    }
+}
+
+namespace {
 
 struct Conn {
     enum class Phase { Head, Body, Chunked, Lingering };

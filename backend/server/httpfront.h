@@ -59,6 +59,21 @@ public:
     virtual std::size_t unsent() const { return 0; }
 };
 
+// While one lives on a thread, the loops of the streams that thread sends to are woken once,
+// when it ends (or at flush()), rather than at every send: a sender that feeds many streams at
+// once holds one around them. Batches on one thread nest.
+class HttpStreamBatch {
+public:
+    HttpStreamBatch();
+    ~HttpStreamBatch();
+    HttpStreamBatch(const HttpStreamBatch&) = delete;
+    HttpStreamBatch& operator=(const HttpStreamBatch&) = delete;
+    void flush();
+
+private:
+    HttpStreamBatch* m_outer;
+};
+
 // Sends the answer to a request whose handler chose to answer later; callable from any
 // thread, once (later calls do nothing). Dropped without a call, it answers 500.
 using HttpResponder = std::function<void(ApiAnswer)>;

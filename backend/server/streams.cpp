@@ -102,14 +102,19 @@ struct ChangeStreams::Impl {
         Path path;
         std::shared_ptr<HttpStream> out;
         std::string token;  // empty: none
-        std::mutex mutex;   // guards auth and expiresAtMs, which a token check renews
+        std::mutex mutex;   // guards auth, key and expiresAtMs, which a token check renews
         std::optional<RuleAuth> auth;
+        std::string key;  // authKey(auth)
         std::int64_t expiresAtMs = 0;
         std::atomic<std::int64_t> lastSent{0};  // steady ms
 
         std::optional<RuleAuth> currentAuth() {
             std::lock_guard lock(mutex);
             return auth;
+        }
+        std::string currentKey() {
+            std::lock_guard lock(mutex);
+            return key;
         }
         void sent() {
             lastSent.store(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -259,16 +264,18 @@ void ChangeStreams::Impl::deliver(const CommittedWrite& w) {
     if (concerned.empty()) return;
     StoreView view(store);
     const std::int64_t now = options.clock();
+    // The loops are woken once per batch of streams rather than once per stream.
+    HttpStreamBatch batch;
+    std::size_t sends = 0;
     for (auto& [at, streams] : concerned) {
         // One event per account that reads here.
         std::unordered_map<std::string, std::string> events;
         for (const StreamPtr& s : streams) {
             if (s->out->ended()) continue;
-            std::optional<RuleAuth> auth = s->currentAuth();
-            const std::string key = authKey(auth);
+            const std::string key = s->currentKey();
             auto it = events.find(key);
             if (it == events.end())
-                it = events.emplace(key, eventFor(at, auth, w, view, now)).first;
+                it = events.emplace(key, eventFor(at, s->currentAuth(), w, view, now)).first;
             const std::string& e = it->second;
             if (e.empty()) continue;
             if (e == kCancel) {
@@ -276,6 +283,7 @@ void ChangeStreams::Impl::deliver(const CommittedWrite& w) {
             } else if (s->out->send(e)) {
                 s->sent();
             }
+            if (++sends % 128 == 0) batch.flush();
         }
     }
 }
@@ -319,6 +327,7 @@ void ChangeStreams::Impl::checkAll(bool tokens) {
     // Each token is checked once however many streams it holds.
     std::unordered_map<std::string, Result<StreamAuth>> verified;
     StoreView view(store);
+    HttpStreamBatch batch;
     for (const StreamPtr& s : all) {
         if (s->out->ended()) {
             remove(s);
@@ -347,7 +356,10 @@ void ChangeStreams::Impl::checkAll(bool tokens) {
                 }
                 if (r.ok()) {
                     std::lock_guard lock(s->mutex);
-                    if (!sameAuth(s->auth, r->auth)) s->auth = r->auth;
+                    if (!sameAuth(s->auth, r->auth)) {
+                        s->auth = r->auth;
+                        s->key = authKey(s->auth);
+                    }
                     s->expiresAtMs = r->expiresAtMs;
                 } else if (options.errorLog) {
                     options.errorLog("streams: token check: " + r.status().message());
@@ -433,6 +445,7 @@ ApiAnswer ChangeStreams::open(const HttpRequest& req, const std::optional<Stream
         s->auth = auth->auth;
         s->expiresAtMs = auth->expiresAtMs;
     }
+    s->key = authKey(s->auth);
     s->out = req.answerStream();
     s->sent();
     // Known to the commits before the first value is read, so that none falls between.

@@ -378,7 +378,9 @@ TEST(StreamsTest, AStreamEndsWithAuthRevokedWhenItsTokenStopsProvingAnything) {
         ASSERT_TRUE(st->next()) << c.what;
         ASSERT_TRUE(other->next()) << c.what;
         c.revoke(s, u);
+        // A deletion removes the account's record as well: that change may come first.
         auto e = st->change(3000ms);
+        while (e && e->name == "put") e = st->change(3000ms);
         ASSERT_TRUE(e) << c.what;
         EXPECT_EQ(e->name, "auth_revoked") << c.what;
         EXPECT_TRUE(e->data.is_string()) << c.what;
