@@ -283,6 +283,7 @@ Rectangle {
                     onClicked: root.controller.openTermsAndConditions()
                 }
                 Text {
+                    visible: Qt.application.version !== ""
                     text: "Version " + Qt.application.version
                     font.family: Style.fontFamily
                     font.pixelSize: Style.fontSmall
