@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tree/value.h"
+
 namespace quorin::admin {
 
 inline constexpr int kExitOk = 0;
@@ -79,6 +81,10 @@ struct Command {
 
 std::span<const Command> commands();
 const Command* findCommand(std::string_view name);
+
+// Leaves out of a script's update the fields that a script written over keeps: its counters
+// (runs by every user), tags and keywords.
+void keepCounters(UpdateMap& update);
 
 // The run functions, one per command.
 int runExport(CommandContext&);

@@ -144,16 +144,7 @@ int writeScript(CommandContext& c, const std::string& smallPath, UpdateMap updat
                  << " exists already; give --replace to write over it. Nothing was written.\n";
         return kExitFailed;
     }
-    if (replacing) {
-        std::erase_if(update, [](const auto& entry) {
-            const std::string& p = entry.first;
-            for (std::string_view kept : {"/clicks/", "/publicClicks/", "/tags/", "/keywords/"})
-                if (p.size() >= kept.size() &&
-                    p.compare(p.size() - kept.size(), kept.size(), kept) == 0)
-                    return true;
-            return false;
-        });
-    }
+    if (replacing) keepCounters(update);
     if (Status w = s.update(update); !w.ok()) {
         c.io.err << "quorin-admin: " << what << " was not written. " << s.explain(w) << "\n";
         return kExitFailed;
@@ -168,6 +159,17 @@ int formError(CommandContext& c, const Status& s) {
 }
 
 }  // namespace
+
+void keepCounters(UpdateMap& update) {
+    std::erase_if(update, [](const auto& entry) {
+        const std::string& p = entry.first;
+        for (std::string_view kept : {"/clicks/", "/publicClicks/", "/tags/", "/keywords/"})
+            if (p.size() >= kept.size() &&
+                p.compare(p.size() - kept.size(), kept.size(), kept) == 0)
+                return true;
+        return false;
+    });
+}
 
 int runAddDefaultScript(CommandContext& c) {
     auto form = readForm(c.args, true);

@@ -9,18 +9,6 @@
 
 namespace quorin::admin {
 
-namespace {
-
-bool isCounter(const std::string& path) {
-    for (std::string_view kept : {"/clicks/", "/publicClicks/", "/tags/", "/keywords/"})
-        if (path.size() >= kept.size() &&
-            path.compare(path.size() - kept.size(), kept.size(), kept) == 0)
-            return true;
-    return false;
-}
-
-}  // namespace
-
 int runLoadStarterSets(CommandContext& c) {
     AdminSession& s = *c.session;
     const std::string only = c.args.value("--only");
@@ -56,7 +44,7 @@ int runLoadStarterSets(CommandContext& c) {
                 continue;
             }
             UpdateMap one = starterScriptUpdate(set, script);
-            if (there) std::erase_if(one, [](const auto& e) { return isCounter(e.first); });
+            if (there) keepCounters(one);
             update.insert(update.end(), one.begin(), one.end());
             ++written;
             ++(there ? replaced : added);

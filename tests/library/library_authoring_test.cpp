@@ -15,18 +15,16 @@
 namespace quorin {
 namespace {
 
+using testing::kPlaceholderCategory;
 using testing::LibraryFixture;
-
-constexpr const char* kPlaceholder =
-    R"({"TestScriptVelmora":{"type":"python","user":"locked","description":"This is the default script!","icon":"image.png"}})";
 
 class LibraryAuthoringTest : public LibraryFixture {
 protected:
     // Own "Animation" (Blink, Nudge) and "Empty"; the default copy's "Animation" (Curvenudge).
     void seedLibrary() {
         const std::string mine = "/scripts/" + uid + "/smallData/";
-        seed(mine + "Animation", kPlaceholder);
-        seed(mine + "Empty", kPlaceholder);
+        seed(mine + "Animation", kPlaceholderCategory);
+        seed(mine + "Empty", kPlaceholderCategory);
         write({{mine + "Animation/Nudge",
                 Value::parse(R"({"type":"python","user":"custom","description":"Nudges keys",
                                  "icon":"","public":true,"clicks":4,"publicClicks":1,"tags":"t"})")},

@@ -9,10 +9,8 @@
 namespace quorin {
 namespace {
 
+using testing::kPlaceholderCategory;
 using testing::LibraryFixture;
-
-constexpr const char* kPlaceholder =
-    R"({"TestScriptVelmora":{"type":"python","user":"locked","description":"This is the default script!","icon":"image.png"}})";
 
 class LibraryScreenTest : public LibraryFixture {
 protected:
@@ -20,7 +18,7 @@ protected:
     // the default copy holds "Animation" and "Modeling".
     void seedLibrary() {
         const std::string mine = "/scripts/" + uid + "/smallData/";
-        seed(mine + "Animation", kPlaceholder);
+        seed(mine + "Animation", kPlaceholderCategory);
         write(
             {{mine + "Animation/Nudge",
               Value::parse(
@@ -32,7 +30,7 @@ protected:
               Value::parse(R"({"command":"import nudge","type":"python"})")},
              {"/scripts/" + uid + "/largeData/Animation/Blink",
               Value::parse(R"({"command":"import blink","type":"python"})")}});
-        seed(mine + "Empty", kPlaceholder);
+        seed(mine + "Empty", kPlaceholderCategory);
         const std::string copy = "/scripts/" + uid + "/smallDefault/";
         seed(
             copy + "Animation",
@@ -208,7 +206,7 @@ TEST_F(LibraryScreenTest, RecountAndRaiseFollowTheCounterRule) {
     seed(
         mine + "A",
         R"({"TestScriptVelmora":{"user":"locked"},"s1":{"user":"custom"},"s2":{"user":"custom"}})");
-    seed(mine + "B", kPlaceholder);
+    seed(mine + "B", kPlaceholderCategory);
     start();
     app->controller->updateUserScriptNumber();
     ASSERT_TRUE(app->waitFor([&] { return user("scripts") == R"("2")"; }));

@@ -23,6 +23,10 @@
 
 namespace quorin::testing {
 
+// A category as a new one is stored: its hidden placeholder script alone.
+inline constexpr const char* kPlaceholderCategory =
+    R"({"TestScriptVelmora":{"type":"python","user":"locked","description":"This is the default script!","icon":"image.png"}})";
+
 class LibraryFixture : public ::testing::Test {
 protected:
     void SetUp() override {
