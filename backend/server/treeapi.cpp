@@ -400,7 +400,7 @@ ApiAnswer TreeApi::get(const Path& path, const TreeCall& call) {
     if (q && !plainShallow) {
         value = m_store.query(path, *q);
     } else {
-        auto small = m_store.getBounded(path, kLargeReadLeaves);
+        auto small = m_store.getBounded(path, kLargeReadLeaves, kLargeReadBytes);
         if (!small.ok()) return failed(small.status());
         std::optional<Value>& got = small.value();
         if (got) {

@@ -41,7 +41,8 @@ public:
     using Clock = std::function<std::int64_t()>;
     using ErrorLog = std::function<void(const std::string&)>;
 
-    // `maxLargeReads`: how many reads of more than kLargeReadLeaves leaves are answered at
+    // `maxLargeReads`: how many reads of more than kLargeReadLeaves leaves or
+    // kLargeReadBytes bytes are answered at
     // once (0: any); more are answered 503. Where the call can answer with a stream, a large
     // read is written out as the store yields it (its threads: maxLargeReads, or 4), with
     // at most about kStreamWindow bytes waiting for the peer; otherwise it is built whole.
@@ -49,6 +50,7 @@ public:
             int maxLargeReads = 0);
     ~TreeApi();
     static constexpr std::int64_t kLargeReadLeaves = 65536;
+    static constexpr std::int64_t kLargeReadBytes = 4 << 20;  // of the leaves as stored
     static constexpr std::size_t kStreamWindow = 448u << 10;
 
     ApiAnswer handle(const TreeCall& call);

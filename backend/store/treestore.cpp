@@ -296,8 +296,11 @@ struct Conn {
     // Builds `out`, the value of the node encoded as `base`, from the (path, v) rows the bound
     // statement yields, in any order. With `maxChildren`, stops after that many distinct
     // children of the node. Fails only on an SQLite error.
+    // With `maxBytes`, stops once the rows' paths and values pass that many bytes, setting
+    // `over`.
     Status collect(Statement& st, std::string_view base, Value& out, std::int64_t maxChildren = -1,
-                   std::int64_t* rows = nullptr) {
+                   std::int64_t* rows = nullptr, std::int64_t maxBytes = -1, bool* over = nullptr) {
+        std::int64_t bytes = 0;
         std::vector<Value*> stack;
         std::vector<std::string> open;
         std::vector<std::string_view> keys;
@@ -307,6 +310,14 @@ struct Conn {
         while ((rc = st.step()) == SQLITE_ROW) {
             if (rows) ++*rows;
             const std::string_view path = st.blob(0);
+            if (maxBytes >= 0) {
+                bytes += static_cast<std::int64_t>(
+                    path.size() + (st.type(1) == SQLITE_TEXT ? st.text(1).size() : 8));
+                if (bytes > maxBytes) {
+                    if (over) *over = true;
+                    break;
+                }
+            }
             if (path.size() < base.size()) continue;
             const std::string_view tail = path.substr(base.size());
             if (tail.empty()) {
@@ -362,15 +373,17 @@ struct Conn {
     // The node's value when it has at most `maxLeaves` leaves; null (with `small` false)
     // otherwise, or when it does not exist (with `small` true).
     Status readSmallNode(const std::string& encoded, std::int64_t maxLeaves, Value& out,
-                         bool& small) {
+                         bool& small, std::int64_t maxBytes = -1) {
         boundedNode.reset()
             .bindBlob(1, encoded)
             .bindBlob(2, subtreeEnd(encoded))
             .bindInt(3, maxLeaves + 1);
         Value v;
         std::int64_t leaves = 0;
-        if (Status s = collect(boundedNode, encoded, v, -1, &leaves); !s.ok()) return s;
-        small = leaves <= maxLeaves;
+        bool over = false;
+        if (Status s = collect(boundedNode, encoded, v, -1, &leaves, maxBytes, &over); !s.ok())
+            return s;
+        small = leaves <= maxLeaves && !over;
         out = small ? std::move(v) : Value();
         return Status::Ok();
     }
@@ -1315,13 +1328,15 @@ Status TreeStore::scanChildKeys(const Path& path,
     return tx.commit();
 }
 
-Result<std::optional<Value>> TreeStore::getBounded(const Path& path, std::int64_t maxLeaves) const {
+Result<std::optional<Value>> TreeStore::getBounded(const Path& path, std::int64_t maxLeaves,
+                                                   std::int64_t maxBytes) const {
     if (Status s = validatePath(path); !s.ok()) return s;
     Impl::Reader r(*m_impl);
     if (Status s = r.acquire(); !s.ok()) return s;
     Value out;
     bool small = false;
-    if (Status s = r->readSmallNode(encodePath(path), maxLeaves, out, small); !s.ok()) return s;
+    if (Status s = r->readSmallNode(encodePath(path), maxLeaves, out, small, maxBytes); !s.ok())
+        return s;
     if (!small) return std::optional<Value>();
     return std::optional<Value>(std::move(out));
 }

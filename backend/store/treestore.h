@@ -100,9 +100,11 @@ public:
     ~TreeStore();
 
     Result<Value> get(const Path& path) const;
-    // The value at `path` when it has at most `maxLeaves` leaves, null when it does not exist,
-    // and nothing (no value is built) when it is larger.
-    Result<std::optional<Value>> getBounded(const Path& path, std::int64_t maxLeaves) const;
+    // The value at `path` when it has at most `maxLeaves` leaves (and, with `maxBytes`, its
+    // leaves' paths and values take at most that many bytes as stored), null when it does
+    // not exist, and nothing (no whole value is built) when it is larger.
+    Result<std::optional<Value>> getBounded(const Path& path, std::int64_t maxLeaves,
+                                            std::int64_t maxBytes = -1) const;
     // Visits the leaves at and below `path` in key order, depth first (every leaf of a child
     // before the next child), from one consistent snapshot, without building the node:
     // `visit(keys, leaf)` gets the keys from `path` down to the leaf (none for a leaf at
