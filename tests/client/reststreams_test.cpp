@@ -215,9 +215,11 @@ TEST(RestStreamsTest, NothingIsHeardAfterShutdownAndSubscriptionsMayOutliveTheDa
 }
 
 // A TCP peer that answers each connection with the next of `answers` (written whole, then
-// the connection closed), and keeps the requests it read.
+// the connection closed; an answer ending in kHold keeps it open, silent, until the client
+// closes it), and keeps the requests it read.
 class Peer {
 public:
+    static constexpr std::string_view kHold = "<hold>";
     explicit Peer(std::vector<std::string> answers) {
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
@@ -243,7 +245,12 @@ public:
                     std::lock_guard lock(m_mutex);
                     m_requests.push_back(request);
                 }
-                (void)::send(c, answer.data(), answer.size(), MSG_NOSIGNAL);
+                const bool hold = answer.ends_with(kHold);
+                const std::string bytes =
+                    hold ? answer.substr(0, answer.size() - kHold.size()) : answer;
+                (void)::send(c, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+                while (hold && ::read(c, buf, sizeof buf) > 0) {
+                }
                 ::close(c);
             }
         });
@@ -277,6 +284,9 @@ TEST(RestStreamsTest, AStreamOutsideTheDialectIsReadAgainFromItsValueOrRefused) 
         head + "event: put\r\ndata: {\"path\":\"/\",\r\ndata: \"data\":{\"a\":2}}\r\n\r\n" +
             ": a comment\n\nevent: keep-alive\ndata: null\n\n" +
             "event: patch\ndata: {\"path\":\"/\",\"data\":{\"b\":3}}\n\n",
+        // Silent past the idle limit: taken for lost and opened again.
+        head + "event: put\ndata: {\"path\":\"/\",\"data\":{\"a\":3}}\n\n" +
+            std::string(Peer::kHold),
         // A first event that is not the node's value: opened again.
         head + "event: patch\ndata: {\"path\":\"/\",\"data\":{\"c\":1}}\n\n",
         // No stream at all: a server that streams no changes.
@@ -286,13 +296,15 @@ TEST(RestStreamsTest, AStreamOutsideTheDialectIsReadAgainFromItsValueOrRefused) 
     o.baseUrl = peer.url();
     o.streamRetryMin = 20ms;
     o.streamRetryMax = 100ms;
+    o.streamIdleTimeout = 300ms;
     RestDatabase db(o, nullptr);
     Heard heard;
     auto sub = db.listen("/notes", heard.handler());
-    EXPECT_EQ(heard.waitFor(4),
-              "value {\"a\":1}\nvalue {\"a\":2}\npatch / {\"b\":3}\nerror Failed precondition\n");
+    EXPECT_EQ(heard.waitFor(5),
+              "value {\"a\":1}\nvalue {\"a\":2}\npatch / {\"b\":3}\n"
+              "value {\"a\":3}\nerror Failed precondition\n");
     const auto requests = peer.requests();
-    ASSERT_EQ(requests.size(), 4u);
+    ASSERT_EQ(requests.size(), 5u);
     EXPECT_EQ(requests[0].rfind("GET /notes.json HTTP/1.1\r\n", 0), 0u) << requests[0];
     EXPECT_NE(requests[0].find("Accept: text/event-stream\r\n"), std::string::npos);
 }
