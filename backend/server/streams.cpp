@@ -107,6 +107,7 @@ struct ChangeStreams::Impl {
         std::string key;  // authKey(auth)
         std::int64_t expiresAtMs = 0;
         std::atomic<std::int64_t> lastSent{0};  // steady ms
+        std::uint64_t from = 0;                 // the first commit it is told of
 
         std::optional<RuleAuth> currentAuth() {
             std::lock_guard lock(mutex);
@@ -140,7 +141,9 @@ struct ChangeStreams::Impl {
     std::size_t streamCount = 0;
     std::uint64_t nextId = 0;
     std::atomic<bool> any{false};  // a stream is open: commits are worth queueing
-    std::deque<CommittedWrite> commits;
+    // Commits queued, numbered in their order.
+    std::deque<std::pair<std::uint64_t, CommittedWrite>> commits;
+    std::uint64_t lastCommit = 0;
     bool stopping = false;
     bool tokensSoon = false;
     std::condition_variable commitsCv;  // on mutex
@@ -164,7 +167,9 @@ struct ChangeStreams::Impl {
         std::lock_guard lock(mutex);
         byPath[s->path].push_back(s);
         ++streamCount;
-        any.store(true, std::memory_order_relaxed);
+        // Commits queued before this one were there before its first value is read.
+        s->from = lastCommit + 1;
+        any.store(true);
     }
     void remove(const StreamPtr& s) {
         std::lock_guard lock(mutex);
@@ -176,12 +181,12 @@ struct ChangeStreams::Impl {
         v.erase(pos);
         --streamCount;
         if (v.empty()) byPath.erase(it);
-        any.store(streamCount > 0, std::memory_order_relaxed);
+        any.store(streamCount > 0);
     }
 
     void dispatchLoop();
     void timerLoop();
-    void deliver(const CommittedWrite& w);
+    void deliver(std::uint64_t number, const CommittedWrite& w);
     // The event for streams at `at` reading as `auth`: empty when the write shows them
     // nothing, kCancel when they may no longer read.
     std::string eventFor(const Path& at, const std::optional<RuleAuth>& auth,
@@ -240,7 +245,7 @@ std::string ChangeStreams::Impl::eventFor(const Path& at, const std::optional<Ru
     return event("patch", relative(at, base), data);
 }
 
-void ChangeStreams::Impl::deliver(const CommittedWrite& w) {
+void ChangeStreams::Impl::deliver(std::uint64_t number, const CommittedWrite& w) {
     if (w.writes.empty()) return;
     // The streams concerned: at a written path, above one or below one.
     std::vector<std::pair<Path, std::vector<StreamPtr>>> concerned;
@@ -271,7 +276,7 @@ void ChangeStreams::Impl::deliver(const CommittedWrite& w) {
         // One event per account that reads here.
         std::unordered_map<std::string, std::string> events;
         for (const StreamPtr& s : streams) {
-            if (s->out->ended()) continue;
+            if (s->from > number || s->out->ended()) continue;
             const std::string key = s->currentKey();
             auto it = events.find(key);
             if (it == events.end())
@@ -293,12 +298,12 @@ void ChangeStreams::Impl::dispatchLoop() {
     for (;;) {
         commitsCv.wait(lock, [&] { return stopping || !commits.empty(); });
         if (stopping) return;
-        std::deque<CommittedWrite> batch;
+        std::deque<std::pair<std::uint64_t, CommittedWrite>> batch;
         batch.swap(commits);
         lock.unlock();
-        for (const auto& w : batch) {
+        for (const auto& [number, w] : batch) {
             try {
-                deliver(w);
+                deliver(number, w);
             } catch (const std::exception& e) {
                 // Out of memory for one event: the streams it concerned miss it and end, so
                 // that none goes on with a wrong value.
@@ -468,11 +473,11 @@ ApiAnswer ChangeStreams::open(const HttpRequest& req, const std::optional<Stream
 }
 
 void ChangeStreams::committed(CommittedWrite&& write) {
-    if (!m_impl->any.load(std::memory_order_relaxed)) return;
+    if (!m_impl->any.load()) return;
     try {
         {
             std::lock_guard lock(m_impl->mutex);
-            m_impl->commits.push_back(std::move(write));
+            m_impl->commits.emplace_back(++m_impl->lastCommit, std::move(write));
         }
         m_impl->commitsCv.notify_one();
     } catch (const std::bad_alloc&) {

@@ -15,6 +15,7 @@
 
 #include "server/httpfront.h"
 #include "serverfixture.h"
+#include "tree/path.h"
 
 namespace quorin::test {
 namespace {
@@ -258,6 +259,80 @@ TEST(StreamsTest, ConcurrentWritersAreSeenInCommitOrderByEveryStream) {
         auto e = deep->change();
         ASSERT_TRUE(e);
         EXPECT_EQ(e->data, put("/", i));
+    }
+}
+
+// Applies a put (`data` at `path`, null removing) to a value as a client keeps it: empty
+// objects disappear, as in the tree.
+void applyPut(Value& root, const Path& path, const Value& data, std::size_t depth = 0) {
+    if (depth == path.depth()) {
+        root = data;
+        return;
+    }
+    if (!root.is_object()) {
+        if (data.is_null()) return;
+        root = Value::object();
+    }
+    const std::string& key = path.keys()[depth];
+    Value& child = root[key];
+    applyPut(child, path, data, depth + 1);
+    if (child.is_null() || (child.is_object() && child.empty())) root.erase(key);
+    if (root.empty()) root = nullptr;
+}
+
+void applyEvent(Value& root, const Event& e) {
+    const Path at = Path::parse(e.data["path"].get<std::string>());
+    if (e.name == "put") return applyPut(root, at, e.data["data"]);
+    ASSERT_EQ(e.name, "patch");
+    for (const auto& [key, v] : e.data["data"].items()) applyPut(root, at.child(key), v);
+}
+
+TEST(StreamsTest, StreamsOpenedWhileWritersWriteEndWithTheValueARead) {
+    StreamServer s(kOpenRules);
+    std::atomic<bool> done{false};
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 4; ++w) {
+        writers.emplace_back([&s, &done, w] {
+            auto c = s.client();
+            for (int i = 0; i < 60; ++i) {
+                const std::string a = "/m/k" + std::to_string((i * 7 + w) % 5);
+                const std::string b = std::to_string(i % 3);
+                auto write = [&]() {
+                    switch ((i + w) % 4) {
+                        case 0:
+                            return c->Put(a + "/" + b + ".json", std::to_string(i),
+                                          "application/json");
+                        case 1:
+                            return c->Patch(a + ".json",
+                                            R"({"x":)" + std::to_string(i) + R"(,"y/z":)" +
+                                                std::to_string(w) + "}",
+                                            "application/json");
+                        case 2:
+                            return c->Delete(a + "/" + b + ".json");
+                        default:
+                            return c->Put("/m.json", R"({"k0":{"w":)" + std::to_string(w) + "}}",
+                                          "application/json");
+                    }
+                };
+                auto r = write();
+                if (!r || r->status != 200) ADD_FAILURE() << "write " << w << " " << i;
+            }
+            done = true;
+        });
+    }
+    std::vector<std::unique_ptr<EventStream>> streams;
+    std::vector<Value> values;
+    for (int k = 0; k < 6; ++k) {
+        streams.push_back(s.stream(k % 2 ? "/m" : "/m/k1"));
+        std::this_thread::sleep_for(5ms);
+    }
+    for (auto& t : writers) t.join();
+    for (std::size_t k = 0; k < streams.size(); ++k) {
+        Value v;
+        // Everything has been sent once the writes are answered; a quiet 300 ms ends it.
+        while (auto e = streams[k]->change(300ms)) applyEvent(v, *e);
+        const std::string path = k % 2 ? "/m" : "/m/k1";
+        EXPECT_EQ(v, s.db("GET", path, nullptr).json()) << "stream " << k << " at " << path;
     }
 }
 
