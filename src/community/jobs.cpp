@@ -119,7 +119,9 @@ QQuickItem* Jobs::panel() {
     QQuickItem* p = m_ctx.screen().create(el::JobPanel, canvas, props);
     if (!p) return nullptr;
     ScreenSystem::fill(p);
-    p->setZ(750);  // over the settings screen and the tutorial overlays
+    // Over the settings screen; under a player profile (which a featured button opens), the
+    // tutorial overlays, the loading cover and the popups.
+    p->setZ(550);
     p->setVisible(false);
     ScreenSystem::onClicked(ScreenSystem::child(p, el::NewJobApplyButton), [this] {
         if (m_applyAction) m_applyAction();

@@ -247,6 +247,37 @@ TEST_F(InboxTest, TheFeaturedButtonFollowsTheMessage) {
 
     ASSERT_TRUE(click(row("Player")));
     screenshot("message");
+
+    // "Featured warrior:" opens that player's profile (the players' feature, by its operation).
+    asMaintainer("PATCH", "/",
+                 Value{{"users/u-ada", Value{{"username", "Ada"},
+                                             {"score", 10},
+                                             {"likes", 0},
+                                             {"followers", 0},
+                                             {"clicks", 0},
+                                             {"scripts", 0},
+                                             {"wins", 0},
+                                             {"loses", 0},
+                                             {"publicClicks", 0},
+                                             {"title", ""},
+                                             {"company", ""},
+                                             {"description", ""},
+                                             {"video", ""},
+                                             {"facebook", ""},
+                                             {"twitter", ""},
+                                             {"linkedin", ""},
+                                             {"youtube", ""},
+                                             {"vimeo", ""}}},
+                       {"avatars/u-ada", "look"}});
+    ASSERT_TRUE(click(item("MessageFeaturedButton")));
+    auto profileOf = [&]() -> QQuickItem* {
+        for (QQuickItem* c : item("MainCanvas")->childItems())
+            if (c->objectName() == QLatin1String("PlayerProfilePanel") && c->isVisible()) return c;
+        return nullptr;
+    };
+    ASSERT_TRUE(app->waitFor([&] { return profileOf() != nullptr; }, 8000));
+    EXPECT_EQ(textOf(profileOf(), "PlayerProfileUsernameText"), QStringLiteral("Ada"));
+    EXPECT_GT(profileOf()->z(), item("MessagePanel")->z()) << "the profile shows over the message";
 }
 
 TEST_F(InboxTest, ClosingTheSettingsScreenEmptiesTheTabLists) {
