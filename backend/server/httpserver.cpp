@@ -167,6 +167,9 @@ struct QuorinServer::Impl {
     // Requests that wait for the password hasher, off the event loops; ended after the
     // listener and before what its jobs use.
     std::unique_ptr<JobPool> waiting;
+    // Requests with a large body (parsed and written off the event loops, so that the small
+    // requests of the same loops are not kept waiting meanwhile), as many as --large-requests.
+    std::unique_ptr<JobPool> large;
     // The listener, plain or TLS, declared last: destroyed first.
     std::unique_ptr<HttpFront> front;
     int port = 0;
@@ -180,6 +183,7 @@ struct QuorinServer::Impl {
         // The listener (and its threads) must end before what it uses, and so must the jobs.
         front.reset();
         waiting.reset();
+        large.reset();
         streams.reset();
     }
     // Health of the tree's writer as last reported, so that a change is logged once.
@@ -197,6 +201,8 @@ struct QuorinServer::Impl {
     // pool, and the event loop goes on with its other connections meanwhile.
     static bool waitsForHashing(const HttpRequest& req);
     ApiAnswer answerLater(HttpRequest& req, std::chrono::steady_clock::time_point started);
+    ApiAnswer answerLater(HttpRequest& req, std::chrono::steady_clock::time_point started,
+                          JobPool& pool, ApiAnswer busy);
     // The client's address as the account limits count it (see TrustedProxies).
     std::string clientOf(const HttpRequest& req) const {
         std::vector<const std::string*> forwarded;
@@ -238,6 +244,13 @@ Status QuorinServer::Impl::bind() {
         auto started = std::chrono::steady_clock::now();
         if (!req.refused && !splitTarget(req)) req.refused = 400;
         if (!req.refused && waitsForHashing(req)) return answerLater(req, started);
+        if (!req.refused && req.body.size() >= HttpFrontOptions{}.largeBody && large) {
+            ApiAnswer busy = ApiAnswer::error(503,
+                                              "The server is busy with other large "
+                                              "requests; retry shortly");
+            busy.headers.emplace_back("Retry-After", "1");
+            return answerLater(req, started, *large, std::move(busy));
+        }
         ApiAnswer a = answer(req);
         logRequest(req, a.status, a.body.size(), a.uid, started);
         return a;
@@ -294,18 +307,26 @@ bool QuorinServer::Impl::waitsForHashing(const HttpRequest& req) {
 
 ApiAnswer QuorinServer::Impl::answerLater(HttpRequest& req,
                                           std::chrono::steady_clock::time_point started) {
+    // Every waiting thread taken means the hasher's queue is full as well.
+    ApiAnswer busy = accountError(503, "SERVICE_UNAVAILABLE");
+    busy.headers.emplace_back("Retry-After", "1");
+    return answerLater(req, started, *waiting, std::move(busy));
+}
+
+ApiAnswer QuorinServer::Impl::answerLater(HttpRequest& req,
+                                          std::chrono::steady_clock::time_point started,
+                                          JobPool& pool, ApiAnswer busy) {
     HttpResponder respond = req.answerLater();
+    std::string body = std::move(req.body);  // handed over, not copied (it may be large)
     HttpRequest job = req;
+    job.body = std::move(body);
     job.answerLater = nullptr;
     auto run = [this, job = std::move(job), respond, started] {
         ApiAnswer a = answer(job);
         logRequest(job, a.status, a.body.size(), a.uid, started);
         respond(std::move(a));
     };
-    if (!waiting->submit(std::move(run))) {
-        // Every waiting thread is taken, so the hasher's queue is full as well.
-        ApiAnswer busy = accountError(503, "SERVICE_UNAVAILABLE");
-        busy.headers.emplace_back("Retry-After", "1");
+    if (!pool.submit(std::move(run))) {
         logRequest(req, busy.status, busy.body.size(), busy.uid, started);
         respond(std::move(busy));
     }
@@ -571,6 +592,7 @@ Result<std::unique_ptr<QuorinServer>> QuorinServer::create(ServerConfig config) 
                                                     std::move(streamOptions));
     impl->pages = std::make_unique<ActionPages>(*impl->accounts, impl->secret, clock);
     impl->waiting = std::make_unique<JobPool>(impl->accounts->passwordJobsAtOnce());
+    impl->large = std::make_unique<JobPool>(c.largeRequests > 0 ? c.largeRequests : 4);
 
     serverLog(
         "listening on " + impl->url + "; data in " + c.dataDir.string() + "; rules " +
