@@ -2,14 +2,20 @@
 # Voice commands benchmark: accuracy, false accepts and decode time of the app's recogniser
 # (through quorin-voice) over phrases that espeak-ng and flite speak with several voices and
 # speeds, clean and with background noise.
-#   bench/voice/run.sh [BUILD_DIR]      (default build/default; needs espeak-ng, flite, sox)
+#   bench/voice/run.sh [BUILD_DIR] [REFERENCE_TOOL]
+#       (default build/default; needs espeak-ng, flite, sox)
 # Prints, per condition and in all: commands heard as the right script, non-commands accepted
-# as any script, and the real-time factor per phrase (decode time / speech length) as
-# min/median/max. Goals: >= 95% right, <= 5% accepted, real-time factor <= 0.05.
+# as any script, and the real-time factor per phrase (decode time / recording length, by the
+# wall clock and in processor time) as min/median/max and mean. Goals: >= 95% right, <= 5%
+# accepted, real-time factor <= 0.05. With REFERENCE_TOOL (another build's quorin-voice, say
+# of an earlier commit), the same recordings go through it too, one tool after the other in
+# the same run, and its totals follow.
 set -euo pipefail
 build=${1:-build/default}
 tool=$build/bin/quorin-voice
+reference=${2:-}
 [[ -x $tool ]] || { echo "build quorin-voice first: cmake --build $build --target quorin-voice" >&2; exit 2; }
+[[ -z $reference || -x $reference ]] || { echo "no such tool: $reference" >&2; exit 2; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -57,27 +63,40 @@ for cond in "${conditions[@]}"; do
     done
 done
 
-cut -f1 "$work/expect.tsv" | xargs "$tool" --names "$work/names.txt" --verbose \
-    > "$work/got.tsv" 2> "$work/verbose.tsv"
-python3 - "$work/expect.tsv" "$work/got.tsv" "$work/verbose.tsv" <<'PY'
+summarise() {  # tool label per-condition(yes/no)
+    cut -f1 "$work/expect.tsv" | xargs "$1" --names "$work/names.txt" --verbose \
+        > "$work/got.tsv" 2> "$work/verbose.tsv"
+    python3 - "$work/expect.tsv" "$work/got.tsv" "$work/verbose.tsv" "$2" "$3" <<'PY'
 import statistics, sys
 expect = [l.rstrip("\n").split("\t") for l in open(sys.argv[1])]
 got = dict(l.rstrip("\n").split("\t", 1) for l in open(sys.argv[2]))
-rtf = {}
+label, per_condition = sys.argv[4], sys.argv[5] == "yes"
+rtf, cpu = {}, {}
 for l in open(sys.argv[3]):
     parts = l.rstrip("\n").split("\t")
     if len(parts) >= 5 and parts[4].startswith("rtf "):
         rtf[parts[0]] = float(parts[4][4:])
-def summary(rows, label):
+        if len(parts) >= 6 and parts[5].startswith("cpu "):
+            cpu[parts[0]] = float(parts[5][4:])
+def spread(values):
+    t = sorted(values)
+    if not t:
+        return "-"
+    return f"{t[0]:.3f}/{statistics.median(t):.3f}/{t[-1]:.3f} mean {statistics.mean(t):.3f}"
+def summary(rows, name):
     cmds = [r for r in rows if r[1] != "no match"]
     non = [r for r in rows if r[1] == "no match"]
     right = sum(got.get(r[0]) == r[1] for r in cmds)
     accepted = sum(got.get(r[0], "no match") != "no match" for r in non)
-    t = sorted(rtf[r[0]] for r in rows if r[0] in rtf)
-    print(f"{label:28} commands right {right}/{len(cmds)} ({100*right/max(1,len(cmds)):.1f}%)  "
+    print(f"{name:34} commands right {right}/{len(cmds)} ({100*right/max(1,len(cmds)):.1f}%)  "
           f"non-commands accepted {accepted}/{len(non)} ({100*accepted/max(1,len(non)):.1f}%)  "
-          f"rtf min/median/max {t[0]:.3f}/{statistics.median(t):.3f}/{t[-1]:.3f}")
-for tag in dict.fromkeys(r[2] for r in expect):
-    summary([r for r in expect if r[2] == tag], tag)
-summary(expect, "all")
+          f"rtf min/median/max {spread(rtf[r[0]] for r in rows if r[0] in rtf)}  "
+          f"cpu {spread(cpu[r[0]] for r in rows if r[0] in cpu)}")
+if per_condition:
+    for tag in dict.fromkeys(r[2] for r in expect):
+        summary([r for r in expect if r[2] == tag], tag)
+summary(expect, "all, " + label)
 PY
+}
+summarise "$tool" "$tool" yes
+[[ -z $reference ]] || summarise "$reference" "$reference" no

@@ -1,11 +1,15 @@
 #include "voice/phrasedecoder.h"
 
 #include <pocketsphinx.h>
+#include <sphinxbase/feat.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <set>
+#include <type_traits>
 
 #include "voice/phones.h"
 #include "voice/pronouncer.h"
@@ -20,98 +24,235 @@ namespace quorin::voice {
 namespace {
 
 constexpr const char* kGrammarSearch = "names";
-constexpr const char* kLiveSearch = "names-live";
 constexpr const char* kPhoneSearch = "phones";
+constexpr const char* kCheckSearch = "phones-cd";
 constexpr const char* kModelPhones[] = {"AA", "AE", "AH", "AO", "AW", "AY", "B",  "CH", "D",  "DH",
                                         "EH", "ER", "EY", "F",  "G",  "HH", "IH", "IY", "JH", "K",
                                         "L",  "M",  "N",  "NG", "OW", "OY", "P",  "R",  "S",  "SH",
                                         "T",  "TH", "UH", "UW", "V",  "W",  "Y",  "Z",  "ZH"};
 
-// Beams are read when a search is built, so each search is built with its own.
-void setBeams(ps_decoder_t* ps, double beam, double wordBeam) {
-    cmd_ln_t* config = ps_get_config(ps);
-    cmd_ln_set_float_r(config, "-beam", beam);
-    cmd_ln_set_float_r(config, "-pbeam", beam);
-    cmd_ln_set_float_r(config, "-wbeam", wordBeam);
-}
-constexpr double kWideBeam = 1e-80, kWideWordBeam = 1e-60;
-constexpr double kLiveBeam = 1e-40, kLiveWordBeam = 1e-30;
+// The context-independent loop's gap per frame: at most kSureCommand is a command, more than
+// kSureOther is not; in between the phrase is checked against a loop of context-dependent
+// phones, which tells the two apart better at several times the cost.
+constexpr double kSureCommand = 15.0, kSureOther = 29.0;
+
+// How far the cepstral mean may move during a phrase before the phrase is decoded again with
+// the mean it moved to (the distance of the two 13-dimensional means). A fresh decoder's first
+// phrase moves it by about 40, the next one or two by about 10, later phrases by 2 to 9.
+constexpr double kMeanShift = 12.0;
+// Audio kept from before the speech began, for decoding a phrase again.
+constexpr std::size_t kPreRoll = kSampleRate;
 
 bool exists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
 }
 
-struct PathScore {
-    double acoustic = 0;   // summed acoustic log score of the best path
-    int speechFrames = 0;  // frames of its words that are no silence or filler
+static_assert(std::is_same_v<mfcc_t, float>, "the cepstral mean is kept as floats");
+
+// The cepstral mean normalisation's running state; a decode of a whole utterance at once
+// overwrites it with that utterance's mean.
+CepstralMean meanOf(ps_decoder_t* ps) {
+    CepstralMean out;
+    feat_t* feat = ps_get_feat(ps);
+    if (!feat || !feat->cmn_struct) return out;
+    const cmn_t* cmn = feat->cmn_struct;
+    out.mean.assign(cmn->cmn_mean, cmn->cmn_mean + cmn->veclen);
+    out.sum.assign(cmn->sum, cmn->sum + cmn->veclen);
+    out.frames = cmn->nframe;
+    return out;
+}
+
+void restoreMean(ps_decoder_t* ps, const CepstralMean& state) {
+    feat_t* feat = ps_get_feat(ps);
+    if (!feat || !feat->cmn_struct ||
+        state.mean.size() != static_cast<std::size_t>(feat->cmn_struct->veclen))
+        return;
+    cmn_t* cmn = feat->cmn_struct;
+    std::copy(state.mean.begin(), state.mean.end(), cmn->cmn_mean);
+    std::copy(state.sum.begin(), state.sum.end(), cmn->sum);
+    cmn->nframe = state.frames;
+}
+
+double distance(const std::vector<float>& a, const std::vector<float>& b) {
+    double sum = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) sum += (a[i] - b[i]) * (a[i] - b[i]);
+    return std::sqrt(sum);
+}
+
+struct Segment {
+    int first = 0, last = 0;  // frames
+    double acoustic = 0;
 };
 
-// The best path of the search that just ended.
-PathScore pathScore(ps_decoder_t* ps) {
-    PathScore out;
+// The best path of the search that just ended, and where its speech (the words that are no
+// silence or filler) begins and ends.
+struct Path {
+    std::vector<Segment> segments;
+    int speechBegin = -1, speechEnd = -1;
+    int speechFrames = 0;
+
+    // The acoustic score of the frames [a, b], a segment that straddles them counted in part.
+    double acousticOver(int a, int b) const {
+        double sum = 0;
+        for (const Segment& s : segments) {
+            const int lo = std::max(a, s.first), hi = std::min(b, s.last);
+            if (hi >= lo) sum += s.acoustic * (hi - lo + 1) / (s.last - s.first + 1);
+        }
+        return sum;
+    }
+};
+
+// How much better the `loop` path fits the speech of the `grammar` path, per frame: both
+// scores over the frames from the first word's start to the last word's end (the silence
+// around the speech tells nothing about the name). A decoder numbers frames on from utterance
+// to utterance, so `offset` is where the grammar's frame 0 falls in the loop's numbering.
+double gapPerFrame(const Path& grammar, const Path& loop, int offset) {
+    const int a = grammar.speechBegin, b = grammar.speechEnd;
+    return (loop.acousticOver(a + offset, b + offset) - grammar.acousticOver(a, b)) / (b - a + 1);
+}
+
+Path bestPath(ps_decoder_t* ps) {
+    Path out;
     for (ps_seg_t* seg = ps_seg_iter(ps); seg; seg = ps_seg_next(seg)) {
         int32 ascr = 0, lscr = 0, lback = 0;
         ps_seg_prob(seg, &ascr, &lscr, &lback);
         int sf = 0, ef = 0;
         ps_seg_frames(seg, &sf, &ef);
-        out.acoustic += ascr;
+        if (ef < sf) continue;
+        out.segments.push_back({sf, ef, static_cast<double>(ascr)});
         const std::string word = ps_seg_word(seg);
         const bool filler = word.empty() || word[0] == '<' || word[0] == '[' || word[0] == '+';
-        if (!filler) out.speechFrames += ef - sf + 1;
+        if (filler) continue;
+        if (out.speechBegin < 0) out.speechBegin = sf;
+        out.speechEnd = ef;
+        out.speechFrames += ef - sf + 1;
     }
     return out;
 }
 
-}  // namespace
-
-Result<std::unique_ptr<PhraseDecoder>> PhraseDecoder::create(const std::string& modelDir) {
-    std::string dir = modelDir;
-    if (dir.empty()) {
-        const char* env = std::getenv("QUORIN_VOICE_MODEL");
-        dir = env && *env ? env : QUORIN_POCKETSPHINX_MODELDIR;
-    }
-    const std::string hmm = dir + "/en-us/en-us";
-    const std::string dict = dir + "/en-us/cmudict-en-us.dict";
-    for (const auto& path : {hmm, dict})
-        if (!exists(path)) return Status::Unavailable("the speech model is missing: " + path);
-    // Wide beams: a small grammar costs little to search, and narrow beams drop the right
-    // name early on short or fast phrases.
-    cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-dict",
-                                   dict.c_str(), "-beam", "1e-80", "-wbeam", "1e-60", "-pbeam",
-                                   "1e-80", "-logfn", "/dev/null", "-dither", "yes", nullptr);
-    if (!config) return Status::Internal("the speech recogniser's settings were refused");
+ps_decoder_t* makeDecoder(std::initializer_list<const char*> args) {
+    std::vector<const char*> argv(args);
+    cmd_ln_t* config = cmd_ln_parse_r(nullptr, ps_args(), static_cast<int32>(argv.size()),
+                                      const_cast<char**>(argv.data()), TRUE);
+    if (!config) return nullptr;
     ps_decoder_t* ps = ps_init(config);
     cmd_ln_free_r(config);
-    if (!ps) return Status::Unavailable("the speech model could not be loaded from " + dir);
-    // The free phone loop of the second pass: a grammar of any sequence of the model's
-    // phones, each a word of its own. Names split into words hold no "_", so these words
-    // never meet a name's.
-    std::string loopGrammar = "#JSGF V1.0;\ngrammar phones;\npublic <phones> = (";
-    for (const char* phone : kModelPhones) {
-        const std::string word = std::string("phone_") + phone;
-        if (ps_add_word(ps, word.c_str(), phone, FALSE) < 0) {
-            ps_free(ps);
-            return Status::Unavailable("the speech model lacks the phone " + std::string(phone));
-        }
-        loopGrammar += (loopGrammar.back() == '(' ? " " : " | ") + word;
-    }
-    loopGrammar += " )+;\n";
-    setBeams(ps, kLiveBeam, kLiveWordBeam);
-    const bool loopBuilt = ps_set_jsgf_string(ps, kPhoneSearch, loopGrammar.c_str()) >= 0;
-    setBeams(ps, kWideBeam, kWideWordBeam);
-    if (!loopBuilt) {
-        ps_free(ps);
-        return Status::Unavailable("the phone loop could not be built");
-    }
-    return std::unique_ptr<PhraseDecoder>(new PhraseDecoder(ps));
+    return ps;
 }
 
-PhraseDecoder::PhraseDecoder(ps_decoder_t* ps) : m_ps(ps) {}
+double totalAcoustic(const Path& path) {
+    double sum = 0;
+    for (const Segment& s : path.segments) sum += s.acoustic;
+    return sum;
+}
+
+// A phrase the context-independent loop leaves in doubt, checked as a whole: the grammar and a
+// loop of context-dependent phones over the phrase's audio at once, both with the cepstral
+// mean of this phrase alone (which tells commands from other speech far better than a running
+// mean, at several times the cost). Answers the loop's gap per frame of speech, or none. The
+// running mean that live decoding goes on with is kept aside meanwhile.
+std::optional<double> checkAgainstPhones(ps_decoder_t* ps, std::span<const int16_t> audio) {
+    const CepstralMean kept = meanOf(ps);
+    auto decodeWith = [&](const char* search) -> std::optional<Path> {
+        if (ps_set_search(ps, search) < 0 || ps_start_utt(ps) < 0) return std::nullopt;
+        ps_process_raw(ps, audio.data(), audio.size(), FALSE, TRUE);
+        ps_end_utt(ps);
+        return bestPath(ps);
+    };
+    const std::optional<Path> grammar = decodeWith(kGrammarSearch);
+    int32 score = 0;
+    const char* hyp = ps_get_hyp(ps, &score);
+    const bool heard = hyp && *hyp;
+    const std::optional<Path> loop = decodeWith(kCheckSearch);
+    restoreMean(ps, kept);
+    if (!grammar || !loop || !heard || grammar->speechFrames <= 0) return std::nullopt;
+    return (totalAcoustic(*loop) - totalAcoustic(*grammar)) / grammar->speechFrames;
+}
+
+}  // namespace
+
+namespace {
+
+std::string modelFolder(const std::string& modelDir) {
+    if (!modelDir.empty()) return modelDir;
+    const char* env = std::getenv("QUORIN_VOICE_MODEL");
+    return env && *env ? env : QUORIN_POCKETSPHINX_MODELDIR;
+}
+
+}  // namespace
+
+Status PhraseDecoder::findModel(const std::string& modelDir) {
+    const std::string dir = modelFolder(modelDir);
+    for (const auto& path : {dir + "/en-us/en-us", dir + "/en-us/cmudict-en-us.dict"})
+        if (!exists(path)) return Status::Unavailable("the speech model is missing: " + path);
+    return Status::Ok();
+}
+
+Result<std::unique_ptr<PhraseDecoder>> PhraseDecoder::create(const std::string& modelDir) {
+    if (Status found = findModel(modelDir); !found.ok()) return found;
+    const std::string dir = modelFolder(modelDir);
+    const std::string hmm = dir + "/en-us/en-us";
+    const std::string dict = dir + "/en-us/cmudict-en-us.dict";
+    // Wide beams: a small grammar costs little to search, and narrow beams drop the right
+    // name early on short or fast phrases. Dither keeps the log energy of digital silence
+    // finite.
+    ps_decoder_t* names =
+        makeDecoder({"-hmm", hmm.c_str(), "-dict", dict.c_str(), "-beam", "1e-80", "-pbeam",
+                     "1e-80", "-wbeam", "1e-60", "-logfn", "/dev/null", "-dither", "yes"});
+    if (!names) return Status::Unavailable("the speech model could not be loaded from " + dir);
+    // The check of a phrase left in doubt: a grammar of any sequence of the model's phones, each a
+    // word of its own ("phone_AA"; names split into words hold no "_"), with narrower beams.
+    std::string checkGrammar = "#JSGF V1.0;\ngrammar phones;\npublic <phones> = (";
+    for (const char* phone : kModelPhones) {
+        const std::string word = std::string("phone_") + phone;
+        if (ps_add_word(names, word.c_str(), phone, FALSE) < 0) {
+            ps_free(names);
+            return Status::Unavailable("the speech model lacks the phone " + std::string(phone));
+        }
+        checkGrammar += (checkGrammar.back() == '(' ? " " : " | ") + word;
+    }
+    checkGrammar += " )+;\n";
+    cmd_ln_t* config = ps_get_config(names);
+    cmd_ln_set_float_r(config, "-beam", 1e-40);
+    cmd_ln_set_float_r(config, "-pbeam", 1e-40);
+    cmd_ln_set_float_r(config, "-wbeam", 1e-30);
+    const bool checkBuilt = ps_set_jsgf_string(names, kCheckSearch, checkGrammar.c_str()) >= 0;
+    cmd_ln_set_float_r(config, "-beam", 1e-80);
+    cmd_ln_set_float_r(config, "-pbeam", 1e-80);
+    cmd_ln_set_float_r(config, "-wbeam", 1e-60);
+    if (!checkBuilt) {
+        ps_free(names);
+        return Status::Unavailable("the phone loop could not be built from " + dir);
+    }
+    // The live phone loop needs no words (an empty dictionary), only the model's
+    // context-independent phones; it ranks all its Gaussians only every third frame (-ds 3),
+    // which keeps it at a fraction of the grammar pass's cost.
+    ps_decoder_t* loop = makeDecoder(
+        {"-hmm", hmm.c_str(), "-dict", "/dev/null", "-beam", "1e-40", "-pbeam", "1e-40", "-wbeam",
+         "1e-30", "-ds", "3", "-allphone_ci", "yes", "-logfn", "/dev/null", "-dither", "yes"});
+    if (!loop || ps_set_allphone(loop, kPhoneSearch, nullptr) < 0 ||
+        ps_set_search(loop, kPhoneSearch) < 0) {
+        if (loop) ps_free(loop);
+        ps_free(names);
+        return Status::Unavailable("the phone loop could not be built from " + dir);
+    }
+    return std::unique_ptr<PhraseDecoder>(new PhraseDecoder(names, loop));
+}
+
+PhraseDecoder::PhraseDecoder(ps_decoder_t* names, ps_decoder_t* loop) : m_ps(names), m_loop(loop) {}
 
 PhraseDecoder::~PhraseDecoder() {
-    if (m_inUtterance) ps_end_utt(m_ps);
+    endUtterance();
+    ps_free(m_loop);
     ps_free(m_ps);
+}
+
+void PhraseDecoder::endUtterance() {
+    if (!m_inUtterance) return;
+    if (m_hasGrammar) ps_end_utt(m_ps);
+    ps_end_utt(m_loop);
+    m_inUtterance = false;
 }
 
 std::string PhraseDecoder::pronunciation(const std::string& word) {
@@ -189,37 +330,39 @@ std::vector<std::string> PhraseDecoder::setNames(const std::vector<std::string>&
             }
         if (!any) unsayable.push_back(name);
     }
-    m_hasGrammar = false;
-    if (!phrases.empty()) {
-        const std::string grammar = jsgfGrammar(phrases);
-        // The live pass only gives partial results and the end of speech: narrower beams keep
-        // it cheap; the final pass that decides is built with wide ones.
-        setBeams(m_ps, kLiveBeam, kLiveWordBeam);
-        const bool live = ps_set_jsgf_string(m_ps, kLiveSearch, grammar.c_str()) >= 0;
-        setBeams(m_ps, kWideBeam, kWideWordBeam);
-        m_hasGrammar = live && ps_set_jsgf_string(m_ps, kGrammarSearch, grammar.c_str()) >= 0;
-    }
+    m_hasGrammar = !phrases.empty() &&
+                   ps_set_jsgf_string(m_ps, kGrammarSearch, jsgfGrammar(phrases).c_str()) >= 0;
     return unsayable;
 }
 
 Status PhraseDecoder::begin() {
-    if (m_inUtterance) ps_end_utt(m_ps);
-    m_inUtterance = false;
+    endUtterance();
     m_utterance.clear();
     m_heardSpeech = false;
-    if (ps_set_search(m_ps, m_hasGrammar ? kLiveSearch : kPhoneSearch) < 0 ||
-        ps_start_utt(m_ps) < 0)
+    // Without names only the phone loop listens, for the end of speech: the phrase ends as
+    // no match.
+    if (m_hasGrammar && (ps_set_search(m_ps, kGrammarSearch) < 0 || ps_start_utt(m_ps) < 0))
         return Status::Internal("the speech recogniser could not start");
+    if (ps_start_utt(m_loop) < 0) {
+        if (m_hasGrammar) ps_end_utt(m_ps);
+        return Status::Internal("the speech recogniser could not start");
+    }
     m_inUtterance = true;
+    m_meanBefore = meanOf(m_ps);
     return Status::Ok();
 }
 
 bool PhraseDecoder::feed(std::span<const int16_t> samples) {
     if (!m_inUtterance || samples.empty()) return false;
     m_utterance.insert(m_utterance.end(), samples.begin(), samples.end());
-    ps_process_raw(m_ps, samples.data(), samples.size(), FALSE, FALSE);
-    const bool inSpeech = ps_get_in_speech(m_ps) != 0;
+    if (m_hasGrammar) ps_process_raw(m_ps, samples.data(), samples.size(), FALSE, FALSE);
+    ps_process_raw(m_loop, samples.data(), samples.size(), FALSE, FALSE);
+    const bool inSpeech = ps_get_in_speech(m_loop) != 0;
     if (inSpeech) m_heardSpeech = true;
+    // Before the speech only the last moments are worth keeping.
+    if (!m_heardSpeech && m_utterance.size() > kPreRoll)
+        m_utterance.erase(m_utterance.begin(),
+                          m_utterance.end() - static_cast<std::ptrdiff_t>(kPreRoll));
     return m_heardSpeech && !inSpeech;
 }
 
@@ -233,44 +376,50 @@ std::string PhraseDecoder::partial() {
 DecodeResult PhraseDecoder::finish() {
     DecodeResult result;
     if (!m_inUtterance) return result;
-    ps_end_utt(m_ps);
-    m_inUtterance = false;
+    endUtterance();
     if (!m_hasGrammar) return result;
-    if (ps_set_search(m_ps, kGrammarSearch) < 0) return result;
-    // The live pass gave the partial results with the cepstral mean of the phrases before;
-    // the phrase is decoded once more now that the mean has settled on this speaker and room
-    // (the first phrase of a fresh decoder lost its first word without this).
-    if (ps_start_utt(m_ps) >= 0) {
-        ps_process_raw(m_ps, m_utterance.data(), m_utterance.size(), FALSE, TRUE);
-        ps_end_utt(m_ps);
+    const CepstralMean after = meanOf(m_ps);
+    // The phrase was heard with the mean of the phrases before; where that was far from the
+    // one it settled on, the phrase is decoded once more with the new mean (the first phrase
+    // of a fresh decoder lost its first word without this).
+    if (distance(m_meanBefore.mean, after.mean) > kMeanShift) {
+        result.redecoded = true;
+        for (ps_decoder_t* ps : {m_ps, m_loop})
+            if (ps_start_utt(ps) >= 0) {
+                ps_process_raw(ps, m_utterance.data(), m_utterance.size(), FALSE, FALSE);
+                ps_end_utt(ps);
+            }
     }
     int32 score = 0;
     const char* hyp = ps_get_hyp(m_ps, &score);
     result.grammarHypothesis = hyp ? hyp : "";
-    if (result.grammarHypothesis.empty()) return result;
-    const PathScore grammar = pathScore(m_ps);
-
-    // The same audio through the free phone loop: speech that is no command fits it far
-    // better than any name, a command about as well as its name.
-    std::optional<PathScore> loop;
-    if (ps_set_search(m_ps, kPhoneSearch) >= 0 && ps_start_utt(m_ps) >= 0) {
-        ps_process_raw(m_ps, m_utterance.data(), m_utterance.size(), FALSE, TRUE);
-        ps_end_utt(m_ps);
-        loop = pathScore(m_ps);
+    if (!result.grammarHypothesis.empty()) {
+        const Path grammar = bestPath(m_ps);
+        const Path loop = bestPath(m_loop);
+        result.frames = grammar.speechFrames;
+        if (grammar.speechBegin >= 0 && !loop.segments.empty()) {
+            // Both decoders heard the same audio from the phrase's start.
+            result.scoreGap = gapPerFrame(
+                grammar, loop, loop.segments.front().first - grammar.segments.front().first);
+            bool command = result.scoreGap <= kSureCommand;
+            if (!command && result.scoreGap <= kSureOther) {
+                const std::optional<double> gap = checkAgainstPhones(m_ps, m_utterance);
+                result.checked = gap.has_value();
+                result.checkGap = gap.value_or(0);
+                command = gap && *gap <= m_threshold;
+            }
+            if (command) {
+                const auto text = m_texts.find(result.grammarHypothesis);
+                result.text = text != m_texts.end() ? text->second : result.grammarHypothesis;
+            }
+        }
     }
-    result.frames = grammar.speechFrames;
-    if (!loop || grammar.speechFrames <= 0) return result;
-    result.scoreGap = (loop->acoustic - grammar.acoustic) / grammar.speechFrames;
-    if (result.scoreGap <= m_threshold) {
-        const auto text = m_texts.find(result.grammarHypothesis);
-        result.text = text != m_texts.end() ? text->second : result.grammarHypothesis;
-    }
+    m_utterance.clear();
     return result;
 }
 
 void PhraseDecoder::cancel() {
-    if (m_inUtterance) ps_end_utt(m_ps);
-    m_inUtterance = false;
+    endUtterance();
     m_utterance.clear();
 }
 
