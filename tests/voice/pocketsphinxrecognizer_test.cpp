@@ -4,7 +4,9 @@
 
 #include <QEventLoop>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include "spokenaudio.h"
@@ -122,6 +124,41 @@ TEST_F(RecognizerTest, StoppingDropsThePhraseWithoutEvents) {
     EXPECT_TRUE(m_last.isEmpty()) << m_last.toStdString();
     // The decoder is still warm for the next phrase.
     EXPECT_EQ(hear("mirror joints").toStdString(), "final:mirror joints");
+}
+
+// The decoder runs on its own thread; every event reaches the interface thread, and the
+// recogniser can go away in the middle of a phrase.
+TEST_F(RecognizerTest, TheWorkerAnswersOnTheInterfaceThreadAndStopsMidPhrase) {
+    QThread* ui = QThread::currentThread();
+    ASSERT_NE(m_recognizer->decoderThread(), ui);
+    EXPECT_TRUE(m_recognizer->decoderThread()->isRunning());
+    QList<QThread*> threads;
+    for (auto signal : {&SpeechRecognizer::partialResult, &SpeechRecognizer::finalResult,
+                        &SpeechRecognizer::error})
+        QObject::connect(m_recognizer.get(), signal,
+                         [&threads] { threads << QThread::currentThread(); });
+    EXPECT_EQ(hear("delete history").toStdString(), "final:delete history");
+    ASSERT_GE(threads.size(), 2);  // partial results and the final one
+    for (QThread* t : threads) EXPECT_EQ(t, ui);
+
+    // A long phrase, dropped with the recogniser after its first partial result.
+    m_file->setFile(
+        m_audio.say("paint skin weights and mirror joints and create locator", "en-us", 100));
+    m_events.clear();
+    m_last.clear();
+    m_recognizer->startRecording();
+    QTimer::singleShot(60000, &m_loop, &QEventLoop::quit);
+    QObject::connect(m_recognizer.get(), &SpeechRecognizer::partialResult, &m_loop,
+                     &QEventLoop::quit);
+    m_loop.exec();
+    ASSERT_TRUE(m_events.first().startsWith("partial:")) << m_events.join(" | ").toStdString();
+    ASSERT_TRUE(m_last.isEmpty());
+    QPointer<QThread> worker = m_recognizer->decoderThread();
+    m_recognizer.reset();
+    EXPECT_TRUE(worker.isNull());  // stopped and gone with the recogniser
+    QTimer::singleShot(300, &m_loop, &QEventLoop::quit);
+    m_loop.exec();
+    EXPECT_TRUE(m_last.isEmpty()) << m_last.toStdString();
 }
 
 TEST(WavFileTest, BadFilesGiveClearErrors) {
