@@ -134,6 +134,19 @@ TEST_F(LibraryAuthoringTest, ImportTakesPyAndMelFilesAndRefusesWhatIsNoScript) {
         app->controller->OK_Click();
     }
 
+    // The menu's entry opens the platform's file dialog, filtered to Maya scripts.
+    ASSERT_TRUE(click(item("ImportScriptMenuButton")));
+    QObject* dialog = app->window()->findChild<QObject*>(QStringLiteral("ImportFileDialog"));
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(app->waitFor([&] { return dialog->property("visible").toBool(); }));
+    EXPECT_EQ(dialog->property("nameFilters").toStringList().value(0), "Maya scripts (*.py *.mel)");
+    dialog->setProperty("currentFolder",
+                        QUrl::fromLocalFile(QString::fromStdString(dir.path().string())));
+    screenshot("library-import-dialog");
+    QMetaObject::invokeMethod(dialog, "reject");
+    frames();
+    EXPECT_FALSE(dialog->property("visible").toBool());
+
     // A good file: its name, its language, its text (a byte-order mark dropped).
     const QString melFile = fileIn("Tidy Up.mel", QByteArray("\xEF\xBB\xBF// tidy\ndelete -ch;\n"));
     app->controller->importScriptFile(QUrl::fromLocalFile(melFile));

@@ -71,6 +71,8 @@ Item {
         id: importDialog
         objectName: "ImportFileDialog"
         title: "Import a script"
+        // The panels are made before they join the window; the dialog needs it to open.
+        parentWindow: root.Window.window
         nameFilters: ["Maya scripts (*.py *.mel)", "All files (*)"]
         onAccepted: root.controller.importScriptFile(selectedFile)
     }
