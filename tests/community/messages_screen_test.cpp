@@ -137,6 +137,11 @@ TEST_F(InboxTest, FourMessagesReadAndUnreadAndTheBadgesHiddenAtZero) {
     ASSERT_TRUE(becomes("/messages/" + uid + "/m00/read", "true"));
     ASSERT_TRUE(click(item("MessageCloseButton")));
     ASSERT_TRUE(badgesBecome("0/hidden 0/hidden")) << badges();
+    // The badges' step stays raised for good, yet keeps no frames going.
+    app->settle(200);
+    const quint64 frames = app->controller->frames().framesRun();
+    app->settle(500);
+    EXPECT_EQ(app->controller->frames().framesRun(), frames) << "an idle app does not wake";
 
     // A message that arrives raises the badges at once, through the inbox's change stream,
     // with no timed count in between.
