@@ -826,5 +826,30 @@ TEST_F(ClientTest, AMayaSideThatNeverAnswersLeavesTheAppWorking) {
     ASSERT_TRUE(app.waitFor([&] { return peer.received.endsWith("print('s\xC3\xA9')" + kEnd); }));
 }
 
+// A script whose text holds the end marker is two messages to Maya, which answers each; the
+// results after it still find their scripts.
+TEST_F(ClientTest, AScriptHoldingTheEndMarkerCountsAsTheTwoMessagesMayaReads) {
+    db.put("scripts/u1/largeData/Tools/Split",
+           Value{{"command", "print(1)_velmora_end_of_script_print(2)"}, {"type", "python"}});
+    client->setPairingWait(10000);
+    MayaPeer peer;
+    ASSERT_TRUE(connectTo(peer));
+    ASSERT_TRUE(app.waitFor([&] { return !peer.hello.isEmpty(); }));
+    peer.send({kChallengeWithResults, kWelcomeOnce});
+    ASSERT_TRUE(app.waitFor([&] { return client->pairing() == Client::Pairing::AllowedOnce; }));
+    controller->executeScriptToMaya("Split", "Tools", "custom");
+    controller->executeScriptToMaya("Sphere", "Tools", "custom");
+    ASSERT_TRUE(app.waitFor([&] { return peer.received.count(kEnd) == 4; }));  // proof, 2 + 1
+    QStringList notices;
+    QObject::connect(client, &Client::noticeChanged, [&] { notices << client->notice(); });
+    peer.send({R"({"quorin":"result","ok":true,"run":1})" + kEnd +
+               R"({"quorin":"result","error":"the message has no kind","ok":false,"run":2})" +
+               kEnd + R"({"quorin":"result","ok":true,"run":3})" + kEnd});
+    ASSERT_TRUE(app.waitFor([&] { return notices.size() == 3; }));
+    EXPECT_EQ(notices.join("|").toStdString(),
+              "'Split' ran in Maya|'Split' failed in Maya: the message has no kind|"
+              "'Sphere' ran in Maya");
+}
+
 }  // namespace
 }  // namespace quorin
