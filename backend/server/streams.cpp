@@ -269,9 +269,12 @@ void ChangeStreams::Impl::deliver(std::uint64_t number, const CommittedWrite& w)
     if (concerned.empty()) return;
     StoreView view(store);
     const std::int64_t now = options.clock();
-    // The loops are woken once per batch of streams rather than once per stream.
+    // The loops are woken once per batch of streams rather than once per stream: a wake-up
+    // costs more than judging and queueing an event, but the first listeners should not wait
+    // for the last, so a batch ends every millisecond.
     HttpStreamBatch batch;
     std::size_t sends = 0;
+    auto batchStart = Steady::now();
     for (auto& [at, streams] : concerned) {
         // One event per account that reads here.
         std::unordered_map<std::string, std::string> events;
@@ -288,7 +291,10 @@ void ChangeStreams::Impl::deliver(std::uint64_t number, const CommittedWrite& w)
             } else if (s->out->send(e)) {
                 s->sent();
             }
-            if (++sends % 128 == 0) batch.flush();
+            if (++sends % 32 == 0 && Steady::now() - batchStart >= std::chrono::milliseconds(1)) {
+                batch.flush();
+                batchStart = Steady::now();
+            }
         }
     }
 }
