@@ -6,47 +6,48 @@ namespace quorin {
 
 Q_LOGGING_CATEGORY(lcVoice, "quorin.voice")
 
-// The decoder's side: lives on the recogniser's worker thread, where every call to it runs
-// (posted by the recogniser); answers go back as calls posted to the recogniser.
-class DecoderWorker : public QObject {
-public:
-    DecoderWorker(PocketSphinxRecognizer* owner, const std::atomic<int>& phrase)
-        : m_owner(owner), m_phrase(phrase) {}
+// The decoder's side, owned by the worker thread: every member is used there only.
+struct DecoderWorker {
+    PocketSphinxRecognizer& owner;
+    std::unique_ptr<voice::PhraseDecoder> decoder;
+    QString loadError;
+    std::string partial;
+    bool active = false;
 
     void load() {
-        auto decoder = voice::PhraseDecoder::create();
-        if (decoder.ok()) {
-            m_decoder = std::move(decoder).value();
+        auto made = voice::PhraseDecoder::create();
+        if (made.ok()) {
+            decoder = std::move(made).value();
             return;
         }
-        m_loadError = QString::fromStdString(decoder.status().message());
-        answer([error = m_loadError](PocketSphinxRecognizer* r) { r->onLoadFailed(error); });
+        loadError = QString::fromStdString(made.status().message());
+        qCDebug(lcVoice).noquote() << "no speech recogniser:" << loadError;
     }
 
     void setNames(const std::vector<std::string>& names) {
-        if (!m_decoder) return;
-        for (const auto& n : m_decoder->setNames(names))
+        if (!decoder) return;
+        for (const auto& n : decoder->setNames(names))
             qCDebug(lcVoice).noquote()
                 << "no way to say the script name" << QString::fromStdString(n);
     }
 
     void begin(int phrase) {
-        m_active = false;
-        if (!m_decoder) return fail(phrase, m_loadError);
-        if (Status s = m_decoder->begin(); !s.ok())
+        active = false;
+        if (!decoder) return fail(phrase, loadError);
+        if (Status s = decoder->begin(); !s.ok())
             return fail(phrase, QString::fromStdString(s.message()));
-        m_active = true;
-        m_partial.clear();
+        active = true;
+        partial.clear();
     }
 
     void feed(int phrase, const std::vector<int16_t>& chunk) {
         if (!current(phrase)) return;
-        const bool ended = m_decoder->feed(chunk);
-        const std::string partial = m_decoder->partial();
-        if (!partial.empty() && partial != m_partial) {
-            m_partial = partial;
-            answer([phrase, text = QString::fromStdString(partial)](PocketSphinxRecognizer* r) {
-                r->onPartial(phrase, text);
+        const bool ended = decoder->feed(chunk);
+        const std::string heard = decoder->partial();
+        if (!heard.empty() && heard != partial) {
+            partial = heard;
+            owner.answer([phrase, text = QString::fromStdString(heard)](PocketSphinxRecognizer& r) {
+                r.onPartial(phrase, text);
             });
         }
         if (ended) end(phrase);
@@ -55,44 +56,29 @@ public:
     // The end of the phrase's audio: the final decision.
     void end(int phrase) {
         if (!current(phrase)) return;
-        m_active = false;
-        answer([phrase, result = m_decoder->finish()](PocketSphinxRecognizer* r) {
-            r->onFinished(phrase, result);
+        active = false;
+        owner.answer([phrase, result = decoder->finish()](PocketSphinxRecognizer& r) {
+            r.onFinished(phrase, result);
         });
     }
 
     void cancel() {
-        m_active = false;
-        if (m_decoder) m_decoder->cancel();
+        active = false;
+        if (decoder) decoder->cancel();
     }
 
-private:
     // Whether `phrase` is the one being decoded and still wanted: audio of a phrase the user
     // stopped waits in the queue no longer than it takes to skip it.
     bool current(int phrase) {
-        if (!m_active) return false;
-        if (phrase == m_phrase.load(std::memory_order_acquire)) return true;
+        if (!active) return false;
+        if (phrase == owner.m_phrase.load(std::memory_order_acquire)) return true;
         cancel();
         return false;
     }
 
     void fail(int phrase, const QString& error) {
-        answer([phrase, error](PocketSphinxRecognizer* r) { r->onFailed(phrase, error); });
+        owner.answer([phrase, error](PocketSphinxRecognizer& r) { r.onFailed(phrase, error); });
     }
-
-    template <typename F>
-    void answer(F f) {
-        PocketSphinxRecognizer* owner = m_owner;
-        QMetaObject::invokeMethod(
-            owner, [owner, f = std::move(f)] { f(owner); }, Qt::QueuedConnection);
-    }
-
-    PocketSphinxRecognizer* const m_owner;
-    const std::atomic<int>& m_phrase;
-    std::unique_ptr<voice::PhraseDecoder> m_decoder;
-    QString m_loadError;
-    std::string m_partial;
-    bool m_active = false;
 };
 
 PocketSphinxRecognizer::PocketSphinxRecognizer(std::unique_ptr<AudioInput> input, QObject* parent)
@@ -101,41 +87,78 @@ PocketSphinxRecognizer::PocketSphinxRecognizer(std::unique_ptr<AudioInput> input
         m_loadError = QString::fromStdString(found.message());
         qCDebug(lcVoice).noquote() << "no speech recogniser:" << m_loadError;
     }
-    m_thread.setObjectName(QStringLiteral("quorin-voice-decoder"));
-    m_worker = new DecoderWorker(this, m_phrase);
-    m_worker->moveToThread(&m_thread);
-    m_thread.start();
-    // The model loads while the screen opens; everything posted later waits for it.
-    post([](DecoderWorker* w) { w->load(); });
-
     connect(m_input.get(), &AudioInput::samples, this, &PocketSphinxRecognizer::onSamples);
     connect(m_input.get(), &AudioInput::finished, this, [this] {
         if (!m_recording) return;
         m_input->stop();
-        post([phrase = m_phrase.load()](DecoderWorker* w) { w->end(phrase); });
+        post([phrase = m_phrase.load()](DecoderWorker& w) { w.end(phrase); });
     });
     connect(m_input.get(), &AudioInput::failed, this, [this](const QString& e) {
         if (!m_recording) return;
         stopRecording();
         Q_EMIT error(e);
     });
+    // The model loads while the screen opens; everything posted later waits for it.
+    if (m_loadError.isEmpty()) {
+        m_thread = std::thread([this] { run(); });
+        post([](DecoderWorker& w) { w.load(); });
+    }
 }
 
 PocketSphinxRecognizer::~PocketSphinxRecognizer() {
     m_input->stop();
-    // Audio still queued for the worker belongs to no wanted phrase now.
-    m_phrase.fetch_add(1, std::memory_order_release);
-    m_thread.quit();
-    m_thread.wait();
-    // The worker's thread has ended: the decoder is freed here, after its last use there.
-    delete m_worker;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_quit = true;
+        m_tasks.clear();  // audio of a phrase nobody waits for
+    }
+    m_wake.notify_one();
+    if (m_thread.joinable()) m_thread.join();
 }
 
-template <typename F>
-void PocketSphinxRecognizer::post(F f) {
-    DecoderWorker* worker = m_worker;
-    QMetaObject::invokeMethod(
-        worker, [worker, f = std::move(f)] { f(worker); }, Qt::QueuedConnection);
+void PocketSphinxRecognizer::run() {
+    DecoderWorker worker{*this, {}, {}, {}, false};
+    for (;;) {
+        Task task;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_quit || !m_tasks.empty(); });
+            if (m_quit) break;
+            task = std::move(m_tasks.front());
+            m_tasks.pop_front();
+        }
+        task(worker);
+    }
+    // The decoder goes with the worker, on its own thread.
+}
+
+void PocketSphinxRecognizer::post(Task task) {
+    if (!m_thread.joinable()) return;  // no model, no worker
+    {
+        const std::lock_guard lock(m_mutex);
+        m_tasks.push_back(std::move(task));
+    }
+    m_wake.notify_one();
+}
+
+void PocketSphinxRecognizer::answer(Answer answer) {
+    bool wake = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        wake = m_answers.empty();
+        m_answers.push_back(std::move(answer));
+    }
+    // One queued call carries every answer put in the queue before it runs.
+    if (wake) QMetaObject::invokeMethod(this, "deliverAnswers", Qt::QueuedConnection);
+}
+
+void PocketSphinxRecognizer::deliverAnswers() {
+    std::deque<Answer> answers;
+    {
+        const std::lock_guard lock(m_mutex);
+        answers.swap(m_answers);
+    }
+    for (const Answer& a : answers) a(*this);
 }
 
 bool PocketSphinxRecognizer::isAvailable() const {
@@ -146,7 +169,7 @@ void PocketSphinxRecognizer::setNames(const QStringList& names) {
     std::vector<std::string> list;
     list.reserve(static_cast<std::size_t>(names.size()));
     for (const QString& n : names) list.push_back(n.toStdString());
-    post([list = std::move(list)](DecoderWorker* w) { w->setNames(list); });
+    post([list = std::move(list)](DecoderWorker& w) { w.setNames(list); });
 }
 
 void PocketSphinxRecognizer::startRecording() {
@@ -156,7 +179,7 @@ void PocketSphinxRecognizer::startRecording() {
         return;
     }
     const int phrase = m_phrase.fetch_add(1, std::memory_order_acq_rel) + 1;
-    post([phrase](DecoderWorker* w) { w->begin(phrase); });
+    post([phrase](DecoderWorker& w) { w.begin(phrase); });
     m_partial.clear();
     m_recording = true;
     if (Status s = m_input->start(); !s.ok()) {
@@ -169,14 +192,14 @@ void PocketSphinxRecognizer::stopRecording() {
     if (!m_recording) return;
     m_recording = false;
     m_input->stop();
-    m_phrase.fetch_add(1, std::memory_order_release);
-    post([](DecoderWorker* w) { w->cancel(); });
+    m_phrase.fetch_add(1, std::memory_order_acq_rel);
+    post([](DecoderWorker& w) { w.cancel(); });
 }
 
 void PocketSphinxRecognizer::onSamples(const std::vector<int16_t>& chunk) {
     if (!m_recording) return;
-    post([phrase = m_phrase.load(std::memory_order_relaxed), chunk](DecoderWorker* w) {
-        w->feed(phrase, chunk);
+    post([phrase = m_phrase.load(std::memory_order_relaxed), chunk](DecoderWorker& w) {
+        w.feed(phrase, chunk);
     });
 }
 
@@ -207,11 +230,6 @@ void PocketSphinxRecognizer::onFailed(int phrase, const QString& error) {
     m_recording = false;
     m_input->stop();
     Q_EMIT this->error(error);
-}
-
-void PocketSphinxRecognizer::onLoadFailed(const QString& error) {
-    m_loadError = error;
-    qCDebug(lcVoice).noquote() << "no speech recogniser:" << error;
 }
 
 }  // namespace quorin

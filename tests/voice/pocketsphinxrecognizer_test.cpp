@@ -4,10 +4,9 @@
 
 #include <QEventLoop>
 #include <QFile>
-#include <QPointer>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
+#include <thread>
 
 #include "spokenaudio.h"
 #include "voice/audioinput.h"
@@ -129,17 +128,17 @@ TEST_F(RecognizerTest, StoppingDropsThePhraseWithoutEvents) {
 // The decoder runs on its own thread; every event reaches the interface thread, and the
 // recogniser can go away in the middle of a phrase.
 TEST_F(RecognizerTest, TheWorkerAnswersOnTheInterfaceThreadAndStopsMidPhrase) {
-    QThread* ui = QThread::currentThread();
+    const std::thread::id ui = std::this_thread::get_id();
+    ASSERT_NE(m_recognizer->decoderThread(), std::thread::id());
     ASSERT_NE(m_recognizer->decoderThread(), ui);
-    EXPECT_TRUE(m_recognizer->decoderThread()->isRunning());
-    QList<QThread*> threads;
+    std::vector<std::thread::id> threads;
     for (auto signal : {&SpeechRecognizer::partialResult, &SpeechRecognizer::finalResult,
                         &SpeechRecognizer::error})
         QObject::connect(m_recognizer.get(), signal,
-                         [&threads] { threads << QThread::currentThread(); });
+                         [&threads] { threads.push_back(std::this_thread::get_id()); });
     EXPECT_EQ(hear("delete history").toStdString(), "final:delete history");
-    ASSERT_GE(threads.size(), 2);  // partial results and the final one
-    for (QThread* t : threads) EXPECT_EQ(t, ui);
+    ASSERT_GE(threads.size(), 2u);  // partial results and the final one
+    for (std::thread::id t : threads) EXPECT_EQ(t, ui);
 
     // A long phrase, dropped with the recogniser after its first partial result.
     m_file->setFile(
@@ -151,11 +150,10 @@ TEST_F(RecognizerTest, TheWorkerAnswersOnTheInterfaceThreadAndStopsMidPhrase) {
     QObject::connect(m_recognizer.get(), &SpeechRecognizer::partialResult, &m_loop,
                      &QEventLoop::quit);
     m_loop.exec();
+    ASSERT_FALSE(m_events.isEmpty());
     ASSERT_TRUE(m_events.first().startsWith("partial:")) << m_events.join(" | ").toStdString();
     ASSERT_TRUE(m_last.isEmpty());
-    QPointer<QThread> worker = m_recognizer->decoderThread();
-    m_recognizer.reset();
-    EXPECT_TRUE(worker.isNull());  // stopped and gone with the recogniser
+    m_recognizer.reset();  // joins the worker
     QTimer::singleShot(300, &m_loop, &QEventLoop::quit);
     m_loop.exec();
     EXPECT_TRUE(m_last.isEmpty()) << m_last.toStdString();
