@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "tree/path.h"
+#include "accounts/accountdata.h"
 
 namespace quorin {
 
@@ -346,24 +346,7 @@ ApiAnswer AccountsApi::handle(const std::string& endpoint, const std::string& bo
 }
 
 Status AccountsApi::removeAccountData(const std::string& uid) {
-    if (!m_tree) return Status::Ok();
-    if (Status s = validateKey(uid); !s.ok()) return s;
-    UpdateMap removal;
-    auto following = m_tree->get(Path::parse("users/" + uid + "/following"));
-    if (!following.ok()) return following.status();
-    if (following->is_object()) {
-        for (const auto& [followed, name] : following->items()) {
-            (void)name;
-            if (followed == uid || !validateKey(followed).ok()) continue;
-            auto n = m_tree->get(Path::parse("users/" + followed + "/followers"));
-            if (!n.ok()) return n.status();
-            if (n->is_number() && n->get<double>() >= 1)
-                removal.emplace_back("/users/" + followed + "/followers", serverIncrement(-1));
-        }
-    }
-    for (const char* top : {"users", "avatars", "scripts", "messages"})
-        removal.emplace_back(std::string("/") + top + "/" + uid, Value());
-    return m_tree->update(removal);
+    return m_tree ? quorin::removeAccountData(*m_tree, uid) : Status::Ok();
 }
 
 ApiAnswer AccountsApi::token(const std::string& body, const std::string& contentType,

@@ -83,9 +83,7 @@ public:
     // The tree whose records of an account go with it when the account is deleted; without
     // one, deleting removes the account alone. Set once, before requests arrive.
     void setTree(TreeStore* tree) { m_tree = tree; }
-    // Removes everything the tree holds for `uid` in one write: users/<uid>, avatars/<uid>,
-    // scripts/<uid> and messages/<uid>; each player it followed loses a follower (never below
-    // 0). Other players' follow lists keep the id, which names no player any more.
+    // Removes everything the tree holds for `uid` (accounts/accountdata.h).
     Status removeAccountData(const std::string& uid);
 
 private:

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <utility>
 
+#include "accounts/accountdata.h"
+
 namespace quorin {
 
 namespace {
@@ -328,6 +330,25 @@ void EmbeddedAuth::sendEmailVerification(Done done) {
         std::lock_guard lock(m_sessionMutex);
         return withToken([&](const std::string& token) {
             return m_store->sendOobCode(OobKind::VerifyEmail, "", token).status();
+        });
+    });
+}
+
+void EmbeddedAuth::deleteAccount(const std::string& password, Done done) {
+    request<Status>(std::move(done), [this, password] {
+        std::lock_guard lock(m_sessionMutex);
+        return withToken([&](const std::string& token) -> Status {
+            auto account = m_store->lookup(token);
+            if (!account.ok()) return codeOnly(account.status());
+            // The password asked for again, checked as a sign-in is; its fresh session
+            // proves a recent sign-in to the store.
+            auto fresh = m_store->signIn(account->email, password);
+            if (!fresh.ok()) return codeOnly(fresh.status());
+            if (m_options.tree)
+                if (Status s = removeAccountData(*m_options.tree, account->uid); !s.ok()) return s;
+            if (Status s = m_store->deleteAccount(fresh->idToken); !s.ok()) return codeOnly(s);
+            endSession(false);  // the account's sessions went with it
+            return Status::Ok();
         });
     });
 }

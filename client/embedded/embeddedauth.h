@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "accounts/accountstore.h"
+#include "store/treestore.h"
 #include "client/auth.h"
 #include "tree/listenerlist.h"
 
@@ -33,6 +34,9 @@ struct EmbeddedAuthOptions {
     AccountStoreOptions store;
     // Where the session is kept; without one, a restart finds nobody signed in.
     std::shared_ptr<CredentialStore> credentials;
+    // The tree whose records of an account go with it when the account is deleted; without
+    // one, deleting removes the account alone.
+    std::shared_ptr<TreeStore> tree;
 
     // accounts.sqlite in the data folder and mail to its outbox/ folder.
     static EmbeddedAuthOptions inDataFolder(const std::filesystem::path& dataFolder,
@@ -63,6 +67,7 @@ public:
     void updatePassword(const std::string& newPassword, Done done) override;
     void sendPasswordReset(const std::string& email, Done done) override;
     void sendEmailVerification(Done done) override;
+    void deleteAccount(const std::string& password, Done done) override;
 
     // The signed-in user's ID token, renewed first when it is close to expiring (or always,
     // with `forceRefresh`); nullopt when nobody is signed in. Blocks; for the embedded

@@ -78,6 +78,7 @@ Result<std::unique_ptr<AppBackend>> AppBackend::open(const BackendOptions& optio
     b->m_database = std::shared_ptr<EmbeddedDatabase>(std::move(db).value());
 
     EmbeddedAuthOptions auth = EmbeddedAuthOptions::inDataFolder(folder, b->m_credentials);
+    auth.tree = std::static_pointer_cast<EmbeddedDatabase>(b->m_database)->store();
     if (options.cheapPasswordHashing) {
         auth.store.opsLimit = AccountStoreOptions::kTestOpsLimit;
         auth.store.memLimit = AccountStoreOptions::kTestMemLimit;
