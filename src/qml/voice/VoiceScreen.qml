@@ -14,7 +14,6 @@ RecordingCanvas {
     Rectangle {
         anchors.fill: parent
         color: "#2a2c2f"
-        opacity: 0.96
         MouseArea { anchors.fill: parent }  // the main screen below takes no taps
     }
 
