@@ -5,8 +5,8 @@
 // players' list, and deleting one's own account.
 #include <QQuickItem>
 
-#include "community/playersfixture.h"
 #include "community/players.h"
+#include "community/playersfixture.h"
 #include "shell/authcontroller.h"
 
 namespace quorin {
@@ -111,17 +111,31 @@ TEST_F(PlayersScreenTest, TheBoardListsFiftyBestFirstWithTiesReversedAndMarksThe
     ASSERT_EQ(m.count(), 50);
     ASSERT_TRUE(app->waitFor([&] { return m.value(0, "avatarShown").toBool(); }));
     app->settle(100);
-    const QList<QQuickItem*> rows = delegates("top10PlayerScrollView");
-    ASSERT_EQ(rows.size(), 50);
+    // The view makes the rows in sight; each row is brought into sight in turn.
+    QQuickItem* view = item("top10PlayerScrollView");
+    QList<QQuickItem*> rows;
     std::string kinds, numbers;
-    for (int i = 0; i < rows.size(); ++i) {
-        kinds += rows[i]->objectName() == QLatin1String("NewTopPlayerTemplate") ? "A" : "N";
-        if (QQuickItem* n = child(rows[i], "Number"))
+    for (int i = 0; i < 50; ++i) {
+        QMetaObject::invokeMethod(view, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 1));
+        QMetaObject::invokeMethod(view, "forceLayout");
+        QQuickItem* row = nullptr;
+        QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row),
+                                  Q_ARG(int, i));
+        ASSERT_NE(row, nullptr) << i;
+        rows.append(i < 10 || i == 49 ? row : nullptr);
+        kinds += row->objectName() == QLatin1String("NewTopPlayerTemplate") ? "A" : "N";
+        if (QQuickItem* n = child(row, "Number"))
             numbers += n->property("text").toString().toStdString() + " ";
         if (i < 10) {
-            EXPECT_TRUE(child(rows[i], "Dummy10")->isVisible()) << i;
+            EXPECT_TRUE(child(row, "Dummy10")->isVisible()) << i;
         }
     }
+    EXPECT_LT(delegates("top10PlayerScrollView").size(), 30) << "only the rows in sight are made";
+    QMetaObject::invokeMethod(view, "positionViewAtBeginning");
+    QMetaObject::invokeMethod(view, "forceLayout");
+    rows[0] = nullptr;
+    QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, rows[0]),
+                              Q_ARG(int, 0));
     EXPECT_EQ(kinds, std::string(10, 'A') + std::string(40, 'N'));
     std::string expected;
     for (int r = 11; r <= 50; ++r) expected += std::to_string(r) + " ";
@@ -134,8 +148,15 @@ TEST_F(PlayersScreenTest, TheBoardListsFiftyBestFirstWithTiesReversedAndMarksThe
         if (m.value(i, "me").toBool()) mine = i;
     ASSERT_GE(mine, 0);
     EXPECT_EQ(m.value(mine, "username").toString(), "artist");
-    EXPECT_TRUE(child(rows[mine], "YouMark")->isVisible());
-    screenshot("trophies-tab");
+    QMetaObject::invokeMethod(view, "positionViewAtIndex", Q_ARG(int, mine), Q_ARG(int, 1));
+    QMetaObject::invokeMethod(view, "forceLayout");
+    QQuickItem* mineRow = nullptr;
+    QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, mineRow),
+                              Q_ARG(int, mine));
+    ASSERT_NE(mineRow, nullptr);
+    EXPECT_TRUE(child(mineRow, "YouMark")->isVisible());
+    QMetaObject::invokeMethod(view, "positionViewAtBeginning");
+    screenshot("players-trophies");
 }
 
 TEST_F(PlayersScreenTest, WithFewerThanNinePlayersTheAvatarsStillAppear) {
@@ -205,13 +226,13 @@ TEST_F(PlayersScreenTest, AProfileShowsThePlayerAndLikingTwiceInTwoOpeningsCount
     QQuickItem* scripts = child(p, "PlayerProfileScriptContent");
     EXPECT_EQ(scripts->property("count").toInt(), 1);
     ASSERT_EQ(overlays("ProfileTutorialPanel"), 1);
-    screenshot("profile-tutorial");
+    screenshot("players-profile-tutorial");
     for (QQuickItem* c : item("MainCanvas")->childItems())
         if (c->objectName() == QLatin1String("ProfileTutorialPanel"))
             click(child(c, "NextTutButton"));
     app->settle(50);
     EXPECT_EQ(overlays("ProfileTutorialPanel"), 0);
-    screenshot("player-profile");
+    screenshot("players-profile");
     ASSERT_TRUE(click(child(p, "HeartButton")));
     EXPECT_FALSE(child(p, "HeartButton")->isEnabled());
     ASSERT_TRUE(becomes("/users/rig/likes", "8"));
@@ -242,7 +263,7 @@ TEST_F(PlayersScreenTest, FollowingListsThePlayerAndUnfollowingNeverGoesBelowZer
     started();
     openTab("SocialTabButton", 13);
     EXPECT_TRUE(item("SocialEmptyText")->isVisible());
-    screenshot("social-tab-empty");
+    screenshot("players-social-empty");
     QQuickItem* p = open("rig");
     ASSERT_NE(p, nullptr);
     ASSERT_TRUE(child(p, "FollowButton")->isVisible());
@@ -270,7 +291,7 @@ TEST_F(PlayersScreenTest, FollowingListsThePlayerAndUnfollowingNeverGoesBelowZer
     ASSERT_TRUE(app->waitFor([&] { return app->controller->players().warriors().count() == 1; }));
     EXPECT_EQ(app->controller->players().warriors().value(0, "username").toString(), "Lou");
     EXPECT_FALSE(item("SocialEmptyText")->isVisible());
-    screenshot("social-tab");
+    screenshot("players-social");
 }
 
 TEST_F(PlayersScreenTest, APublicScriptRunByAnotherPlayerCountsForBoth) {
@@ -313,7 +334,12 @@ TEST_F(PlayersScreenTest, DeletingOnesAccountAsksThePasswordAndOthersListsSkipIt
     app->controller->openSettings();
     ASSERT_TRUE(app->click("ProfileDeleteAccountButton"));
     ASSERT_TRUE(app->visible("ProfileDeleteAccountPanel"));
-    screenshot("delete-account");
+    // Scrolled to the end of the tab, as the player sees the confirmation.
+    app->settle(100);
+    for (QQuickItem* c : item("innerSettingsPanel")->childItems())
+        if (c->property("contentHeight").isValid())
+            c->setProperty("contentY", c->property("contentHeight").toReal() - c->height());
+    screenshot("players-delete-account");
     app->setText("ProfileDeletePassword", "wrong-one");
     ASSERT_TRUE(app->click("ProfileDeleteConfirmButton"));
     ASSERT_TRUE(app->waitFor([&] { return app->visible("PanelPopup"); }));
@@ -327,6 +353,33 @@ TEST_F(PlayersScreenTest, DeletingOnesAccountAsksThePasswordAndOthersListsSkipIt
     EXPECT_EQ(read("/avatars/" + uid).dump(), "null");
     EXPECT_EQ(read("/messages/" + uid).dump(), "null");
     EXPECT_TRUE(app->waitFor([&] { return app->visible("PanelSignIn"); }));
+}
+
+// The app on its own embedded backend deletes an account the same way, records and all.
+TEST(PlayersEmbeddedTest, DeletingAnAccountOnTheEmbeddedBackendTakesItsRecords) {
+    testing::AppHarness app;
+    std::promise<Result<User>> created;
+    app.auth().createUser("solo@example.com", "secret-1",
+                          [&](Result<User> u) { created.set_value(std::move(u)); });
+    Result<User> u = created.get_future().get();
+    ASSERT_TRUE(u.ok()) << u.status().toString();
+    ASSERT_TRUE(app.write({{"/users/" + u->uid + "/username", "solo"},
+                           {"/avatars/" + u->uid, "look"},
+                           {"/users/rig/followers", 1},
+                           {"/users/" + u->uid + "/following/rig", "Rig"}})
+                    .ok());
+    auto remove = [&](const char* password) {
+        std::promise<Status> done;
+        app.auth().deleteAccount(password, [&](Status s) { done.set_value(std::move(s)); });
+        return done.get_future().get();
+    };
+    EXPECT_EQ(remove("wrong-one").message(), "INVALID_LOGIN_CREDENTIALS");
+    EXPECT_TRUE(app.read("users/" + u->uid)->exists());
+    ASSERT_TRUE(remove("secret-1").ok());
+    EXPECT_FALSE(app.read("users/" + u->uid)->exists());
+    EXPECT_FALSE(app.read("avatars/" + u->uid)->exists());
+    EXPECT_EQ(app.read("users/rig/followers")->text(), "0");
+    EXPECT_FALSE(app.auth().currentUser().has_value());
 }
 
 }  // namespace

@@ -29,6 +29,8 @@ AbstractButton {
     objectName: !ranked ? "WarriorTemplate" : avatarRow ? "NewTopPlayerTemplate" : "NewTop100PlayerTemplate"
     width: ListView.view ? ListView.view.width : 320
     implicitHeight: 72
+    leftPadding: 12
+    rightPadding: 12
     onClicked: root.controller.openPlayerProfile(root.uid)
 
     background: Rectangle {
@@ -68,14 +70,16 @@ AbstractButton {
             visible: root.ranked
             Layout.preferredWidth: root.ranked ? 48 : 0
             Layout.preferredHeight: 60
-            PlayerAvatar {
-                // The first rows' avatar, out of sight while the avatars load.
-                objectName: root.avatarRow ? "Dummy10" : ""
+            // The first rows' avatar, out of sight while the avatars load; only those rows
+            // make one.
+            Loader {
+                active: root.avatarRow
                 y: root.avatarShown ? 0 : 3000
-                visible: root.avatarRow && root.avatarShown
+                visible: root.avatarShown
                 width: parent.width
                 height: parent.height
-                appearance: root.avatar
+                source: "PlayerAvatar.qml"
+                onLoaded: item.appearance = Qt.binding(() => root.avatar)
             }
             Rectangle {
                 visible: !root.avatarRow

@@ -28,21 +28,24 @@ Item {
         height: width
         radius: width / 2
         color: root.side === "Back" ? "#6b4f3a" : "#f1c9a5"
-        Row {
+        Rectangle {  // the eye nearer the viewer, or the left one
             visible: root.side !== "Back"
             anchors.verticalCenter: parent.verticalCenter
             x: root.side === "Left" ? head.width * 0.18
-               : root.side === "Right" ? head.width * 0.62 : head.width * 0.26
-            spacing: head.width * 0.22
-            Repeater {
-                model: root.profile ? 1 : 2
-                Rectangle {
-                    width: head.width * 0.12
-                    height: width
-                    radius: width / 2
-                    color: "#2a2c2f"
-                }
-            }
+               : root.side === "Right" ? head.width * 0.70 : head.width * 0.26
+            width: head.width * 0.12
+            height: width
+            radius: width / 2
+            color: "#2a2c2f"
+        }
+        Rectangle {  // the other eye, seen from the front only
+            visible: root.side === "Front"
+            anchors.verticalCenter: parent.verticalCenter
+            x: head.width * 0.62
+            width: head.width * 0.12
+            height: width
+            radius: width / 2
+            color: "#2a2c2f"
         }
     }
 }

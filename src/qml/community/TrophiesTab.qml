@@ -3,12 +3,15 @@ import QtQuick
 import Quorin
 
 // The trophies tab's content: the 50 players with the highest score, best first, in the view
-// "top10PlayerScrollView" (its model is the controller's), and plain words while the board
-// has nobody or one player only.
+// "top10PlayerScrollView" (its model is the controller's), which scrolls itself within the
+// page's height so that only the rows in sight are made; and plain words while the board has
+// nobody or one player only.
 Column {
     id: root
     required property AuthController controller
     required property Settings settings
+    // The height of the tab's page, which the list fills below the title.
+    property real pageHeight: 600
 
     width: parent ? parent.width : 320
     spacing: Style.spacing
@@ -29,8 +32,9 @@ Column {
         id: board
         objectName: "top10PlayerScrollView"
         width: parent.width
-        height: contentHeight
-        interactive: false
+        height: Math.min(contentHeight, Math.max(200, root.pageHeight - 90))
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
         spacing: 8
         delegate: LeaderboardRow {
             controller: root.controller

@@ -245,7 +245,7 @@ Rectangle {
                 objectName: "trophiesPanel"
                 anchors.fill: parent
                 title: "Top players"
-                TrophiesTab { controller: root.controller; settings: root.settings }
+                TrophiesTab { controller: root.controller; settings: root.settings; pageHeight: trophies.height }
             }
             SettingsTab {
                 id: jobs
