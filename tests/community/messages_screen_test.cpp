@@ -347,7 +347,7 @@ protected:
     FirstVisitTest() { seenTutorials = false; }
 };
 
-TEST_F(FirstVisitTest, TheInboxTutorialShowsOnTheFirstVisitOnly) {
+TEST_F(FirstVisitTest, TheInboxAndJobsTutorialsShowOnTheFirstVisitOnly) {
     start();
     openTab("MessagesTabButton", 15);
     ASSERT_TRUE(item("MessagesTutorialPanel")) << "the overlay is shown";
@@ -358,6 +358,15 @@ TEST_F(FirstVisitTest, TheInboxTutorialShowsOnTheFirstVisitOnly) {
     ASSERT_TRUE(app->click(QStringLiteral("CloseSettingsButton")));
     openTab("MessagesTabButton", 15);
     EXPECT_FALSE(item("MessagesTutorialPanel")) << "only once";
+
+    // The jobs tab has its own, also once.
+    openTab("JobsTabButton", 14);
+    ASSERT_TRUE(item("JobsTutorialPanel"));
+    screenshot("jobs-tutorial");
+    ASSERT_TRUE(click(child(item("JobsTutorialPanel"), "NextTutButton")));
+    app->settle(50);
+    openTab("JobsTabButton", 14);
+    EXPECT_FALSE(item("JobsTutorialPanel"));
 }
 
 }  // namespace
