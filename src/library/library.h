@@ -21,6 +21,7 @@
 #include "core/popups.h"
 #include "core/sharedcache.h"
 #include "layout/records.h"
+#include "tree/path.h"
 #include "library/livelibrary.h"
 
 namespace quorin {
@@ -66,7 +67,7 @@ public:
         QString code;
     };
     // The largest script: one stored string; the channel to Maya carries more.
-    static constexpr qint64 kMaxScriptBytes = qint64{10} * 1024 * 1024;
+    static constexpr qint64 kMaxScriptBytes = static_cast<qint64>(kMaxStringBytes);
     // Reads a .py or .mel file as UTF-8 text; the error says in plain words what is wrong.
     static Result<ScriptFile> readScriptFile(const QString& path);
     // ---- Searching the list

@@ -303,6 +303,15 @@ TEST_F(LibraryAuthoringTest, AnEmptyCategorySaysSoAndThePickedCategoryIsMarked) 
     click(item("PrimesetCategoryButton"));
     ASSERT_TRUE(app->waitFor([&] { return marked() == "Primeset"; }));
     EXPECT_EQ(app->text("ScriptListEmptyText"), "The maker's set has no scripts yet.");
+
+    // At the default width the Maya-window row is wider than the screen: an arrow at its edge
+    // says so and scrolls it.
+    QQuickItem* more = item("QuickButtonsMoreRight");
+    ASSERT_TRUE(more->isVisible());
+    EXPECT_FALSE(item("QuickButtonsMoreLeft")->isVisible());
+    click(more);
+    app->settle(400);
+    EXPECT_TRUE(item("QuickButtonsMoreLeft")->isVisible());
 }
 
 TEST_F(LibraryAuthoringTest, TheDeleteConfirmationNamesItAndEscapeClosesTheTopmostDialog) {
@@ -334,6 +343,10 @@ TEST_F(LibraryAuthoringTest, TheDeleteConfirmationNamesItAndEscapeClosesTheTopmo
     EXPECT_TRUE(item("LibraryMenu")->isVisible());
     key(Qt::Key_Escape);
     EXPECT_FALSE(item("LibraryMenu")->isVisible());
+    app->controller->openConnectPanel();
+    ASSERT_TRUE(app->visible("ConnectPanel"));
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(app->visible("ConnectPanel"));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ ModalCard {
 
     objectName: "ConnectPanel"
     accent: settings.accent
+    cancelButton: closeButton
 
     Text {
         text: "Connect to Maya"
@@ -67,6 +68,7 @@ ModalCard {
         width: parent.width
         spacing: Style.spacing
         AppButton {
+            id: closeButton
             objectName: "CloseConnectButton"
             Layout.fillWidth: true
             accent: "#8d8f93"
