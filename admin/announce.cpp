@@ -34,8 +34,8 @@ constexpr const char* kDefaultSubject = "New tool added: Curvenudge";
 constexpr const char* kDefaultContent =
     "A new tool is in the default set: Curvenudge, which nudges the selected animation curves "
     "by a step you choose.\r\n"
-    "To get it into your library, open the \"Animation\" category after the next refresh, or "
-    "tap \"Get tool!\" on the message that announces it.\r\n"
+    "To add it to your library, restore the default scripts from the library's menu: it "
+    "appears in the \"Animation\" category.\r\n"
     "Happy animating!";
 constexpr const char* kDefaultFrom = "Velmora";
 constexpr const char* kDefaultTool = "Animation/Curvenudge";
