@@ -42,6 +42,9 @@ constexpr double kSureCommand = 15.0, kSureOther = 29.0;
 constexpr double kMeanShift = 12.0;
 // Audio kept from before the speech began, for decoding a phrase again.
 constexpr std::size_t kPreRoll = kSampleRate;
+// A phrase ends after this much audio even if the speech detection still hears speech (a
+// loud room may never sound like silence to it): script names take a few seconds to say.
+constexpr std::size_t kLongestPhrase = 15 * kSampleRate;
 
 bool exists(const std::string& path) {
     struct stat st {};
@@ -363,7 +366,7 @@ bool PhraseDecoder::feed(std::span<const int16_t> samples) {
     if (!m_heardSpeech && m_utterance.size() > kPreRoll)
         m_utterance.erase(m_utterance.begin(),
                           m_utterance.end() - static_cast<std::ptrdiff_t>(kPreRoll));
-    return m_heardSpeech && !inSpeech;
+    return m_heardSpeech && (!inSpeech || m_utterance.size() >= kLongestPhrase);
 }
 
 std::string PhraseDecoder::partial() {

@@ -62,8 +62,8 @@ public:
     void setRejectionThreshold(double gap) { m_threshold = gap; }
 
     // One phrase: begin(), feed() as audio arrives, finish() at the end of speech or when the
-    // user stops. feed() answers whether speech has ended (speech was heard and then silence);
-    // it decodes the chunk, so that finish() has little left to do.
+    // user stops. feed() answers whether speech has ended (speech was heard and then silence,
+    // or 15 s of it went by); it decodes the chunk, so that finish() has little left to do.
     Status begin();
     bool feed(std::span<const int16_t> samples);
     std::string partial();
