@@ -1067,6 +1067,9 @@ Status TreeStore::Impl::write(std::vector<std::pair<Path, Value>> writes, const 
     Pending me;
     me.write.writes = std::move(writes);
     me.check = check ? &check : nullptr;
+    // What needs no tree is done before the writer is taken: a large value is walked here
+    // rather than while the group's other writes wait.
+    for (auto& [path, value] : me.write.writes) normalise(value);
     if (std::any_of(me.write.writes.begin(), me.write.writes.end(),
                     [](const auto& w) { return holdsServerValue(w.second); }))
         me.unresolved = me.write.writes;
@@ -1104,8 +1107,10 @@ Status TreeStore::Impl::write(std::vector<std::pair<Path, Value>> writes, const 
 Status TreeStore::Impl::apply(Pending& p) {
     Conn& w = *writer;
     try {
+        // Only a write that holds server values has any to resolve (see write()).
         const std::int64_t nowMs = now();
         for (auto& [path, value] : p.write.writes) {
+            if (!p.unresolved) break;
             if (Status s = resolveServerValues(path, value, nowMs); !s.ok())
                 return storageFailure(s);
             normalise(value);
