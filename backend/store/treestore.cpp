@@ -1195,6 +1195,7 @@ void TreeStore::Impl::commitGroup(const std::vector<Pending*>& group) {
         if (!p.applied && p.status.ok()) p.status = Status::Internal("cannot keep a write");
         if (sqlite3_get_autocommit(h) != 0) {
             // The transaction ended with this write's failure: what it held is gone.
+            tx.rollback();
             again(i);
             for (std::size_t j = i + 1; j < group.size(); ++j) commitAlone(*group[j]);
             return;
