@@ -221,9 +221,14 @@ TEST_F(LibraryAuthoringTest, EditCodeChangesTheCodeAndRenamesKeepingTheRecord) {
               (Value{{"command", "import nudge\nnudge.run()"}, {"type", "python"}}.dump()));
 
     // Kept under its name: only the code and the language change.
-    ASSERT_TRUE(nextDraw());
-    list("Animation");
-    click(child(row("Blink"), "OptionsButton"));
+    // (A reload after a save empties the caches until its reads arrive: list again until
+    // the rows are back.)
+    ASSERT_TRUE(app->waitFor([&] {
+        click(categoryButton("Animation"));
+        frames();
+        return row("Blink") != nullptr;
+    }));
+    ASSERT_TRUE(click(child(row("Blink"), "OptionsButton")));
     click(item("ScriptEditCodeButton"));
     p = item("AddScriptPanel");
     ASSERT_TRUE(app->waitFor([&] { return child(p, "OkScriptButton")->isEnabled(); }));
