@@ -352,6 +352,10 @@ TEST_F(LibraryAuthoringTest, TheDeleteConfirmationNamesItAndEscapeClosesTheTopmo
     ASSERT_TRUE(app->visible("ConnectPanel"));
     key(Qt::Key_Escape);
     EXPECT_FALSE(app->visible("ConnectPanel"));
+    app->controller->ForgotPassword_Click();
+    ASSERT_TRUE(app->visible("PanelResetPassword"));
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(app->visible("PanelResetPassword"));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ ModalCard {
     required property Settings settings
 
     objectName: "PanelChangePassword"
+    cancelButton: cancelChange
     accent: settings.accent
 
     Text {
@@ -38,6 +39,7 @@ ModalCard {
         width: parent.width
         spacing: Style.spacing
         AppButton {
+            id: cancelChange
             objectName: "CancelChangePasswordButton"
             Layout.fillWidth: true
             accent: "#8d8f93"

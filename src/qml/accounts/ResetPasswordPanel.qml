@@ -10,6 +10,7 @@ ModalCard {
     required property Settings settings
 
     objectName: "PanelResetPassword"
+    cancelButton: cancelReset
     accent: settings.accent
 
     Text {
@@ -37,6 +38,7 @@ ModalCard {
         width: parent.width
         spacing: Style.spacing
         AppButton {
+            id: cancelReset
             objectName: "CancelResetPasswordButton"
             Layout.fillWidth: true
             accent: "#8d8f93"

@@ -8,6 +8,8 @@ import QtQuick.Controls.Basic
 Item {
     id: root
     objectName: "ScriptPublicDescriptionPanel"
+    readonly property bool dismissible: true  // Escape: as its close button
+    function dismiss() { closeButton.clicked() }
 
     Rectangle {
         anchors.fill: parent
@@ -93,6 +95,7 @@ Item {
         }
     }
     AbstractButton {
+        id: closeButton
         objectName: "CloseButton"
         anchors.right: parent.right
         anchors.top: parent.top

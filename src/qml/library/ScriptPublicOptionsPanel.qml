@@ -6,6 +6,8 @@ import QtQuick
 Rectangle {
     id: root
     objectName: "ScriptPublicOptionsPanel"
+    readonly property bool dismissible: true  // Escape: as its Close entry
+    function dismiss() { closeEntry.clicked() }
 
     width: 200
     height: column.implicitHeight + 12
@@ -25,6 +27,6 @@ Rectangle {
         Entry { objectName: "VelmoraDocumentationButton"; text: "Documentation" }
         Entry { objectName: "VelmoraScriptVideoButton"; text: "Video" }
         Entry { objectName: "VelmoraDescriptionButton"; text: "Description" }
-        Entry { objectName: "CloseButton"; text: "Close" }
+        Entry { id: closeEntry; objectName: "CloseButton"; text: "Close" }
     }
 }
