@@ -285,7 +285,10 @@ void Players::openPlayerProfile(const QString& playerID) {
 
 void Players::updateCurrentPlayer(const QString& playerID) {
     const std::optional<User> u = currentUser();
-    if (!u) return;
+    if (!u) {
+        showCover(false);  // nobody signed in: nothing to open, and nothing left covered
+        return;
+    }
     const std::string player = playerID.toStdString();
     const std::uint64_t round = m_shared->withProfile([&](Shared::Profile& p) {
         p = Shared::Profile{p.round + 1, player, {}, {}, true, false, {}};
