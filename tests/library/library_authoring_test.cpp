@@ -58,7 +58,16 @@ protected:
     }
 };
 
-TEST_F(LibraryAuthoringTest, ANewScriptIsTypedAndStoredAsOneFromMaya) {
+// The tests that store scripts run on the embedded store and on a real quorin-server (its
+// rules see every write).
+class LibraryStoringTest : public LibraryAuthoringTest, public ::testing::WithParamInterface<bool> {
+protected:
+    LibraryStoringTest() { overRest = GetParam(); }
+};
+INSTANTIATE_TEST_SUITE_P(Backends, LibraryStoringTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Server" : "Embedded"; });
+
+TEST_P(LibraryStoringTest, ANewScriptIsTypedAndStoredAsOneFromMaya) {
     seedLibrary();
     start();
     list("Animation");
@@ -103,7 +112,7 @@ TEST_F(LibraryAuthoringTest, ANewScriptIsTypedAndStoredAsOneFromMaya) {
     EXPECT_EQ(read("scripts/" + uid + "/smallData/Animation/Empty one").dump(), "null");
 }
 
-TEST_F(LibraryAuthoringTest, ImportTakesPyAndMelFilesAndRefusesWhatIsNoScript) {
+TEST_P(LibraryStoringTest, ImportTakesPyAndMelFilesAndRefusesWhatIsNoScript) {
     seedLibrary();
     start();
     list("Empty");
@@ -182,7 +191,7 @@ TEST_F(LibraryAuthoringTest, ImportTakesPyAndMelFilesAndRefusesWhatIsNoScript) {
     EXPECT_EQ(panel(), nullptr);
 }
 
-TEST_F(LibraryAuthoringTest, EditCodeChangesTheCodeAndRenamesKeepingTheRecord) {
+TEST_P(LibraryStoringTest, EditCodeChangesTheCodeAndRenamesKeepingTheRecord) {
     seedLibrary();
     start();
     list("Animation");
