@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "layout/provisioning.h"
 #include "serverfixture.h"
+#include "tree/path.h"
 
 namespace quorin {
 namespace {
@@ -106,8 +108,14 @@ TEST_F(PlayerRulesTest, NoWriteSetsACounterOrStepsItOutsideTheAppsOperations) {
     TestUser cy = f.signUp("cy@quorin.test");
     EXPECT_EQ(write(&cy, {{"users/" + cy.uid, {{"username", "c"}, {"score", 5000}}}}), 401);
     EXPECT_EQ(write(&cy, {{"users/" + cy.uid, {{"username", "c"}, {"likes", 3}}}}), 401);
-    EXPECT_EQ(write(&cy, {{"users/" + cy.uid, {{"username", "c"}, {"score", 10}, {"likes", 0}}}}),
-              200);
+    // A sign-up's own provisioning is the one whole record an owner writes.
+    UpdateMap provisioning = provisioningUpdate(
+        {cy.uid, cy.email, "cy", "Dec 25, 2026", "-Nmsg", "https://example.com", "front:1"});
+    Value update = Value::object();
+    for (const auto& [path, value] : provisioning)
+        update[Path::parse(path).toString().substr(1)] = value;
+    EXPECT_EQ(write(&cy, update), 200) << f.db("PATCH", "/", &cy, update.dump()).text;
+    EXPECT_EQ(write(&cy, {{"users/" + cy.uid, {{"username", "c"}, {"score", 10}}}}), 401);
 }
 
 TEST_F(PlayerRulesTest, TheAppsOperationsStepTheCounters) {
