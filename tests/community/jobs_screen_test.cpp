@@ -99,6 +99,19 @@ TEST_F(JobsTest, ApplyOpensTheAddressEvenWhenTheCountCannotBeWritten) {
     EXPECT_EQ(read("/general/jobsClicked").dump(), "\"many\"");
 }
 
+TEST_F(JobsTest, ARowWhoseRecordLacksAFieldDoesNotOpen) {
+    Value partial = job("Partial");
+    partial.erase("website");
+    asMaintainer("PUT", "/jobs", Value{{"j1", partial}, {"j2", job("Whole")}});
+    start();
+    openTab("JobsTabButton", 14);
+    EXPECT_EQ(rows(), "Partial|Studio Partial|Remote|400/day,Whole|Studio Whole|Remote|400/day");
+    ASSERT_TRUE(click(row("Partial")));
+    EXPECT_FALSE(app->visible("NewJobPanel"));
+    ASSERT_TRUE(click(row("Whole")));
+    EXPECT_TRUE(app->visible("NewJobPanel"));
+}
+
 TEST_F(JobsTest, PostingStoresSixTextsAndAnEmptyRequiredFieldWritesNothing) {
     start();
     openTab("JobsTabButton", 14);

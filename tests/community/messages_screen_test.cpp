@@ -285,6 +285,21 @@ TEST_F(InboxTest, TheFeaturedButtonFollowsTheMessage) {
     EXPECT_GT(profileOf()->z(), item("MessagePanel")->z()) << "the profile shows over the message";
 }
 
+TEST_F(InboxTest, ARowWhoseRecordLacksAFieldDoesNotOpen) {
+    Value partial = message("Partial", false, dateOf(1));
+    partial.erase("featuredWarrior");
+    asMaintainer("PUT", "/messages/" + uid,
+                 Value{{"a", partial}, {"b", message("Whole", false, dateOf(2))}});
+    start();
+    openTab("MessagesTabButton", 15);
+    ASSERT_TRUE(click(row("Partial")));
+    EXPECT_FALSE(app->visible("MessagePanel"));
+    app->settle(200);
+    EXPECT_EQ(read("/messages/" + uid + "/a/read").dump(), "false") << "nor is it marked read";
+    ASSERT_TRUE(click(row("Whole")));
+    EXPECT_TRUE(app->visible("MessagePanel"));
+}
+
 TEST_F(InboxTest, ClosingTheSettingsScreenEmptiesTheTabLists) {
     seedInbox(3, [](int) { return false; });
     asMaintainer("PUT", "/jobs/j1",
