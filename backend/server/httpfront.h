@@ -16,7 +16,10 @@
 // "Connection: close" and with HTTP/1.0 unless it asks for keep-alive. A request must arrive whole
 // within readTimeout (its head from the end of the previous answer, its body from its last bytes),
 // an answer must drain within writeTimeout, or the connection closes. While more than 1 MiB of
-// answers waits to be sent, a connection's next requests are neither read nor answered.
+// answers waits to be sent, a connection's next requests are neither read nor answered. A
+// handler may answer with a stream (HttpRequest::answerStream, server-sent events say): the
+// connection then carries only that answer until it ends, no idle timeout ends it, and it is cut
+// off when its reader lets more than maxStreamBacklog wait or takes nothing for writeTimeout.
 //
 // Connections: at most maxConnectionsPerAddress from one peer address (more are answered 503
 // and closed); at most maxConnections in all, by default what the descriptor limit leaves
