@@ -310,9 +310,9 @@ TEST(RulesTest, TheProjectRulesBoundTheTypeAndSizeOfEveryField) {
         {&kAlice, "/users/alice/description", 5, false},
         {&kAlice, "/users/alice/username", std::string(257, 'u'), false},
         {&kAlice, "/users/alice/score", "ten", false},
-        {&kAlice, "/users/alice/scripts", "12", true},         // a recount writes the digits
-        {&kAlice, "/users/alice/log", Value{{"a", 1}}, true},  // other fields: the record bound
-        {&kAlice, "/users/alice", "a text", false},            // the record is an object
+        {&kAlice, "/users/alice/scripts", "12", true},          // a recount writes the digits
+        {&kAlice, "/users/alice/log", Value{{"a", 1}}, false},  // a field the layout has not
+        {&kAlice, "/users/alice", "a text", false},             // the record is an object
         {&kAlice, "/users/alice/following/y", "Y", true},
         {&kAlice, "/users/alice/following/y", 7, false},
         {&kAlice, "/users/alice/following/" + std::string(129, 'k'), "Y", false},

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -170,9 +171,20 @@ protected:
     TempDir dir;
 };
 
+// Rules that give each account a free log of its own: the durability tests write many small
+// leaves that the project's rules, which bound every field of a user record, would refuse.
+std::string writeLogRules(const std::filesystem::path& folder) {
+    auto file = folder / "log.rules.json";
+    std::ofstream(file) << R"({"rules": {"users": {"$uid": {
+        ".read": "auth != null && auth.uid == $uid",
+        ".write": "auth != null && auth.uid == $uid"}}}})";
+    return file.string();
+}
+
 void stopDuringWrites(TempDir& dir, int sig, int expectedExit) {
-    std::vector<std::string> args = {"--data", (dir.path() / "data").string(), "--listen",
-                                     "127.0.0.1:0"};
+    std::vector<std::string> args = {"--data",   (dir.path() / "data").string(),
+                                     "--listen", "127.0.0.1:0",
+                                     "--rules",  writeLogRules(dir.path())};
     ServerProcess first(dir.path(), args);
     std::string url = first.waitUntilListening();
     ASSERT_FALSE(url.empty()) << first.stderrText();
@@ -182,7 +194,9 @@ void stopDuringWrites(TempDir& dir, int sig, int expectedExit) {
     std::atomic<bool> started{false};
     std::vector<std::string> acked;
     std::thread writers([&] { acked = writeUntilGone(url, s, started); });
-    while (!started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The writers set started after their sixth writes; they stop at once on a refusal.
+    for (int i = 0; i < 10000 && !started; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     first.signal(sig);
     writers.join();
