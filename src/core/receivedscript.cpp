@@ -9,16 +9,16 @@ namespace {
 struct Handover {
     std::mutex mutex;
     std::weak_ptr<Session> current;  // guarded by mutex
-    Waker waker = [this] {
+    std::shared_ptr<const Waker> waker = std::make_shared<const Waker>([this] {
         std::shared_ptr<Session> s;
         {
             std::lock_guard lock(mutex);
             s = current.lock();
         }
         if (s) s->link.wake();
-    };
+    });
     CheckFlag checkAddScript{"checkAddScript"};
-    Handover() { checkAddScript.setWaker(&waker); }
+    Handover() { checkAddScript.setWaker(waker); }
 };
 
 Handover& handover() {

@@ -5,7 +5,7 @@
 namespace quorin {
 
 Session::Session() {
-    m_waker = [this] { link.wake(); };
+    m_waker = std::make_shared<const Waker>([link = link] { link.wake(); });
     watch(checkLogUpdate);
 }
 

@@ -31,8 +31,9 @@ public:
     // The signed-in refresh (step 20): raised whenever the signed-in state may have changed.
     CheckFlag checkLogUpdate{"checkLogUpdate"};
 
-    // A raised `flag` wakes the frame driver. The flag must not outlive the session.
-    void watch(CheckFlag& flag) { flag.setWaker(&m_waker); }
+    // A raised `flag` wakes the frame driver while the link is attached. The flag may outlive
+    // the session (a late completion's shared state): its waker holds only the link's state.
+    void watch(CheckFlag& flag) { flag.setWaker(m_waker); }
 
     // The user last seen as current.
     std::optional<User> user() const;
@@ -44,7 +45,7 @@ public:
     void writeLog(const char* operation, const std::string& message);
 
 private:
-    Waker m_waker;
+    std::shared_ptr<const Waker> m_waker;
     mutable std::mutex m_userMutex;
     std::optional<User> m_user;  // guarded by m_userMutex
 };

@@ -53,7 +53,7 @@ public:
 
     void raise() {
         m_raised.store(true, std::memory_order_release);
-        if (const auto* waker = m_waker.load(std::memory_order_acquire)) (*waker)();
+        if (const auto waker = m_waker.load(std::memory_order_acquire)) (*waker)();
     }
     bool raised() const { return m_raised.load(std::memory_order_acquire); }
     void clear() { m_raised.store(false, std::memory_order_release); }
@@ -61,13 +61,16 @@ public:
     bool take() { return m_raised.exchange(false, std::memory_order_acq_rel); }
     const char* name() const { return m_name; }
 
-    // The waker outlives every raise: it is owned by the session that owns the flag.
-    void setWaker(const Waker* waker) { m_waker.store(waker, std::memory_order_release); }
+    // The flag keeps its waker, so that a completion that raises the flag after the session
+    // that set it has gone still finds one; a session's waker does nothing once detached.
+    void setWaker(std::shared_ptr<const Waker> waker) {
+        m_waker.store(std::move(waker), std::memory_order_release);
+    }
 
 private:
     const char* m_name;
     std::atomic<bool> m_raised{false};
-    std::atomic<const Waker*> m_waker{nullptr};
+    std::atomic<std::shared_ptr<const Waker>> m_waker;
 };
 
 }  // namespace quorin
