@@ -4,6 +4,8 @@
 
 #include <QLoggingCategory>
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -121,10 +123,23 @@ void Messages::followInbox(const std::optional<User>& u) {
     if (uid.empty()) return;
     m_followedUid = uid;
     std::weak_ptr<Session> weak = m_ctx.session();
-    m_inboxStream =
-        m_ctx.services()->database().listen(layout::inbox(uid), [this, weak](const ChangeEvent& e) {
-            if (!bringsMessage(e)) return;
-            if (auto s = weak.lock()) s->link.post([this] { getNotifications(); });
+    // The first whole value is what the timed count reads anyway; a later one comes after the
+    // stream was lost and found again and may hold messages that arrived meanwhile. A stream
+    // that has ended for good is followed again by the next count.
+    auto seenValue = std::make_shared<std::atomic<bool>>(false);
+    m_inboxStream = m_ctx.services()->database().listen(
+        layout::inbox(uid), [this, weak, seenValue, uid](const ChangeEvent& e) {
+            auto s = weak.lock();
+            if (!s) return;
+            if (e.kind == ChangeEvent::Kind::Error) {
+                qCDebug(lcMessages) << "inbox stream ended:" << e.error.message().c_str();
+                s->link.post([this, uid] {
+                    if (m_followedUid == uid) m_followedUid.clear();
+                });
+                return;
+            }
+            const bool again = e.kind == ChangeEvent::Kind::Value && seenValue->exchange(true);
+            if (again || bringsMessage(e)) s->link.post([this] { getNotifications(); });
         });
 }
 
