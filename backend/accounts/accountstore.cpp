@@ -569,6 +569,7 @@ Result<std::unique_ptr<AccountStore>> AccountStore::open(AccountStoreOptions opt
                 ? options.hashThreads
                 : std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 2, 1, 4);
         h.queueLength = options.hashQueueLength >= 0 ? options.hashQueueLength : 4 * h.threads;
+        h.checkReserve = (h.queueLength + 1) / 2;
         impl->hasher = std::make_unique<PasswordHasher>(h);
     }
     for (const std::string& e : options.maintainerEmails)
@@ -620,6 +621,10 @@ Status AccountStore::check() {
 
 int AccountStore::passwordJobsAtOnce() const {
     return m_impl->hasher->capacity();
+}
+
+int AccountStore::passwordChecksReserved() const {
+    return m_impl->hasher->checkReserve();
 }
 
 Result<AccountSession> AccountStore::signUp(const std::string& email, const std::string& password) {

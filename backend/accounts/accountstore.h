@@ -67,7 +67,10 @@ struct AccountStoreOptions {
     static constexpr std::size_t kTestMemLimit = 8192;
     // The hashing pool: how many hashes run at once (0: half the processors, 1 to 4) and how
     // many more may wait (-1: four per thread); beyond that a request is refused at once
-    // (Unavailable, kPasswordHashingBusy). Each running hash holds memLimit bytes.
+    // (Unavailable, kPasswordHashingBusy). Each running hash holds memLimit bytes. Of the
+    // waiting places, half (rounded up) are kept for checks of a password, which run before
+    // waiting hashes: sign-ins, which many clients make at once, are answered while sign-ups
+    // fill the rest.
     int hashThreads = 0;
     int hashQueueLength = -1;
 
@@ -159,6 +162,8 @@ public:
     // How many password hashes and checks the hashing pool takes at once (running and
     // queued); callers that wait for it need no more threads than this.
     int passwordJobsAtOnce() const;
+    // How many of those only checks of a password (sign-ins) may take.
+    int passwordChecksReserved() const;
 
     // Creates an account and signs it in. INVALID_EMAIL, WEAK_PASSWORD (fewer than 6
     // characters), PASSWORD_TOO_LONG (over kMaxPasswordBytes), EMAIL_EXISTS (also for the

@@ -5,6 +5,12 @@
 // requests for longer than its queue allows. A job that finds the queue full is refused at
 // once with Status::Unavailable(kPasswordHashingBusy) and costs nothing.
 //
+// Checks of a password (sign-ins) have places of their own: the last `checkReserve` places
+// of the queue take checks only, and a free thread runs a waiting check before any waiting
+// hash. A flood of sign-ups (hashes) then fills at most the other places, and a sign-in
+// meanwhile waits for no more than one running job. The reserve is part of the queue, so
+// the memory bound (`threads` hashes at once) is the same with it.
+//
 // Thread-safe: any thread may call hash() and verify() at the same time; both block until
 // their job has run. The destructor lets queued jobs finish.
 
@@ -12,6 +18,7 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -30,8 +37,9 @@ public:
     struct Options {
         unsigned long long opsLimit = 2;
         std::size_t memLimit = 67108864;
-        int threads = 1;      // at least 1
-        int queueLength = 8;  // jobs waiting beyond those running; at least 0
+        int threads = 1;       // at least 1
+        int queueLength = 8;   // jobs waiting beyond those running; at least 0
+        int checkReserve = 0;  // of the queue's places, those only checks take; 0 to queueLength
     };
     explicit PasswordHasher(Options options);
     ~PasswordHasher();
@@ -47,17 +55,26 @@ public:
     int peakRunning() const;
     // How many jobs it takes at once, running and queued.
     int capacity() const { return m_options.threads + m_options.queueLength; }
+    // How many of those only checks of a password may take.
+    int checkReserve() const { return m_options.checkReserve; }
 
 private:
-    Status run(const std::function<void()>& job);
+    enum class Kind { Hash, Check };
+    Status run(Kind kind, const std::function<void()>& job);
 
     Options m_options;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_queue;  // guarded by m_mutex
-    int m_running = 0;                          // guarded by m_mutex
-    int m_peakRunning = 0;                      // guarded by m_mutex
-    bool m_stopping = false;                    // guarded by m_mutex
+    // A waiting job: its work and its caller's signal, both the caller's until it returns.
+    struct Job {
+        const std::function<void()>* work;
+        std::promise<void>* finished;
+    };
+    std::deque<Job> m_checks;  // guarded by m_mutex
+    std::deque<Job> m_hashes;  // guarded by m_mutex
+    int m_running = 0;         // guarded by m_mutex
+    int m_peakRunning = 0;     // guarded by m_mutex
+    bool m_stopping = false;   // guarded by m_mutex
     std::vector<std::thread> m_threads;
 };
 

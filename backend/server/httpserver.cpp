@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <fstream>
 #include <iostream>
 #include <mutex>
@@ -165,8 +166,12 @@ struct QuorinServer::Impl {
     std::unique_ptr<ActionPages> pages;
     std::unique_ptr<AccessLog> accessLog;
     // Requests that wait for the password hasher, off the event loops; ended after the
-    // listener and before what its jobs use.
+    // listener and before what its jobs use. Sign-ins have threads of their own as well
+    // (as many as the hasher keeps places for checks), so that sign-ups that take every
+    // other waiting thread leave them a way in; a sign-in that finds those taken goes to
+    // the others.
     std::unique_ptr<JobPool> waiting;
+    std::unique_ptr<JobPool> signingIn;  // null when the hasher keeps no places for checks
     // Requests with a large body (parsed and written off the event loops, so that the small
     // requests of the same loops are not kept waiting meanwhile), as many as --large-requests.
     std::unique_ptr<JobPool> large;
@@ -183,6 +188,7 @@ struct QuorinServer::Impl {
         // The listener (and its threads) must end before what it uses, and so must the jobs.
         front.reset();
         waiting.reset();
+        signingIn.reset();
         large.reset();
         streams.reset();
     }
@@ -201,8 +207,10 @@ struct QuorinServer::Impl {
     // pool, and the event loop goes on with its other connections meanwhile.
     static bool waitsForHashing(const HttpRequest& req);
     ApiAnswer answerLater(HttpRequest& req, std::chrono::steady_clock::time_point started);
+    // Hands the request to `first` when one of its threads is free, otherwise to `pool`;
+    // answers `busy` when neither takes it.
     ApiAnswer answerLater(HttpRequest& req, std::chrono::steady_clock::time_point started,
-                          JobPool& pool, ApiAnswer busy);
+                          JobPool& pool, ApiAnswer busy, JobPool* first = nullptr);
     // The client's address as the account limits count it (see TrustedProxies).
     std::string clientOf(const HttpRequest& req) const {
         std::vector<const std::string*> forwarded;
@@ -300,8 +308,9 @@ ApiAnswer QuorinServer::Impl::answer(const HttpRequest& req) {
 bool QuorinServer::Impl::waitsForHashing(const HttpRequest& req) {
     if (req.method != "POST") return false;
     static const std::set<std::string, std::less<>> kHashing = {
-        "/v1/accounts:signUp", "/v1/accounts:signInWithPassword", "/v1/accounts:update",
-        "/v1/accounts:resetPassword", "/v1/accounts:delete", "/__/auth/action"};
+        "/v1/accounts:signUp", "/v1/accounts:signInWithPassword",
+        "/v1/accounts:update", "/v1/accounts:resetPassword",
+        "/v1/accounts:delete", "/__/auth/action"};
     return kHashing.count(req.path) != 0;
 }
 
@@ -310,22 +319,24 @@ ApiAnswer QuorinServer::Impl::answerLater(HttpRequest& req,
     // Every waiting thread taken means the hasher's queue is full as well.
     ApiAnswer busy = accountError(503, "SERVICE_UNAVAILABLE");
     busy.headers.emplace_back("Retry-After", "1");
-    return answerLater(req, started, *waiting, std::move(busy));
+    JobPool* first = req.path == "/v1/accounts:signInWithPassword" ? signingIn.get() : nullptr;
+    return answerLater(req, started, *waiting, std::move(busy), first);
 }
 
 ApiAnswer QuorinServer::Impl::answerLater(HttpRequest& req,
                                           std::chrono::steady_clock::time_point started,
-                                          JobPool& pool, ApiAnswer busy) {
+                                          JobPool& pool, ApiAnswer busy, JobPool* first) {
     HttpResponder respond = req.answerLater();
     std::string body = std::move(req.body);  // handed over, not copied (it may be large)
     HttpRequest job = req;
     job.body = std::move(body);
     job.answerLater = nullptr;
-    auto run = [this, job = std::move(job), respond, started] {
+    std::function<void()> run = [this, job = std::move(job), respond, started] {
         ApiAnswer a = answer(job);
         logRequest(job, a.status, a.body.size(), a.uid, started);
         respond(std::move(a));
     };
+    if (first && first->submit(run)) return ApiAnswer{};  // a copy: `run` stays for `pool`
     if (!pool.submit(std::move(run))) {
         logRequest(req, busy.status, busy.body.size(), busy.uid, started);
         respond(std::move(busy));
@@ -591,7 +602,11 @@ Result<std::unique_ptr<QuorinServer>> QuorinServer::create(ServerConfig config) 
     impl->streams = std::make_unique<ChangeStreams>(*impl->store, *impl->rules, *impl->tree,
                                                     std::move(streamOptions));
     impl->pages = std::make_unique<ActionPages>(*impl->accounts, impl->secret, clock);
-    impl->waiting = std::make_unique<JobPool>(impl->accounts->passwordJobsAtOnce());
+    {
+        const int checks = impl->accounts->passwordChecksReserved();
+        impl->waiting = std::make_unique<JobPool>(impl->accounts->passwordJobsAtOnce() - checks);
+        if (checks > 0) impl->signingIn = std::make_unique<JobPool>(checks);
+    }
     impl->large = std::make_unique<JobPool>(c.largeRequests > 0 ? c.largeRequests : 4);
 
     serverLog(

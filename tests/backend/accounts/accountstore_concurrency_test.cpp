@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -64,6 +65,46 @@ TEST(AccountStoreConcurrency, HashingRunsOnABoundedPoolAndRefusesPastItsQueue) {
     EXPECT_LE(hasher.peakRunning(), 2);
     // Once the flood has passed, every job is taken again.
     EXPECT_TRUE(hasher.hash("after").ok());
+}
+
+TEST(AccountStoreConcurrency, ChecksOfAPasswordHavePlacesThatAFloodOfHashesCannotTake) {
+    // One thread, three waiting places, one of them kept for checks.
+    PasswordHasher hasher(
+        {.opsLimit = 3, .memLimit = 16u << 20, .threads = 1, .queueLength = 3, .checkReserve = 1});
+    auto stored = hasher.hash("secret1");
+    ASSERT_TRUE(stored.ok());
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    std::map<std::string, int> flood;
+    std::vector<std::thread> flooders;
+    for (int i = 0; i < 8; ++i) {
+        flooders.emplace_back([&] {
+            while (!stop) {
+                auto h = hasher.hash("another password");
+                std::lock_guard lock(mutex);
+                ++flood[outcome(h)];
+            }
+        });
+    }
+    // Until the flood has been refused: its places are all taken.
+    for (;;) {
+        {
+            std::lock_guard lock(mutex);
+            if (flood[kPasswordHashingBusy] > 0) break;
+        }
+        std::this_thread::yield();
+    }
+    std::map<std::string, int> checks;
+    for (int i = 0; i < 20; ++i) {
+        auto right = hasher.verify(*stored, i % 2 ? "secret1" : "wrong1");
+        ++checks[right.ok() ? (*right ? "right" : "wrong") : right.status().message()];
+    }
+    stop = true;
+    for (auto& t : flooders) t.join();
+    EXPECT_EQ(checks, (std::map<std::string, int>{{"right", 10}, {"wrong", 10}}));
+    EXPECT_GE(flood["ok"], 1) << ::testing::PrintToString(flood);
+    EXPECT_GE(flood[kPasswordHashingBusy], 1) << ::testing::PrintToString(flood);
+    EXPECT_LE(hasher.peakRunning(), 1);  // the reserve runs on the same threads
 }
 
 TEST(AccountStoreConcurrency, OneAddressInManyLetterCasesMakesOneAccount) {

@@ -184,7 +184,7 @@ TEST(AccountsApiFloodTest, SignUpsBeyondTheHashingQueueAre503WhileReadsGoOn) {
         c.passwordOpsLimit = 2;
         c.passwordMemLimit = 32u << 20;  // some tens of milliseconds a hash
         c.hashThreads = 1;
-        c.hashQueue = 1;
+        c.hashQueue = 2;  // one place for a sign-up, one kept for sign-ins
     });
     std::vector<Reply> answers(12);
     std::vector<std::string> retryAfter(12);

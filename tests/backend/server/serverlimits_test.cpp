@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <map>
 
 #include "../store/smalldisk.h"
 #include "serverfixture.h"
@@ -266,7 +267,7 @@ TEST(ServerLimitsTest, ReadsAndWritesAreAnsweredWhileSignUpsWaitForHashing) {
     ServerFixture f([](ServerConfig& c) {
         c.threads = 1;
         c.hashThreads = 1;
-        c.hashQueue = 4;
+        c.hashQueue = 8;  // four places for sign-ups, four kept for sign-ins
         c.passwordOpsLimit = 3;
         c.passwordMemLimit = 32u << 20;  // about 50 ms a hash here
     });
@@ -295,7 +296,58 @@ TEST(ServerLimitsTest, ReadsAndWritesAreAnsweredWhileSignUpsWaitForHashing) {
         EXPECT_TRUE(r.status == 200 || r.status == 503) << r.status << " " << r.text;
         ok += r.status == 200;
     }
-    EXPECT_GE(ok, 5);  // the hashing thread and its queue
+    EXPECT_GE(ok, 5);  // the hashing thread and the queue's places for sign-ups
+}
+
+// A flood of sign-ups takes every waiting thread and hashing place it may have; the sign-ins
+// of an existing account have places of their own and are answered meanwhile.
+TEST(ServerLimitsTest, ASignInIsAnsweredWhileSignUpsFillTheHashingPool) {
+    ServerFixture f([](ServerConfig& c) {
+        c.threads = 2;
+        c.hashThreads = 1;
+        c.hashQueue = 4;  // two of its places are kept for checks
+        c.passwordOpsLimit = 3;
+        c.passwordMemLimit = 32u << 20;
+    });
+    f.signUp("ada@quorin.test");
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    std::map<int, int> flood;  // status: count
+    std::vector<std::thread> flooders;
+    std::atomic<int> n{0};
+    for (int i = 0; i < 8; ++i) {
+        flooders.emplace_back([&] {
+            while (!stop) {
+                Reply r = f.accounts(
+                    "signUp", Value{{"email", "flood" + std::to_string(n++) + "@quorin.test"},
+                                    {"password", "secret1"}});
+                std::lock_guard lock(mutex);
+                ++flood[r.status];
+            }
+        });
+    }
+    for (;;) {  // until the flood has been refused: every place it may take is taken
+        {
+            std::lock_guard lock(mutex);
+            if (flood[503] > 0) break;
+        }
+        std::this_thread::yield();
+    }
+    std::map<std::string, int> signIns;
+    for (int i = 0; i < 6; ++i) {
+        // Tried once more at once: the thread of the sign-in before may still be on its way
+        // back to the pool when its answer has arrived.
+        Reply r;
+        for (int attempt = 0; attempt < 2 && r.status != 200; ++attempt)
+            r = f.accounts("signInWithPassword",
+                           Value{{"email", "ada@quorin.test"}, {"password", "secret1"}});
+        ++signIns[r.status == 200 ? "ok" : std::to_string(r.status) + " " + r.error()];
+    }
+    stop = true;
+    for (auto& t : flooders) t.join();
+    EXPECT_EQ(signIns, (std::map<std::string, int>{{"ok", 6}}));
+    EXPECT_GE(flood[200], 1) << ::testing::PrintToString(flood);
+    EXPECT_EQ(flood[200] + flood[503], n.load()) << ::testing::PrintToString(flood);
 }
 
 }  // namespace
