@@ -497,8 +497,23 @@ std::string indexError(const std::string& child, const Path& path) {
 
 // Writes committed in one transaction at most; more wait for the next group.
 constexpr std::size_t kMaxGroup = 256;
+// A write with more leaves than this is checked on a read snapshot before it waits for the
+// writer (see checkOnSnapshot).
+constexpr std::size_t kSnapshotCheckLeaves = 4096;
 
 }  // namespace
+
+// Whether `v` has more than `most` leaves; stops counting there.
+bool moreLeavesThan(const Value& v, std::size_t& most) {
+    if (!v.is_object() && !v.is_array()) {
+        if (most == 0) return true;
+        --most;
+        return false;
+    }
+    for (const Value& c : v)
+        if (moreLeavesThan(c, most)) return true;
+    return false;
+}
 
 bool holdsServerValue(const Value& v) {
     if (!v.is_object()) return false;
@@ -599,6 +614,7 @@ struct TreeStore::Impl {
     Status syncRules();
     Status buildIndex(const Rule& rule);
     Status write(std::vector<std::pair<Path, Value>> writes, const Check& check);
+    Status checkOnSnapshot(const ResolvedWrite& write, const Check& check);
     // Commits `group` (holding the writer): every write in a savepoint of one transaction,
     // each rolled back alone when refused or failed, one commit for all.
     void commitGroup(const std::vector<Pending*>& group);
@@ -1073,6 +1089,18 @@ Status TreeStore::Impl::write(std::vector<std::pair<Path, Value>> writes, const 
     if (std::any_of(me.write.writes.begin(), me.write.writes.end(),
                     [](const auto& w) { return holdsServerValue(w.second); }))
         me.unresolved = me.write.writes;
+    if (check && !me.unresolved) {
+        std::size_t most = kSnapshotCheckLeaves;
+        bool large = false;
+        for (const auto& [path, value] : me.write.writes)
+            if ((large = moreLeavesThan(value, most))) break;
+        if (large) {
+            if (Status s = checkOnSnapshot(me.write, check); !s.ok()) {
+                for (auto& [path, value] : me.write.writes) dismantle(value);
+                return s;
+            }
+        }
+    }
     std::unique_lock lock(groupMutex);
     waiting.push_back(&me);
     for (;;) {
@@ -1102,6 +1130,30 @@ Status TreeStore::Impl::write(std::vector<std::pair<Path, Value>> writes, const 
         for (auto& [path, value] : me.write.writes) dismantle(value);
     }
     return me.status;
+}
+
+// A large write is checked first on a read snapshot of the tree, before it waits for the
+// writer: a write the check refuses there is refused without keeping the writer (and the
+// writes queued behind it) for the walk of its keys. The snapshot is of a moment after the
+// write arrived, so a refusal there is one the write could have had inside the writer. A
+// write granted there is checked again inside the writer, where the tree may have changed
+// since; only a refusal ends it here, and anything else (a failed read) leaves the decision
+// to that check.
+Status TreeStore::Impl::checkOnSnapshot(const ResolvedWrite& write, const Check& check) {
+    try {
+        Reader r(*this);
+        if (!r.acquire().ok()) return Status::Ok();
+        Transaction tx(*r->db, r->begin, r->commit, r->rollback);
+        if (!tx.status().ok()) return Status::Ok();
+        WriterView view(*r);
+        Status s = check(view, write);
+        if (s.code() == Status::Code::PermissionDenied) return s;
+    } catch (const std::bad_alloc&) {
+        return Status::Unavailable(std::string(kOutOfMemoryMessage));
+    } catch (const std::exception&) {
+        // Left to the check inside the writer, which answers it for this write alone.
+    }
+    return Status::Ok();
 }
 
 Status TreeStore::Impl::apply(Pending& p) {

@@ -128,7 +128,10 @@ public:
     // same group included) and the resolved writes; a non-ok Status from it aborts the write
     // and is returned. It may run on the thread of another writer of the group. An exception
     // from it, or an allocation that fails, fails this write alone (out of memory: Unavailable
-    // with kOutOfMemoryMessage). The same for set and remove.
+    // with kOutOfMemoryMessage). The same for set and remove. For a write of more than a few
+    // thousand leaves (without server values) it runs first on a read snapshot of the tree,
+    // before the writer is taken: PermissionDenied there is returned at once, and any other
+    // outcome leaves the decision to its run inside the transaction.
     using Check = std::function<Status(const TreeView& before, const ResolvedWrite& write)>;
     Status update(const UpdateMap& updates, const Check& check = {});
     Status set(const Path& path, const Value& value, const Check& check = {});

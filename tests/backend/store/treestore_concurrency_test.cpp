@@ -201,5 +201,72 @@ TEST(TreeStoreConcurrency, WritesThatArriveTogetherShareACommitAndFailAlone) {
     EXPECT_TRUE(store->writable().ok());
 }
 
+// A large write's check runs first on a snapshot, before the writer: refused there, it is
+// answered while another write still holds the writer; granted there, it is checked again
+// inside the writer, where a write committed meanwhile can make it refused.
+TEST(TreeStoreConcurrency, ALargeWriteIsCheckedOnASnapshotAndAgainInsideTheWriter) {
+    TempDir folder;
+    auto store = openStore(folder.file("tree.db"), fastOptions());
+    ASSERT_TRUE(store);
+    Value large = Value::object();
+    for (int i = 0; i < 10000; ++i) large["k" + std::to_string(i)] = i;
+    // Refuses while /closed exists.
+    std::atomic<int> largeChecks{0};
+    std::latch snapshotChecked(1);  // the first check of the second large write below
+    auto unlessClosed = [&](const TreeView& before, const ResolvedWrite&) {
+        if (++largeChecks == 1 && before.exists(Path::parse("/small")))
+            snapshotChecked.count_down();
+        return before.exists(Path::parse("/closed")) ? Status::PermissionDenied() : Status::Ok();
+    };
+
+    // Refused on the snapshot while the writer is held: answered before the holder goes on.
+    ASSERT_TRUE(store->set(Path::parse("/closed"), Value(true)).ok());
+    {
+        std::latch held(1), largeAnswered(1);
+        Status holder;
+        std::thread holding([&] {
+            holder = store->set(Path::parse("/small"), Value(1),
+                                [&](const TreeView&, const ResolvedWrite&) {
+                                    held.count_down();
+                                    largeAnswered.wait();
+                                    return Status::Ok();
+                                });
+        });
+        held.wait();
+        Status refused = store->set(Path::parse("/large"), large, unlessClosed);
+        largeAnswered.count_down();
+        holding.join();
+        EXPECT_EQ(refused.code(), Status::Code::PermissionDenied);
+        EXPECT_EQ(largeChecks.load(), 1);
+        EXPECT_TRUE(holder.ok());
+    }
+
+    // Granted on the snapshot, then /closed is written before it has the writer: refused.
+    ASSERT_TRUE(store->remove(Path::parse("/closed")).ok());
+    largeChecks = 0;
+    std::latch holding(1);
+    std::thread closer([&] {
+        EXPECT_TRUE(store
+                        ->set(Path::parse("/closed"), Value(true),
+                              [&](const TreeView&, const ResolvedWrite&) {
+                                  holding.count_down();
+                                  snapshotChecked.wait();  // the large write's first check
+                                  return Status::Ok();
+                              })
+                        .ok());
+    });
+    holding.wait();  // the closing write holds the writer
+    Status late = store->set(Path::parse("/large"), large, unlessClosed);
+    closer.join();
+    EXPECT_EQ(late.code(), Status::Code::PermissionDenied);
+    EXPECT_EQ(largeChecks.load(), 2);
+    EXPECT_EQ(getValue(*store, "/large"), Value());
+
+    // Granted on both: written.
+    ASSERT_TRUE(store->remove(Path::parse("/closed")).ok());
+    EXPECT_TRUE(store->set(Path::parse("/large"), large, unlessClosed).ok());
+    EXPECT_EQ(getValue(*store, "/large/k9999"), 9999);
+}
+
 }  // namespace
 }  // namespace quorin
