@@ -8,8 +8,9 @@
 // Checks of a password (sign-ins) have places of their own: the last `checkReserve` places
 // of the queue take checks only, and a free thread runs a waiting check before any waiting
 // hash. A flood of sign-ups (hashes) then fills at most the other places, and a sign-in
-// meanwhile waits for no more than one running job. The reserve is part of the queue, so
-// the memory bound (`threads` hashes at once) is the same with it.
+// meanwhile waits behind no queued sign-up, only for a thread to finish its job and for the
+// checks before it. The reserve is part of the queue, so the memory bound (`threads` hashes
+// at once) is the same with it.
 //
 // Thread-safe: any thread may call hash() and verify() at the same time; both block until
 // their job has run. The destructor lets queued jobs finish.
