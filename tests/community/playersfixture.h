@@ -1,124 +1,16 @@
 #pragma once
-// The app's real screens offscreen on the REST client and a real quorin-server on loopback,
-// with one artist signed in and a maintainer who writes the other players' records: what the
-// players' screen tests start from. Interface thread only; database calls wait for their
-// completions.
+// The players' screen tests start from the community's fixture with the tutorials of the
+// trophies, social and profile tabs.
 
-#include <gtest/gtest.h>
-
-#include <future>
-#include <map>
-#include <memory>
-
-#include "../backend/server/serverfixture.h"
-#include "../core/memorycredentialstore.h"
-#include "app/appharness.h"
-#include "client/rest/restauth.h"
-#include "client/rest/restdatabase.h"
-#include "core/preferences.h"
+#include "communityfixture.h"
 
 namespace quorin::testing {
 
-class PlayersFixture : public ::testing::Test {
+class PlayersFixture : public CommunityFixture {
 protected:
-    void SetUp() override {
-        maintainer = server.signUp(test::ServerFixture::kMaintainerEmail, "maint-pass-1");
-        RestOptions options;
-        options.baseUrl = server.url();
-        auto rest = std::make_shared<RestAuth>(options, creds);
-        db = std::make_unique<RestDatabase>(options, rest);
-        auth = rest;
-        std::promise<int> check;
-        auth->checkDependencies([&check](int s, std::string) { check.set_value(s); });
-        ASSERT_EQ(check.get_future().get(), 0);
-        std::promise<Result<User>> created;
-        auth->createUser("artist@example.com", "secret-1",
-                         [&created](Result<User> u) { created.set_value(std::move(u)); });
-        Result<User> u = created.get_future().get();
-        ASSERT_TRUE(u.ok()) << u.status().toString();
-        uid = u->uid;
-        asMaintainer("PATCH", "/", Value{{"users/" + uid + "/username", "artist"}});
-    }
-    void TearDown() override {
-        app.reset();
-        if (db) db->shutdown();
-        if (auth) auth->shutdown();
-        db.reset();
-        auth.reset();
-    }
-
-    // Starts the app and waits until the signed-in refresh has run once.
-    void start() {
-        app = std::make_unique<AppHarness>(*db, *auth);
-        app->prefs().setString(PrefKey::currentTheme, "Yellow");
-        for (const char* seen :
-             {"BasicTutorial", "TrophiesTutorial", "SocialTutorial", "ProfileTutorial"})
-            app->prefs().setInt(seen, seenTutorials ? 1 : 0);
-        app->prefs().setInt("BasicTutorial", 1);
-        app->prefs().save();
-        ASSERT_TRUE(app->load());
-        app->controller->setStepObserver([this](int step) { ++steps[step]; });
-        ASSERT_TRUE(app->waitFor([this] { return steps[20] >= 1 && steps[7] >= 1; }, 10000));
-    }
-    // Waits until refresh step `step` has run once more than it had when `before` was taken.
-    bool ranAgain(int step, int before, int ms = 8000) {
-        return app->waitFor([&] { return steps[step] > before; }, ms);
-    }
-    // Opens a settings tab as its button does and waits for its list to be drawn.
-    void openTab(const char* button, int step) {
-        const int before = steps[step];
-        app->controller->openSettings();
-        ASSERT_TRUE(app->click(QString::fromLatin1(button))) << button;
-        ASSERT_TRUE(ranAgain(step, before)) << button << " draws its list";
-        app->settle(30);
-    }
-
-    void asMaintainer(const char* method, const std::string& path, const Value& body) {
-        test::Reply r = server.db(method, path, &maintainer, body.dump());
-        ASSERT_EQ(r.status, 200) << method << " " << path << ": " << r.text;
-    }
-    Value read(const std::string& path) {
-        test::Reply r = server.db("GET", path, &maintainer);
-        EXPECT_EQ(r.status, 200) << r.text;
-        return r.json();
-    }
-    bool becomes(const std::string& path, const std::string& json, int ms = 5000) {
-        return app->waitFor([&] { return read(path).dump() == json; }, ms);
-    }
-
-    QQuickItem* item(const char* name) { return app->item(QString::fromLatin1(name)); }
-    static QQuickItem* child(QQuickItem* parent, const char* name) {
-        return ScreenSystem::child(parent, QString::fromLatin1(name));
-    }
-    static QString textOf(QQuickItem* parent, const char* name) {
-        QQuickItem* c = child(parent, name);
-        return c ? c->property("text").toString() : QStringLiteral("<none>");
-    }
-    static bool click(QObject* button) {
-        return button && QMetaObject::invokeMethod(button, "clicked");
-    }
-    QList<QQuickItem*> rowsOf(const char* list) {
-        QQuickItem* l = item(list);
-        return l ? l->childItems() : QList<QQuickItem*>();
-    }
-
-    // With QUORIN_SCREENSHOTS set to a folder, saves the window there as <name>.png.
-    void screenshot(const char* name) {
-        const QString folder = qEnvironmentVariable("QUORIN_SCREENSHOTS");
-        if (folder.isEmpty()) return;
-        app->settle(300);
-        app->window()->grabWindow().save(folder + "/" + QString::fromLatin1(name) + ".png");
-    }
-
-    test::ServerFixture server;
-    test::TestUser maintainer;
-    std::shared_ptr<MemoryCredentialStore> creds = std::make_shared<MemoryCredentialStore>();
-    std::unique_ptr<Database> db;
-    std::shared_ptr<Auth> auth;
-    std::unique_ptr<AppHarness> app;
-    std::string uid;
-    bool seenTutorials = true;  // set before start()
-    std::map<int, int> steps;   // how often each refresh step ran
+    PlayersFixture()
+        : CommunityFixture(
+              {"BasicTutorial", "TrophiesTutorial", "SocialTutorial", "ProfileTutorial"}) {}
 };
 
 }  // namespace quorin::testing
