@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "server/jsonbody.h"
+#include "server/storeview.h"
 #include "server/treeapi.h"
 
 namespace quorin {
@@ -24,20 +25,6 @@ constexpr std::string_view kKeepAlive = "event: keep-alive\ndata: null\n\n";
 constexpr std::string_view kCancel = "event: cancel\ndata: \"Permission denied\"\n\n";
 constexpr std::string_view kRevoked =
     "event: auth_revoked\ndata: \"The auth token has expired or was revoked\"\n\n";
-
-// The read rules' view of the committed tree.
-class StoreView : public TreeView {
-public:
-    explicit StoreView(const TreeStore& store) : m_store(store) {}
-    Value get(const Path& path) const override {
-        auto r = m_store.get(path);
-        return r.ok() ? std::move(r).value() : Value();
-    }
-    bool exists(const Path& path) const override { return !get(path).is_null(); }
-
-private:
-    const TreeStore& m_store;
-};
 
 std::string event(std::string_view name, const std::string& path, const Value& data) {
     std::string e = "event: ";

@@ -9,6 +9,7 @@
 #include <limits>
 #include <thread>
 
+#include "server/storeview.h"
 #include "tree/path.h"
 
 namespace quorin {
@@ -16,20 +17,6 @@ namespace quorin {
 namespace {
 
 constexpr std::string_view kJsonSuffix = ".json";
-
-// The tree as the read rules see it (`data`, `root`): each lookup reads committed data.
-class StoreView : public TreeView {
-public:
-    explicit StoreView(const TreeStore& store) : m_store(store) {}
-    Value get(const Path& path) const override {
-        auto r = m_store.get(path);
-        return r.ok() ? std::move(r).value() : Value();
-    }
-    bool exists(const Path& path) const override { return !get(path).is_null(); }
-
-private:
-    const TreeStore& m_store;
-};
 
 const std::string* param(const TreeCall& call, const std::string& name) {
     auto it = call.params.find(name);
