@@ -3,7 +3,6 @@
 #include "community/messages.h"
 
 #include <QLoggingCategory>
-#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <string_view>
@@ -13,6 +12,7 @@
 #include "community/elements.h"
 #include "core/elements.h"
 #include "layout/paths.h"
+#include "tree/path.h"
 #include "tree/query.h"
 #include "ui/themeimage.h"
 
@@ -91,12 +91,8 @@ bool Messages::bringsMessage(const ChangeEvent& e) {
     if (e.kind != ChangeEvent::Kind::Put && e.kind != ChangeEvent::Kind::Patch) return false;
     // Each written value with its path below the inbox, as message key and field.
     auto brings = [](std::string_view path, const Value& v) {
-        std::vector<std::string_view> parts;
-        for (std::size_t at = 0; at <= path.size();) {
-            const std::size_t slash = std::min(path.find('/', at), path.size());
-            if (slash > at) parts.push_back(path.substr(at, slash - at));
-            at = slash + 1;
-        }
+        const Path at = Path::parse(path);
+        const std::vector<std::string>& parts = at.keys();
         if (parts.size() == 1) return v.is_object() && v.contains("subject");
         return parts.size() == 2 && parts[1] == "subject" && !v.is_null();
     };
