@@ -94,10 +94,7 @@ Status Jobs::stepJobs() {  // 14
     const std::shared_ptr<const Table> jobs = m_shared->jobsDict.take();
     QQuickItem* list = m_ctx.screen().element(el::JobsScrollView);
     if (!list) return Status::NotFound("JobsScrollView is missing");
-    for (QQuickItem* row : list->childItems()) {
-        row->setParentItem(nullptr);  // gone from the list at once, destroyed later
-        ScreenSystem::destroy(row);
-    }
+    ScreenSystem::removeChildren(list);
     double h = jobslayout::kRowHeight;
     int i = 0;
     Status result;

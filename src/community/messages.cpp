@@ -212,10 +212,7 @@ Status Messages::stepMessages() {
     const std::shared_ptr<const Table> messages = m_shared->messagesDict.take();
     QQuickItem* list = m_ctx.screen().element(el::MessagesScrollView);
     if (!list) return Status::NotFound("MessagesScrollView is missing");
-    for (QQuickItem* row : list->childItems()) {
-        row->setParentItem(nullptr);  // gone from the list at once, destroyed later
-        ScreenSystem::destroy(row);
-    }
+    ScreenSystem::removeChildren(list);
     double h = inboxlayout::kRowHeight;
     int i = 0;
     Status result;

@@ -105,12 +105,6 @@ void Library::rebind(QObject* button, std::function<void()> handler) {
         if (!before.contains(child)) child->setObjectName(tag);
 }
 
-// Removes a row from its list at once (layouts and counts see it gone) and destroys it.
-void Library::removeRow(QQuickItem* row) {
-    row->setParentItem(nullptr);
-    ScreenSystem::destroy(row);
-}
-
 // One row of the script list or the primeset list.
 Status Library::makeScriptRow(QQuickItem* list, const Snapshot& script, bool primeset, double& h) {
     QQuickItem* row = m_ctx.screen().create(el::NewScriptTemplate, list);
@@ -343,14 +337,14 @@ void Library::getScripts(const QString& cat) {
 
 void Library::clearScriptButtons() {
     if (QQuickItem* list = m_ctx.screen().element(el::scriptScrollView))
-        for (QQuickItem* row : list->childItems()) removeRow(row);
+        ScreenSystem::removeChildren(list);
     updateEmptyNote(0, 0);
 }
 
 void Library::clearCategoryButtons() {
     if (QQuickItem* list = m_ctx.screen().element(core_el::categoryScrollView))
         for (QQuickItem* button : list->childItems())
-            if (button->objectName() != el::PrimesetCategoryButton) removeRow(button);
+            if (button->objectName() != el::PrimesetCategoryButton) ScreenSystem::remove(button);
 }
 
 void Library::adjustCellSize() {

@@ -21,8 +21,8 @@
 #include "core/popups.h"
 #include "core/sharedcache.h"
 #include "layout/records.h"
-#include "tree/path.h"
 #include "library/livelibrary.h"
+#include "tree/path.h"
 
 namespace quorin {
 
@@ -168,7 +168,6 @@ private:
     static QString text(QObject* panel, const QString& child, const char* property = "text");
     std::optional<User> currentUser();
     static void rebind(QObject* button, std::function<void()> handler);
-    static void removeRow(QQuickItem* row);
     Status makeScriptRow(QQuickItem* list, const Snapshot& script, bool primeset, double& h);
     Status listScripts(const Table& scripts, bool primeset);
     void selectCategory(std::optional<QString> cat);

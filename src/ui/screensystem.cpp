@@ -158,6 +158,17 @@ void ScreenSystem::destroy(QObject* element) {
     element->deleteLater();
 }
 
+void ScreenSystem::remove(QQuickItem* item) {
+    if (!item) return;
+    item->setParentItem(nullptr);
+    destroy(item);
+}
+
+void ScreenSystem::removeChildren(QQuickItem* list) {
+    if (!list) return;
+    for (QQuickItem* child : list->childItems()) remove(child);
+}
+
 }  // namespace quorin
 
 #include "screensystem.moc"

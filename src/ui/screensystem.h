@@ -58,6 +58,10 @@ public:
     static bool onClicked(QObject* button, std::function<void()> handler);
     // Destroys a screen element created by code or by the layout.
     static void destroy(QObject* element);
+    // Takes `item` out of its parent at once (layouts and counts see it gone) and destroys it.
+    static void remove(QQuickItem* item);
+    // Removes every child of `list`, as remove() does.
+    static void removeChildren(QQuickItem* list);
 
     static QString moduleUrl() { return QStringLiteral("qrc:/qt/qml/Quorin/"); }
 
