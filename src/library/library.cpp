@@ -297,9 +297,14 @@ QStringList Library::scriptCategories() const {
 
 void Library::updateCategories() {
     panels();
-    m_shared->categoriesDict.reset();
-    m_shared->defaultCategoriesDict.reset();
-    if (const std::optional<User> u = currentUser()) {
+    const std::optional<User> u = currentUser();
+    // While this user's halves are followed live their tables are current: emptying them here
+    // would let a change that arrives before the reads draw a library with a half missing.
+    if (!u || u->uid != m_live.uid || m_live.lost->load()) {
+        m_shared->categoriesDict.reset();
+        m_shared->defaultCategoriesDict.reset();
+    }
+    if (u) {
         Database& db = m_ctx.services()->database();
         // A failed or late read leaves the empty table; the draw does not wait for it.
         const unsigned own = m_shared->ownChanges, defaults = m_shared->defaultChanges;
