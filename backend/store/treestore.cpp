@@ -29,6 +29,7 @@
 #include <set>
 #include <thread>
 #include <tuple>
+#include <utility>
 
 #include "store/encoding_internal.h"
 #include "store/sqlite_internal.h"
@@ -206,7 +207,7 @@ struct Conn {
     Statement begin, beginWrite, commit, rollback;
     Statement savepoint, release, rollbackTo;  // one write inside a group
     Statement subtree, subtreeDesc, firstIn, lastIn, leafAt, probe;
-    Statement idxAsc, idxDesc, boundedNode;
+    Statement idxAsc, idxDesc, boundedNode, countUpTo;
     Statement idxDelOne, idxDelRange, idxPut;
 
     Status prepare() {
@@ -243,6 +244,9 @@ struct Conn {
              "ORDER BY sv DESC, child DESC LIMIT ?5"},
             {&boundedNode,
              "SELECT path, v FROM tree_leaf WHERE path >= ?1 AND path < ?2 ORDER BY path LIMIT ?3"},
+            {&countUpTo,
+             "SELECT count(*) FROM (SELECT 1 FROM tree_leaf WHERE path >= ?1 AND path < ?2 LIMIT "
+             "?3)"},
             {&idxDelOne,
              "DELETE FROM tree_index WHERE rule = ?1 AND parent = ?2 AND sv = ?3 AND child = ?4"},
             {&idxDelRange,
@@ -386,6 +390,17 @@ struct Conn {
         small = leaves <= maxLeaves && !over;
         out = small ? std::move(v) : Value();
         return Status::Ok();
+    }
+
+    // How many leaves lie at or below the node, counting no further than `most`: the keys
+    // are stepped over, no value is read.
+    Result<std::int64_t> leavesUpTo(const std::string& encoded, std::int64_t most) {
+        countUpTo.reset().bindBlob(1, encoded).bindBlob(2, subtreeEnd(encoded)).bindInt(3, most);
+        const int rc = countUpTo.step();
+        const std::int64_t n = rc == SQLITE_ROW ? countUpTo.integer(0) : 0;
+        countUpTo.reset();
+        if (rc != SQLITE_ROW) return stepError();
+        return n;
     }
 
     // Whether any leaf lies at or below the node.
@@ -558,12 +573,26 @@ struct TreeStore::Impl {
         std::optional<std::vector<std::pair<Path, Value>>> unresolved;
         Status status;
         bool applied = false;  // inside the open group, not yet committed
-        bool done = false;     // status is final (guarded by groupMutex)
+        // What the write's thread waits for (guarded by `m`): its status made final by the
+        // group that held it, or the turn to commit the next group itself. Each write has a
+        // wake-up of its own, so a group's end wakes only its own writes and the next leader.
+        enum class Turn { Wait, Done, Lead };
+        std::mutex m;
+        std::condition_variable woken;
+        Turn turn = Turn::Wait;
+
+        void wake(Turn t) {
+            std::lock_guard lock(m);
+            turn = t;
+            // Notified with `m` held: the thread cannot return, and destroy this, before.
+            woken.notify_one();
+        }
     };
     std::mutex groupMutex;
-    std::condition_variable groupDone;
     std::deque<Pending*> waiting;  // guarded by groupMutex
-    bool committing = false;       // a group is under way (guarded by groupMutex)
+    // A group is under way, or its leader is being woken; while it is not, no write waits
+    // (guarded by groupMutex).
+    bool committing = false;
     // Why the last write failed for want of storage (a full disk, an I/O error); empty once
     // a write succeeds again.
     std::mutex failureMutex;
@@ -845,7 +874,14 @@ Status TreeStore::Impl::refreshIndex(const Rule& rule, const std::string& parent
     const std::string encoded = parent + key;
     Value child;
     bool small = false;
-    if (Status s = writer->readSmallNode(encoded, kCopyLeaves, child, small); !s.ok()) return s;
+    // A child too large to copy (a category of many scripts, say) is told by its count alone,
+    // without building the first kCopyLeaves of it.
+    auto leaves = writer->leavesUpTo(encoded, kCopyLeaves + 1);
+    if (!leaves.ok()) return leaves.status();
+    if (*leaves <= kCopyLeaves) {
+        if (Status s = writer->readSmallNode(encoded, kCopyLeaves, child, small); !s.ok())
+            return s;
+    }
     if (small && child.is_null())
         return oldSv ? dropIndexRow(rule, parent, key, *oldSv) : Status::Ok();
     if (small) return putIndex(rule, parent, key, child, oldSv);
@@ -1101,28 +1137,46 @@ Status TreeStore::Impl::write(std::vector<std::pair<Path, Value>> writes, const 
             }
         }
     }
-    std::unique_lock lock(groupMutex);
-    waiting.push_back(&me);
-    for (;;) {
-        groupDone.wait(lock, [&] { return me.done || !committing; });
-        if (me.done) break;
-        // No group is under way: this thread commits what waits, its own write among it.
-        committing = true;
+    bool lead = false;
+    {
+        std::lock_guard lock(groupMutex);
+        waiting.push_back(&me);
+        lead = !std::exchange(committing, true);
+    }
+    if (!lead) {
+        std::unique_lock lock(me.m);
+        me.woken.wait(lock, [&] { return me.turn != Pending::Turn::Wait; });
+        lead = me.turn == Pending::Turn::Lead;
+    }
+    if (lead) {
+        // This write is the first that waits: its thread commits it with those behind it.
         std::vector<Pending*> group;
         const std::size_t most = options.shareCommits ? kMaxGroup : 1;
-        while (!waiting.empty() && group.size() < most) {
-            group.push_back(waiting.front());
-            waiting.pop_front();
+        {
+            std::lock_guard lock(groupMutex);
+            while (!waiting.empty() && group.size() < most) {
+                group.push_back(waiting.front());
+                waiting.pop_front();
+            }
         }
-        lock.unlock();
         {
             std::lock_guard writing(writeMutex);
             commitGroup(group);
         }
-        lock.lock();
-        for (Pending* p : group) p->done = true;
-        committing = false;
-        groupDone.notify_all();
+        // The next leader first, so that the next group commits while this one's writes
+        // are woken.
+        Pending* next = nullptr;
+        {
+            std::lock_guard lock(groupMutex);
+            if (waiting.empty()) {
+                committing = false;
+            } else {
+                next = waiting.front();
+            }
+        }
+        if (next) next->wake(Pending::Turn::Lead);
+        for (Pending* p : group)
+            if (p != &me) p->wake(Pending::Turn::Done);
     }
     // A write that failed gives its memory back without allocating (a large one may have
     // failed for want of memory).

@@ -440,6 +440,33 @@ TEST_F(TreeStoreTest, IndexesFollowEveryKindOfWrite) {
     }
 }
 
+
+// A child too large for its index entry to keep a copy of it (more than 64 leaves) is
+// ordered by its sort value alone; it crosses that size both ways as it is written.
+TEST_F(TreeStoreTest, IndexesFollowChildrenGrowingPastTheCopySizeAndBack) {
+    ASSERT_TRUE(store->set(Path::parse("/ranked/l1/a"), Value{{"s", 2}}).ok());
+    ASSERT_TRUE(store->set(Path::parse("/ranked/l1/b"), Value{{"s", 1}}).ok());
+    for (int leaves : {63, 64, 65, 200, 64, 0}) {
+        UpdateMap m;
+        for (int i = 0; i < 200; ++i)
+            m.emplace_back("/ranked/l1/a/pad/" + std::to_string(i), i < leaves ? Value(i) : Value());
+        ASSERT_TRUE(update(m).ok()) << leaves;
+        for (int s : {0, 3}) {
+            ASSERT_TRUE(store->set(Path::parse("/ranked/l1/a/s"), s).ok());
+            EXPECT_EQ(storeOrder(*store, "/ranked/l1", Query::orderByChild("s")),
+                      s == 0 ? "a b" : "b a")
+                << leaves;
+            auto r = store->query(Path::parse("/ranked/l1"), Query::orderByChild("s").first(1));
+            ASSERT_TRUE(r.ok()) << r.status().toString();
+            if (s == 0) {
+                const Value& a = r->at("a");
+                EXPECT_EQ(a.contains("pad") ? a.at("pad").size() : 0,
+                          static_cast<std::size_t>(leaves))
+                    << leaves;
+            }
+        }
+    }
+}
 TEST(TreeStoreFile, ReopensWithItsDataAndBuildsNewIndexesFromIt) {
     TempDir folder;
     const std::string file = folder.file("tree.db");
