@@ -9,6 +9,12 @@
 // finds a child's old entry by the sort value it reads before it changes the leaves, so one
 // b-tree holds the whole index. Leaf values keep their kind: TEXT strings, INTEGER integers, REAL
 // floats, and a one-byte BLOB for booleans (a tagged BLOB for integers beyond int64).
+// A string longer than kInlineBytes lives in `tree_big` (a rowid table, keyed by the same
+// path), and its leaf row holds a one-byte tag in its place: the rows of `tree_leaf` are small,
+// so that a seek never compares against, and so never reads, a long value. (A row that
+// overflows its page is read whole for each comparison a seek makes with it: an 8 MB string
+// would be read whole by every write and read whose seek passed it.) Triggers delete a long
+// value with its leaf row, or when the row takes a value of its own.
 //
 // Concurrency: one writer connection behind a mutex (writes are serialised and run in
 // BEGIN IMMEDIATE transactions); reads take a connection from a pool and see the last
@@ -42,6 +48,11 @@ namespace {
 
 constexpr std::string_view kSchema = R"(
 CREATE TABLE IF NOT EXISTS tree_leaf(path BLOB PRIMARY KEY, v) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS tree_big(path BLOB PRIMARY KEY, bytes INTEGER NOT NULL, v TEXT NOT NULL);
+CREATE TRIGGER IF NOT EXISTS tree_big_deleted AFTER DELETE ON tree_leaf WHEN old.v IS x'03'
+BEGIN DELETE FROM tree_big WHERE path = old.path; END;
+CREATE TRIGGER IF NOT EXISTS tree_big_replaced AFTER UPDATE OF v ON tree_leaf
+WHEN old.v IS x'03' AND new.v IS NOT x'03' BEGIN DELETE FROM tree_big WHERE path = old.path; END;
 CREATE TABLE IF NOT EXISTS tree_index_rule(
   id INTEGER PRIMARY KEY, pattern TEXT NOT NULL, child TEXT NOT NULL, UNIQUE(pattern, child));
 CREATE TABLE IF NOT EXISTS tree_index(
@@ -50,8 +61,13 @@ CREATE TABLE IF NOT EXISTS tree_index(
 )";
 
 // The layout of the tables below; 3 orders index entries by (parent, sv, child) and keeps
-// copies of small children; 4 drops the second index by child.
-constexpr std::int64_t kLayout = 4;
+// copies of small children; 4 drops the second index by child; 5 keeps long strings in
+// tree_big.
+constexpr std::int64_t kLayout = 5;
+
+// Strings of more bytes than this are kept in tree_big. With the path, a leaf row then fits
+// its page (SQLite keeps up to about 1,000 bytes of a row of a 4 KiB index page in the page).
+constexpr std::size_t kInlineBytes = 256;
 
 // An index entry keeps a copy of its child (MessagePack) when the child has at most this many
 // leaves and packs into at most kCopyBytes, so that an ordered query answers from the index
@@ -65,6 +81,12 @@ constexpr std::size_t kBatch = 64;
 constexpr char kFalseTag = 0;
 constexpr char kTrueTag = 1;
 constexpr char kUnsignedTag = 2;
+constexpr char kBigTag = 3;  // the string is in tree_big
+
+// A leaf's value as read: a long string from tree_big, every other value from its row.
+constexpr std::string_view kLeafValue =
+    "CASE WHEN v IS x'03' THEN (SELECT b.v FROM tree_big AS b WHERE b.path = tree_leaf.path) "
+    "ELSE v END";
 
 // Lower and upper bounds for sort values: every sort value starts with a rank byte in
 // [0x10, 0x50].
@@ -206,15 +228,16 @@ struct Conn {
     std::unique_ptr<Connection> db;
     Statement begin, beginWrite, commit, rollback;
     Statement savepoint, release, rollbackTo;  // one write inside a group
-    Statement subtree, subtreeDesc, firstIn, lastIn, leafAt, probe;
+    Statement subtree, subtreeDesc, firstIn, lastIn, leafAt, probe, bigPut;
     Statement idxAsc, idxDesc, boundedNode, countUpTo;
     Statement idxDelOne, idxDelRange, idxPut;
 
     Status prepare() {
         sqlite3* h = db->handle();
+        const std::string value(kLeafValue);
         struct {
             Statement* st;
-            const char* sql;
+            std::string sql;
         } all[] = {
             {&begin, "BEGIN"},
             {&beginWrite, "BEGIN IMMEDIATE"},
@@ -223,16 +246,17 @@ struct Conn {
             {&savepoint, "SAVEPOINT one_write"},
             {&release, "RELEASE one_write"},
             {&rollbackTo, "ROLLBACK TO one_write"},
-            {&subtree,
-             "SELECT path, v FROM tree_leaf WHERE path >= ?1 AND path < ?2 ORDER BY path"},
-            {&subtreeDesc,
-             "SELECT path, v FROM tree_leaf WHERE path >= ?1 AND path < ?2 ORDER BY path DESC"},
+            {&subtree, "SELECT path, " + value +
+                           " FROM tree_leaf WHERE path >= ?1 AND path < ?2 ORDER BY path"},
+            {&subtreeDesc, "SELECT path, " + value +
+                               " FROM tree_leaf WHERE path >= ?1 AND path < ?2 ORDER BY path DESC"},
             {&firstIn,
              "SELECT path FROM tree_leaf WHERE path >= ?1 AND path < ?2 ORDER BY path LIMIT 1"},
             {&lastIn,
              "SELECT path FROM tree_leaf WHERE path >= ?1 AND path < ?2 ORDER BY path DESC LIMIT "
              "1"},
-            {&leafAt, "SELECT v FROM tree_leaf WHERE path = ?1"},
+            {&leafAt, "SELECT " + value + " FROM tree_leaf WHERE path = ?1"},
+            {&bigPut, "INSERT OR REPLACE INTO tree_big(path, bytes, v) VALUES(?1, ?2, ?3)"},
             {&probe, "SELECT 1 FROM tree_leaf WHERE path >= ?1 AND path < ?2 LIMIT 1"},
             {&idxAsc,
              "SELECT child, copy FROM tree_index WHERE rule = ?1 AND parent = ?2 AND sv >= ?3 AND "
@@ -243,7 +267,8 @@ struct Conn {
              "sv <= ?4 "
              "ORDER BY sv DESC, child DESC LIMIT ?5"},
             {&boundedNode,
-             "SELECT path, v FROM tree_leaf WHERE path >= ?1 AND path < ?2 ORDER BY path LIMIT ?3"},
+             "SELECT path, " + value +
+                 " FROM tree_leaf WHERE path >= ?1 AND path < ?2 ORDER BY path LIMIT ?3"},
             {&countUpTo,
              "SELECT count(*) FROM (SELECT 1 FROM tree_leaf WHERE path >= ?1 AND path < ?2 LIMIT "
              "?3)"},
@@ -729,16 +754,22 @@ Status TreeStore::Impl::migrate() {
                                           std::to_string(layout) + ")");
     }
     if (layout < kLayout) {
-        if (Status s = db.exec("BEGIN IMMEDIATE; DROP TABLE IF EXISTS tree_index; DROP TABLE IF "
-                               "EXISTS tree_index_rule;");
-            !s.ok()) {
-            return s;
-        }
-        if (Status s = db.exec((std::string(kSchema) +
-                                "INSERT OR REPLACE INTO tree_meta(name, value) VALUES('layout', " +
-                                std::to_string(kLayout) + "); COMMIT;")
-                                   .c_str());
-            !s.ok()) {
+        // Index tables of a layout before 4 are rebuilt from the leaves; from 4, long strings
+        // move to tree_big. One transaction: a file is left in its old layout or the new.
+        if (Status s = db.exec("BEGIN IMMEDIATE"); !s.ok()) return s;
+        const std::string isLong =
+            "typeof(v) = 'text' AND length(CAST(v AS BLOB)) > " + std::to_string(kInlineBytes);
+        const std::string steps =
+            std::string(layout < 4 ? "DROP TABLE IF EXISTS tree_index; DROP TABLE IF EXISTS "
+                                     "tree_index_rule;"
+                                   : "") +
+            std::string(kSchema) +
+            "INSERT OR REPLACE INTO tree_big(path, bytes, v) SELECT path, "
+            "length(CAST(v AS BLOB)), v FROM tree_leaf WHERE " +
+            isLong + "; UPDATE tree_leaf SET v = x'03' WHERE " + isLong +
+            "; INSERT OR REPLACE INTO tree_meta(name, value) VALUES('layout', " +
+            std::to_string(kLayout) + "); COMMIT;";
+        if (Status s = db.exec(steps.c_str()); !s.ok()) {
             db.exec("ROLLBACK");
             return s;
         }
@@ -879,8 +910,7 @@ Status TreeStore::Impl::refreshIndex(const Rule& rule, const std::string& parent
     auto leaves = writer->leavesUpTo(encoded, kCopyLeaves + 1);
     if (!leaves.ok()) return leaves.status();
     if (*leaves <= kCopyLeaves) {
-        if (Status s = writer->readSmallNode(encoded, kCopyLeaves, child, small); !s.ok())
-            return s;
+        if (Status s = writer->readSmallNode(encoded, kCopyLeaves, child, small); !s.ok()) return s;
     }
     if (small && child.is_null())
         return oldSv ? dropIndexRow(rule, parent, key, *oldSv) : Status::Ok();
@@ -995,8 +1025,22 @@ Status TreeStore::Impl::applyLeaves(const std::vector<std::pair<Path, Value>>& w
         if (!st.valid()) return writer->batchError();
         st.reset();
         for (std::size_t i = 0; i < n; ++i) {
-            st.bindBlobRef(static_cast<int>(2 * i + 1), leaves[from + i].first);
-            bindLeaf(st, static_cast<int>(2 * i + 2), *leaves[from + i].second);
+            const auto& [at, value] = leaves[from + i];
+            st.bindBlobRef(static_cast<int>(2 * i + 1), at);
+            if (value->is_string() && value->get_ref<const std::string&>().size() > kInlineBytes) {
+                const std::string& text = value->get_ref<const std::string&>();
+                if (Status s = writer->bigPut.reset()
+                                   .bindBlobRef(1, at)
+                                   .bindInt(2, static_cast<std::int64_t>(text.size()))
+                                   .bindTextRef(3, text)
+                                   .run();
+                    !s.ok()) {
+                    return s;
+                }
+                st.bindBlob(static_cast<int>(2 * i + 2), std::string_view(&kBigTag, 1));
+            } else {
+                bindLeaf(st, static_cast<int>(2 * i + 2), *value);
+            }
         }
         if (Status s = st.run(); !s.ok()) return s;
     }

@@ -440,7 +440,6 @@ TEST_F(TreeStoreTest, IndexesFollowEveryKindOfWrite) {
     }
 }
 
-
 // A child too large for its index entry to keep a copy of it (more than 64 leaves) is
 // ordered by its sort value alone; it crosses that size both ways as it is written.
 TEST_F(TreeStoreTest, IndexesFollowChildrenGrowingPastTheCopySizeAndBack) {
@@ -449,7 +448,8 @@ TEST_F(TreeStoreTest, IndexesFollowChildrenGrowingPastTheCopySizeAndBack) {
     for (int leaves : {63, 64, 65, 200, 64, 0}) {
         UpdateMap m;
         for (int i = 0; i < 200; ++i)
-            m.emplace_back("/ranked/l1/a/pad/" + std::to_string(i), i < leaves ? Value(i) : Value());
+            m.emplace_back("/ranked/l1/a/pad/" + std::to_string(i),
+                           i < leaves ? Value(i) : Value());
         ASSERT_TRUE(update(m).ok()) << leaves;
         for (int s : {0, 3}) {
             ASSERT_TRUE(store->set(Path::parse("/ranked/l1/a/s"), s).ok());
@@ -495,6 +495,100 @@ TEST(TreeStoreFile, ReopensWithItsDataAndBuildsNewIndexesFromIt) {
         auto store = openStore(file);
         EXPECT_FALSE(store->query(Path::parse("/users"), Query::orderByChild("score")).ok());
     }
+}
+
+// A number that one SQL query over the file answers, read beside the open store.
+std::int64_t countIn(const std::string& file, const char* sql) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    const std::int64_t n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return n;
+}
+
+// Long strings are kept apart from the leaf rows; every way a leaf can go, or take another
+// value, takes its long string with it, and a refused write leaves none behind.
+TEST_F(TreeStoreTest, LongStringsAreKeptApartAndGoWithTheirLeaves) {
+    const std::string file = folder.file("tree.db");
+    const std::string edge(256, 'e'), longer(257, 'l'),
+        wide = std::string(252, 'x') + "\u00e9\u4e2d";
+    const std::string huge(3 << 20, 'h');
+    ASSERT_TRUE(update({{"/a/s", longer},
+                        {"/a/t", huge},
+                        {"/a/u", edge},
+                        {"/b", wide},
+                        {"/c/d/e", longer},
+                        {"/ranked/l1/x", {{"s", longer}}},
+                        {"/ranked/l1/y", {{"s", edge}}}})
+                    .ok());
+    EXPECT_EQ(countIn(file, "SELECT count(*) FROM tree_big"),
+              5);  // wide: 254 characters, 257 bytes
+    EXPECT_EQ(at("/a/t"), huge);
+    EXPECT_EQ(at("/b"), wide);
+    EXPECT_EQ(at("/a"), (Value{{"s", longer}, {"t", huge}, {"u", edge}}));
+    EXPECT_EQ(storeOrder(*store, "/ranked/l1", Query::orderByChild("s")), "y x");
+    auto first = store->query(Path::parse("/ranked/l1"), Query::orderByChild("s").last(1));
+    ASSERT_TRUE(first.ok());
+    EXPECT_EQ(*first, (Value{{"x", {{"s", longer}}}}));
+
+    ASSERT_TRUE(store->set(Path::parse("/a/s"), 5).ok());              // a leaf of its own
+    ASSERT_TRUE(store->set(Path::parse("/a/t"), longer).ok());         // long for long
+    ASSERT_TRUE(store->set(Path::parse("/b"), Value{{"k", 1}}).ok());  // a node in its place
+    ASSERT_TRUE(store->set(Path::parse("/c/d/e/f"), 1).ok());          // a child in its place
+    EXPECT_EQ(countIn(file, "SELECT count(*) FROM tree_big"), 2);
+    EXPECT_EQ(at("/a/t"), longer);
+    const TreeStore::Check refuse = [](const TreeView&, const ResolvedWrite&) {
+        return Status::PermissionDenied("no");
+    };
+    EXPECT_FALSE(store->set(Path::parse("/z"), huge, refuse).ok());
+    ASSERT_TRUE(update({{"/a", Value()}, {"/ranked/l1/y/s", huge}}).ok());  // a node deleted
+    EXPECT_EQ(countIn(file, "SELECT count(*) FROM tree_big"), 2);
+    ASSERT_TRUE(store->set(Path::parse("/"), Value()).ok());
+    EXPECT_EQ(countIn(file, "SELECT count(*) FROM tree_big"), 0);
+    EXPECT_EQ(countIn(file, "SELECT count(*) FROM tree_leaf"), 0);
+}
+
+// A file of layout 4 keeps long strings in its leaf rows: it opens with them moved apart,
+// its values unchanged.
+TEST(TreeStoreFile, MovesTheLongStringsOfAnOlderLayoutApart) {
+    TempDir folder;
+    const std::string file = folder.file("tree.db");
+    const std::string longer(5000, 'l');
+    TreeStore::Options o;
+    o.indexes = rules({{"/users", "name"}});
+    {
+        auto store = openStore(file, o);
+        ASSERT_TRUE(
+            store->update({{"/users/a/name", longer}, {"/users/b/name", "b"}, {"/x", longer + "x"}})
+                .ok());
+    }
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        char* err = nullptr;
+        const int rc = sqlite3_exec(
+            db,
+            "UPDATE tree_leaf SET v = (SELECT b.v FROM tree_big AS b WHERE b.path = "
+            "tree_leaf.path) WHERE v IS x'03';"
+            "DROP TRIGGER tree_big_deleted; DROP TRIGGER tree_big_replaced; DROP TABLE tree_big;"
+            "UPDATE tree_meta SET value = 4 WHERE name = 'layout';",
+            nullptr, nullptr, &err);
+        EXPECT_EQ(rc, SQLITE_OK) << (err ? err : "");
+        sqlite3_free(err);
+        sqlite3_close(db);
+    }
+    EXPECT_EQ(countIn(file, "SELECT count(*) FROM tree_leaf WHERE length(v) > 256"), 2);
+    auto store = openStore(file, o);
+    EXPECT_EQ(countIn(file, "SELECT count(*) FROM tree_big"), 2);
+    EXPECT_EQ(countIn(file, "SELECT value FROM tree_meta WHERE name = 'layout'"), 5);
+    EXPECT_EQ(getValue(*store, "/users/a/name"), longer);
+    EXPECT_EQ(getValue(*store, "/x"), longer + "x");
+    EXPECT_EQ(storeOrder(*store, "/users", Query::orderByChild("name")), "b a");
+    ASSERT_TRUE(store->set(Path::parse("/x"), Value()).ok());
+    EXPECT_EQ(countIn(file, "SELECT count(*) FROM tree_big"), 1);
 }
 
 // A file whose index tables have an older layout (here with the second index by child and
