@@ -13,8 +13,8 @@
 // path), and its leaf row holds a one-byte tag in its place: the rows of `tree_leaf` are small,
 // so that a seek never compares against, and so never reads, a long value. (A row that
 // overflows its page is read whole for each comparison a seek makes with it: an 8 MB string
-// would be read whole by every write and read whose seek passed it.) Triggers delete a long
-// value with its leaf row, or when the row takes a value of its own.
+// would be read whole by every write and read whose seek passed it.) A write empties the
+// ranges of tree_big that its new value replaces as it empties those of tree_leaf.
 //
 // Concurrency: one writer connection behind a mutex (writes are serialised and run in
 // BEGIN IMMEDIATE transactions); reads take a connection from a pool and see the last
@@ -49,10 +49,6 @@ namespace {
 constexpr std::string_view kSchema = R"(
 CREATE TABLE IF NOT EXISTS tree_leaf(path BLOB PRIMARY KEY, v) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS tree_big(path BLOB PRIMARY KEY, bytes INTEGER NOT NULL, v TEXT NOT NULL);
-CREATE TRIGGER IF NOT EXISTS tree_big_deleted AFTER DELETE ON tree_leaf WHEN old.v IS x'03'
-BEGIN DELETE FROM tree_big WHERE path = old.path; END;
-CREATE TRIGGER IF NOT EXISTS tree_big_replaced AFTER UPDATE OF v ON tree_leaf
-WHEN old.v IS x'03' AND new.v IS NOT x'03' BEGIN DELETE FROM tree_big WHERE path = old.path; END;
 CREATE TABLE IF NOT EXISTS tree_index_rule(
   id INTEGER PRIMARY KEY, pattern TEXT NOT NULL, child TEXT NOT NULL, UNIQUE(pattern, child));
 CREATE TABLE IF NOT EXISTS tree_index(
@@ -267,8 +263,12 @@ struct Conn {
              "sv <= ?4 "
              "ORDER BY sv DESC, child DESC LIMIT ?5"},
             {&boundedNode,
-             "SELECT path, " + value +
-                 " FROM tree_leaf WHERE path >= ?1 AND path < ?2 ORDER BY path LIMIT ?3"},
+             // A third column for a long string: its size, and its text only when the size is
+             // within ?4, so that a bounded read never reads a string that passes its bound.
+             "SELECT path, CASE WHEN v IS x'03' THEN (SELECT CASE WHEN b.bytes <= ?4 THEN b.v END "
+             "FROM tree_big AS b WHERE b.path = tree_leaf.path) ELSE v END, CASE WHEN v IS x'03' "
+             "THEN (SELECT b.bytes FROM tree_big AS b WHERE b.path = tree_leaf.path) END FROM "
+             "tree_leaf WHERE path >= ?1 AND path < ?2 ORDER BY path LIMIT ?3"},
             {&countUpTo,
              "SELECT count(*) FROM (SELECT 1 FROM tree_leaf WHERE path >= ?1 AND path < ?2 LIMIT "
              "?3)"},
@@ -291,7 +291,7 @@ struct Conn {
 
     // Statements that take n items at once: n ranges [lo, hi) whose leaves go, or n (path,
     // value) leaves that come, each replacing the leaf at its path. Prepared on first use.
-    enum class Batch { DeleteRanges, PutLeaves };
+    enum class Batch { DeleteRanges, DeleteBigRanges, PutLeaves };
     std::map<std::pair<Batch, std::size_t>, Statement> batches;
     Statement& batch(Batch kind, std::size_t n) {
         auto& st = batches[{kind, n}];
@@ -306,6 +306,15 @@ struct Conn {
                 }
                 sql +=
                     ") AS r CROSS JOIN tree_leaf AS l WHERE l.path >= r.column1 AND l.path < "
+                    "r.column2)";
+                break;
+            case Batch::DeleteBigRanges:
+                sql = "DELETE FROM tree_big WHERE path IN (SELECT b.path FROM (VALUES ";
+                for (std::size_t i = 0; i < n; ++i) {
+                    sql += (i ? ", (" : "(") + param(2 * i + 1) + ", " + param(2 * i + 2) + ")";
+                }
+                sql +=
+                    ") AS r CROSS JOIN tree_big AS b WHERE b.path >= r.column1 AND b.path < "
                     "r.column2)";
                 break;
             case Batch::PutLeaves:
@@ -326,7 +335,8 @@ struct Conn {
     // statement yields, in any order. With `maxChildren`, stops after that many distinct
     // children of the node. Fails only on an SQLite error.
     // With `maxBytes`, stops once the rows' paths and values pass that many bytes, setting
-    // `over`.
+    // `over`; the statement then yields a third column, the size of a long string (whose text
+    // it may leave out).
     Status collect(Statement& st, std::string_view base, Value& out, std::int64_t maxChildren = -1,
                    std::int64_t* rows = nullptr, std::int64_t maxBytes = -1, bool* over = nullptr) {
         std::int64_t bytes = 0;
@@ -340,8 +350,11 @@ struct Conn {
             if (rows) ++*rows;
             const std::string_view path = st.blob(0);
             if (maxBytes >= 0) {
-                bytes += static_cast<std::int64_t>(
-                    path.size() + (st.type(1) == SQLITE_TEXT ? st.text(1).size() : 8));
+                bytes += static_cast<std::int64_t>(path.size()) +
+                         (st.type(2) == SQLITE_INTEGER
+                              ? st.integer(2)
+                              : static_cast<std::int64_t>(
+                                    st.type(1) == SQLITE_TEXT ? st.text(1).size() : 8));
                 if (bytes > maxBytes) {
                     if (over) *over = true;
                     break;
@@ -406,7 +419,8 @@ struct Conn {
         boundedNode.reset()
             .bindBlob(1, encoded)
             .bindBlob(2, subtreeEnd(encoded))
-            .bindInt(3, maxLeaves + 1);
+            .bindInt(3, maxLeaves + 1)
+            .bindInt(4, maxBytes >= 0 ? maxBytes : std::numeric_limits<std::int64_t>::max());
         Value v;
         std::int64_t leaves = 0;
         bool over = false;
@@ -966,9 +980,11 @@ Status TreeStore::Impl::resolveServerValues(const Path& at, Value& v, std::int64
 // A range is a written node's whole subtree when the new value is an object or null, only
 // what lies below it when the value is a leaf, and the node alone for a leaf in the way of a
 // new value (a node cannot be a leaf and have children). Written paths never overlap, so the
-// order of these steps does not matter.
+// order of these steps does not matter. The long strings of tree_big go with the same ranges,
+// each written node's own included: its new value, long or not, takes the old one's place.
 Status TreeStore::Impl::applyLeaves(const std::vector<std::pair<Path, Value>>& writes) {
-    std::vector<std::string> ranges;  // lo, hi, lo, hi, ...
+    std::vector<std::string> ranges;     // lo, hi, lo, hi, ...
+    std::vector<std::string> bigRanges;  // the same for tree_big
     std::set<std::string> seenAncestors;
     std::vector<std::pair<std::string, const Value*>> leaves;
     struct Walk {
@@ -992,6 +1008,8 @@ Status TreeStore::Impl::applyLeaves(const std::vector<std::pair<Path, Value>>& w
         std::string encoded = encodePath(path);
         ranges.push_back(value.is_null() || value.is_object() ? encoded : encoded + kFirstChild);
         ranges.push_back(subtreeEnd(encoded));
+        bigRanges.push_back(encoded);
+        bigRanges.push_back(ranges.back());
         if (value.is_null()) continue;
         // Writes below the same parent share their ancestors.
         const bool sameParent =
@@ -1004,20 +1022,25 @@ Status TreeStore::Impl::applyLeaves(const std::vector<std::pair<Path, Value>>& w
                 if (seenAncestors.insert(ancestor).second) {
                     ranges.push_back(ancestor);
                     ranges.push_back(ancestor + kFirstChild);
+                    bigRanges.push_back(ancestor);
+                    bigRanges.push_back(ranges.back());
                 }
                 appendKey(ancestor, path.keys()[i]);
             }
         }
         Walk{leaves, encoded}(value);
     }
-    for (std::size_t from = 0; from < ranges.size(); from += 2 * kBatch) {
-        const std::size_t n = std::min<std::size_t>(kBatch, (ranges.size() - from) / 2);
-        Statement& st = writer->batch(Conn::Batch::DeleteRanges, n);
-        if (!st.valid()) return writer->batchError();
-        st.reset();
-        for (std::size_t i = 0; i < 2 * n; ++i)
-            st.bindBlobRef(static_cast<int>(i + 1), ranges[from + i]);
-        if (Status s = st.run(); !s.ok()) return s;
+    for (auto [kind, list] : {std::pair{Conn::Batch::DeleteRanges, &ranges},
+                              std::pair{Conn::Batch::DeleteBigRanges, &bigRanges}}) {
+        for (std::size_t from = 0; from < list->size(); from += 2 * kBatch) {
+            const std::size_t n = std::min<std::size_t>(kBatch, (list->size() - from) / 2);
+            Statement& st = writer->batch(kind, n);
+            if (!st.valid()) return writer->batchError();
+            st.reset();
+            for (std::size_t i = 0; i < 2 * n; ++i)
+                st.bindBlobRef(static_cast<int>(i + 1), (*list)[from + i]);
+            if (Status s = st.run(); !s.ok()) return s;
+        }
     }
     for (std::size_t from = 0; from < leaves.size(); from += kBatch) {
         const std::size_t n = std::min<std::size_t>(kBatch, leaves.size() - from);

@@ -530,6 +530,21 @@ TEST_F(TreeStoreTest, LongStringsAreKeptApartAndGoWithTheirLeaves) {
     EXPECT_EQ(at("/b"), wide);
     EXPECT_EQ(at("/a"), (Value{{"s", longer}, {"t", huge}, {"u", edge}}));
     EXPECT_EQ(storeOrder(*store, "/ranked/l1", Query::orderByChild("s")), "y x");
+    // A bounded read tells a node too large by the sizes of its long strings.
+    struct Bound {
+        std::int64_t leaves, bytes;
+        bool whole;
+    };
+    for (const Bound& b :
+         {Bound{3, 4 << 20, true}, Bound{2, 4 << 20, false}, Bound{3, 3 << 20, false},
+          Bound{3, (3 << 20) + 600, true}, Bound{3, 100, false}}) {
+        auto got = store->getBounded(Path::parse("/a"), b.leaves, b.bytes);
+        ASSERT_TRUE(got.ok()) << got.status().toString();
+        ASSERT_EQ(got->has_value(), b.whole) << b.leaves << " " << b.bytes;
+        if (b.whole) {
+            EXPECT_EQ(**got, at("/a"));
+        }
+    }
     auto first = store->query(Path::parse("/ranked/l1"), Query::orderByChild("s").last(1));
     ASSERT_TRUE(first.ok());
     EXPECT_EQ(*first, (Value{{"x", {{"s", longer}}}}));
@@ -569,13 +584,13 @@ TEST(TreeStoreFile, MovesTheLongStringsOfAnOlderLayoutApart) {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
         char* err = nullptr;
-        const int rc = sqlite3_exec(
-            db,
-            "UPDATE tree_leaf SET v = (SELECT b.v FROM tree_big AS b WHERE b.path = "
-            "tree_leaf.path) WHERE v IS x'03';"
-            "DROP TRIGGER tree_big_deleted; DROP TRIGGER tree_big_replaced; DROP TABLE tree_big;"
-            "UPDATE tree_meta SET value = 4 WHERE name = 'layout';",
-            nullptr, nullptr, &err);
+        const int rc =
+            sqlite3_exec(db,
+                         "UPDATE tree_leaf SET v = (SELECT b.v FROM tree_big AS b WHERE b.path = "
+                         "tree_leaf.path) WHERE v IS x'03';"
+                         "DROP TABLE tree_big;"
+                         "UPDATE tree_meta SET value = 4 WHERE name = 'layout';",
+                         nullptr, nullptr, &err);
         EXPECT_EQ(rc, SQLITE_OK) << (err ? err : "");
         sqlite3_free(err);
         sqlite3_close(db);
