@@ -11,8 +11,10 @@
 # QUORIN_SOAK_SECONDS (10) is the length of each phase; QUORIN_SOAK_CLIENTS (8) the number of
 # well-behaved clients; QUORIN_SOAK_OOM_MB (2048) the address-space limit of the last phase;
 # QUORIN_SOAK_PHASES picks phases (comma-separated: baseline, lockout, enumeration, large-puts,
-# dropped-gets, idle-heads, signup-flood, oom). Exits 1 when an acknowledged write is lost, a
-# server ends or a well-behaved client gets an error.
+# dropped-gets, idle-heads, signup-flood, oom); QUORIN_SOAK_ACCESS_LOG a file for the first
+# server's access log (off by default), whose lines give each request's time in the server.
+# Exits 1 when an acknowledged write is lost, a server ends or a well-behaved client gets an
+# error.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -27,5 +29,5 @@ trap 'rm -rf "$tmp"' EXIT
 
 python3 "$here/soak.py" --server "$server_bin" --tmp "$tmp" \
   --seconds "${QUORIN_SOAK_SECONDS:-10}" --clients "${QUORIN_SOAK_CLIENTS:-8}" \
-  --oom-limit-mb "${QUORIN_SOAK_OOM_MB:-2048}" \
+  --oom-limit-mb "${QUORIN_SOAK_OOM_MB:-2048}" --access-log "${QUORIN_SOAK_ACCESS_LOG:-off}" \
   ${QUORIN_SOAK_PHASES:+--phases "$QUORIN_SOAK_PHASES"}

@@ -2,7 +2,7 @@
 """Load and soak of a real quorin-server with attacks beside well-behaved clients.
 
 Started by run.sh. Starts quorin-server itself (fresh data folder, default settings, access
-log off), then runs phases of --seconds each: a baseline, and one attack at a time beside the
+log off unless --access-log names a file), then runs phases of --seconds each: a baseline, and one attack at a time beside the
 same well-behaved load. Well-behaved clients (one account and one source address each, on the
 loopback's 127.0.1.x) read their user record, write new script records, raise the shared jobs
 counter and now and then sign in again. For each phase it prints the clients' latency
@@ -404,7 +404,7 @@ def free_port():
     return p
 
 
-def start_server(binary, data, log, memory_mb=0):
+def start_server(binary, data, log, memory_mb=0, access_log="off"):
     port = free_port()
 
     def limit():
@@ -413,7 +413,7 @@ def start_server(binary, data, log, memory_mb=0):
             resource.setrlimit(resource.RLIMIT_AS, (memory_mb << 20, memory_mb << 20))
 
     p = subprocess.Popen([binary, "--data", data, "--listen", f"127.0.0.1:{port}",
-                          "--access-log", "off"], stdout=log, stderr=log, preexec_fn=limit)
+                          "--access-log", access_log], stdout=log, stderr=log, preexec_fn=limit)
     c = Conn(port)
     for _ in range(200):
         if p.poll() is not None:
@@ -519,6 +519,7 @@ def main():
     ap.add_argument("--seconds", type=float, default=10)
     ap.add_argument("--clients", type=int, default=8)
     ap.add_argument("--oom-limit-mb", type=int, default=2048)
+    ap.add_argument("--access-log", default="off")
     ap.add_argument("--phases", default="baseline,lockout,enumeration,large-puts,dropped-gets,"
                                         "idle-heads,signup-flood,oom")
     args = ap.parse_args()
@@ -528,7 +529,8 @@ def main():
                "idle-heads": attack_idle_heads, "signup-flood": attack_signup_flood}
 
     log = open(os.path.join(args.tmp, "server.log"), "w")
-    server, port = start_server(args.server, os.path.join(args.tmp, "data"), log)
+    server, port = start_server(args.server, os.path.join(args.tmp, "data"), log,
+                                access_log=args.access_log)
     servers = [server]
     status = 0
     try:
