@@ -983,8 +983,10 @@ Status TreeStore::Impl::resolveServerValues(const Path& at, Value& v, std::int64
 // order of these steps does not matter. The long strings of tree_big go with the same ranges,
 // each written node's own included: its new value, long or not, takes the old one's place.
 Status TreeStore::Impl::applyLeaves(const std::vector<std::pair<Path, Value>>& writes) {
-    std::vector<std::string> ranges;     // lo, hi, lo, hi, ...
-    std::vector<std::string> bigRanges;  // the same for tree_big
+    std::vector<std::string> ranges;  // lo, hi, lo, hi, ...
+    // For each range, whether it starts below its node (a leaf written there): the range of
+    // tree_big then starts at the node itself, its lo less the last byte.
+    std::vector<bool> below;
     std::set<std::string> seenAncestors;
     std::vector<std::pair<std::string, const Value*>> leaves;
     struct Walk {
@@ -1008,8 +1010,7 @@ Status TreeStore::Impl::applyLeaves(const std::vector<std::pair<Path, Value>>& w
         std::string encoded = encodePath(path);
         ranges.push_back(value.is_null() || value.is_object() ? encoded : encoded + kFirstChild);
         ranges.push_back(subtreeEnd(encoded));
-        bigRanges.push_back(encoded);
-        bigRanges.push_back(ranges.back());
+        below.push_back(!value.is_null() && !value.is_object());
         if (value.is_null()) continue;
         // Writes below the same parent share their ancestors.
         const bool sameParent =
@@ -1022,23 +1023,25 @@ Status TreeStore::Impl::applyLeaves(const std::vector<std::pair<Path, Value>>& w
                 if (seenAncestors.insert(ancestor).second) {
                     ranges.push_back(ancestor);
                     ranges.push_back(ancestor + kFirstChild);
-                    bigRanges.push_back(ancestor);
-                    bigRanges.push_back(ranges.back());
+                    below.push_back(false);
                 }
                 appendKey(ancestor, path.keys()[i]);
             }
         }
         Walk{leaves, encoded}(value);
     }
-    for (auto [kind, list] : {std::pair{Conn::Batch::DeleteRanges, &ranges},
-                              std::pair{Conn::Batch::DeleteBigRanges, &bigRanges}}) {
-        for (std::size_t from = 0; from < list->size(); from += 2 * kBatch) {
-            const std::size_t n = std::min<std::size_t>(kBatch, (list->size() - from) / 2);
+    for (const auto kind : {Conn::Batch::DeleteRanges, Conn::Batch::DeleteBigRanges}) {
+        for (std::size_t from = 0; from < ranges.size(); from += 2 * kBatch) {
+            const std::size_t n = std::min<std::size_t>(kBatch, (ranges.size() - from) / 2);
             Statement& st = writer->batch(kind, n);
             if (!st.valid()) return writer->batchError();
             st.reset();
-            for (std::size_t i = 0; i < 2 * n; ++i)
-                st.bindBlobRef(static_cast<int>(i + 1), (*list)[from + i]);
+            for (std::size_t i = 0; i < 2 * n; ++i) {
+                std::string_view bound = ranges[from + i];
+                if (kind == Conn::Batch::DeleteBigRanges && i % 2 == 0 && below[(from + i) / 2])
+                    bound.remove_suffix(1);
+                st.bindBlobRef(static_cast<int>(i + 1), bound);
+            }
             if (Status s = st.run(); !s.ok()) return s;
         }
     }
