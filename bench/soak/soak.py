@@ -138,9 +138,14 @@ def well_behaved(port, accounts, seconds, first_key, queue):
         n = first_key + i * 1_000_000
         step = 0
         user = f"/users/{acct['uid']}.json?" + auth_q(acct["token"])
+        # A sign-in once a second: 60 a minute from each client's address, within the
+        # server's default limit of 120.
+        next_signin = time.monotonic() + 1.0
         while time.monotonic() < stop_at:
             step += 1
-            kind = ("read", "write", "read", "incr")[step % 4] if step % 40 else "signin"
+            kind = ("read", "write", "read", "incr")[step % 4]
+            if time.monotonic() >= next_signin:
+                kind = "signin"
             t0 = time.perf_counter()
             if kind == "read":
                 status, _ = c.request("GET", user)
@@ -176,6 +181,7 @@ def well_behaved(port, accounts, seconds, first_key, queue):
                     retried["signin"] += 1
                     time.sleep(c.retry_after)
                 ok = status == 200
+                next_signin = time.monotonic() + 1.0
                 if ok:
                     acct["token"] = a["idToken"]
                     user = f"/users/{acct['uid']}.json?" + auth_q(acct["token"])
