@@ -300,23 +300,16 @@ struct Conn {
         auto param = [](std::size_t i) { return "?" + std::to_string(i); };
         switch (kind) {
             case Batch::DeleteRanges:
-                sql = "DELETE FROM tree_leaf WHERE path IN (SELECT l.path FROM (VALUES ";
+            case Batch::DeleteBigRanges: {
+                const std::string table = kind == Batch::DeleteRanges ? "tree_leaf" : "tree_big";
+                sql = "DELETE FROM " + table + " WHERE path IN (SELECT t.path FROM (VALUES ";
                 for (std::size_t i = 0; i < n; ++i) {
                     sql += (i ? ", (" : "(") + param(2 * i + 1) + ", " + param(2 * i + 2) + ")";
                 }
-                sql +=
-                    ") AS r CROSS JOIN tree_leaf AS l WHERE l.path >= r.column1 AND l.path < "
-                    "r.column2)";
+                sql += ") AS r CROSS JOIN " + table +
+                       " AS t WHERE t.path >= r.column1 AND t.path < r.column2)";
                 break;
-            case Batch::DeleteBigRanges:
-                sql = "DELETE FROM tree_big WHERE path IN (SELECT b.path FROM (VALUES ";
-                for (std::size_t i = 0; i < n; ++i) {
-                    sql += (i ? ", (" : "(") + param(2 * i + 1) + ", " + param(2 * i + 2) + ")";
-                }
-                sql +=
-                    ") AS r CROSS JOIN tree_big AS b WHERE b.path >= r.column1 AND b.path < "
-                    "r.column2)";
-                break;
+            }
             case Batch::PutLeaves:
                 // An update in place where the leaf exists: cheaper than deleting and inserting.
                 sql = "INSERT INTO tree_leaf(path, v) VALUES ";

@@ -497,6 +497,17 @@ TEST(TreeStoreFile, ReopensWithItsDataAndBuildsNewIndexesFromIt) {
     }
 }
 
+// Runs SQL on the file directly, as an older version (or a damaged file) would have left it.
+void execIn(const std::string& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
+    EXPECT_EQ(rc, SQLITE_OK) << (err ? err : "");
+    sqlite3_free(err);
+    sqlite3_close(db);
+}
+
 // A number that one SQL query over the file answers, read beside the open store.
 std::int64_t countIn(const std::string& file, const char* sql) {
     sqlite3* db = nullptr;
@@ -580,21 +591,11 @@ TEST(TreeStoreFile, MovesTheLongStringsOfAnOlderLayoutApart) {
             store->update({{"/users/a/name", longer}, {"/users/b/name", "b"}, {"/x", longer + "x"}})
                 .ok());
     }
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-        char* err = nullptr;
-        const int rc =
-            sqlite3_exec(db,
-                         "UPDATE tree_leaf SET v = (SELECT b.v FROM tree_big AS b WHERE b.path = "
-                         "tree_leaf.path) WHERE v IS x'03';"
-                         "DROP TABLE tree_big;"
-                         "UPDATE tree_meta SET value = 4 WHERE name = 'layout';",
-                         nullptr, nullptr, &err);
-        EXPECT_EQ(rc, SQLITE_OK) << (err ? err : "");
-        sqlite3_free(err);
-        sqlite3_close(db);
-    }
+    execIn(file,
+           "UPDATE tree_leaf SET v = (SELECT b.v FROM tree_big AS b WHERE b.path = "
+           "tree_leaf.path) WHERE v IS x'03';"
+           "DROP TABLE tree_big;"
+           "UPDATE tree_meta SET value = 4 WHERE name = 'layout';");
     EXPECT_EQ(countIn(file, "SELECT count(*) FROM tree_leaf WHERE length(v) > 256"), 2);
     auto store = openStore(file, o);
     EXPECT_EQ(countIn(file, "SELECT count(*) FROM tree_big"), 2);
@@ -619,20 +620,10 @@ TEST(TreeStoreFile, RebuildsTheIndexOfAnOlderLayout) {
             store->update({{"/users/a/score", 3}, {"/users/b/score", 1}, {"/users/c/score", 2}})
                 .ok());
     }
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-        char* err = nullptr;
-        const int rc = sqlite3_exec(
-            db,
-            "UPDATE tree_meta SET value = 3 WHERE name = 'layout';"
-            "CREATE UNIQUE INDEX tree_index_child ON tree_index(rule, child);"
-            "UPDATE tree_index SET sv = x'30' WHERE child = (SELECT MIN(child) FROM tree_index);",
-            nullptr, nullptr, &err);
-        EXPECT_EQ(rc, SQLITE_OK) << (err ? err : "");
-        sqlite3_free(err);
-        sqlite3_close(db);
-    }
+    execIn(file,
+           "UPDATE tree_meta SET value = 3 WHERE name = 'layout';"
+           "CREATE UNIQUE INDEX tree_index_child ON tree_index(rule, child);"
+           "UPDATE tree_index SET sv = x'30' WHERE child = (SELECT MIN(child) FROM tree_index);");
     auto store = openStore(file, o);
     EXPECT_EQ(storeOrder(*store, "/users", Query::orderByChild("score")), "b c a");
     ASSERT_TRUE(store->update({{"/users/b/score", 5}, {"/users/c", Value()}}).ok());
