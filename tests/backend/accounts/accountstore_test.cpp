@@ -211,15 +211,20 @@ TEST_F(AccountStoreTest, AnUnknownAddressIsCheckedOnTheHashingPoolLikeAKnownOne)
     o.hashQueueLength = 0;
     store.reset();
     store = AccountStore::open(o).value();
+    // The sign-ups go on until a sign-in has been refused (a sign-up that finds the thread
+    // taken fails at once, so a count of them could run out first), and every sign-in comes
+    // from an address of its own, so that none is slowed for its failures instead.
     std::atomic<bool> done{false};
     std::thread busy([&] {
-        for (int i = 0; !done && i < 2000; ++i)
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (int i = 0; !done && std::chrono::steady_clock::now() < until; ++i)
             store->signUp("u" + std::to_string(i) + "@x.org", "secret1");
     });
     std::set<std::string> seen;
-    for (int i = 0; i < 2000 && !seen.count(kPasswordHashingBusy); ++i)
+    for (int i = 0; i < 60000 && !seen.count(kPasswordHashingBusy); ++i)
         seen.insert(outcome(
-            store->signIn("nobody@example.com", "secret1", "10.0.0." + std::to_string(i % 250))));
+            store->signIn("nobody@example.com", "secret1",
+                          "10.0." + std::to_string(i / 250) + "." + std::to_string(i % 250))));
     done = true;
     busy.join();
     EXPECT_TRUE(seen.count(kPasswordHashingBusy)) << ::testing::PrintToString(seen);
