@@ -627,30 +627,30 @@ void Players::followWrite(const std::string& playerID, const QString* playerName
     });
 }
 
+namespace {
+
+// The follow and unfollow buttons of a row as they stand while the player is followed, or not.
+void showFollowing(QObject* followButton, QObject* unfollowButton, bool following) {
+    for (auto [button, shown] :
+         {std::pair{followButton, !following}, std::pair{unfollowButton, following}}) {
+        if (!button) continue;
+        button->setProperty("visible", shown);
+        button->setProperty("enabled", shown);
+    }
+}
+
+}  // namespace
+
 void Players::addWarrior(const QString& playerID, const QString& playerName, QObject* followButton,
                          QObject* unfollowButton) {
-    if (followButton) {
-        followButton->setProperty("visible", false);
-        followButton->setProperty("enabled", false);
-    }
-    if (unfollowButton) {
-        unfollowButton->setProperty("visible", true);
-        unfollowButton->setProperty("enabled", true);
-    }
+    showFollowing(followButton, unfollowButton, true);
     followWrite(playerID.toStdString(), &playerName);
 }
 
 void Players::removeWarrior(const QString& playerID, QObject* followButton,
                             QObject* unfollowButton) {
     followWrite(playerID.toStdString(), nullptr);
-    if (followButton) {
-        followButton->setProperty("visible", true);
-        followButton->setProperty("enabled", true);
-    }
-    if (unfollowButton) {
-        unfollowButton->setProperty("visible", false);
-        unfollowButton->setProperty("enabled", false);
-    }
+    showFollowing(followButton, unfollowButton, false);
 }
 
 void Players::increaseLikeNumber(const QString& playerID, QObject* instance) {

@@ -18,15 +18,30 @@
 #include <vector>
 
 #include "app/appbackend.h"
+#include "client/auth.h"
 #include "client/database.h"
 #include "core/appservices.h"
-#include "shell/authcontroller.h"
 #include "core/browser.h"
 #include "core/devicepreferences.h"
 #include "core/filecredentialstore.h"
 #include "settings/settings.h"
+#include "shell/authcontroller.h"
 
 namespace quorin::testing {
+
+// Signs an account up through `auth` as the sign-up screen does, once the dependency check
+// has passed, and waits for the answer.
+inline Result<User> signUpWhenReady(Auth& auth, const std::string& email,
+                                    const std::string& password) {
+    std::promise<int> check;
+    auth.checkDependencies([&check](int s, std::string) { check.set_value(s); });
+    if (const int s = check.get_future().get(); s != 0)
+        return Status::Unavailable("the dependency check answered " + std::to_string(s));
+    std::promise<Result<User>> created;
+    auth.createUser(email, password,
+                    [&created](Result<User> u) { created.set_value(std::move(u)); });
+    return created.get_future().get();
+}
 
 class RecordingBrowser : public Browser {
 public:

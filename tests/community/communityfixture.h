@@ -33,13 +33,7 @@ protected:
         auto rest = std::make_shared<RestAuth>(options, creds);
         db = std::make_unique<RestDatabase>(options, rest);
         auth = rest;
-        std::promise<int> check;
-        auth->checkDependencies([&check](int s, std::string) { check.set_value(s); });
-        ASSERT_EQ(check.get_future().get(), 0);
-        std::promise<Result<User>> created;
-        auth->createUser("artist@example.com", "secret-1",
-                         [&created](Result<User> u) { created.set_value(std::move(u)); });
-        Result<User> u = created.get_future().get();
+        Result<User> u = signUpWhenReady(*auth, "artist@example.com", "secret-1");
         ASSERT_TRUE(u.ok()) << u.status().toString();
         uid = u->uid;
         asMaintainer("PATCH", "/", Value{{"users/" + uid + "/username", "artist"}});

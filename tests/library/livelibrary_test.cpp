@@ -13,10 +13,8 @@ namespace quorin {
 namespace {
 
 using testing::AppHarness;
+using testing::kPlaceholderCategory;
 using testing::LibraryFixture;
-
-constexpr const char* kPlaceholder =
-    R"({"TestScriptVelmora":{"type":"python","user":"locked","description":"This is the default script!","icon":"image.png"}})";
 
 class LiveLibraryTest : public LibraryFixture {
 protected:
@@ -78,7 +76,7 @@ protected:
 
     void twoAppsFollowEachOther() {
         const std::string mine = "/scripts/" + uid + "/smallData/";
-        seed(mine + "Animation", kPlaceholder);
+        seed(mine + "Animation", kPlaceholderCategory);
         write({{mine + "Animation/Nudge", Value{{"user", "custom"}, {"public", false}}}});
         start();
         startWriter();
