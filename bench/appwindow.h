@@ -10,11 +10,11 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "core/appservices.h"
-#include "shell/authcontroller.h"
-#include "core/browser.h"
-#include "core/devicepreferences.h"
-#include "core/filecredentialstore.h"
+#include "src/core/appservices.h"
+#include "src/shell/authcontroller.h"
+#include "src/core/browser.h"
+#include "src/core/devicepreferences.h"
+#include "src/core/filecredentialstore.h"
 #include "qml/startingservices.h"
 
 namespace quorin::bench {

@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "app/appbackend.h"
-#include "core/desktopbrowser.h"
-#include "core/logging.h"
-#include "settings/settings.h"
-#include "shell/authcontroller.h"
+#include "src/app/appbackend.h"
+#include "src/core/desktopbrowser.h"
+#include "src/core/logging.h"
+#include "src/settings/settings.h"
+#include "src/shell/authcontroller.h"
 
 Q_IMPORT_QML_PLUGIN(QuorinPlugin)
 

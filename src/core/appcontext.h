@@ -12,11 +12,11 @@
 #include <optional>
 
 #include "client/auth.h"
-#include "core/appservices.h"
-#include "core/framedriver.h"
-#include "core/refreshloop.h"
-#include "core/session.h"
-#include "ui/screensystem.h"
+#include "src/core/appservices.h"
+#include "src/core/framedriver.h"
+#include "src/core/refreshloop.h"
+#include "src/core/session.h"
+#include "src/ui/screensystem.h"
 
 namespace quorin {
 

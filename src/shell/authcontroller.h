@@ -26,21 +26,21 @@
 #include <functional>
 #include <memory>
 
-#include "accounts/accounts.h"
-#include "community/jobs.h"
-#include "community/messages.h"
-#include "community/players.h"
-#include "core/appcontext.h"
-#include "core/appservices.h"
-#include "core/framedriver.h"
-#include "core/popups.h"
-#include "core/receivedscript.h"
-#include "core/session.h"
-#include "library/library.h"
-#include "maya/mayalink.h"
-#include "settings/tutorials.h"
-#include "ui/screensystem.h"
-#include "voice/voice.h"
+#include "src/accounts/accounts.h"
+#include "src/community/jobs.h"
+#include "src/community/messages.h"
+#include "src/community/players.h"
+#include "src/core/appcontext.h"
+#include "src/core/appservices.h"
+#include "src/core/framedriver.h"
+#include "src/core/popups.h"
+#include "src/core/receivedscript.h"
+#include "src/core/session.h"
+#include "src/library/library.h"
+#include "src/maya/mayalink.h"
+#include "src/settings/tutorials.h"
+#include "src/ui/screensystem.h"
+#include "src/voice/voice.h"
 
 namespace quorin {
 

@@ -17,15 +17,15 @@
 #include <string>
 #include <vector>
 
-#include "app/appbackend.h"
+#include "src/app/appbackend.h"
 #include "client/auth.h"
 #include "client/database.h"
-#include "core/appservices.h"
-#include "core/browser.h"
-#include "core/devicepreferences.h"
-#include "core/filecredentialstore.h"
-#include "settings/settings.h"
-#include "shell/authcontroller.h"
+#include "src/core/appservices.h"
+#include "src/core/browser.h"
+#include "src/core/devicepreferences.h"
+#include "src/core/filecredentialstore.h"
+#include "src/settings/settings.h"
+#include "src/shell/authcontroller.h"
 
 namespace quorin::testing {
 

@@ -12,10 +12,10 @@
 
 #include "app/appharness.h"
 #include "app/debugcapture.h"
-#include "core/applog.h"
-#include "core/preferences.h"
+#include "src/core/applog.h"
+#include "src/core/preferences.h"
 #include "qml/startingservices.h"
-#include "settings/themes.h"
+#include "src/settings/themes.h"
 
 namespace quorin {
 namespace {
