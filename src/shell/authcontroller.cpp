@@ -11,10 +11,10 @@ namespace quorin {
 
 namespace accounts_el = accounts_elements;
 
-AuthController::AuthController(QObject* parent)
+AuthController::AuthController(ports::Ports& ports, Scheduler& scheduler, QObject* parent)
     : QObject(parent),
       m_frames([this] { return refresh(); }, this),
-      m_ctx(this, m_screen, m_frames),
+      m_ctx(this, m_screen, m_frames, ports, scheduler),
       m_popups(m_ctx),
       m_accounts(m_ctx, m_popups),
       m_library(m_ctx, m_popups),

@@ -12,6 +12,7 @@
 
 #include "app/appharness.h"
 #include "app/debugcapture.h"
+#include "src/app/app.h"
 #include "src/core/applog.h"
 #include "src/core/preferences.h"
 #include "qml/startingservices.h"
@@ -404,8 +405,8 @@ TEST(RefreshPassTest, StepOnMalformedLayoutStopsAloneAndTheLaterStepsRun) {
     parts.browser = &browser;
     AppServices services(parts);
     QQuickItem bare;
-    AuthController c;
-    c.setServices(&services);
+    App app(services);
+    AuthController& c = *app.controller();
     c.setScreen(&bare);
     c.start();
 
