@@ -1,9 +1,9 @@
-// The script list against the list budget: rebuilding the list of 500 script rows, as the
-// script-list step does it from the cache (old rows destroyed, every row made from its
-// template, its buttons bound, its name and icon set), costs at most 3 times creating and
-// destroying 500 bare instances of the same template in the same container. Measured without
-// icons and with a distinct PNG icon on every row. Prints both sides and the ratios; exits 1
-// when a ratio is outside its budget.
+// The script list against the list budget: listing a category of 500 scripts, as a tap on
+// its button does it from the cache (each record parsed into a row of the script model, the
+// grid laid out with the rows in view), costs at most 3 times creating and destroying 500
+// bare instances of the row's template in the same grid. Measured without icons and with a
+// distinct PNG icon on every row. Prints both sides and the ratios; exits 1 when a ratio is
+// outside its budget.
 
 #include <QtQml/qqmlextensionplugin.h>
 #include <benchmark/benchmark.h>
@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "appwindow.h"
+#include "src/library/library.h"
 #include "recordingreporter.h"
 #include "src/shell/authcontroller.h"
 
@@ -66,15 +67,18 @@ quorin::Table scripts(bool icons) {
 
 void rebuild(benchmark::State& state, bool icons) {
     Screen& s = screen();
-    const auto table = std::make_shared<const quorin::Table>(scripts(icons));
+    quorin::Library& library = s.controller->library();
+    // The category's own table, as the reads publish it.
+    quorin::Value bench = quorin::Value::object();
+    for (const quorin::Snapshot& row : scripts(icons)) bench[row.key()] = row.value();
+    library.shared().categoriesDict.publish(quorin::Table{quorin::Snapshot("Bench", bench)});
     for (auto _ : state) {
-        s.controller->library().shared().scriptsDict.publish(table);
-        s.controller->library().shared().checkScripts.raise();
-        s.controller->refresh();
+        library.getScripts(QStringLiteral("Bench"));
+        QMetaObject::invokeMethod(s.list, "forceLayout");
         s.flush();
     }
-    if (s.list->childItems().size() != kRows) state.SkipWithError("the list was not rebuilt");
-    s.controller->clearScriptButtons();
+    if (library.scriptList()->rowCount() != kRows) state.SkipWithError("the list was not rebuilt");
+    library.clearScriptButtons();
     s.flush();
 }
 
@@ -91,18 +95,20 @@ BENCHMARK(BM_RebuildScriptListWithIcons)->Unit(benchmark::kMillisecond)->MinTime
 void BM_BareTemplateInstances(benchmark::State& state) {
     Screen& s = screen();
     quorin::ScreenSystem& system = s.controller->screenSystem();
-    for (auto _ : state) {
-        for (QQuickItem* row : s.list->childItems()) {
+    // A container of their own beside the grid, so that the grid's own items stay.
+    QQuickItem holder(s.list->parentItem());
+    auto clear = [&holder] {
+        for (QQuickItem* row : holder.childItems()) {
             row->setParentItem(nullptr);
             row->deleteLater();
         }
-        for (int i = 0; i < kRows; ++i) system.create(QStringLiteral("NewScriptTemplate"), s.list);
+    };
+    for (auto _ : state) {
+        clear();
+        for (int i = 0; i < kRows; ++i) system.create(QStringLiteral("NewScriptTemplate"), &holder);
         s.flush();
     }
-    for (QQuickItem* row : s.list->childItems()) {
-        row->setParentItem(nullptr);
-        row->deleteLater();
-    }
+    clear();
     s.flush();
 }
 BENCHMARK(BM_BareTemplateInstances)->Unit(benchmark::kMillisecond)->MinTime(1.0);

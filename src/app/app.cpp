@@ -23,7 +23,6 @@ App::App(AppServices& services, std::unique_ptr<Scheduler> scheduler, QObject* p
     m_ports.links = m_interim.get();
     m_ports.notices = m_interim.get();
     m_ports.profiles = m_interim.get();
-    m_ports.library = m_interim.get();
     m_ports.account = m_interim.get();
     m_ports.duels = &m_noDuels;
 
@@ -32,8 +31,14 @@ App::App(AppServices& services, std::unique_ptr<Scheduler> scheduler, QObject* p
     // maya
     // voice
     // library
+    m_ports.library = &m_controller->library();
     // accounts
     // settings
+}
+
+// library
+Library* App::library() const {
+    return &m_controller->library();
 }
 
 App::~App() {

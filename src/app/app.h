@@ -35,6 +35,8 @@ class App : public QObject {
     // maya
     // voice
     // library
+    /// @brief The script library: its lists, columns and operations.
+    Q_PROPERTY(quorin::Library* library READ library CONSTANT)
     // accounts
     // settings
 
@@ -54,6 +56,7 @@ public:
     // maya
     // voice
     // library
+    Library* library() const;
     // accounts
     // settings
 

@@ -1,9 +1,12 @@
-# The script library: the feature class (quorin_feature_library) on the session core and the library's
-# plain logic (quorin_library_core, which quorin-admin links as well), and its screens.
+# The script library: its controller and list models (quorin_feature_library) on the session core,
+# the library's plain logic (quorin_library_core, which quorin-admin links as well), and its
+# screens. libraryqmltypes.h names the controller and models for QML.
 add_library(quorin_feature_library STATIC
   ${CMAKE_CURRENT_LIST_DIR}/library.h
   ${CMAKE_CURRENT_LIST_DIR}/elements.h
   ${CMAKE_CURRENT_LIST_DIR}/library.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/librarymodels.h
+  ${CMAKE_CURRENT_LIST_DIR}/librarymodels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/livelibrary.h
   ${CMAKE_CURRENT_LIST_DIR}/livelibrary.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scripticons.h
@@ -19,6 +22,7 @@ list(APPEND QUORIN_QML_FILES
   library/VideoPlayerTemplate.qml
   library/NewCategoryTemplate.qml
   library/NewScriptTemplate.qml)
+list(APPEND QUORIN_QML_SOURCES ${CMAKE_CURRENT_LIST_DIR}/libraryqmltypes.h)
 list(APPEND QUORIN_QML_LIBS quorin_feature_library)
 
 # quorin-render-icons: renders the starter sets' SVG icons to the PNG files they carry (see

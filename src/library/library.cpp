@@ -1,4 +1,4 @@
-// The script library: the category and script lists and their refresh steps, saving and
+// The script library: the category and script lists drawn when their reads arrive, saving and
 // replacing scripts, categories, deleting and moving, the script menus and details, the
 // built-in sets, the public-script menu and the demo-reel player.
 #include "src/library/library.h"
@@ -6,9 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QJSEngine>
 #include <QQmlEngine>
 #include <QStringDecoder>
-#include <QTimer>
 #include <algorithm>
 #include <chrono>
 
@@ -20,7 +20,6 @@
 #include "layout/paths.h"
 #include "src/library/catalog.h"
 #include "src/library/elements.h"
-#include "src/library/listlayout.h"
 #include "src/library/names.h"
 #include "src/library/scripticons.h"
 #include "src/ui/themeimage.h"
@@ -34,20 +33,47 @@ Q_LOGGING_CATEGORY(lcLibrary, "quorin.library")
 
 Library::Library(AppContext& ctx, Popups& popups)
     : m_ctx(ctx), m_popups(popups), m_icons(std::make_shared<ScriptIcons>()) {
-    for (CheckFlag* f : {&m_shared->checkPrimesetScripts, &m_shared->checkCategories,
-                         &m_shared->checkScripts, &m_shared->checkPublicScript})
-        ctx.session()->watch(*f);
+    ctx.session()->watch(m_shared->checkPublicScript);
+}
+
+void Library::setColumns(int n) {
+    n = std::clamp(n, 1, 4);
+    if (AppServices* services = m_ctx.services()) {
+        Preferences& prefs = services->preferences();
+        prefs.setInt(PrefKey::columns, n);
+        prefs.save();
+    }
+    if (n == m_columns) return;
+    m_columns = n;
+    Q_EMIT columnsChanged();
+}
+
+void Library::setLoading(bool on) {
+    if (on == m_loading) return;
+    m_loading = on;
+    Q_EMIT loadingChanged();
+}
+
+// The rows' icons are "image://scripticons/..." addresses: the engine that shows the lists
+// (the one that made this object's script wrapper) gets the provider once.
+void Library::provideIcons() {
+    auto* engine = qobject_cast<QQmlEngine*>(qjsEngine(this));
+    if (!engine || engine->imageProvider(QLatin1String(ScriptIcons::kProviderName))) return;
+    engine->addImageProvider(QLatin1String(ScriptIcons::kProviderName),
+                             new ScriptIconProvider(m_icons));
 }
 
 void Library::start() {
     received::wakeSession(m_ctx.session());
+    if (AppServices* services = m_ctx.services()) {
+        const int stored = services->preferences().getInt(PrefKey::columns);
+        m_columns = std::clamp(stored, 1, 4);
+        Q_EMIT columnsChanged();
+    }
 }
 
 void Library::registerSteps(RefreshLoop& loop) {
     loop.add(4, received::checkAddScript(), [this] { return stepAddScript(); });
-    loop.add(5, m_shared->checkPrimesetScripts, [this] { return stepPrimesetScripts(); });
-    loop.add(7, m_shared->checkCategories, [this] { return stepCategories(); });
-    loop.add(17, m_shared->checkScripts, [this] { return stepScripts(); });
     loop.add(19, m_shared->checkPublicScript, [this] { return stepPublicScript(); });
 }
 
@@ -64,15 +90,13 @@ QQuickItem* Library::panels() {
                                      new ScriptIconProvider(m_icons));
     }
     QVariantMap props{{QStringLiteral("controller"), QVariant::fromValue<QObject*>(m_ctx.facade())},
+                      {QStringLiteral("library"), QVariant::fromValue<QObject*>(this)},
                       {QStringLiteral("settings"),
                        QVariant::fromValue(m_ctx.screen().object(core_el::Settings))}};
     QQuickItem* p = m_ctx.screen().create(el::LibraryPanels, canvas, props);
     if (!p) return nullptr;
     ScreenSystem::fill(p);
     p->setZ(5);  // above the main screen's own items
-    // The layout's primeset button lists the maker's set.
-    if (QObject* primeset = m_ctx.screen().object(el::PrimesetCategoryButton))
-        ScreenSystem::onClicked(primeset, [this] { updateVelmoraCategory(); });
     return p;
 }
 
@@ -105,79 +129,54 @@ void Library::rebind(QObject* button, std::function<void()> handler) {
         if (!before.contains(child)) child->setObjectName(tag);
 }
 
-// One row of the script list or the primeset list.
-Status Library::makeScriptRow(QQuickItem* list, const Snapshot& script, bool primeset, double& h) {
-    QQuickItem* row = m_ctx.screen().create(el::NewScriptTemplate, list);
-    if (!row) return Status::Internal("NewScriptTemplate cannot be made");
-    QQuickItem* nameButton = ScreenSystem::child(row, el::NameButton);
-    QQuickItem* nameText = nameButton ? ScreenSystem::child(nameButton, el::NameText) : nullptr;
-    QQuickItem* iconButton = ScreenSystem::child(row, el::IconButton);
-    QQuickItem* optionsButton = ScreenSystem::child(row, el::OptionsButton);
-    if (!nameButton || !nameText || !iconButton || !optionsButton)
-        return Status::InvalidArgument("NewScriptTemplate lacks one of its buttons");
-
-    // What the handlers need of the record, kept with the row.
-    const QString key = QString::fromStdString(script.key());
+// One row of the script list or the primeset list, parsed once from its record.
+ScriptRow Library::makeScriptRow(const Snapshot& script) {
     auto field = [&script](const char* f) {
         return QString::fromStdString(script.child(f).text());
     };
-    const QString user = field("user");
-    const QString description = field("description");
-    const QString documentation = field("documentation");
-    const QString video = field("video");
-    if (primeset) {
-        const QString clicks = field("clicks");
-        ScreenSystem::onClicked(nameButton, [this, key] {
-            m_ctx.call("executePrimesetScriptToMaya", Q_ARG(QString, key));
-        });
-        ScreenSystem::onClicked(
-            optionsButton, [this, optionsButton, description, key, clicks, documentation, video] {
-                openScriptPublicMenuPanel(optionsButton, description, key, clicks, documentation,
-                                          video);
-            });
-    } else {
-        auto run = [this, key, user] {
-            m_ctx.call("executeScriptToMaya", Q_ARG(QString, key),
-                       Q_ARG(QString, m_currentCategory.value_or(QString())), Q_ARG(QString, user));
-        };
-        ScreenSystem::onClicked(nameButton, run);
-        ScreenSystem::onClicked(iconButton, run);
-        ScreenSystem::onClicked(
-            optionsButton, [this, row, description, key, documentation, video, user] {
-                openScriptMenuPanel(row, description, key, documentation, video, user);
-            });
-    }
-    const QUrl icon = m_icons->url(field("icon"));
-    if (!icon.isEmpty()) row->setProperty("icon", icon);
-    nameText->setProperty("text", key);
-    row->setScale(1);
-    h = row->height();
-    return Status::Ok();
+    return ScriptRow{QString::fromStdString(script.key()),
+                     field("user"),
+                     field("description"),
+                     field("documentation"),
+                     field("video"),
+                     field("clicks"),
+                     m_icons->url(field("icon"))};
 }
 
-// The script list (or the primeset list) rebuilt from `scripts`.
-Status Library::listScripts(const Table& scripts, bool primeset) {
-    clearScriptButtons();
-    QQuickItem* list = element(el::scriptScrollView);
-    // A layout without the list has nothing to show an empty table in.
-    if (!list)
-        return scripts.empty() ? Status::Ok()
-                               : Status::InvalidArgument("scriptScrollView is missing");
-    double h = listlayout::kRowHeight;
-    int n = 0;
-    Status result;
-    for (const Snapshot& script : scripts) {
-        if (!primeset && !listedScript(script)) continue;
-        result = makeScriptRow(list, script, primeset, h);
-        if (!result.ok()) break;
-        ++n;
-    }
-    list->setHeight(listlayout::scriptContainerHeight(n, h));
+// The script list (or the primeset list) set from `scripts` in one step.
+void Library::listScripts(const Table& scripts, bool primeset) {
+    std::vector<ScriptRow> rows;
+    rows.reserve(scripts.size());
+    for (const Snapshot& script : scripts)
+        if (primeset || listedScript(script)) rows.push_back(makeScriptRow(script));
+    provideIcons();
     m_listing = primeset ? Listing::Primeset : Listing::Category;
-    m_selectedRow = nullptr;
-    applyFilter();
+    m_scriptList.setRows(std::move(rows));
     markCategories();
-    return result;
+    Q_EMIT listingChanged();
+}
+
+void Library::runScript(int row) {
+    const ScriptRow* r = m_scriptList.at(row);
+    if (!r) return;
+    ports::ScriptRuns* runs = m_ctx.ports().runs;
+    if (!runs) return;
+    if (m_listing == Listing::Primeset)
+        runs->runPrimesetScript(r->name);
+    else
+        runs->runLibraryScript(r->name, m_currentCategory.value_or(QString()), r->user);
+}
+
+void Library::openScriptMenu(int row, QObject* anchor) {
+    const ScriptRow* r = m_scriptList.at(row);
+    if (!r) return;
+    const ScriptRow copy = *r;
+    if (m_listing == Listing::Primeset)
+        openScriptPublicMenuPanel(anchor, copy.description, copy.name, copy.clicks,
+                                  copy.documentation, copy.video);
+    else
+        openScriptMenuPanel(anchor, copy.description, copy.name, copy.documentation, copy.video,
+                            copy.user);
 }
 
 // The script list shows `cat`; none clears it and asks for nothing.
@@ -191,14 +190,13 @@ void Library::selectCategory(std::optional<QString> cat) {
     }
     Shared& caches = *m_shared;
     if (cat->isEmpty()) {
-        clearScriptButtons();
         caches.scriptsDict.reset();
     } else {
         caches.scriptsDict.publish(scriptsOf(*caches.categoriesDict.take(),
                                              *caches.defaultCategoriesDict.take(),
                                              cat->toStdString()));
     }
-    m_shared->checkScripts.raise();
+    listScripts(*caches.scriptsDict.take(), false);
 }
 
 // Shows a refused name's message on the panel's "NameErrorText" when it has one, and in
@@ -304,35 +302,32 @@ void Library::updateCategories() {
         m_shared->categoriesDict.reset();
         m_shared->defaultCategoriesDict.reset();
     }
-    if (u) {
-        Database& db = m_ctx.services()->database();
-        // A failed or late read leaves the empty table; the draw does not wait for it.
-        const unsigned own = m_shared->ownChanges, defaults = m_shared->defaultChanges;
-        db.get(layout::half(u->uid, layout::Half::SmallData),
-               [shared = m_shared, own](Result<Snapshot> r) {
-                   if (r.ok() && shared->ownChanges == own)
-                       shared->categoriesDict.publish(tableOf(*r));
-               });
-        db.get(layout::half(u->uid, layout::Half::SmallDefault),
-               [shared = m_shared, defaults](Result<Snapshot> r) {
-                   if (r.ok() && shared->defaultChanges == defaults)
-                       shared->defaultCategoriesDict.publish(tableOf(*r));
-               });
-    }
     followLive(m_ctx.session()->user());
-    m_ctx.callLater("delayCategoryCheck", 2000);
-}
-
-void Library::delayCategoryCheck() {
-    m_ctx.screen().hide(el::LoadingPanel);
-    m_shared->checkCategories.raise();
+    if (!u) return drawCategories();
+    // The lists are drawn once both reads have arrived; a failed read leaves its table empty.
+    Database& db = m_ctx.services()->database();
+    const unsigned own = m_shared->ownChanges, defaults = m_shared->defaultChanges;
+    auto pending = std::make_shared<std::atomic<int>>(2);
+    auto arrived = [this, pending, weak = std::weak_ptr<Session>(m_ctx.session())] {
+        if (pending->fetch_sub(1) != 1) return;
+        if (auto s = weak.lock()) s->link.post([this] { drawCategories(); });
+    };
+    db.get(layout::half(u->uid, layout::Half::SmallData),
+           [shared = m_shared, own, arrived](Result<Snapshot> r) {
+               if (r.ok() && shared->ownChanges == own)
+                   shared->categoriesDict.publish(tableOf(*r));
+               arrived();
+           });
+    db.get(layout::half(u->uid, layout::Half::SmallDefault),
+           [shared = m_shared, defaults, arrived](Result<Snapshot> r) {
+               if (r.ok() && shared->defaultChanges == defaults)
+                   shared->defaultCategoriesDict.publish(tableOf(*r));
+               arrived();
+           });
 }
 
 void Library::refreshCategories() {
-    if (QQuickItem* cover = m_ctx.screen().element(el::LoadingPanel)) {
-        cover->setVisible(true);
-        cover->setZ(1000);
-    }
+    setLoading(true);
     m_ctx.session()->checkLogUpdate.raise();
 }
 
@@ -341,73 +336,25 @@ void Library::getScripts(const QString& cat) {
 }
 
 void Library::clearScriptButtons() {
-    if (QQuickItem* list = m_ctx.screen().element(el::scriptScrollView))
-        ScreenSystem::removeChildren(list);
-    updateEmptyNote(0, 0);
+    m_scriptList.setRows({});
+    Q_EMIT listingChanged();
 }
 
 void Library::clearCategoryButtons() {
-    if (QQuickItem* list = m_ctx.screen().element(core_el::categoryScrollView))
-        for (QQuickItem* button : list->childItems())
-            if (button->objectName() != el::PrimesetCategoryButton) ScreenSystem::remove(button);
+    m_categoryList.setNames({});
 }
 
-void Library::adjustCellSize() {
-    const int n = qRound(m_ctx.screen().property(core_el::CellSize, "value").toDouble());
-    m_ctx.screen().setProperty(el::scriptScrollView, "columns", n);
-    Preferences& prefs = m_ctx.services()->preferences();
-    prefs.setInt(PrefKey::columns, n);
-    prefs.save();
-    qCDebug(lcLibrary) << "columns" << prefs.getInt(PrefKey::columns);
-}
-
-Status Library::stepPrimesetScripts() {  // 5
-    const auto table = m_shared->primesetDict.take();
-    const Status s = listScripts(*table, true);
-    m_shared->checkPrimesetScripts.clear();
-    return s;
-}
-
-Status Library::stepCategories() {  // 7
-    clearCategoryButtons();
+void Library::drawCategories() {
+    setLoading(false);
     const auto user = m_shared->categoriesDict.take();
     const auto defaults = m_shared->defaultCategoriesDict.take();
-    const std::vector<std::string> names = categoryNames(*user, *defaults);
-    QQuickItem* list = element(core_el::categoryScrollView);
-    if (!list) return Status::InvalidArgument("categoryScrollView is missing");
-
-    const QString theme =
-        QString::fromStdString(m_ctx.services()->preferences().getString(PrefKey::currentTheme));
-    const QUrl picture = themeButtonImage(theme, QStringLiteral("rectangle"));
-    double h = listlayout::kRowHeight;
-    QStringList options;
-    for (const std::string& n : names) {
-        const QString name = QString::fromStdString(n);
-        QQuickItem* button = m_ctx.screen().create(el::NewCategoryTemplate, list);
-        if (!button) return Status::Internal("NewCategoryTemplate cannot be made");
-        QQuickItem* label = ScreenSystem::child(button, el::Text);
-        if (!label) return Status::InvalidArgument("NewCategoryTemplate lacks its Text");
-        button->setProperty("image", picture);
-        label->setProperty("text", name);
-        ScreenSystem::onClicked(button, [this, name] { getScripts(name); });
-        button->setScale(1);
-        h = button->height();
-        options.append(name);
-    }
-    list->setHeight(listlayout::categoryContainerHeight(static_cast<int>(names.size()), h));
-    m_shared->checkCategories.clear();
-    // The two dropdowns list the same names in the same order, each with its own options.
-    m_ctx.screen().setProperty(el::deleteCategoryName, "model", options);
-    m_ctx.screen().setProperty(el::moveScriptDropdown, "model", QStringList(options));
-    selectCategory(m_currentCategory);
-    return Status::Ok();
-}
-
-Status Library::stepScripts() {  // 17
-    const auto table = m_shared->scriptsDict.take();
-    const Status s = listScripts(*table, false);
-    m_shared->checkScripts.clear();
-    return s;
+    QStringList names;
+    for (const std::string& n : quorin::categoryNames(*user, *defaults))
+        names.append(QString::fromStdString(n));
+    m_categoryList.setNames(names);
+    Q_EMIT categoriesDrawn();
+    // The open category is listed again from the new tables; the maker's set stays.
+    if (m_listing != Listing::Primeset) selectCategory(m_currentCategory);
 }
 
 // ---- Saving scripts from the add-script panel
@@ -514,8 +461,10 @@ void Library::addCategory() {
     db.update(newCategoryUpdate(u->uid, name), [](Status) {});
     closeAddCategoryPanel();
     m_ctx.session()->checkLogUpdate.raise();
-    m_ctx.call("increaseClicks");
-    m_ctx.call("increaseScore", Q_ARG(int, 10));
+    if (ports::RunCounts* counts = m_ctx.ports().counts) {
+        counts->addClick();
+        counts->addScore(10);
+    }
 }
 
 void Library::openDeleteCategoryPanel() {
@@ -593,19 +542,24 @@ void Library::moveScript(const QString& scriptName) {
         const std::string uid = u->uid;
         auto finished = [this, move, weak, source, scriptName](bool ok) {
             if (!ok) move->failed = true;
-            if (move->pending.fetch_sub(1) != 1 || move->failed) return;
+            if (move->pending.fetch_sub(1) != 1) return;
+            auto s = weak.lock();
+            if (!s) return;
+            // A failed copy removes nothing; the library shows what was written.
+            if (move->failed) return s->link.post([this] { refreshCategories(); });
             const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
                 std::chrono::steady_clock::now() - move->confirmed);
-            const int rest = std::max<int>(0, 1000 - static_cast<int>(waited.count()));
-            if (auto s = weak.lock()) {
-                s->link.post([this, source, scriptName, rest] {
-                    QTimer::singleShot(rest, m_ctx.facade(), [this, source, scriptName] {
+            const auto rest = std::max(Scheduler::Ms(0), Scheduler::Ms(1000) - waited);
+            s->link.post([this, source, scriptName, rest] {
+                m_ctx.scheduler().after(
+                    rest,
+                    [this, source, scriptName] {
                         m_currentScript = scriptName;
                         m_moveSourceCategory = source;
                         delayDeleteScript();
-                    });
-                });
-            }
+                    },
+                    this);
+            });
         };
         for (const layout::Half h : {layout::Half::SmallData, layout::Half::LargeData}) {
             const std::string from =
@@ -621,7 +575,6 @@ void Library::moveScript(const QString& scriptName) {
     }
     m_currentScript = scriptName;
     closeMoveCategoryPanel();
-    m_ctx.callLater("refreshCategories", 2000);
 }
 
 void Library::closeMoveCategoryPanel() {
@@ -759,17 +712,48 @@ void Library::updateVelmoraCategory() {
     if (!currentUser()) return;
     std::weak_ptr<Session> weak = m_ctx.session();
     m_ctx.services()->database().get(layout::primeset(false),
-                                     [weak, shared = m_shared](Result<Snapshot> r) {
+                                     [this, weak, shared = m_shared](Result<Snapshot> r) {
                                          auto s = weak.lock();
                                          if (!s || !r.ok()) return;
                                          shared->primesetDict.publish(tableOf(*r));
-                                         shared->checkPrimesetScripts.raise();
+                                         s->link.post([this, shared] {
+                                             listScripts(*shared->primesetDict.take(), true);
+                                         });
                                      });
 }
 
 void Library::refreshDefaultScripts() {
     if (const std::optional<User> u = m_ctx.session()->user())
-        m_ctx.call("copyDefaultScripts", Q_ARG(QString, QString::fromStdString(u->uid)));
+        copyDefaultScripts(QString::fromStdString(u->uid));
+}
+
+// Both halves of the shared default set are copied into the account; the library is read
+// again once both copies are written (or failed).
+void Library::copyDefaultScripts(const QString& userToUpdate) {
+    AppServices* services = m_ctx.services();
+    if (!services) return;
+    Database* db = &services->database();
+    const std::string uid = userToUpdate.toStdString();
+    auto pending = std::make_shared<std::atomic<int>>(0);
+    auto written = [this, pending, weak = std::weak_ptr<Session>(m_ctx.session())] {
+        if (pending->fetch_sub(1) != 1) return;
+        if (auto s = weak.lock()) s->link.post([this] { refreshCategories(); });
+    };
+    auto copyHalf = [db, uid, written](const std::string& from, const char* to) {
+        db->get(from, [db, uid, to, written](Result<Snapshot> r) {
+            if (!r.ok()) return written();
+            UpdateMap copy = defaultSetCopy(r.value(), uid, to);
+            if (copy.empty()) return written();
+            db->update(copy, [written](Status) { written(); });
+        });
+    };
+    Auth* auth = m_ctx.auth();
+    const bool small = m_ctx.currentUser().has_value();
+    const bool large = auth && auth->currentUser();
+    pending->store(int(small) + int(large));
+    if (small) copyHalf(layout::defaultSet(false), "smallDefault");
+    if (large) copyHalf(layout::defaultSet(true), "largeDefault");
+    if (!small && !large) refreshCategories();
 }
 
 void Library::downloadNewTool(const QString& newTool) {
@@ -1155,117 +1139,38 @@ void Library::saveEditedScript(QQuickItem* panel) {
 
 // ---- Searching the list
 
-QList<QQuickItem*> Library::visibleRows() {
-    QList<QQuickItem*> rows;
-    if (QQuickItem* list = m_ctx.screen().element(el::scriptScrollView))
-        for (QQuickItem* row : list->childItems())
-            if (row->isVisible()) rows.append(row);
-    return rows;
-}
-
 void Library::filterScripts(const QString& text) {
-    m_filter = text;
-    m_selectedRow = nullptr;
-    applyFilter();
-}
-
-// Shows the rows whose name holds the search text (in any letter case); while a search is
-// typed the first match is selected, so that Return runs it.
-void Library::applyFilter() {
-    QQuickItem* list = m_ctx.screen().element(el::scriptScrollView);
-    if (!list) return;
-    const QString needle = m_filter.trimmed();
-    const QList<QQuickItem*> rows = list->childItems();
-    int shown = 0;
-    double h = listlayout::kRowHeight;
-    QQuickItem* first = nullptr;
-    for (QQuickItem* row : rows) {
-        QQuickItem* button = ScreenSystem::child(row, el::NameButton);
-        QQuickItem* label = button ? ScreenSystem::child(button, el::NameText) : nullptr;
-        const QString name = label ? label->property("text").toString() : QString();
-        const bool match = needle.isEmpty() || name.contains(needle, Qt::CaseInsensitive);
-        row->setVisible(match);
-        if (!match) continue;
-        ++shown;
-        h = row->height();
-        if (!first) first = row;
-    }
-    if (m_selectedRow && !m_selectedRow->isVisible()) m_selectedRow = nullptr;
-    select(m_selectedRow ? m_selectedRow.data() : (needle.isEmpty() ? nullptr : first));
-    list->setHeight(listlayout::scriptContainerHeight(shown, h));
-    updateEmptyNote(shown, static_cast<int>(rows.size()));
-}
-
-// Marks `row` as the selected one (none for null) and scrolls the list to show it.
-void Library::select(QQuickItem* row) {
-    if (QQuickItem* list = m_ctx.screen().element(el::scriptScrollView))
-        for (QQuickItem* r : list->childItems()) r->setProperty("selected", r == row);
-    m_selectedRow = row;
-    if (!row) return;
-    // The list sits in the content of a Flickable: its parent's parent.
-    QQuickItem* content = row->parentItem() ? row->parentItem()->parentItem() : nullptr;
-    QQuickItem* flick = content ? content->parentItem() : nullptr;
-    if (!flick || !flick->property("contentY").isValid()) return;
-    const double top = row->mapToItem(content, QPointF(0, 0)).y();
-    const double y = flick->property("contentY").toDouble();
-    if (top < y)
-        flick->setProperty("contentY", top);
-    else if (top + row->height() > y + flick->height())
-        flick->setProperty("contentY", top + row->height() - flick->height());
+    m_scriptList.setFilter(text);
+    Q_EMIT listingChanged();
 }
 
 void Library::moveScriptSelection(int step) {
-    const QList<QQuickItem*> rows = visibleRows();
-    if (rows.isEmpty() || step == 0) return;
-    const int at = rows.indexOf(m_selectedRow.data());
-    const int next = at < 0 ? (step > 0 ? 0 : int(rows.size()) - 1)
-                            : std::clamp(at + step, 0, int(rows.size()) - 1);
-    select(rows[next]);
+    m_scriptList.moveSelection(step);
 }
 
 void Library::runSelectedScript() {
-    if (!m_selectedRow || !m_selectedRow->isVisible()) return;
-    if (QQuickItem* button = ScreenSystem::child(m_selectedRow, el::NameButton))
-        QMetaObject::invokeMethod(button, "clicked");
+    runScript(m_scriptList.selectedRow());
 }
 
-// The note in place of an empty list says why it is empty.
-void Library::updateEmptyNote(int shown, int total) {
-    QQuickItem* note = m_ctx.screen().element(el::ScriptListEmptyNote);
-    if (!note) return;
-    note->setVisible(shown == 0);
-    QString text;
+// The place of an empty list says why it is empty.
+QString Library::emptyText() const {
     const QString category = m_currentCategory.value_or(QString());
-    if (total > 0)
-        text = QStringLiteral("No script here has “%1” in its name.").arg(m_filter.trimmed());
-    else if (m_listing == Listing::Primeset)
-        text = QStringLiteral("The maker's set has no scripts yet.");
-    else if (m_listing == Listing::Category && !category.isEmpty())
-        text = QStringLiteral(
+    if (m_scriptList.totalCount() > 0)
+        return QStringLiteral("No script here has “%1” in its name.")
+            .arg(m_scriptList.filter().trimmed());
+    if (m_listing == Listing::Primeset) return QStringLiteral("The maker's set has no scripts yet.");
+    if (m_listing == Listing::Category && !category.isEmpty())
+        return QStringLiteral(
                    "“%1” has no scripts yet. Add one with + › New script, or send one "
                    "from Maya.")
-                   .arg(category);
-    else
-        text = QStringLiteral("Pick a category to list its scripts");
-    m_ctx.screen().setText(el::ScriptListEmptyText, text);
+            .arg(category);
+    return QStringLiteral("Pick a category to list its scripts");
 }
 
-// Marks the category button whose scripts are listed (the primeset button for the maker's set).
+// Marks the category whose scripts are listed (the primeset button marks the maker's set).
 void Library::markCategories() {
-    QQuickItem* list = m_ctx.screen().element(core_el::categoryScrollView);
-    if (!list) return;
-    const QString category = m_currentCategory.value_or(QString());
-    for (QQuickItem* button : list->childItems()) {
-        bool selected;
-        if (button->objectName() == el::PrimesetCategoryButton) {
-            selected = m_listing == Listing::Primeset;
-        } else {
-            QQuickItem* label = ScreenSystem::child(button, el::Text);
-            selected = m_listing == Listing::Category && label &&
-                       label->property("text").toString() == category;
-        }
-        button->setProperty("selected", selected);
-    }
+    m_categoryList.setSelected(m_listing == Listing::Category ? m_currentCategory.value_or(QString())
+                                                              : QString());
 }
 
 }  // namespace quorin

@@ -1,10 +1,12 @@
 #pragma once
-// Library is the feature of the script library: the category and script lists (refresh steps
-// 5, 7 and 17), saving a script from the add-script panel (step 4) and replacing one,
-// categories, deleting and moving scripts, the script menus and details (step 19), the
-// built-in sets, the public-script menu and the demo-reel player. Interface thread only;
-// completions run on the database's threads, capture the Session and this feature's shared
-// state (never the feature), and reach the screen only through flags and the session's link.
+// Library is the controller of the script library: the category and script lists as models
+// the screens bind to (drawn when the reads have arrived, and again on a live change), the
+// column count, the search over the list and its selection, saving a script from the
+// add-script panel (step 4) and replacing one, categories, deleting and moving scripts, the
+// script menus and details (step 19), the built-in sets, the public-script menu and the
+// demo-reel player. It provides the LibraryAccess port. Interface thread only; completions run
+// on the database's threads, capture the Session and this feature's shared state, and reach
+// the controller only through the session's link (which drops them after teardown).
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -19,8 +21,10 @@
 
 #include "src/core/appcontext.h"
 #include "src/core/popups.h"
+#include "src/core/ports/library.h"
 #include "src/core/sharedcache.h"
 #include "layout/records.h"
+#include "src/library/librarymodels.h"
 #include "src/library/livelibrary.h"
 #include "tree/path.h"
 
@@ -31,24 +35,66 @@ Q_DECLARE_LOGGING_CATEGORY(lcLibrary)  // this feature's debug lines
 class Database;
 class ScriptIcons;
 
-class Library : public Feature {
+class Library : public QObject, public Feature, public ports::LibraryAccess {
+    Q_OBJECT
+    /// @brief The category names in the list's order (own first, then the default copy's).
+    Q_PROPERTY(quorin::CategoryListModel* categoryList READ categoryList CONSTANT)
+    /// @brief The listed scripts (a category's or the maker's set), the search applied.
+    Q_PROPERTY(quorin::ScriptListModel* scriptList READ scriptList CONSTANT)
+    /// @brief The category names, for the delete and move choices.
+    Q_PROPERTY(QStringList categoryNames READ categoryNames NOTIFY categoriesDrawn)
+    /// @brief The columns of the script grid (1 to 4), stored as a preference.
+    Q_PROPERTY(int columns READ columns WRITE setColumns NOTIFY columnsChanged)
+    /// @brief Whether the library is being read again (the loading cover shows).
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    /// @brief Whether the maker's set is listed (its button is marked).
+    Q_PROPERTY(bool primesetListed READ primesetListed NOTIFY listingChanged)
+    /// @brief What the place of an empty script list says.
+    Q_PROPERTY(QString emptyText READ emptyText NOTIFY listingChanged)
+
 public:
     Library(AppContext& ctx, Popups& popups);
 
-    void registerSteps(RefreshLoop& loop) override;  // steps 4, 5, 7, 17, 19
+    void registerSteps(RefreshLoop& loop) override;  // steps 4 and 19
     // Start of the session: the add-script flag wakes this session from now on.
     void start();
+
+    CategoryListModel* categoryList() { return &m_categoryList; }
+    ScriptListModel* scriptList() { return &m_scriptList; }
+    QStringList categoryNames() const { return m_categoryList.names(); }
+    int columns() const { return m_columns; }
+    void setColumns(int n);
+    bool loading() const { return m_loading; }
+    bool primesetListed() const { return m_listing == Listing::Primeset; }
+    QString emptyText() const;
+
+    // ---- LibraryAccess
+    QStringList categories() const override { return scriptCategories(); }
+    void reload() override { refreshCategories(); }
+    void copyDefaultScripts(const QString& uid) override;
+    void downloadTool(const QString& name) override { downloadNewTool(name); }
+    void openDemoReel(const QString& url) override { openProfileDemoReelPanel(url); }
 
     // ---- The browser
     // The user's own categories in the table's order (the add-script panel's options).
     QStringList scriptCategories() const;
+    // Reads both category halves and draws the lists when both reads have arrived.
     void updateCategories();
-    void delayCategoryCheck();
-    void refreshCategories();
-    void getScripts(const QString& cat);
-    void clearScriptButtons();
+    /// @brief Shows the loading cover and reads the library again.
+    Q_INVOKABLE void refreshCategories();
+    /// @brief Lists the scripts of a category (a null name: none).
+    Q_INVOKABLE void getScripts(const QString& cat);
+    /// @brief Empties the script list.
+    Q_INVOKABLE void clearScriptButtons();
+    // Empties the category list.
     void clearCategoryButtons();
-    void adjustCellSize();
+    // Draws the category list from the caches, then the open category's scripts; hides the
+    // loading cover.
+    void drawCategories();
+    /// @brief Runs the shown script `row` in Maya, as a tap on its name does.
+    Q_INVOKABLE void runScript(int row);
+    /// @brief Opens the menu of the shown script `row` at `anchor`.
+    Q_INVOKABLE void openScriptMenu(int row, QObject* anchor);
     // ---- Saving scripts
     void addScriptToDB();
     void openReplacePanel();
@@ -71,9 +117,12 @@ public:
     // Reads a .py or .mel file as UTF-8 text; the error says in plain words what is wrong.
     static Result<ScriptFile> readScriptFile(const QString& path);
     // ---- Searching the list
-    void filterScripts(const QString& text);
-    void moveScriptSelection(int step);
-    void runSelectedScript();
+    /// @brief Lists only the scripts whose name holds the text.
+    Q_INVOKABLE void filterScripts(const QString& text);
+    /// @brief Moves the selected script by `step` rows.
+    Q_INVOKABLE void moveScriptSelection(int step);
+    /// @brief Runs the selected script.
+    Q_INVOKABLE void runSelectedScript();
     // ---- Categories
     void openAddCategoryPanel();
     void closeAddCategoryPanel();
@@ -101,7 +150,8 @@ public:
     void saveScriptDescriptionPanel();
     void closeScriptDescriptionPanel();
     // ---- Built-in sets and the script count
-    void updateVelmoraCategory();
+    /// @brief Reads and lists the maker's script set.
+    Q_INVOKABLE void updateVelmoraCategory();
     void refreshDefaultScripts();
     void downloadNewTool(const QString& newTool);
     void increaseScriptNumber();
@@ -117,12 +167,9 @@ public:
     void openProfileDemoReelPanel(const QString& video);
     void closeDemoReelPanel(QObject* instance);
 
-    // The caches and flags, published whole by completions (tests and the Maya channel's
-    // category list read them).
+    // The caches and flags, published whole by completions (tests, voice and the Maya
+    // channel's category list read them).
     struct Shared {
-        CheckFlag checkPrimesetScripts{"checkPrimesetScripts"};
-        CheckFlag checkCategories{"checkCategories"};
-        CheckFlag checkScripts{"checkScripts"};
         CheckFlag checkPublicScript{"checkPublicScript"};
         Published<Table> categoriesDict;
         Published<Table> defaultCategoriesDict;
@@ -149,12 +196,20 @@ public:
     };
     Shared& shared() { return *m_shared; }
 
+Q_SIGNALS:
+    // The category list was drawn from the reads (or a live change) that arrived.
+    void categoriesDrawn();
+    void columnsChanged();
+    void loadingChanged();
+    void listingChanged();
+
 private:
-    Status stepAddScript();        // 4
-    Status stepPrimesetScripts();  // 5
-    Status stepCategories();       // 7
-    Status stepScripts();          // 17
-    Status stepPublicScript();     // 19
+    Status stepAddScript();     // 4
+    Status stepPublicScript();  // 19
+
+    void setLoading(bool on);
+    // The icons of the rows are served by the engine that shows them.
+    void provideIcons();
 
     // What the add-script panel holds.
     struct AddScriptForm {
@@ -168,8 +223,8 @@ private:
     static QString text(QObject* panel, const QString& child, const char* property = "text");
     std::optional<User> currentUser();
     static void rebind(QObject* button, std::function<void()> handler);
-    Status makeScriptRow(QQuickItem* list, const Snapshot& script, bool primeset, double& h);
-    Status listScripts(const Table& scripts, bool primeset);
+    ScriptRow makeScriptRow(const Snapshot& script);
+    void listScripts(const Table& scripts, bool primeset);
     void selectCategory(std::optional<QString> cat);
     void refuseName(QObject* panel, const char* title, const Status& why);
     static AddScriptForm readForm(QObject* panel);
@@ -185,10 +240,6 @@ private:
     static void showPanelError(QObject* panel, const QString& message);
     void saveEditedScript(QQuickItem* panel);
     void popup(const QString& title, const QString& message);
-    QList<QQuickItem*> visibleRows();
-    void applyFilter();
-    void select(QQuickItem* row);
-    void updateEmptyNote(int shown, int total);
     void markCategories();
 
     AppContext& m_ctx;
@@ -201,11 +252,13 @@ private:
     // The script whose details are open, and the category a move takes its script from.
     QString m_scriptDescriptionPublicName;
     QString m_moveSourceCategory;
-    // What the script list shows, the search text over it and its selected row.
+    // What the script list shows; the models of both lists.
     enum class Listing { None, Category, Primeset };
     Listing m_listing = Listing::None;
-    QString m_filter;
-    QPointer<QQuickItem> m_selectedRow;
+    CategoryListModel m_categoryList;
+    ScriptListModel m_scriptList;
+    int m_columns = 1;
+    bool m_loading = false;
     // The own script whose code is being edited: where it was and its small record as read.
     struct EditedScript {
         QString category;

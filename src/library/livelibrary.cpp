@@ -1,7 +1,6 @@
 // The library following the database live: each of the user's two small halves is followed
 // whole, published into the library's caches on every change, and a change after the first
-// value raises the category check, which redraws the categories and the open category's
-// scripts as a reload does.
+// value redraws the categories and the open category's scripts as a reload does.
 #include "client/change.h"
 #include "layout/paths.h"
 #include "src/library/library.h"
@@ -18,7 +17,7 @@ void Library::followLive(const std::optional<User>& u) {
     auto half = [&](layout::Half which, Published<Table> Shared::*table,
                     std::atomic<unsigned> Shared::*changes) {
         return follow(db, layout::half(uid, which),
-                      [weak = std::weak_ptr<Session>(m_ctx.session()), shared = m_shared,
+                      [this, weak = std::weak_ptr<Session>(m_ctx.session()), shared = m_shared,
                        lost = m_live.lost, uid, table, changes,
                        first = true](const Snapshot& node, const ChangeEvent& cause) mutable {
                           if (cause.kind == ChangeEvent::Kind::Error) {
@@ -33,7 +32,7 @@ void Library::followLive(const std::optional<User>& u) {
                           ((*shared).*table).publish(tableOf(node));
                           // The first value is what the library's own reload reads as well; what
                           // comes after it was written since, here or elsewhere.
-                          if (!first) shared->checkCategories.raise();
+                          if (!first) session->link.post([this] { drawCategories(); });
                           first = false;
                       });
     };

@@ -46,7 +46,7 @@ Window {
         objectName: "MainCanvas"
         anchors.fill: parent
 
-        MainScreen { controller: root.controller; settings: appSettings; client: mayaClient }
+        MainScreen { controller: root.controller; settings: appSettings; client: mayaClient; library: root.app.library }
         SettingsScreen { controller: root.controller; settings: appSettings }
         Item { objectName: "PanelSigned"; anchors.fill: parent; visible: false }
         Item { objectName: "PanelPhoneSignIn"; anchors.fill: parent; visible: false }
@@ -54,7 +54,17 @@ Window {
         SignInPanel { controller: root.controller; settings: appSettings }
         ResetPasswordPanel { controller: root.controller; settings: appSettings }
         ChangePasswordPanel { controller: root.controller; settings: appSettings }
-        LoadingCover { objectName: "LoadingPanel"; caption: "Loading your library…"; accent: appSettings.accent }
+        LoadingCover {
+            id: libraryCover
+            objectName: "LoadingPanel"
+            caption: "Loading your library…"
+            accent: appSettings.accent
+            // Shown while the library is read again (the players' search shows it too).
+            Connections {
+                target: root.app.library
+                function onLoadingChanged() { libraryCover.visible = root.app.library.loading }
+            }
+        }
         LoadingCover { objectName: "PanelLoading"; caption: "Creating your account…"; accent: appSettings.accent }
         PopupPanel { controller: root.controller; settings: appSettings }
         LogPanel { controller: root.controller; settings: appSettings }

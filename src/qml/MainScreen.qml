@@ -11,6 +11,7 @@ Rectangle {
     id: root
     required property AuthController controller
     required property Settings settings
+    required property Library library
     // The Maya channel, for the connection line above the bottom bar.
     property Client client: null
 
@@ -131,8 +132,8 @@ Rectangle {
                         to: 4
                         stepSize: 1
                         snapMode: Slider.SnapAlways
-                        value: 1
-                        onMoved: root.controller.adjustCellSize()
+                        value: root.library.columns
+                        onMoved: root.library.columns = Math.round(value)
                         background: Rectangle {
                             x: cellSize.leftPadding
                             y: cellSize.topPadding + cellSize.availableHeight / 2 - height / 2
@@ -178,11 +179,11 @@ Rectangle {
                     implicitHeight: 38
                     accent: root.settings.accent
                     placeholderText: "Search scripts (Ctrl+F)"
-                    onTextChanged: root.controller.filterScripts(text)
-                    Keys.onUpPressed: root.controller.moveScriptSelection(-1)
-                    Keys.onDownPressed: root.controller.moveScriptSelection(1)
-                    Keys.onReturnPressed: root.controller.runSelectedScript()
-                    Keys.onEnterPressed: root.controller.runSelectedScript()
+                    onTextChanged: root.library.filterScripts(text)
+                    Keys.onUpPressed: root.library.moveScriptSelection(-1)
+                    Keys.onDownPressed: root.library.moveScriptSelection(1)
+                    Keys.onReturnPressed: root.library.runSelectedScript()
+                    Keys.onEnterPressed: root.library.runSelectedScript()
                     Shortcut {
                         sequence: StandardKey.Find
                         onActivated: scriptSearch.forceActiveFocus()
@@ -194,46 +195,79 @@ Rectangle {
                     Layout.fillHeight: true
                     spacing: 10
 
-                    Flickable {
-                        id: categoryFlick
+                    // The primeset button, then one button per category; a tap lists its scripts.
+                    ColumnLayout {
                         Layout.preferredWidth: 128
                         Layout.fillHeight: true
-                        contentHeight: categories.height
-                        clip: true
-                        Column {
+                        spacing: 6
+                        NewCategoryTemplate {
+                            objectName: "PrimesetCategoryButton"
+                            Layout.fillWidth: true
+                            label: "Primeset"
+                            selected: root.library.primesetListed
+                            onClicked: root.library.updateVelmoraCategory()
+                        }
+                        ListView {
                             id: categories
                             objectName: "categoryScrollView"
-                            width: categoryFlick.width
+                            Layout.fillWidth: true
+                            Layout.fillHeight: true
+                            clip: true
                             spacing: 6
-                            NewCategoryTemplate {
-                                objectName: "PrimesetCategoryButton"
-                                label: "Primeset"
+                            model: root.library.categoryList
+                            delegate: NewCategoryTemplate {
+                                id: category
+                                required property var model
+                                width: categories.width
+                                label: category.model.name
+                                selected: category.model.selected
+                                image: root.settings.buttonImage(root.settings.theme, "rectangle")
+                                onClicked: root.library.getScripts(category.model.name)
                             }
                         }
                     }
 
-                    Flickable {
-                        id: scriptFlick
+                    // The listed scripts in as many columns as the slider says; only the rows
+                    // in view are made.
+                    GridView {
+                        id: scripts
+                        objectName: "scriptScrollView"
+                        readonly property int columns: root.library.columns
+                        readonly property real gap: 8
                         Layout.fillWidth: true
                         Layout.fillHeight: true
-                        contentHeight: scripts.height
                         clip: true
+                        cellWidth: Math.floor(width / columns)
+                        cellHeight: 64 + gap
+                        currentIndex: root.library.scriptList.selectedRow
+                        highlightFollowsCurrentItem: false
                         ScrollBar.vertical: ScrollBar {}
-                        // The rows stack from the top in as many columns as the slider says,
-                        // however tall the controller makes the container.
-                        Grid {
-                            id: scripts
-                            objectName: "scriptScrollView"
-                            width: scriptFlick.width
-                            columns: Math.max(1, Math.round(cellSize.value))
-                            columnSpacing: 8
-                            rowSpacing: 8
+                        model: root.library.scriptList
+                        delegate: Item {
+                            id: cell
+                            required property int index
+                            required property var model
+                            width: scripts.cellWidth
+                            height: scripts.cellHeight
+                            NewScriptTemplate {
+                                id: scriptRow
+                                width: cell.width - scripts.gap
+                                height: cell.height - scripts.gap
+                                name: cell.model.name
+                                icon: cell.model.icon.toString() !== "" ? cell.model.icon : "images/script.svg"
+                                selected: cell.model.selected
+                                onRun: root.library.runScript(cell.index)
+                                // The maker's scripts' menu opens at the button, an own script's at its row.
+                                onMenu: (button) => root.library.openScriptMenu(cell.index, root.library.primesetListed ? button : scriptRow)
+                            }
                         }
-                        // The library sets its text and visibility once it lists scripts.
+                        // Return runs the selected row: it is kept in view.
+                        onCurrentIndexChanged: if (currentIndex >= 0) positionViewAtIndex(currentIndex, GridView.Contain)
+                        // The place of an empty list says why it is empty.
                         Column {
                             objectName: "ScriptListEmptyNote"
-                            visible: scripts.children.length === 0
-                            width: scriptFlick.width
+                            visible: scripts.count === 0
+                            width: scripts.width
                             y: 40
                             spacing: 8
                             Image {
@@ -248,7 +282,7 @@ Rectangle {
                                 width: parent.width
                                 horizontalAlignment: Text.AlignHCenter
                                 wrapMode: Text.WordWrap
-                                text: "Pick a category to list its scripts"
+                                text: root.library.emptyText
                                 font.family: Style.fontFamily
                                 font.pixelSize: Style.fontBody
                                 color: Style.ink

@@ -202,7 +202,7 @@ void AuthController::UpdateUserProfileAsync(const QString& username) {
     m_accounts.UpdateUserProfileAsync(username);
 }
 void AuthController::copyDefaultScripts(const QString& userToUpdate) {
-    m_accounts.copyDefaultScripts(userToUpdate);
+    m_library.copyDefaultScripts(userToUpdate);
 }
 void AuthController::nextBasicTutorial(QObject* tutorial) {
     m_tutorials.nextBasicTutorial(tutorial);
@@ -217,7 +217,7 @@ void AuthController::updateCategories() {
     m_library.updateCategories();
 }
 void AuthController::delayCategoryCheck() {
-    m_library.delayCategoryCheck();
+    m_library.drawCategories();
 }
 void AuthController::refreshCategories() {
     m_library.refreshCategories();
@@ -235,7 +235,7 @@ void AuthController::clearCategoryButtons() {
     m_library.clearCategoryButtons();
 }
 void AuthController::adjustCellSize() {
-    m_library.adjustCellSize();
+    m_library.setColumns(m_library.columns());
 }
 void AuthController::addScriptToDB() {
     m_library.addScriptToDB();

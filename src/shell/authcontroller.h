@@ -176,9 +176,9 @@ public:
     Q_INVOKABLE void openTermsAndConditions();
 
     // ---- Script library
-    /// @brief Reloads both category caches and draws the category list 2 s later.
+    /// @brief Reloads both category caches and draws the category list when both have arrived.
     Q_INVOKABLE void updateCategories();
-    /// @brief Hides the loading cover and asks for the category list.
+    /// @brief Hides the loading cover and draws the category list from the caches.
     Q_INVOKABLE void delayCategoryCheck();
     /// @brief Covers the screen and runs the signed-in refresh again.
     Q_INVOKABLE void refreshCategories();
@@ -190,7 +190,7 @@ public:
     Q_INVOKABLE void clearScriptButtons();
     /// @brief Removes every category button but the primeset one.
     Q_INVOKABLE void clearCategoryButtons();
-    /// @brief Value change of the column slider.
+    /// @brief Stores the script grid's column count (the slider sets it on the library).
     Q_INVOKABLE void adjustCellSize();
     /// @brief Stores the script of the add-script panel, or asks before replacing one.
     Q_INVOKABLE void addScriptToDB();

@@ -13,7 +13,6 @@ class InterimPorts : public ports::ScriptRuns,
                      public ports::Links,
                      public ports::Notices,
                      public ports::Profiles,
-                     public ports::LibraryAccess,
                      public ports::AccountSession {
 public:
     explicit InterimPorts(AuthController& c) : m_c(c) {}
@@ -40,12 +39,6 @@ public:
         m_c.openPlayerProfile(playerId);
         return true;
     }
-
-    QStringList categories() const override { return m_c.scriptCategories(); }
-    void reload() override { m_c.refreshCategories(); }
-    void copyDefaultScripts(const QString& uid) override { m_c.copyDefaultScripts(uid); }
-    void downloadTool(const QString& name) override { m_c.downloadNewTool(name); }
-    void openDemoReel(const QString& url) override { m_c.openProfileDemoReelPanel(url); }
 
     void signOut() override { m_c.Logout_Click(); }
 

@@ -14,6 +14,7 @@
 #include "../backend/server/serverfixture.h"
 #include "../core/memorycredentialstore.h"
 #include "app/appharness.h"
+#include "src/library/library.h"
 #include "client/rest/restauth.h"
 #include "client/rest/restdatabase.h"
 #include "src/core/preferences.h"
@@ -55,7 +56,10 @@ protected:
         app->prefs().save();
         ASSERT_TRUE(app->load());
         app->controller->setStepObserver([this](int step) { ++steps[step]; });
-        ASSERT_TRUE(app->waitFor([this] { return steps[20] >= 1 && steps[7] >= 1; }, 10000));
+        auto libraryDrawn = std::make_shared<bool>(false);
+        QObject::connect(app->app()->library(), &Library::categoriesDrawn,
+                         [libraryDrawn] { *libraryDrawn = true; });
+        ASSERT_TRUE(app->waitFor([&] { return steps[20] >= 1 && *libraryDrawn; }, 10000));
     }
     // Waits until refresh step `step` has run once more than it had when `before` was taken.
     bool ranAgain(int step, int before, int ms = 8000) {

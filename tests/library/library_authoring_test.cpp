@@ -253,13 +253,18 @@ TEST_F(LibraryAuthoringTest, SearchFiltersTheListAsTypedAndTheKeysRunTheSelectio
     start();
     list("Animation");
     EXPECT_EQ(rows(), "Blink,Nudge,Curvenudge");
+    // The shown rows, the selected one marked, as the list's model holds them and as the
+    // rows on the screen mark them.
     auto shown = [this] {
         std::string s;
-        for (QQuickItem* r : item("scriptScrollView")->childItems())
-            if (r->isVisible())
-                s += (s.empty() ? "" : ",") +
-                     child(r, "NameText")->property("text").toString().toStdString() +
-                     (r->property("selected").toBool() ? "*" : "");
+        ScriptListModel* m = library()->scriptList();
+        for (int i = 0; i < m->rowCount(); ++i) {
+            const QString name = m->data(m->index(i), ScriptListModel::Name).toString();
+            const bool selected = m->data(m->index(i), ScriptListModel::Selected).toBool();
+            QQuickItem* r = row(name.toUtf8().constData());
+            EXPECT_TRUE(r && r->property("selected").toBool() == selected) << name.toStdString();
+            s += (s.empty() ? "" : ",") + name.toStdString() + (selected ? "*" : "");
+        }
         return s;
     };
     // Ctrl+F reaches the field; typing filters in any letter case and selects the first match.
@@ -296,12 +301,10 @@ TEST_F(LibraryAuthoringTest, AnEmptyCategorySaysSoAndThePickedCategoryIsMarked) 
     EXPECT_TRUE(item("ScriptListEmptyNote")->isVisible());
     EXPECT_EQ(app->text("ScriptListEmptyText"), "Pick a category to list its scripts");
     auto marked = [this] {
-        std::string s;
-        for (QQuickItem* b : item("categoryScrollView")->childItems())
+        std::string s = item("PrimesetCategoryButton")->property("selected").toBool() ? "Primeset" : "";
+        for (QQuickItem* b : delegates("categoryScrollView", "NewCategoryTemplate"))
             if (b->property("selected").toBool())
-                s += b->objectName() == QLatin1String("PrimesetCategoryButton")
-                         ? "Primeset"
-                         : child(b, "Text")->property("text").toString().toStdString();
+                s += child(b, "Text")->property("text").toString().toStdString();
         return s;
     };
     EXPECT_EQ(marked(), "");
@@ -406,22 +409,23 @@ TEST(FreshEmbeddedStoreTest, TheFirstAccountFindsTheStarterSetsAndSkipsTheTour) 
 
     // The default set's copy lists under "Default", icons decoded; the maker's set under its
     // button.
+    Library* library = app.app()->library();
     auto rows = [&] {
         std::string s;
         int icons = 0;
-        for (QQuickItem* r : app.item("scriptScrollView")->childItems()) {
+        ScriptListModel* m = library->scriptList();
+        for (int i = 0; i < m->rowCount(); ++i) {
             s += (s.empty() ? "" : ",") +
-                 ScreenSystem::child(r, "NameText")->property("text").toString().toStdString();
-            icons += r->property("icon").toUrl().scheme() == QLatin1String("image");
+                 m->data(m->index(i), ScriptListModel::Name).toString().toStdString();
+            icons += m->data(m->index(i), ScriptListModel::Icon).toUrl().scheme() ==
+                     QLatin1String("image");
         }
         return std::to_string(icons) + " icons: " + s;
     };
     ASSERT_TRUE(app.waitFor([&] {
-        for (QQuickItem* b : app.item("categoryScrollView")->childItems())
-            if (QQuickItem* t = ScreenSystem::child(b, "Text");
-                t && t->property("text").toString() == QLatin1String("Default"))
-                return QMetaObject::invokeMethod(b, "clicked");
-        return false;
+        if (!library->categoryNames().contains(QStringLiteral("Default"))) return false;
+        library->getScripts(QStringLiteral("Default"));  // as its button does
+        return true;
     }));
     ASSERT_TRUE(app.waitFor([&] { return rows().rfind("12 icons: ", 0) == 0; }));
     if (const QString folder = qEnvironmentVariable("QUORIN_SCREENSHOTS"); !folder.isEmpty()) {

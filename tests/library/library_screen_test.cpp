@@ -3,12 +3,14 @@
 // the menus and details, the built-in sets and the script count.
 #include <QQuickItem>
 
+#include "app/recordingdatabase.h"
 #include "library/libraryfixture.h"
 #include "src/shell/authcontroller.h"
 
 namespace quorin {
 namespace {
 
+using testing::AppHarness;
 using testing::kPlaceholderCategory;
 using testing::LibraryFixture;
 
@@ -79,36 +81,58 @@ TEST_F(LibraryScreenTest, BrowserListsBothHalvesOnceAndSkipsThePlaceholder) {
                     .toUrl()
                     .toString()
                     .endsWith("Yellow/rectangle.svg"));
-    const double buttonH = categoryButton("Animation")->height();
-    EXPECT_EQ(item("categoryScrollView")->height(), 2 * buttonH + 3 * buttonH);
     EXPECT_EQ(rows(), "");  // nothing listed before a category is chosen
 
     // The user's scripts first, then the default copy's; "image.png" keeps the template image.
     list("Animation");
     EXPECT_EQ(rows(), "Blink+icon,Nudge,Curvenudge");
     screenshot("library-full");
-    const double rowH = row("Blink")->height();
-    EXPECT_EQ(item("scriptScrollView")->height(), 3 * rowH + 3 * rowH);
+    EXPECT_TRUE(categoryButton("Animation")->property("selected").toBool());
+    EXPECT_FALSE(categoryButton("Modeling")->property("selected").toBool());
 
     list("Empty");
     EXPECT_EQ(rows(), "");
-    EXPECT_EQ(item("scriptScrollView")->height(), 165);
+    EXPECT_TRUE(item("ScriptListEmptyNote")->isVisible());
+    EXPECT_EQ(app->text("ScriptListEmptyText"),
+              "“Empty” has no scripts yet. Add one with + › New script, or send one from Maya.");
 
     list("Modeling");
     EXPECT_EQ(rows(), "Bevel");
-    app->controller->getScripts(QString());  // none: cleared, nothing asked for
+    app->controller->getScripts(QString());  // none: cleared
     EXPECT_EQ(rows(), "");
-    EXPECT_FALSE(app->controller->library().shared().checkScripts.raised());
     app->controller->getScripts(QStringLiteral(""));
     EXPECT_TRUE(app->controller->library().shared().scriptsDict.take()->empty());
+    EXPECT_EQ(rows(), "");
+}
+
+// The first read of the library answers late: nothing is drawn before both halves have
+// arrived, and the library is drawn whole once they have, however long that took.
+TEST_F(LibraryScreenTest, ASlowFirstReadIsDrawnWhenItArrives) {
+    seedLibrary();
+    testing::RecordingDatabase slow(*db);
+    slow.holdReadsOf("scripts/" + uid + "/smallData");
+    app = std::make_unique<AppHarness>(slow, *auth);
+    app->prefs().setInt("BasicTutorial", 1);
+    app->prefs().save();
+    ASSERT_TRUE(app->load());
+    QObject::connect(library(), &Library::categoriesDrawn, [this] { ++categoryDraws; });
+    ASSERT_TRUE(app->waitFor([&] { return slow.heldReads() >= 1; }, 8000));
     frames();
-    EXPECT_EQ(item("scriptScrollView")->height(), 165);
+    EXPECT_EQ(categoryDraws, 0) << "nothing is drawn while a half is still on its way";
+
+    slow.releaseHeldReads();
+    ASSERT_TRUE(app->waitFor([&] { return categoryDraws >= 1; }, 8000));
+    EXPECT_EQ(categories(), "Animation,Empty,Modeling");
+    EXPECT_FALSE(app->visible("LoadingPanel"));
+    ASSERT_NE(categoryButton("Animation"), nullptr);
+    list("Animation");
+    EXPECT_EQ(rows(), "Blink+icon,Nudge,Curvenudge");
 }
 
 TEST_F(LibraryScreenTest, EmptyLibraryHasOnlyThePrimesetButton) {
     start();
     EXPECT_EQ(categories(), "");
-    EXPECT_EQ(item("categoryScrollView")->height(), 110);
+    EXPECT_EQ(categoryButton("Animation"), nullptr);
     EXPECT_TRUE(item("deleteCategoryName")->property("model").toStringList().isEmpty());
     EXPECT_NE(item("PrimesetCategoryButton"), nullptr);
 }
@@ -423,8 +447,9 @@ TEST_F(LibraryScreenTest, ColumnSliderSetsAndStoresTheColumns) {
     seedLibrary();
     start();
     list("Animation");
-    item("CellSize")->setProperty("value", 3);
-    app->controller->adjustCellSize();
+    QQuickItem* slider = item("CellSize");
+    slider->setProperty("value", 3);
+    ASSERT_TRUE(QMetaObject::invokeMethod(slider, "moved"));  // as a drag ends
     EXPECT_EQ(item("scriptScrollView")->property("columns").toInt(), 3);
     EXPECT_EQ(app->prefs().getInt(PrefKey::columns), 3);
     frames();

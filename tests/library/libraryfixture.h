@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <functional>
 #include <future>
 #include <memory>
 
@@ -19,6 +20,7 @@
 #include "client/rest/restauth.h"
 #include "client/rest/restdatabase.h"
 #include "src/core/preferences.h"
+#include "src/library/library.h"
 #include "server/httpserver.h"
 
 namespace quorin::testing {
@@ -79,11 +81,10 @@ protected:
         app->prefs().setInt(PrefKey::columns, 1);
         app->prefs().save();
         ASSERT_TRUE(app->load());
-        app->controller->setStepObserver([this](int step) {
-            if (step == 7) ++categoryDraws;
-        });
+        QObject::connect(library(), &Library::categoriesDrawn, [this] { ++categoryDraws; });
         ASSERT_TRUE(app->waitFor([this] { return categoryDraws >= 1; }, 8000));
     }
+    Library* library() { return app->app()->library(); }
     // Waits for the next drawing of the category list (after an edit's reload).
     bool nextDraw(int ms = 8000) {
         const int seen = categoryDraws;
@@ -119,36 +120,50 @@ protected:
         return button && QMetaObject::invokeMethod(button, "clicked");
     }
 
-    // The category buttons' names, the primeset button left out.
+    // The category names as the list's model holds them (the primeset button is not a row).
     std::string categories() {
-        std::string s;
-        for (QQuickItem* b : item("categoryScrollView")->childItems()) {
-            if (b->objectName() == QLatin1String("PrimesetCategoryButton")) continue;
-            s += (s.empty() ? "" : ",") +
-                 child(b, "Text")->property("text").toString().toStdString();
-        }
-        return s;
+        return library()->categoryNames().join(',').toStdString();
+    }
+    // The delegates named `type` that the view named `view` shows now.
+    std::vector<QQuickItem*> delegates(const char* view, const char* type) {
+        std::vector<QQuickItem*> found;
+        QQuickItem* v = item(view);
+        QMetaObject::invokeMethod(v, "forceLayout");  // the rows of the model's last change
+        std::function<void(QQuickItem*)> visit = [&](QQuickItem* at) {
+            for (QQuickItem* i : at->childItems()) {
+                if (!i->isVisible()) continue;
+                if (i->objectName() == QLatin1String(type))
+                    found.push_back(i);
+                else
+                    visit(i);
+            }
+        };
+        visit(v);
+        return found;
     }
     QQuickItem* categoryButton(const char* name) {
-        for (QQuickItem* b : item("categoryScrollView")->childItems())
-            if (QQuickItem* t = child(b, "Text");
-                t && t->property("text").toString() == QLatin1String(name))
-                return b;
+        for (QQuickItem* b : delegates("categoryScrollView", "NewCategoryTemplate"))
+            if (b->property("label").toString() == QLatin1String(name)) return b;
         return nullptr;
     }
-    // The script rows: each name, with "+icon" when it shows a decoded icon.
+    // The script rows as the list's model holds them: each name, with "+icon" when it shows a
+    // decoded icon.
     std::string rows() {
         std::string s;
-        for (QQuickItem* r : item("scriptScrollView")->childItems()) {
+        ScriptListModel* m = library()->scriptList();
+        for (int i = 0; i < m->rowCount(); ++i) {
+            const QModelIndex at = m->index(i);
             s += (s.empty() ? "" : ",") +
-                 child(r, "NameText")->property("text").toString().toStdString();
-            if (r->property("icon").toUrl().scheme() == QLatin1String("image")) s += "+icon";
+                 m->data(at, ScriptListModel::Name).toString().toStdString();
+            if (m->data(at, ScriptListModel::Icon).toUrl().scheme() == QLatin1String("image"))
+                s += "+icon";
         }
         return s;
     }
+    // The row of script `name` on the screen.
     QQuickItem* row(const char* name) {
-        for (QQuickItem* r : item("scriptScrollView")->childItems())
-            if (child(r, "NameText")->property("text").toString() == QLatin1String(name)) return r;
+        for (QQuickItem* r : delegates("scriptScrollView", "NewScriptTemplate"))
+            if (r->property("name").toString() == QLatin1String(name)) return r;
         return nullptr;
     }
     // Lists a category as its button does and lets the next frame draw it.

@@ -49,9 +49,10 @@ protected:
         writer->prefs().save();
         ASSERT_TRUE(writer->load());
         int draws = 0;
-        writer->controller->setStepObserver([&draws](int step) { draws += step == 7; });
+        const QMetaObject::Connection drawn = QObject::connect(
+            writer->app()->library(), &Library::categoriesDrawn, [&draws] { ++draws; });
         ASSERT_TRUE(writer->waitFor([&] { return draws >= 1; }, 8000));
-        writer->controller->setStepObserver(nullptr);
+        QObject::disconnect(drawn);
     }
 
     // The writer saves a script into `category` as its add-script panel's OK does.

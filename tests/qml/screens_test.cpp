@@ -164,7 +164,8 @@ TEST_F(ScreensTest, GrayGivesBothBackgroundsAndEveryImageOfItsSet) {
                   "qrc:/qt/qml/Quorin/images/Buttons/Gray/" + std::string(e.image) + ".svg")
             << e.element;
     }
-    for (QQuickItem* c : app.item("categoryScrollView")->childItems())
+    for (QQuickItem* c :
+         app.item("categoryScrollView")->findChildren<QQuickItem*>("NewCategoryTemplate"))
         EXPECT_EQ(c->property("image").toUrl().toString().toStdString(),
                   "qrc:/qt/qml/Quorin/images/Buttons/Gray/rectangle.svg");
 }
@@ -308,15 +309,14 @@ TEST_F(ScreensTest, FlagsRaisedTogetherRunInTheTablesOrder) {
     ran.clear();
     auto& lib = app.controller->library().shared();
     std::thread worker([&] {
-        lib.checkScripts.raise();
+        lib.checkPublicScript.raise();
         app.controller->session()->checkLogUpdate.raise();
-        lib.checkCategories.raise();
         app.controller->maya().runs().checkScriptCommand.raise();
         app.controller->popups().isWrite().raise();
     });
     worker.join();
     app.controller->refresh();
-    EXPECT_EQ(ran, (std::vector<int>{1, 7, 17, 18, 20}));
+    EXPECT_EQ(ran, (std::vector<int>{1, 18, 19, 20}));
 }
 
 TEST_F(ScreensTest, FlagRaisedAfterItsStepRunsInTheNextFrame) {
@@ -325,15 +325,15 @@ TEST_F(ScreensTest, FlagRaisedAfterItsStepRunsInTheNextFrame) {
     std::vector<int> ran;
     app.controller->setStepObserver([&](int step) {
         ran.push_back(step);
-        if (step == 17) s.checkCategories.raise();  // a completion while the pass is past 7
+        if (step == 20) s.checkPublicScript.raise();  // a completion while the pass is past 19
     });
-    s.checkScripts.raise();
+    app.controller->session()->checkLogUpdate.raise();
     EXPECT_TRUE(app.controller->refresh()) << "the new flag must ask for another frame";
-    EXPECT_EQ(ran, (std::vector<int>{17}));
+    EXPECT_EQ(ran, (std::vector<int>{20}));
     app.controller->setStepObserver([&](int step) { ran.push_back(step); });
     ran.clear();
     app.controller->refresh();
-    EXPECT_EQ(ran, (std::vector<int>{7}));
+    EXPECT_EQ(ran, (std::vector<int>{19}));
 }
 
 TEST_F(ScreensTest, AfterTeardownLateCompletionsDrawNothing) {
@@ -414,9 +414,9 @@ TEST(RefreshPassTest, StepOnMalformedLayoutStopsAloneAndTheLaterStepsRun) {
     c.setStepObserver([&](int step) { ran.push_back(step); });
     DebugCapture debug;
     c.popups().isWrite().raise();
-    c.library().shared().checkScripts.raise();
+    c.library().shared().checkPublicScript.raise();
     c.refresh();
-    EXPECT_EQ(ran, (std::vector<int>{1, 17, 20}));
+    EXPECT_EQ(ran, (std::vector<int>{1, 19, 20}));
     EXPECT_FALSE(c.popups().isWrite().raised());
     EXPECT_EQ(debug.count("refresh step 1"), 1);
     ran.clear();

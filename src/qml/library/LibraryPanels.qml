@@ -15,6 +15,7 @@ Item {
     id: root
     required property AuthController controller
     required property Settings settings
+    required property Library library
 
     objectName: "LibraryPanels"
 
@@ -221,7 +222,7 @@ Item {
                   ? "There is no category to delete."
                   : "“" + deleteChoice.currentText + "” and every script in it are removed, the default scripts of that name too."
         }
-        Choice { id: deleteChoice; objectName: "deleteCategoryName" }
+        Choice { id: deleteChoice; objectName: "deleteCategoryName"; model: root.library.categoryNames }
         RowLayout {
             width: parent.width
             AppButton {
@@ -319,7 +320,7 @@ Item {
                 width: parent.width
                 spacing: Style.spacing
                 Title { text: "Move to category" }
-                Choice { objectName: "moveScriptDropdown" }
+                Choice { objectName: "moveScriptDropdown"; model: root.library.categoryNames }
                 RowLayout {
                     width: parent.width
                     AppButton {

@@ -1,8 +1,7 @@
 import QtQuick
 
-// Template of a category button: the theme's "rectangle" picture with the category's name
-// in its child "Text". Tapping is bound by the code that makes the button; `selected` marks
-// the category whose scripts are listed.
+// A category button: the theme's "rectangle" picture with the category's name in its child
+// "Text"; `selected` marks the category whose scripts are listed.
 ThemedButton {
     id: root
     objectName: "NewCategoryTemplate"
@@ -11,6 +10,7 @@ ThemedButton {
 
     width: parent ? parent.width : 120
     height: 38
+    Accessible.name: label
     Rectangle {
         anchors.fill: parent
         anchors.bottomMargin: 3

@@ -3,19 +3,19 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 
-// Template of a script row: "IconButton" (the script's icon), "NameButton" with its text
-// "NameText" (the script's name) and "OptionsButton" (the script's menu). The code that
-// makes the row binds the three buttons; `selected` marks the row that Return runs.
+// A script row: "IconButton" (the script's icon) and "NameButton" with its text "NameText"
+// (the script's name) run it, "OptionsButton" opens its menu; `selected` marks the row that
+// Return runs.
 Rectangle {
     id: root
     objectName: "NewScriptTemplate"
     property alias icon: iconImage.source
+    property alias name: nameText.text
     property bool selected: false
+    signal run()
+    signal menu(Item anchor)
 
-    // In the script grid the cells share the grid's width; each row keeps its own height.
-    width: parent && parent.columns > 0
-           ? (parent.width - (parent.columns - 1) * parent.columnSpacing) / parent.columns
-           : implicitWidth
+    implicitWidth: 200
     implicitHeight: 64
     radius: 12
     color: selected ? "#fff8e1" : "#ffffff"
@@ -28,6 +28,8 @@ Rectangle {
         spacing: 8
         AbstractButton {
             objectName: "IconButton"
+            Accessible.name: root.name
+            onClicked: root.run()
             Layout.preferredWidth: 46
             Layout.preferredHeight: 46
             contentItem: Rectangle {
@@ -44,9 +46,12 @@ Rectangle {
         }
         AbstractButton {
             objectName: "NameButton"
+            Accessible.name: root.name
+            onClicked: root.run()
             Layout.fillWidth: true
             Layout.fillHeight: true
             contentItem: Text {
+                id: nameText
                 objectName: "NameText"
                 verticalAlignment: Text.AlignVCenter
                 elide: Text.ElideRight
@@ -58,7 +63,10 @@ Rectangle {
             }
         }
         AbstractButton {
+            id: options
             objectName: "OptionsButton"
+            Accessible.name: "Options of " + root.name
+            onClicked: root.menu(options)
             Layout.preferredWidth: 32
             Layout.fillHeight: true
             contentItem: Text {
