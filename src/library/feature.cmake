@@ -7,6 +7,8 @@ add_library(quorin_feature_library STATIC
   ${CMAKE_CURRENT_LIST_DIR}/library.cpp
   ${CMAKE_CURRENT_LIST_DIR}/librarymodels.h
   ${CMAKE_CURRENT_LIST_DIR}/librarymodels.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/scriptdraft.h
+  ${CMAKE_CURRENT_LIST_DIR}/scriptdraft.cpp
   ${CMAKE_CURRENT_LIST_DIR}/livelibrary.h
   ${CMAKE_CURRENT_LIST_DIR}/livelibrary.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scripticons.h

@@ -213,7 +213,9 @@ void Library::refuseName(QObject* panel, const char* title, const Status& why) {
     }
 }
 
-Library::AddScriptForm Library::readForm(QObject* panel) {
+Library::AddScriptForm Library::readForm(const SaveTarget& t) {
+    if (t.draft) return AddScriptForm{t.draft->name(), t.draft->category(), t.draft->fields()};
+    QObject* panel = t.panel;
     AddScriptForm f;
     f.name = text(panel, core_el::nameText);
     f.category = text(panel, core_el::Dropdown, "currentText");
@@ -233,16 +235,21 @@ bool Library::incomplete(const AddScriptForm& f) {
     return f.name.isEmpty() || f.fields.command.empty() || f.category.isEmpty();
 }
 // A name the store cannot take as one key is refused with a message; nothing is written.
-bool Library::refused(QObject* panel, const AddScriptForm& f) {
+bool Library::refused(const SaveTarget& t, const AddScriptForm& f) {
     const Status s = checkName(NameKind::Script, f.name.toStdString());
-    if (!s.ok()) refuseName(panel, "Script name", s);
+    if (!s.ok()) refuseName(t.panel, "Script name", s);
     return !s.ok();
 }
-// After a save or replace: the panels close and the count and score rise.
-void Library::finishSave(QQuickItem* panel) {
+// After a save or replace: the panel closes (the next draft shows) and the count and score
+// rise.
+void Library::finishSave(const SaveTarget& t) {
     show(el::addCategoryPanel, false);
-    ScreenSystem::destroy(panel);
-    received::newScriptInstance() = nullptr;
+    if (t.draft) {
+        dropDraft(t.draft);
+    } else {
+        ScreenSystem::destroy(t.panel);
+        received::newScriptInstance() = nullptr;
+    }
     increaseScriptNumber();
 }
 
@@ -366,32 +373,36 @@ Status Library::stepAddScript() {  // 4
 }
 
 void Library::addScriptToDB() {
-    QQuickItem* panel = received::newScriptInstance();
+    storeScript(SaveTarget{received::newScriptInstance(), nullptr});
+}
+
+void Library::storeScript(const SaveTarget& t) {
     const std::optional<User> u = currentUser();
-    if (!panel || !u) return;
-    const AddScriptForm f = readForm(panel);
+    if ((!t.panel && !t.draft) || !u) return;
+    const AddScriptForm f = readForm(t);
     if (incomplete(f)) {
         // The panel stays open; it says what is missing where it can.
-        showPanelError(panel, f.name.isEmpty() ? QStringLiteral("Give the script a name.")
-                              : f.fields.command.empty()
-                                  ? QStringLiteral("The script has no code.")
-                                  : QStringLiteral("Choose a category for the script "
-                                                   "(+ › New category makes one)."));
+        showPanelError(t, f.name.isEmpty() ? QStringLiteral("Give the script a name.")
+                          : f.fields.command.empty()
+                              ? QStringLiteral("The script has no code.")
+                              : QStringLiteral("Choose a category for the script "
+                                               "(+ › New category makes one)."));
         return refreshCategories();
     }
-    if (refused(panel, f)) return;  // the panel stays open to rename
+    if (refused(t, f)) return;  // the panel stays open to rename
     const auto scripts =
         categoryScripts(*m_shared->categoriesDict.take(), f.category.toStdString());
     const bool taken = std::any_of(scripts.begin(), scripts.end(), [&f](const Snapshot& s) {
         return s.key() == f.name.toStdString();
     });
     if (taken) {
+        m_replaceTarget = t;
         openReplacePanel();
     } else {
         m_ctx.services()->database().update(
             addScriptUpdate(u->uid, f.category.toStdString(), f.name.toStdString(), f.fields),
             [](Status) {});
-        finishSave(panel);
+        finishSave(t);
     }
     refreshCategories();
 }
@@ -411,17 +422,20 @@ void Library::openReplacePanel() {
 
 void Library::replaceScriptToDB(QObject* confirmation) {
     ScreenSystem::destroy(confirmation);
-    QQuickItem* panel = received::newScriptInstance();
+    // The form that asked; the newest add-script panel when the question came from outside.
+    SaveTarget t = m_replaceTarget;
+    m_replaceTarget = {};
+    if (!t.draft && !t.panel) t.panel = received::newScriptInstance();
     const std::optional<User> u = currentUser();
     if (!u) return;
-    if (panel) {
-        const AddScriptForm f = readForm(panel);
+    if (t.panel || t.draft) {
+        const AddScriptForm f = readForm(t);
         if (incomplete(f)) return refreshCategories();
-        if (refused(panel, f)) return;
+        if (refused(t, f)) return;
         m_ctx.services()->database().update(
             replaceScriptUpdate(u->uid, f.category.toStdString(), f.name.toStdString(), f.fields),
             [](Status) {});
-        finishSave(panel);
+        finishSave(t);
     }
     refreshCategories();
 }
@@ -431,6 +445,7 @@ void Library::closeReplacePanel(QObject* panel) {
 }
 
 void Library::closeAddScriptPanel() {
+    if (draft()) return cancelDraft();
     m_ctx.screen().hide(core_el::AddScriptPanel);
 }
 
@@ -886,58 +901,87 @@ void Library::popup(const QString& title, const QString& message) {
     if (QQuickItem* p = m_ctx.screen().element(core_el::PanelPopup)) p->setZ(1001);
 }
 
-void Library::showPanelError(QObject* panel, const QString& message) {
+void Library::showPanelError(const SaveTarget& t, const QString& message) {
+    if (t.draft) return t.draft->setError(message);
+    QObject* panel = t.panel;
     if (QQuickItem* label = ScreenSystem::child(panel, el::ScriptErrorText)) {
         label->setProperty("text", message);
         label->setVisible(!message.isEmpty());
     }
 }
 
-// The add-script panel in its editing form, over everything but the popup: the code and the
-// language can be changed, the categories are the user's own with the listed one chosen.
-QQuickItem* Library::openScriptPanel(const QString& title, const QString& name,
-                                     const QString& language, const QString& code) {
+// A draft of a script written in the app, shown at once (ahead of those from Maya): the code
+// and the language can be changed, the categories are the user's own with the listed one
+// chosen.
+ScriptDraft* Library::openDraft(ScriptDraft::Kind kind, const QString& title, const QString& name,
+                                const QString& language, const QString& code) {
     closeScriptOptionsPanel();
-    QQuickItem* canvas = m_ctx.screen().element(core_el::MainCanvas);
-    QQuickItem* panel = canvas ? m_ctx.screen().create(core_el::AddScriptPanel, canvas) : nullptr;
-    if (!panel) return nullptr;
-    ScreenSystem::fill(panel);
-    panel->setZ(900);
-    panel->setProperty("editing", true);
-    panel->setProperty("title", title);
-    auto set = [panel](const QString& child, const char* property, const QVariant& value) {
-        if (QQuickItem* e = ScreenSystem::child(panel, child)) e->setProperty(property, value);
-    };
-    set(core_el::nameText, "text", name);
-    set(core_el::SoftwareValue, "text", QStringLiteral("Autodesk Maya"));
-    set(el::LanguageChoice, "currentIndex", language == QLatin1String("mel") ? 1 : 0);
-    set(el::ScriptCodeText, "text", code);
-    const QStringList categories = scriptCategories();
-    set(core_el::Dropdown, "model", categories);
-    const int listed = categories.indexOf(m_currentCategory.value_or(QString()));
-    set(core_el::Dropdown, "currentIndex", listed >= 0 ? listed : (categories.isEmpty() ? -1 : 0));
-    QPointer<QQuickItem> guard(panel);
-    ScreenSystem::onClicked(ScreenSystem::child(panel, core_el::CancelScriptButton), [guard] {
-        if (guard) ScreenSystem::destroy(guard);
-    });
-    panel->setVisible(true);
-    if (QQuickItem* field = ScreenSystem::child(panel, core_el::nameText))
-        field->forceActiveFocus();
-    return panel;
+    auto draft = std::make_unique<ScriptDraft>(kind, title);
+    draft->setName(name);
+    draft->setSoftware(QStringLiteral("Autodesk Maya"));
+    draft->setLanguage(language == QLatin1String("mel") ? QStringLiteral("mel")
+                                                         : QStringLiteral("python"));
+    draft->setCommand(code);
+    draft->setCategories(scriptCategories(), m_currentCategory.value_or(QString()));
+    ScriptDraft* shown = draft.get();
+    m_drafts.push_front(std::move(draft));
+    Q_EMIT draftChanged();
+    return shown;
 }
 
-// From here on the panel is the one whose OK stores its script, as a script from Maya is.
-void Library::handOver(QQuickItem* panel) {
-    if (!panel) return;
-    received::newScriptInstance() = panel;
-    ScreenSystem::onClicked(ScreenSystem::child(panel, core_el::OkScriptButton),
-                            [] { received::checkAddScript().raise(); });
+void Library::receiveScript(const QString& name, const QString& icon, const QString& language,
+                            const QString& command, const QString& software,
+                            const QString& description) {
+    if (int(m_drafts.size()) >= kMaxDrafts) {
+        popup(QStringLiteral("Script from Maya"),
+              QStringLiteral("“%1” was not kept: %2 scripts wait to be added already. Add or "
+                             "cancel those, then send it again.")
+                  .arg(name)
+                  .arg(m_drafts.size()));
+        return;
+    }
+    auto draft = std::make_unique<ScriptDraft>(ScriptDraft::Kind::FromMaya,
+                                               QStringLiteral("Script from Maya"));
+    draft->setName(name);
+    draft->setIcon(icon, m_icons->url(icon));
+    draft->setLanguage(language);
+    draft->setCommand(command);
+    draft->setSoftware(software);
+    draft->setDescription(description);
+    draft->setCategories(scriptCategories(), QString());
+    const bool first = m_drafts.empty();
+    m_drafts.push_back(std::move(draft));
+    Q_EMIT draftChanged();
+    if (first) provideIcons();
+}
+
+void Library::saveDraft() {
+    ScriptDraft* d = draft();
+    if (!d || !d->ready()) return;
+    if (d->kind() == ScriptDraft::Kind::EditCode) return saveEditedScript(d);
+    storeScript(SaveTarget{nullptr, d});
+}
+
+void Library::cancelDraft() {
+    if (ScriptDraft* d = draft()) dropDraft(d);
+}
+
+// The draft leaves the queue; it is deleted once the panel no longer shows it.
+void Library::dropDraft(ScriptDraft* d) {
+    auto it = std::find_if(m_drafts.begin(), m_drafts.end(),
+                           [d](const std::unique_ptr<ScriptDraft>& p) { return p.get() == d; });
+    if (it == m_drafts.end()) return;
+    ScriptDraft* gone = it->release();
+    m_drafts.erase(it);
+    if (m_edited && m_edited->draft == gone) m_edited.reset();
+    Q_EMIT draftChanged();
+    gone->deleteLater();
 }
 
 void Library::openNewScriptPanel() {
     if (!currentUser()) return;
-    handOver(openScriptPanel(QStringLiteral("New script"), QString(), QStringLiteral("python"),
-                             QString()));
+    openDraft(ScriptDraft::Kind::New, QStringLiteral("New script"), QString(),
+              QStringLiteral("python"), QString());
 }
 
 Result<Library::ScriptFile> Library::readScriptFile(const QString& path) {
@@ -987,34 +1031,21 @@ void Library::importScriptFile(const QUrl& file) {
         popup(QStringLiteral("Import a script"), QString::fromStdString(read.status().message()));
         return;
     }
-    handOver(
-        openScriptPanel(QStringLiteral("Imported script"), read->name, read->language, read->code));
+    openDraft(ScriptDraft::Kind::Imported, QStringLiteral("Imported script"), read->name,
+              read->language, read->code);
 }
 
 void Library::openEditCodePanel(const QString& scriptName) {
     const std::optional<User> u = currentUser();
     const QString category = m_currentCategory.value_or(QString());
     if (!u || category.isEmpty()) return;
-    QQuickItem* panel =
-        openScriptPanel(QStringLiteral("Edit script"), scriptName, QStringLiteral("python"), {});
-    if (!panel) return;
-    // Its category is the one it is in (a move changes that); OK saves it here, not through
-    // the hand-over, since saving over its own name needs no confirmation.
-    if (QQuickItem* dropdown = ScreenSystem::child(panel, core_el::Dropdown)) {
-        dropdown->setProperty("model", QStringList{category});
-        dropdown->setProperty("currentIndex", 0);
-        dropdown->setEnabled(false);
-    }
-    QPointer<QQuickItem> guard(panel);
-    QQuickItem* ok = ScreenSystem::child(panel, core_el::OkScriptButton);
-    if (ok) {
-        ok->setProperty("text", QStringLiteral("Save"));
-        ok->setEnabled(false);  // until the code has arrived
-        ScreenSystem::onClicked(ok, [this, guard] {
-            if (guard) saveEditedScript(guard);
-        });
-    }
-    m_edited.reset();
+    // Its category is the one it is in (a move changes that); OK saves it there, and saving
+    // over its own name needs no confirmation. OK waits until the code has arrived.
+    QPointer<ScriptDraft> draft = openDraft(ScriptDraft::Kind::EditCode, QStringLiteral("Edit script"),
+                                            scriptName, QStringLiteral("python"), {});
+    draft->setCategories({category}, category);
+    draft->setCategoryFixed(true);
+    draft->setReady(false);
 
     struct Loaded {
         std::mutex mutex;
@@ -1024,16 +1055,16 @@ void Library::openEditCodePanel(const QString& scriptName) {
     };
     auto loaded = std::make_shared<Loaded>();
     std::weak_ptr<Session> weak = m_ctx.session();
-    auto done = [this, weak, loaded, guard, category, scriptName] {
+    auto done = [this, weak, loaded, draft, category, scriptName] {
         auto s = weak.lock();
         if (!s) return;
-        s->link.post([this, loaded, guard, category, scriptName] {
-            if (!guard) return;
+        s->link.post([this, loaded, draft, category, scriptName] {
+            if (!draft) return;  // cancelled meanwhile
             std::lock_guard lock(loaded->mutex);
             if (loaded->failed || !loaded->small.is_object() || !loaded->large.is_object()) {
-                showPanelError(guard, QStringLiteral("The code of “%1” cannot be read; try again "
-                                                     "once the library has reloaded.")
-                                          .arg(scriptName));
+                draft->setError(QStringLiteral("The code of “%1” cannot be read; try again "
+                                               "once the library has reloaded.")
+                                    .arg(scriptName));
                 return;
             }
             auto text = [](const Value& v, const char* f) {
@@ -1042,23 +1073,18 @@ void Library::openEditCodePanel(const QString& scriptName) {
                            ? QString::fromStdString(it->get<std::string>())
                            : QString();
             };
-            auto set = [&](const QString& child, const char* property, const QVariant& value) {
-                if (QQuickItem* e = ScreenSystem::child(guard, child))
-                    e->setProperty(property, value);
-            };
-            set(el::ScriptCodeText, "text", text(loaded->large, "command"));
-            set(el::LanguageChoice, "currentIndex",
-                text(loaded->large, "type") == QLatin1String("mel") ? 1 : 0);
-            set(core_el::descriptionText, "text", text(loaded->small, "description"));
-            set(core_el::IconByteLabel, "text", text(loaded->small, "icon"));
+            draft->setCommand(text(loaded->large, "command"));
+            draft->setLanguage(text(loaded->large, "type") == QLatin1String("mel")
+                                   ? QStringLiteral("mel")
+                                   : QStringLiteral("python"));
+            draft->setDescription(text(loaded->small, "description"));
+            const QString icon = text(loaded->small, "icon");
+            draft->setIcon(icon, m_icons->url(icon));
             auto isPublic = loaded->small.find("public");
-            set(core_el::ScriptPublicToggle, "checked",
-                isPublic != loaded->small.end() && isPublic->is_boolean() && isPublic->get<bool>());
-            if (const QUrl icon = m_icons->url(text(loaded->small, "icon")); !icon.isEmpty())
-                set(core_el::ScriptIcon, "source", icon);
-            m_edited = EditedScript{category, scriptName, loaded->small};
-            if (QQuickItem* ok = ScreenSystem::child(guard, core_el::OkScriptButton))
-                ok->setEnabled(true);
+            draft->setPublic(isPublic != loaded->small.end() && isPublic->is_boolean() &&
+                             isPublic->get<bool>());
+            m_edited = EditedScript{category, scriptName, loaded->small, draft};
+            draft->setReady(true);
         });
     };
     for (const layout::Half h : {layout::Half::SmallData, layout::Half::LargeData}) {
@@ -1081,9 +1107,10 @@ void Library::openEditCodePanel(const QString& scriptName) {
 
 // Saves an edited own script: the code and language in place, or, renamed, the whole record
 // under the new name and the old one removed, in one update.
-void Library::saveEditedScript(QQuickItem* panel) {
+void Library::saveEditedScript(ScriptDraft* draft) {
     const std::optional<User> u = currentUser();
-    if (!u || !m_edited) return;
+    if (!u || !m_edited || m_edited->draft != draft) return;
+    const SaveTarget panel{nullptr, draft};
     const AddScriptForm f = readForm(panel);
     const EditedScript& was = *m_edited;
     if (f.fields.command.empty())
@@ -1132,8 +1159,7 @@ void Library::saveEditedScript(QQuickItem* panel) {
                       .arg(QString::fromStdString(name), QString::fromStdString(st.message())));
         });
     });
-    m_edited.reset();
-    ScreenSystem::destroy(panel);
+    dropDraft(draft);
     refreshCategories();
 }
 

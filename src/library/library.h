@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -25,6 +26,7 @@
 #include "src/core/sharedcache.h"
 #include "layout/records.h"
 #include "src/library/librarymodels.h"
+#include "src/library/scriptdraft.h"
 #include "src/library/livelibrary.h"
 #include "tree/path.h"
 
@@ -51,6 +53,10 @@ class Library : public QObject, public Feature, public ports::LibraryAccess {
     Q_PROPERTY(bool primesetListed READ primesetListed NOTIFY listingChanged)
     /// @brief What the place of an empty script list says.
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY listingChanged)
+    /// @brief The script the add-script panel shows (null: none); the others wait behind it.
+    Q_PROPERTY(quorin::ScriptDraft* draft READ draft NOTIFY draftChanged)
+    /// @brief How many drafts wait behind the one shown.
+    Q_PROPERTY(int waitingDrafts READ waitingDrafts NOTIFY draftChanged)
 
 public:
     Library(AppContext& ctx, Popups& popups);
@@ -67,6 +73,10 @@ public:
     bool loading() const { return m_loading; }
     bool primesetListed() const { return m_listing == Listing::Primeset; }
     QString emptyText() const;
+    ScriptDraft* draft() const { return m_drafts.empty() ? nullptr : m_drafts.front().get(); }
+    int waitingDrafts() const { return m_drafts.empty() ? 0 : int(m_drafts.size()) - 1; }
+    // The drafts kept at most: the one shown and those waiting behind it.
+    static constexpr int kMaxDrafts = 8;
 
     // ---- LibraryAccess
     QStringList categories() const override { return scriptCategories(); }
@@ -96,6 +106,14 @@ public:
     /// @brief Opens the menu of the shown script `row` at `anchor`.
     Q_INVOKABLE void openScriptMenu(int row, QObject* anchor);
     // ---- Saving scripts
+    // A script sent from Maya: a draft of its own, shown after those before it.
+    void receiveScript(const QString& name, const QString& icon, const QString& language,
+                       const QString& command, const QString& software,
+                       const QString& description);
+    /// @brief OK of the add-script panel: stores the draft shown (or asks before replacing).
+    Q_INVOKABLE void saveDraft();
+    /// @brief Cancel of the add-script panel: the draft goes, the next one shows.
+    Q_INVOKABLE void cancelDraft();
     void addScriptToDB();
     void openReplacePanel();
     void replaceScriptToDB(QObject* panel);
@@ -202,6 +220,7 @@ Q_SIGNALS:
     void columnsChanged();
     void loadingChanged();
     void listingChanged();
+    void draftChanged();
 
 private:
     Status stepAddScript();     // 4
@@ -227,18 +246,24 @@ private:
     void listScripts(const Table& scripts, bool primeset);
     void selectCategory(std::optional<QString> cat);
     void refuseName(QObject* panel, const char* title, const Status& why);
-    static AddScriptForm readForm(QObject* panel);
+    // What a save reads: a draft, or an add-script panel that the Maya channel built.
+    struct SaveTarget {
+        QPointer<QQuickItem> panel;
+        QPointer<ScriptDraft> draft;
+    };
+    static AddScriptForm readForm(const SaveTarget& t);
     static bool incomplete(const AddScriptForm& f);
-    bool refused(QObject* panel, const AddScriptForm& f);
-    void finishSave(QQuickItem* panel);
+    bool refused(const SaveTarget& t, const AddScriptForm& f);
+    void storeScript(const SaveTarget& t);
+    void finishSave(const SaveTarget& t);
     static void removeAll(Database& db, std::vector<std::string> paths, std::function<void()> done);
     void removeScript(const QString& category, const QString& name);
     static void placeAt(QQuickItem* menu, QObject* anchor);
-    QQuickItem* openScriptPanel(const QString& title, const QString& name, const QString& language,
-                                const QString& code);
-    void handOver(QQuickItem* panel);
-    static void showPanelError(QObject* panel, const QString& message);
-    void saveEditedScript(QQuickItem* panel);
+    ScriptDraft* openDraft(ScriptDraft::Kind kind, const QString& title, const QString& name,
+                           const QString& language, const QString& code);
+    void dropDraft(ScriptDraft* d);
+    static void showPanelError(const SaveTarget& t, const QString& message);
+    void saveEditedScript(ScriptDraft* draft);
     void popup(const QString& title, const QString& message);
     void markCategories();
 
@@ -264,8 +289,13 @@ private:
         QString category;
         QString name;
         Value small;
+        QPointer<ScriptDraft> draft;  // the draft it is edited in
     };
     std::optional<EditedScript> m_edited;
+    // The scripts on their way in, the one shown first; the one a replace confirmation asks
+    // about.
+    std::deque<std::unique_ptr<ScriptDraft>> m_drafts;
+    SaveTarget m_replaceTarget;
     // The halves followed live (livelibrary.cpp).
     void followLive(const std::optional<User>& u);
     LiveFollow m_live;

@@ -5,6 +5,7 @@
 
 #include "src/library/library.h"
 #include "src/library/librarymodels.h"
+#include "src/library/scriptdraft.h"
 
 namespace quorin {
 
@@ -27,6 +28,13 @@ struct ScriptListModelForeign {
     QML_FOREIGN(quorin::ScriptListModel)
     QML_NAMED_ELEMENT(ScriptListModel)
     QML_UNCREATABLE("the library makes its models")
+};
+
+struct ScriptDraftForeign {
+    Q_GADGET
+    QML_FOREIGN(quorin::ScriptDraft)
+    QML_NAMED_ELEMENT(ScriptDraft)
+    QML_UNCREATABLE("the library makes its drafts")
 };
 
 }  // namespace quorin

@@ -69,6 +69,14 @@ Window {
         PopupPanel { controller: root.controller; settings: appSettings }
         LogPanel { controller: root.controller; settings: appSettings }
         ConnectPanel { controller: root.controller; client: mayaClient; settings: appSettings }
+        // The script on its way into the library (from Maya, typed, imported, or an own
+        // script's code being edited); the others wait behind it.
+        AddScriptPanel {
+            draft: root.app.library.draft
+            library: root.app.library
+            visible: draft !== null
+            z: Layers.scriptDraft
+        }
     }
 
     // Escape closes the topmost dialog that can be closed: the last one drawn among the visible

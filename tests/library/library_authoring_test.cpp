@@ -36,7 +36,15 @@ protected:
         seed("/scripts/" + uid + "/smallDefault/Animation",
              R"({"Curvenudge":{"user":"locked","description":"Curves"}})");
     }
-    QQuickItem* panel() { return AuthController::newScriptInstance(); }
+    // The add-script panel while it shows a draft; null when there is none.
+    QQuickItem* panel() {
+        if (!library()->draft()) return nullptr;
+        for (QQuickItem* i : item("MainCanvas")->childItems())
+            if (i->objectName() == QLatin1String("AddScriptPanel") &&
+                i->property("draft").value<QObject*>())
+                return i;
+        return nullptr;
+    }
     std::string user(const char* field) { return read("users/" + uid + "/" + field).dump(); }
     std::string panelError(QQuickItem* p) {
         QQuickItem* e = child(p, "ScriptErrorText");
@@ -202,7 +210,7 @@ TEST_P(LibraryStoringTest, EditCodeChangesTheCodeAndRenamesKeepingTheRecord) {
     click(child(row("Nudge"), "OptionsButton"));
     ASSERT_TRUE(item("ScriptEditCodeButton")->isEnabled());
     click(item("ScriptEditCodeButton"));
-    QQuickItem* p = item("AddScriptPanel");
+    QQuickItem* p = panel();
     ASSERT_NE(p, nullptr);
     QQuickItem* ok = child(p, "OkScriptButton");
     ASSERT_TRUE(app->waitFor([&] { return ok->isEnabled(); }));
@@ -239,13 +247,65 @@ TEST_P(LibraryStoringTest, EditCodeChangesTheCodeAndRenamesKeepingTheRecord) {
     }));
     ASSERT_TRUE(click(child(row("Blink"), "OptionsButton")));
     click(item("ScriptEditCodeButton"));
-    p = item("AddScriptPanel");
+    p = panel();
     ASSERT_TRUE(app->waitFor([&] { return child(p, "OkScriptButton")->isEnabled(); }));
     EXPECT_EQ(child(p, "LanguageValue")->property("text").toString(), "mel");
     child(p, "ScriptCodeText")->setProperty("text", "blink -twice;");
     click(child(p, "OkScriptButton"));
     ASSERT_TRUE(becomes(base + "largeData/Animation/Blink/command", R"("blink -twice;")"));
     EXPECT_EQ(read(base + "smallData/Animation/Blink/clicks").dump(), "0");
+}
+
+// Scripts sent from Maya while one is being edited: each is a draft of its own, shown one at a
+// time in the order they came, so none overwrites the one on the panel; past the bound a
+// script is refused with a word, and the ones kept stay.
+TEST_F(LibraryAuthoringTest, ScriptsFromMayaWaitTheirTurnAndNoneOverwritesTheOneEdited) {
+    seedLibrary();
+    start();
+    auto send = [this](const QString& name) {
+        library()->receiveScript(name, QString::fromStdString(pngBase64()), "python",
+                                 "print('" + name + "')", "Autodesk Maya", "from Maya");
+    };
+    send(QStringLiteral("First"));
+    QQuickItem* p = panel();
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->isVisible());
+    EXPECT_EQ(child(p, "nameText")->property("text").toString(), "First");
+    EXPECT_EQ(child(p, "ScriptIcon")->property("source").toUrl().scheme(), "image");
+    EXPECT_EQ(child(p, "Dropdown")->property("currentText").toString(), "Animation");
+    child(p, "nameText")->setProperty("text", "First, renamed");
+    QQuickItem* dropdown = child(p, "Dropdown");
+    dropdown->setProperty("currentIndex", 1);  // "Empty", chosen as a tap on it does
+    QMetaObject::invokeMethod(dropdown, "activated", Q_ARG(int, 1));
+
+    for (const char* name : {"Second", "Third"}) send(QString::fromLatin1(name));
+    EXPECT_EQ(child(p, "nameText")->property("text").toString(), "First, renamed");
+    EXPECT_EQ(library()->waitingDrafts(), 2);
+    click(child(p, "OkScriptButton"));
+    const std::string small = "scripts/" + uid + "/smallData/";
+    ASSERT_TRUE(becomes(small + "Empty/First, renamed/description", R"("from Maya")"));
+    EXPECT_EQ(read("scripts/" + uid + "/largeData/Empty/First, renamed/command").dump(),
+              R"x("print('First')")x");
+    ASSERT_TRUE(app->waitFor([&] {
+        return panel() && child(panel(), "nameText")->property("text").toString() == "Second";
+    }));
+    click(child(panel(), "CancelScriptButton"));
+    ASSERT_TRUE(app->waitFor([&] {
+        return panel() && child(panel(), "nameText")->property("text").toString() == "Third";
+    }));
+    EXPECT_EQ(library()->waitingDrafts(), 0);
+
+    // The bound: the panel's draft and those waiting make Library::kMaxDrafts.
+    for (int i = 1; i < Library::kMaxDrafts; ++i) send(QStringLiteral("Queued %1").arg(i));
+    EXPECT_EQ(library()->waitingDrafts(), Library::kMaxDrafts - 1);
+    send(QStringLiteral("One too many"));
+    EXPECT_EQ(library()->waitingDrafts(), Library::kMaxDrafts - 1);
+    EXPECT_EQ(popupMessage(),
+              "“One too many” was not kept: 8 scripts wait to be added already. Add or cancel "
+              "those, then send it again.");
+    EXPECT_EQ(child(panel(), "nameText")->property("text").toString(), "Third");
+    app->settle(100);
+    EXPECT_EQ(read(small + "Animation/Second").dump(), "null");
 }
 
 TEST_F(LibraryAuthoringTest, SearchFiltersTheListAsTypedAndTheKeysRunTheSelection) {

@@ -1,21 +1,25 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Quorin
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 
-// Template of the add-script panel: a script Maya sent, offered for the library. The Maya
-// channel fills "nameText", "descriptionText", "LanguageValue", "SoftwareValue",
-// "IconByteLabel", the hidden "ScriptValue" and the picture "ScriptIcon", lists the
-// categories in "Dropdown" and binds "OkScriptButton" and "CancelScriptButton". Storing reads
-// the same fields plus "websiteText", "scriptVideoText" and "ScriptPublicToggle". The library
-// opens the same panel with `editing` on for a script typed, imported or edited in the app:
-// then the code ("ScriptCodeText") and the language ("LanguageChoice") can be changed, and
-// "ScriptValue" and "LanguageValue" follow them.
+// The add-script panel: a script on its way into the library. Given a `draft` (the library's
+// ScriptDraft: a script from Maya, one typed or imported in the app, or an own script's code
+// being edited), every field shows the draft and writes back what is typed, and OK and Cancel
+// go to the library. Without one it is the Maya channel's template: the channel fills
+// "nameText", "descriptionText", "LanguageValue", "SoftwareValue", "IconByteLabel", the hidden
+// "ScriptValue" and the picture "ScriptIcon", lists the categories in "Dropdown" and binds
+// "OkScriptButton" and "CancelScriptButton". With `editing` on the code ("ScriptCodeText") and
+// the language ("LanguageChoice") can be changed, and "ScriptValue" and "LanguageValue"
+// follow them.
 ModalCard {
     id: root
     objectName: "AddScriptPanel"
-    title: "Script from Maya"
-    property bool editing: false
+    property ScriptDraft draft: null
+    property Library library: null
+    title: draft ? draft.title : "Script from Maya"
+    property bool editing: draft ? draft.editing : false
     cancelButton: cancelScript
 
     RowLayout {
@@ -31,7 +35,7 @@ ModalCard {
                 anchors.fill: parent
                 anchors.margins: 6
                 fillMode: Image.PreserveAspectFit
-                source: "images/script.svg"
+                source: root.draft && root.draft.iconUrl.toString() !== "" ? root.draft.iconUrl : "images/script.svg"
             }
         }
         ColumnLayout {
@@ -48,7 +52,7 @@ ModalCard {
                 spacing: 6
                 Text {
                     objectName: "LanguageValue"
-                    text: root.editing ? languageChoice.currentText : ""
+                    text: root.editing ? languageChoice.currentText : (root.draft ? root.draft.language : "")
                     font.family: Style.fontFamily
                     font.pixelSize: Style.fontSmall
                     font.bold: true
@@ -60,6 +64,7 @@ ModalCard {
                 }
                 Text {
                     objectName: "SoftwareValue"
+                    text: root.draft ? root.draft.software : ""
                     Layout.fillWidth: true
                     elide: Text.ElideRight
                     font.family: Style.fontFamily
@@ -69,16 +74,28 @@ ModalCard {
             }
         }
     }
+    // A field's edit clears the draft's error, as it hides the template's error line (the
+    // library's own panel, which shows drafts, keeps its binding).
+    function edited() {
+        if (root.draft) root.draft.error = ""
+        else if (root.library === null) errorText.visible = false
+    }
     AppField {
         objectName: "nameText"
         width: parent.width
         placeholderText: "Name"
-        onTextChanged: errorText.visible = false
+        text: root.draft ? root.draft.name : ""
+        onTextChanged: {
+            if (root.draft && root.draft.name !== text) root.draft.name = text
+            root.edited()
+        }
     }
     AppField {
         objectName: "descriptionText"
         width: parent.width
         placeholderText: "Description"
+        text: root.draft ? root.draft.description : ""
+        onTextChanged: if (root.draft && root.draft.description !== text) root.draft.description = text
     }
     RowLayout {
         visible: root.editing
@@ -96,6 +113,8 @@ ModalCard {
             Layout.fillWidth: true
             implicitHeight: Style.controlHeight
             model: ["python", "mel"]
+            currentIndex: root.draft && root.draft.language === "mel" ? 1 : 0
+            onCurrentTextChanged: if (root.draft && currentText !== "" && root.draft.language !== currentText) root.draft.language = currentText
             font.family: Style.fontFamily
             font.pixelSize: Style.fontBody
         }
@@ -108,7 +127,11 @@ ModalCard {
             id: codeText
             objectName: "ScriptCodeText"
             placeholderText: "The script's code"
-            onTextChanged: errorText.visible = false
+            text: root.draft ? root.draft.command : ""
+            onTextChanged: {
+                if (root.draft && root.draft.command !== text) root.draft.command = text
+                root.edited()
+            }
             font.family: "DejaVu Sans Mono"
             font.pixelSize: Style.fontSmall
             color: Style.ink
@@ -119,7 +142,8 @@ ModalCard {
     Text {
         id: errorText
         objectName: "ScriptErrorText"
-        visible: false
+        visible: root.draft ? root.draft.error !== "" : false
+        text: root.draft ? root.draft.error : ""
         width: parent.width
         wrapMode: Text.WordWrap
         font.family: Style.fontFamily
@@ -128,6 +152,10 @@ ModalCard {
     }
     ComboBox {
         objectName: "Dropdown"
+        model: root.draft ? root.draft.categories : []
+        currentIndex: root.draft ? root.draft.categories.indexOf(root.draft.category) : -1
+        enabled: !(root.draft && root.draft.categoryFixed)
+        onActivated: (index) => { if (root.draft) root.draft.category = textAt(index) }
         width: parent.width
         implicitHeight: Style.controlHeight
         font.family: Style.fontFamily
@@ -137,27 +165,34 @@ ModalCard {
     AppField {
         objectName: "websiteText"
         visible: !root.editing  // the details panel edits the links later
+        text: root.draft ? root.draft.website : ""
+        onTextChanged: if (root.draft && root.draft.website !== text) root.draft.website = text
         width: parent.width
         placeholderText: "Web page (optional)"
     }
     AppField {
         objectName: "scriptVideoText"
         visible: !root.editing  // the details panel edits the links later
+        text: root.draft ? root.draft.video : ""
+        onTextChanged: if (root.draft && root.draft.video !== text) root.draft.video = text
         width: parent.width
         placeholderText: "Video link (optional)"
     }
     AppToggle {
         objectName: "ScriptPublicToggle"
+        checked: root.draft ? root.draft.isPublic : false
+        onCheckedChanged: if (root.draft && root.draft.isPublic !== checked) root.draft.isPublic = checked
         text: "Public: other players may run it"
     }
     Text {
         objectName: "ScriptValue"
         visible: false
-        text: root.editing ? codeText.text : ""
+        text: root.editing ? codeText.text : (root.draft ? root.draft.command : "")
     }
     Text {
         objectName: "IconByteLabel"
         visible: false
+        text: root.draft ? root.draft.icon : ""
     }
     RowLayout {
         width: parent.width
@@ -168,12 +203,15 @@ ModalCard {
             Layout.fillWidth: true
             accent: "#8d8f93"
             text: "Cancel"
+            onClicked: if (root.draft) root.library.cancelDraft()
         }
         AppButton {
             objectName: "OkScriptButton"
             Layout.fillWidth: true
             accent: root.accent
-            text: "Add to library"
+            text: root.draft ? root.draft.okText : "Add to library"
+            enabled: root.draft ? root.draft.ready : true
+            onClicked: if (root.draft) root.library.saveDraft()
         }
     }
 }
