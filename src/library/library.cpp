@@ -77,27 +77,27 @@ void Library::registerSteps(RefreshLoop& loop) {
     loop.add(19, m_shared->checkPublicScript, [this] { return stepPublicScript(); });
 }
 
-// The library's panels live in one layout element on the main screen ("canvas"), made on
-// first use, so that the screens over the main screen (settings, sign-in) cover them too.
+// The library's panels (LibraryPanels.qml) lie over the main screen, declared there.
 QQuickItem* Library::panels() {
-    if (QQuickItem* p = m_ctx.screen().element(el::LibraryPanels)) return p;
-    QQuickItem* canvas = m_ctx.screen().element(core_el::canvas);
-    if (!canvas) canvas = m_ctx.screen().element(core_el::MainCanvas);
-    if (!canvas) return nullptr;
-    if (QQmlEngine* engine = qmlEngine(canvas)) {
-        if (!engine->imageProvider(QLatin1String(ScriptIcons::kProviderName)))
-            engine->addImageProvider(QLatin1String(ScriptIcons::kProviderName),
-                                     new ScriptIconProvider(m_icons));
-    }
-    QVariantMap props{{QStringLiteral("controller"), QVariant::fromValue<QObject*>(m_ctx.facade())},
-                      {QStringLiteral("library"), QVariant::fromValue<QObject*>(this)},
-                      {QStringLiteral("settings"),
-                       QVariant::fromValue(m_ctx.screen().object(core_el::Settings))}};
-    QQuickItem* p = m_ctx.screen().create(el::LibraryPanels, canvas, props);
-    if (!p) return nullptr;
-    ScreenSystem::fill(p);
-    p->setZ(5);  // above the main screen's own items
-    return p;
+    return m_ctx.screen().element(el::LibraryPanels);
+}
+
+void Library::setOpenPanel(const QString& panel) {
+    if (panel == m_openPanel) return;
+    m_openPanel = panel;
+    Q_EMIT openPanelChanged();
+}
+// Closes `panel` if it is the one open.
+void Library::closePanel(const QString& panel) {
+    if (m_openPanel == panel) setOpenPanel(QString());
+}
+
+QString Library::deleteTitle() const {
+    return QStringLiteral("Delete “%1”?").arg(m_subject);
+}
+QString Library::deleteNote() const {
+    return QStringLiteral("The script “%1” is removed from the category “%2” for good.")
+        .arg(m_subject, m_currentCategory.value_or(QString()));
 }
 
 QQuickItem* Library::element(const QString& name) {
@@ -243,7 +243,7 @@ bool Library::refused(const SaveTarget& t, const AddScriptForm& f) {
 // After a save or replace: the panel closes (the next draft shows) and the count and score
 // rise.
 void Library::finishSave(const SaveTarget& t) {
-    show(el::addCategoryPanel, false);
+    closeAddCategoryPanel();
     if (t.draft) {
         dropDraft(t.draft);
     } else {
@@ -452,26 +452,30 @@ void Library::closeAddScriptPanel() {
 // ---- Categories
 
 void Library::openAddCategoryPanel() {
-    show(el::addCategoryPanel, true);
-    m_ctx.screen().hide(el::NameErrorText);
+    setCategoryNameError(QString());
+    setOpenPanel(QStringLiteral("addCategory"));
 }
 
 void Library::closeAddCategoryPanel() {
-    show(el::addCategoryPanel, false);
+    closePanel(QStringLiteral("addCategory"));
+}
+
+void Library::setCategoryNameError(const QString& message) {
+    if (message == m_categoryNameError) return;
+    m_categoryNameError = message;
+    Q_EMIT formChanged();
 }
 
 void Library::addCategory() {
     const std::optional<User> u = currentUser();
     if (!u) return;
-    QQuickItem* panel = element(el::addCategoryPanel);
-    const std::string name = m_ctx.screen().text(el::categoryName).toStdString();
+    const std::string name = m_newCategoryName.toStdString();
     if (name.empty() || name == kMakerCategory ||
         hasCategory(*m_shared->categoriesDict.take(), name))
         return;
-    if (Status s = checkName(NameKind::Category, name); !s.ok()) {
-        refuseName(panel, "Category name", s);
-        return;
-    }
+    // A name the store cannot take is refused on the panel, which stays open to rename.
+    if (Status s = checkName(NameKind::Category, name); !s.ok())
+        return setCategoryNameError(QString::fromStdString(s.message()));
     Database& db = m_ctx.services()->database();
     db.update(newCategoryUpdate(u->uid, name), [](Status) {});
     closeAddCategoryPanel();
@@ -483,16 +487,15 @@ void Library::addCategory() {
 }
 
 void Library::openDeleteCategoryPanel() {
-    show(el::deleteCategoryPanel, true);
+    setOpenPanel(QStringLiteral("deleteCategory"));
 }
 
 void Library::closeDeleteCategoryPanel() {
-    show(el::deleteCategoryPanel, false);
+    closePanel(QStringLiteral("deleteCategory"));
 }
 
 void Library::deleteCategory() {
-    const QString category =
-        m_ctx.screen().property(el::deleteCategoryName, "currentText").toString();
+    const QString category = m_deleteCategoryChoice;
     const std::optional<User> u = currentUser();
     if (!u || category.isEmpty()) return;
     std::weak_ptr<Session> weak = m_ctx.session();
@@ -510,36 +513,32 @@ void Library::deleteCategory() {
 
 void Library::showScriptDeletePanel(const QString& scriptName) {
     closeScriptOptionsPanel();
-    m_ctx.screen().setText(el::ScriptDeleteTitle, QStringLiteral("Delete “%1”?").arg(scriptName));
-    m_ctx.screen().setText(
-        el::ScriptDeleteNote,
-        QStringLiteral("The script “%1” is removed from the category “%2” for good.")
-            .arg(scriptName, m_currentCategory.value_or(QString())));
-    show(el::ScriptDeletePanel, true);
-    rebind(element(el::OkDeleteScriptButton), [this, scriptName] { deleteScript(scriptName); });
+    m_subject = scriptName;
+    setOpenPanel(QStringLiteral("deleteScript"));
+    Q_EMIT subjectChanged();
 }
 
 void Library::deleteScript(const QString& scriptName) {
     if (!currentUser()) return;
     removeScript(m_currentCategory.value_or(QString()), scriptName);
     closeScriptOptionsPanel();
-    show(el::ScriptDeletePanel, false);
+    closePanel(QStringLiteral("deleteScript"));
 }
 
 void Library::closeConfirmDeleteScriptPanel() {
-    show(el::ScriptDeletePanel, false);
+    closePanel(QStringLiteral("deleteScript"));
     closeScriptOptionsPanel();
 }
 
 void Library::showMoveScriptPanel(const QString& scriptName) {
     closeScriptOptionsPanel();
-    show(el::ScriptMovePanel, true);
-    rebind(element(el::OkMoveCategoryButton), [this, scriptName] { moveScript(scriptName); });
+    m_subject = scriptName;
+    setOpenPanel(QStringLiteral("moveScript"));
+    Q_EMIT subjectChanged();
 }
 
 void Library::moveScript(const QString& scriptName) {
-    const QString target =
-        m_ctx.screen().property(el::moveScriptDropdown, "currentText").toString();
+    const QString target = m_moveChoice;
     const QString source = m_currentCategory.value_or(QString());
     qCDebug(lcLibrary).noquote() << "move from" << source << "to" << target;
     if (target == source || target.isEmpty() || source.isEmpty()) return;
@@ -593,7 +592,7 @@ void Library::moveScript(const QString& scriptName) {
 }
 
 void Library::closeMoveCategoryPanel() {
-    show(el::ScriptMovePanel, false);
+    closePanel(QStringLiteral("moveScript"));
 }
 
 void Library::delayDeleteScript() {
@@ -603,33 +602,21 @@ void Library::delayDeleteScript() {
 // ---- Script menus and details
 
 void Library::closeScriptOptionsPanel() {
-    show(el::ScriptOptionsPanel, false);
+    closePanel(QStringLiteral("scriptMenu"));
     m_ctx.screen().hide(el::ScriptPublicOptionsPanel);
-    show(el::CloseMenuButton, false);
 }
 
 void Library::openScriptMenuPanel(QObject* instance, const QString& description,
                                   const QString& name, const QString& documentation,
                                   const QString& demo, const QString& userType) {
-    rebind(element(el::ScriptDescriptionButton),
-           [this, description, name, documentation, demo, userType] {
-               openScriptDescriptionPanel(description, name, documentation, demo, userType);
-           });
-    rebind(element(el::ScriptDeleteButton), [this, name] { showScriptDeletePanel(name); });
-    if (QQuickItem* edit = element(el::ScriptEditCodeButton)) {
-        rebind(edit, [this, name] { openEditCodePanel(name); });
-        edit->setEnabled(userType == QLatin1String("custom"));  // built-in code stays as it is
-    }
-    QQuickItem* move = element(el::ScriptMoveButton);
-    rebind(move, [this, name] { showMoveScriptPanel(name); });
-    if (move && userType == QLatin1String("custom")) move->setEnabled(true);
-    if (move && userType == QLatin1String("locked")) move->setEnabled(false);
-    if (QQuickItem* del = element(el::ScriptDeleteButton)) del->setEnabled(true);
-    show(el::CloseMenuButton, true);
-    if (QQuickItem* menu = element(el::ScriptOptionsPanel)) {
-        menu->setVisible(true);
-        placeAt(menu, instance);
-    }
+    m_menuScript = QVariantMap{{QStringLiteral("name"), name},
+                               {QStringLiteral("description"), description},
+                               {QStringLiteral("documentation"), documentation},
+                               {QStringLiteral("video"), demo},
+                               {QStringLiteral("user"), userType}};
+    m_menuAnchor = qobject_cast<QQuickItem*>(instance);
+    Q_EMIT subjectChanged();
+    setOpenPanel(QStringLiteral("scriptMenu"));
 }
 
 void Library::openScriptDescriptionPanel(const QString& description, const QString& name,
@@ -683,8 +670,7 @@ void Library::openScriptDescriptionPanel(const QString& description, const QStri
     m_scriptDescriptionPublicName = name;
     currentUser();
     show(el::ScriptDescriptionPanel, true);
-    show(el::CloseMenuButton, false);
-    show(el::ScriptOptionsPanel, false);
+    closePanel(QStringLiteral("scriptMenu"));
 }
 
 Status Library::stepPublicScript() {  // 19
@@ -718,7 +704,7 @@ void Library::saveScriptDescriptionPanel() {
 
 void Library::closeScriptDescriptionPanel() {
     show(el::ScriptDescriptionPanel, false);
-    show(el::CloseMenuButton, false);
+    closePanel(QStringLiteral("scriptMenu"));
 }
 
 // ---- Built-in sets and the script count
@@ -867,7 +853,7 @@ void Library::openScriptPublicDescriptionPanel(const QString& description, const
 
 void Library::closeScriptPublicDescriptionPanel() {
     m_ctx.screen().hide(el::ScriptPublicDescriptionPanel);
-    show(el::CloseMenuButton, false);
+    closePanel(QStringLiteral("scriptMenu"));
 }
 
 void Library::openProfileDemoReelPanel(const QString& video) {

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QVariantMap>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -57,6 +58,26 @@ class Library : public QObject, public Feature, public ports::LibraryAccess {
     Q_PROPERTY(quorin::ScriptDraft* draft READ draft NOTIFY draftChanged)
     /// @brief How many drafts wait behind the one shown.
     Q_PROPERTY(int waitingDrafts READ waitingDrafts NOTIFY draftChanged)
+    /// @brief The library panel open over the list: "addCategory", "deleteCategory",
+    /// "scriptMenu", "deleteScript", "moveScript", or empty for none.
+    Q_PROPERTY(QString openPanel READ openPanel NOTIFY openPanelChanged)
+    /// @brief The script whose menu was opened last: name, description, documentation,
+    /// video, user.
+    Q_PROPERTY(QVariantMap menuScript READ menuScript NOTIFY subjectChanged)
+    /// @brief The item the script menu opens at.
+    Q_PROPERTY(QQuickItem* menuAnchor READ menuAnchor NOTIFY subjectChanged)
+    /// @brief The delete confirmation's title and note.
+    Q_PROPERTY(QString deleteTitle READ deleteTitle NOTIFY subjectChanged)
+    Q_PROPERTY(QString deleteNote READ deleteNote NOTIFY subjectChanged)
+    /// @brief The script the delete or move confirmation is about.
+    Q_PROPERTY(QString subjectScript READ subjectScript NOTIFY subjectChanged)
+    /// @brief Why the typed category name is refused (empty: it is not).
+    Q_PROPERTY(QString categoryNameError READ categoryNameError NOTIFY formChanged)
+    /// @brief What the category panels hold: the new name, the category to delete, the
+    /// category a script moves to.
+    Q_PROPERTY(QString newCategoryName MEMBER m_newCategoryName NOTIFY formChanged)
+    Q_PROPERTY(QString deleteCategoryChoice MEMBER m_deleteCategoryChoice NOTIFY formChanged)
+    Q_PROPERTY(QString moveChoice MEMBER m_moveChoice NOTIFY formChanged)
 
 public:
     Library(AppContext& ctx, Popups& popups);
@@ -73,6 +94,13 @@ public:
     bool loading() const { return m_loading; }
     bool primesetListed() const { return m_listing == Listing::Primeset; }
     QString emptyText() const;
+    QString openPanel() const { return m_openPanel; }
+    QVariantMap menuScript() const { return m_menuScript; }
+    QQuickItem* menuAnchor() const { return m_menuAnchor; }
+    QString deleteTitle() const;
+    QString deleteNote() const;
+    QString subjectScript() const { return m_subject; }
+    QString categoryNameError() const { return m_categoryNameError; }
     ScriptDraft* draft() const { return m_drafts.empty() ? nullptr : m_drafts.front().get(); }
     int waitingDrafts() const { return m_drafts.empty() ? 0 : int(m_drafts.size()) - 1; }
     // The drafts kept at most: the one shown and those waiting behind it.
@@ -121,9 +149,12 @@ public:
     void closeAddScriptPanel();
     // ---- Scripts written in the app: the add-script panel opened empty, with a file's
     // script, or with the code of one of the user's own scripts to edit and rename.
-    void openNewScriptPanel();
-    void importScriptFile(const QUrl& file);
-    void openEditCodePanel(const QString& scriptName);
+    /// @brief New script: an empty draft to type a script into.
+    Q_INVOKABLE void openNewScriptPanel();
+    /// @brief A .py or .mel file as a draft.
+    Q_INVOKABLE void importScriptFile(const QUrl& file);
+    /// @brief An own script of the listed category as a draft, to edit its code.
+    Q_INVOKABLE void openEditCodePanel(const QString& scriptName);
     // What a script file gives: its name (the file's), language (its extension) and text.
     struct ScriptFile {
         QString name;
@@ -142,35 +173,52 @@ public:
     /// @brief Runs the selected script.
     Q_INVOKABLE void runSelectedScript();
     // ---- Categories
-    void openAddCategoryPanel();
-    void closeAddCategoryPanel();
-    void addCategory();
-    void openDeleteCategoryPanel();
-    void closeDeleteCategoryPanel();
-    void deleteCategory();
+    /// @brief Opens the new-category panel.
+    Q_INVOKABLE void openAddCategoryPanel();
+    /// @brief Closes the new-category panel.
+    Q_INVOKABLE void closeAddCategoryPanel();
+    /// @brief Creates the category named on the panel.
+    Q_INVOKABLE void addCategory();
+    /// @brief Opens the delete-category panel.
+    Q_INVOKABLE void openDeleteCategoryPanel();
+    /// @brief Closes the delete-category panel.
+    Q_INVOKABLE void closeDeleteCategoryPanel();
+    /// @brief Deletes the chosen category.
+    Q_INVOKABLE void deleteCategory();
     // ---- Deleting and moving scripts
-    void showScriptDeletePanel(const QString& scriptName);
-    void deleteScript(const QString& scriptName);
-    void closeConfirmDeleteScriptPanel();
-    void showMoveScriptPanel(const QString& scriptName);
-    void moveScript(const QString& scriptName);
-    void closeMoveCategoryPanel();
+    /// @brief Asks before deleting a script.
+    Q_INVOKABLE void showScriptDeletePanel(const QString& scriptName);
+    /// @brief Deletes a script of the listed category.
+    Q_INVOKABLE void deleteScript(const QString& scriptName);
+    /// @brief Closes the delete confirmation.
+    Q_INVOKABLE void closeConfirmDeleteScriptPanel();
+    /// @brief Asks where to move a script.
+    Q_INVOKABLE void showMoveScriptPanel(const QString& scriptName);
+    /// @brief Moves a script to the chosen category.
+    Q_INVOKABLE void moveScript(const QString& scriptName);
+    /// @brief Closes the move panel.
+    Q_INVOKABLE void closeMoveCategoryPanel();
     void delayDeleteScript();
     // ---- Script menus and details
-    void closeScriptOptionsPanel();
+    /// @brief Closes the script menus.
+    Q_INVOKABLE void closeScriptOptionsPanel();
     void openScriptMenuPanel(QObject* instance, const QString& description,
                              const QString& scriptDescriptionName, const QString& documentation,
                              const QString& demo, const QString& userType);
-    void openScriptDescriptionPanel(const QString& description,
+    /// @brief Opens the details of a script (editable for an own one).
+    Q_INVOKABLE void openScriptDescriptionPanel(const QString& description,
                                     const QString& scriptDescriptionName,
                                     const QString& documentation, const QString& demo,
                                     const QString& userType);
-    void saveScriptDescriptionPanel();
-    void closeScriptDescriptionPanel();
+    /// @brief Stores the edited details of an own script.
+    Q_INVOKABLE void saveScriptDescriptionPanel();
+    /// @brief Closes the details.
+    Q_INVOKABLE void closeScriptDescriptionPanel();
     // ---- Built-in sets and the script count
     /// @brief Reads and lists the maker's script set.
     Q_INVOKABLE void updateVelmoraCategory();
-    void refreshDefaultScripts();
+    /// @brief Copies the default set into the library again.
+    Q_INVOKABLE void refreshDefaultScripts();
     void downloadNewTool(const QString& newTool);
     void increaseScriptNumber();
     void updateUserScriptNumber();
@@ -221,12 +269,18 @@ Q_SIGNALS:
     void loadingChanged();
     void listingChanged();
     void draftChanged();
+    void openPanelChanged();
+    void subjectChanged();
+    void formChanged();
 
 private:
     Status stepAddScript();     // 4
     Status stepPublicScript();  // 19
 
     void setLoading(bool on);
+    void setOpenPanel(const QString& panel);
+    void closePanel(const QString& panel);
+    void setCategoryNameError(const QString& message);
     // The icons of the rows are served by the engine that shows them.
     void provideIcons();
 
@@ -296,6 +350,13 @@ private:
     // about.
     std::deque<std::unique_ptr<ScriptDraft>> m_drafts;
     SaveTarget m_replaceTarget;
+    // The panels over the list and what they are about.
+    QString m_openPanel;
+    QVariantMap m_menuScript;
+    QPointer<QQuickItem> m_menuAnchor;
+    QString m_subject;
+    QString m_categoryNameError;
+    QString m_newCategoryName, m_deleteCategoryChoice, m_moveChoice;
     // The halves followed live (livelibrary.cpp).
     void followLive(const std::optional<User>& u);
     LiveFollow m_live;

@@ -449,4 +449,13 @@ Rectangle {
             }
         }
     }
+
+    // The library's menu, its panels and the script menus, over the main screen.
+    LibraryPanels {
+        anchors.fill: parent
+        z: Layers.libraryPanel
+        controller: root.controller
+        settings: root.settings
+        library: root.library
+    }
 }

@@ -9,8 +9,7 @@ import QtQuick.Dialogs
 // category, new script, import a file, restore the default scripts), the file dialog and the
 // drop target for script files, the add- and delete-category panels, the script menu with its
 // close cover, the delete and move confirmations, the script details and the backdrop of the
-// demo-reel player. Every panel starts hidden; the controller shows them and binds the
-// buttons whose action depends on the script.
+// demo-reel player. Which panel is open, and what it is about, are the library's properties.
 Item {
     id: root
     required property AuthController controller
@@ -75,7 +74,7 @@ Item {
         // The panels are made before they join the window; the dialog needs it to open.
         parentWindow: root.Window.window
         nameFilters: ["Maya scripts (*.py *.mel)", "All files (*)"]
-        onAccepted: root.controller.importScriptFile(selectedFile)
+        onAccepted: root.library.importScriptFile(selectedFile)
     }
     DropArea {
         id: drop
@@ -85,7 +84,7 @@ Item {
         onDropped: (event) => {
             if (event.hasUrls && event.urls.length > 0) {
                 event.accept(Qt.CopyAction)
-                root.controller.importScriptFile(event.urls[0])
+                root.library.importScriptFile(event.urls[0])
             }
         }
         Rectangle {
@@ -155,7 +154,7 @@ Item {
             MenuEntry {
                 objectName: "NewScriptMenuButton"
                 label: "New script"
-                onClicked: { libraryMenu.visible = false; root.controller.openNewScriptPanel() }
+                onClicked: { libraryMenu.visible = false; root.library.openNewScriptPanel() }
             }
             MenuEntry {
                 objectName: "ImportScriptMenuButton"
@@ -165,17 +164,17 @@ Item {
             MenuEntry {
                 objectName: "AddCategoryMenuButton"
                 label: "New category"
-                onClicked: { libraryMenu.visible = false; root.controller.openAddCategoryPanel() }
+                onClicked: { libraryMenu.visible = false; root.library.openAddCategoryPanel() }
             }
             MenuEntry {
                 objectName: "DeleteCategoryMenuButton"
                 label: "Delete a category"
-                onClicked: { libraryMenu.visible = false; root.controller.openDeleteCategoryPanel() }
+                onClicked: { libraryMenu.visible = false; root.library.openDeleteCategoryPanel() }
             }
             MenuEntry {
                 objectName: "RefreshDefaultScriptsButton"
                 label: "Restore default scripts"
-                onClicked: { libraryMenu.visible = false; root.controller.refreshDefaultScripts() }
+                onClicked: { libraryMenu.visible = false; root.library.refreshDefaultScripts() }
             }
         }
     }
@@ -183,6 +182,7 @@ Item {
     // ---- Categories
     ModalCard {
         objectName: "addCategoryPanel"
+        visible: root.library.openPanel === "addCategory"
         cancelButton: addCategoryCancelButton
         accent: root.settings.accent
         Title { text: "New category" }
@@ -191,8 +191,12 @@ Item {
             width: parent.width
             accent: root.settings.accent
             placeholderText: "Category name"
+            onTextChanged: root.library.newCategoryName = text
         }
-        ErrorNote {}
+        ErrorNote {
+            text: root.library.categoryNameError
+            visible: text !== ""
+        }
         RowLayout {
             width: parent.width
             AppButton {
@@ -200,7 +204,7 @@ Item {
                 Layout.fillWidth: true
                 text: "Create"
                 accent: root.settings.accent
-                onClicked: root.controller.addCategory()
+                onClicked: root.library.addCategory()
             }
             AppButton {
                 id: addCategoryCancelButton
@@ -208,12 +212,13 @@ Item {
                 text: "Cancel"
                 link: true
                 accent: root.settings.accent
-                onClicked: root.controller.closeAddCategoryPanel()
+                onClicked: root.library.closeAddCategoryPanel()
             }
         }
     }
     ModalCard {
         objectName: "deleteCategoryPanel"
+        visible: root.library.openPanel === "deleteCategory"
         cancelButton: deleteCategoryCancelButton
         accent: root.settings.accent
         Title { text: "Delete a category" }
@@ -222,7 +227,12 @@ Item {
                   ? "There is no category to delete."
                   : "“" + deleteChoice.currentText + "” and every script in it are removed, the default scripts of that name too."
         }
-        Choice { id: deleteChoice; objectName: "deleteCategoryName"; model: root.library.categoryNames }
+        Choice {
+            id: deleteChoice
+            objectName: "deleteCategoryName"
+            model: root.library.categoryNames
+            onCurrentTextChanged: root.library.deleteCategoryChoice = currentText
+        }
         RowLayout {
             width: parent.width
             AppButton {
@@ -230,7 +240,7 @@ Item {
                 Layout.fillWidth: true
                 text: "Delete"
                 accent: Style.danger
-                onClicked: root.controller.deleteCategory()
+                onClicked: root.library.deleteCategory()
             }
             AppButton {
                 id: deleteCategoryCancelButton
@@ -238,7 +248,7 @@ Item {
                 text: "Cancel"
                 link: true
                 accent: root.settings.accent
-                onClicked: root.controller.closeDeleteCategoryPanel()
+                onClicked: root.library.closeDeleteCategoryPanel()
             }
         }
     }
@@ -247,14 +257,22 @@ Item {
     AbstractButton {
         objectName: "CloseMenuButton"
         anchors.fill: parent
-        visible: false
-        onClicked: root.controller.closeScriptOptionsPanel()
+        visible: root.library.openPanel === "scriptMenu"
+        onClicked: root.library.closeScriptOptionsPanel()
     }
+    // The menu of the script whose options were tapped, at its row, inside the screen.
     Rectangle {
+        id: scriptMenu
         objectName: "ScriptOptionsPanel"
-        visible: false
+        readonly property var script: root.library.menuScript
+        readonly property point at: root.library.menuAnchor
+                                    ? root.library.menuAnchor.mapToItem(root, 0, root.library.menuAnchor.height)
+                                    : Qt.point(0, 0)
+        visible: root.library.openPanel === "scriptMenu"
+        x: Math.max(0, Math.min(at.x, root.width - width))
+        y: Math.max(0, Math.min(at.y, root.height - height))
         readonly property bool dismissible: true
-        function dismiss() { root.controller.closeScriptOptionsPanel() }
+        function dismiss() { root.library.closeScriptOptionsPanel() }
         width: 200
         height: optionsColumn.implicitHeight + 12
         radius: 12
@@ -265,16 +283,37 @@ Item {
             x: 6
             y: 6
             width: parent.width - 12
-            MenuEntry { objectName: "ScriptDescriptionButton"; label: "Details" }
-            MenuEntry { objectName: "ScriptEditCodeButton"; label: "Edit code" }
-            MenuEntry { objectName: "ScriptMoveButton"; label: "Move to…" }
-            MenuEntry { objectName: "ScriptDeleteButton"; label: "Delete" }
+            MenuEntry {
+                objectName: "ScriptDescriptionButton"
+                label: "Details"
+                onClicked: root.library.openScriptDescriptionPanel(scriptMenu.script.description, scriptMenu.script.name,
+                                                                   scriptMenu.script.documentation, scriptMenu.script.video,
+                                                                   scriptMenu.script.user)
+            }
+            MenuEntry {
+                objectName: "ScriptEditCodeButton"
+                label: "Edit code"
+                enabled: scriptMenu.script.user === "custom"  // built-in code stays as it is
+                onClicked: root.library.openEditCodePanel(scriptMenu.script.name)
+            }
+            MenuEntry {
+                objectName: "ScriptMoveButton"
+                label: "Move to…"
+                enabled: scriptMenu.script.user !== "locked"
+                onClicked: root.library.showMoveScriptPanel(scriptMenu.script.name)
+            }
+            MenuEntry {
+                objectName: "ScriptDeleteButton"
+                label: "Delete"
+                onClicked: root.library.showScriptDeletePanel(scriptMenu.script.name)
+            }
         }
     }
 
     // ---- Delete and move
     ModalCard {
         objectName: "ScriptDeletePanel"
+        visible: root.library.openPanel === "deleteScript"
         cancelButton: cancelDeleteScriptButton
         accent: Style.danger
         Item {
@@ -285,8 +324,8 @@ Item {
                 id: deleteColumn
                 width: parent.width
                 spacing: Style.spacing
-                Title { objectName: "ScriptDeleteTitle"; text: "Delete this script?" }
-                Note { objectName: "ScriptDeleteNote"; text: "It is removed from this category for good." }
+                Title { objectName: "ScriptDeleteTitle"; text: root.library.deleteTitle }
+                Note { objectName: "ScriptDeleteNote"; text: root.library.deleteNote }
                 RowLayout {
                     width: parent.width
                     AppButton {
@@ -294,6 +333,7 @@ Item {
                         Layout.fillWidth: true
                         text: "Delete"
                         accent: Style.danger
+                        onClicked: root.library.deleteScript(root.library.subjectScript)
                     }
                     AppButton {
                         id: cancelDeleteScriptButton
@@ -301,7 +341,7 @@ Item {
                         text: "Cancel"
                         link: true
                         accent: root.settings.accent
-                        onClicked: root.controller.closeConfirmDeleteScriptPanel()
+                        onClicked: root.library.closeConfirmDeleteScriptPanel()
                     }
                 }
             }
@@ -309,6 +349,7 @@ Item {
     }
     ModalCard {
         objectName: "ScriptMovePanel"
+        visible: root.library.openPanel === "moveScript"
         cancelButton: cancelMoveCategoryButton
         accent: root.settings.accent
         Item {
@@ -320,7 +361,11 @@ Item {
                 width: parent.width
                 spacing: Style.spacing
                 Title { text: "Move to category" }
-                Choice { objectName: "moveScriptDropdown"; model: root.library.categoryNames }
+                Choice {
+                    objectName: "moveScriptDropdown"
+                    model: root.library.categoryNames
+                    onCurrentTextChanged: root.library.moveChoice = currentText
+                }
                 RowLayout {
                     width: parent.width
                     AppButton {
@@ -328,6 +373,7 @@ Item {
                         Layout.fillWidth: true
                         text: "Move"
                         accent: root.settings.accent
+                        onClicked: root.library.moveScript(root.library.subjectScript)
                     }
                     AppButton {
                         id: cancelMoveCategoryButton
@@ -335,7 +381,7 @@ Item {
                         text: "Cancel"
                         link: true
                         accent: root.settings.accent
-                        onClicked: root.controller.closeMoveCategoryPanel()
+                        onClicked: root.library.closeMoveCategoryPanel()
                     }
                 }
             }
@@ -401,7 +447,7 @@ Item {
                 Layout.fillWidth: true
                 text: "Save"
                 accent: root.settings.accent
-                onClicked: root.controller.saveScriptDescriptionPanel()
+                onClicked: root.library.saveScriptDescriptionPanel()
             }
             AppButton {
                 id: scriptDescriptionCloseButton
@@ -409,7 +455,7 @@ Item {
                 text: "Close"
                 link: true
                 accent: root.settings.accent
-                onClicked: root.controller.closeScriptDescriptionPanel()
+                onClicked: root.library.closeScriptDescriptionPanel()
             }
         }
     }
