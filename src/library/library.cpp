@@ -32,9 +32,7 @@ namespace core_el = core_elements;
 Q_LOGGING_CATEGORY(lcLibrary, "quorin.library")
 
 Library::Library(AppContext& ctx, Popups& popups)
-    : m_ctx(ctx), m_popups(popups), m_icons(std::make_shared<ScriptIcons>()) {
-    ctx.session()->watch(m_shared->checkPublicScript);
-}
+    : m_ctx(ctx), m_popups(popups), m_icons(std::make_shared<ScriptIcons>()) {}
 
 void Library::setColumns(int n) {
     n = std::clamp(n, 1, 4);
@@ -74,7 +72,6 @@ void Library::start() {
 
 void Library::registerSteps(RefreshLoop& loop) {
     loop.add(4, received::checkAddScript(), [this] { return stepAddScript(); });
-    loop.add(19, m_shared->checkPublicScript, [this] { return stepPublicScript(); });
 }
 
 // The library's panels (LibraryPanels.qml) lie over the main screen, declared there.
@@ -622,63 +619,39 @@ void Library::openScriptMenuPanel(QObject* instance, const QString& description,
 void Library::openScriptDescriptionPanel(const QString& description, const QString& name,
                                          const QString& documentation, const QString& demo,
                                          const QString& userType) {
-    QQuickItem* docButton = element(el::ScriptViewDocumentationButton);
-    QQuickItem* demoButton = element(el::ScriptWatchDemoButton);
-    QQuickItem* toggle = element(el::ScriptDescriptionToggle);
-    const bool editable = userType == QLatin1String("custom");
-    if (editable) {
-        if (docButton) docButton->setVisible(false);
-        if (demoButton) demoButton->setVisible(false);
-        show(el::ScriptDocumentationText, true);
-        show(el::ScriptDemoLinkText, true);
-        if (toggle) toggle->setEnabled(true);
-        const std::optional<User> u = currentUser();
-        const QString category = m_currentCategory.value_or(QString());
-        if (u && !category.isEmpty()) {
-            std::weak_ptr<Session> weak = m_ctx.session();
-            m_ctx.services()->database().get(
-                layout::script(u->uid, layout::Half::SmallData, category.toStdString(),
-                               name.toStdString()),
-                [weak, shared = m_shared](Result<Snapshot> r) {
-                    auto s = weak.lock();
-                    if (!s || !r.ok()) return;
-                    shared->setPublicFlag(r->child("public").text());
-                    shared->checkPublicScript.raise();
-                });
-        }
-    } else {
-        // Earlier bindings go first; a button with an empty link cannot be pressed.
-        rebind(docButton, [this, documentation] { m_popups.openWebBrowser(documentation); });
-        rebind(demoButton, [this, demo] { openProfileDemoReelPanel(demo); });
-        if (docButton) {
-            docButton->setVisible(true);
-            docButton->setEnabled(!documentation.isEmpty());
-        }
-        if (demoButton) {
-            demoButton->setVisible(true);
-            demoButton->setEnabled(!demo.isEmpty());
-        }
-        show(el::ScriptDocumentationText, false);
-        show(el::ScriptDemoLinkText, false);
-        if (toggle) toggle->setEnabled(false);
-    }
-    m_ctx.screen().setText(el::ScriptDescriptionText, description);
-    m_ctx.screen().setText(el::ScriptDemoLinkText, demo);
-    m_ctx.screen().setText(el::ScriptDocumentationText, documentation);
-    m_ctx.screen().setText(el::ScriptDescriptionTitle, name);
+    m_detailsEditable = userType == QLatin1String("custom");
+    m_detailsTitle = name;
+    m_detailsDescription = description;
+    m_detailsDocumentation = documentation;
+    m_detailsVideo = demo;
+    m_detailsOpen = true;
     m_globalUserType = userType;
     m_scriptDescriptionPublicName = name;
-    currentUser();
-    show(el::ScriptDescriptionPanel, true);
+    Q_EMIT detailsChanged();
     closePanel(QStringLiteral("scriptMenu"));
+    // An own script's stored "public" fills the toggle when it has arrived.
+    const std::optional<User> u = currentUser();
+    const QString category = m_currentCategory.value_or(QString());
+    if (!m_detailsEditable || !u || category.isEmpty()) return;
+    std::weak_ptr<Session> weak = m_ctx.session();
+    m_ctx.services()->database().get(
+        layout::script(u->uid, layout::Half::SmallData, category.toStdString(), name.toStdString()),
+        [this, weak, name](Result<Snapshot> r) {
+            auto s = weak.lock();
+            if (!s || !r.ok()) return;
+            const std::string stored = r->child("public").text();
+            if (stored != "True" && stored != "False") return;
+            s->link.post([this, name, on = stored == "True"] {
+                if (!m_detailsOpen || m_detailsTitle != name) return;  // closed or another since
+                m_detailsPublic = on;
+                Q_EMIT detailsChanged();
+            });
+        });
 }
 
-Status Library::stepPublicScript() {  // 19
-    const std::string stored = m_shared->publicFlag();
-    if (stored == "True" || stored == "False")
-        m_ctx.screen().setProperty(el::ScriptDescriptionToggle, "checked", stored == "True");
-    m_shared->checkPublicScript.clear();
-    return Status::Ok();
+void Library::openLink(const QString& url) {
+    if (url.isEmpty()) return;
+    if (ports::Links* links = m_ctx.ports().links) links->openWebAddress(url);
 }
 
 void Library::saveScriptDescriptionPanel() {
@@ -689,13 +662,11 @@ void Library::saveScriptDescriptionPanel() {
         !name.isEmpty()) {
         const std::string base = layout::key(layout::script(
             u->uid, layout::Half::SmallData, category.toStdString(), name.toStdString()));
-        auto text = [this](const QString& n) { return m_ctx.screen().text(n).toStdString(); };
         UpdateMap m;
-        m.emplace_back(base + "public/",
-                       m_ctx.screen().property(el::ScriptDescriptionToggle, "checked").toBool());
-        m.emplace_back(base + "documentation/", text(el::ScriptDocumentationText));
-        m.emplace_back(base + "video/", text(el::ScriptDemoLinkText));
-        m.emplace_back(base + "description/", text(el::ScriptDescriptionText));
+        m.emplace_back(base + "public/", m_detailsPublic);
+        m.emplace_back(base + "documentation/", m_detailsDocumentation.toStdString());
+        m.emplace_back(base + "video/", m_detailsVideo.toStdString());
+        m.emplace_back(base + "description/", m_detailsDescription.toStdString());
         m_ctx.services()->database().update(m, [](Status) {});
     }
     closeScriptDescriptionPanel();
@@ -703,7 +674,10 @@ void Library::saveScriptDescriptionPanel() {
 }
 
 void Library::closeScriptDescriptionPanel() {
-    show(el::ScriptDescriptionPanel, false);
+    if (m_detailsOpen) {
+        m_detailsOpen = false;
+        Q_EMIT detailsChanged();
+    }
     closePanel(QStringLiteral("scriptMenu"));
 }
 

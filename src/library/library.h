@@ -78,11 +78,20 @@ class Library : public QObject, public Feature, public ports::LibraryAccess {
     Q_PROPERTY(QString newCategoryName MEMBER m_newCategoryName NOTIFY formChanged)
     Q_PROPERTY(QString deleteCategoryChoice MEMBER m_deleteCategoryChoice NOTIFY formChanged)
     Q_PROPERTY(QString moveChoice MEMBER m_moveChoice NOTIFY formChanged)
+    /// @brief The details panel: whether it is open, the script's name, whether it is an own
+    /// script (editable), and the fields it shows and edits.
+    Q_PROPERTY(bool detailsOpen READ detailsOpen NOTIFY detailsChanged)
+    Q_PROPERTY(QString detailsTitle READ detailsTitle NOTIFY detailsChanged)
+    Q_PROPERTY(bool detailsEditable READ detailsEditable NOTIFY detailsChanged)
+    Q_PROPERTY(QString detailsDescription MEMBER m_detailsDescription NOTIFY detailsChanged)
+    Q_PROPERTY(QString detailsDocumentation MEMBER m_detailsDocumentation NOTIFY detailsChanged)
+    Q_PROPERTY(QString detailsVideo MEMBER m_detailsVideo NOTIFY detailsChanged)
+    Q_PROPERTY(bool detailsPublic MEMBER m_detailsPublic NOTIFY detailsChanged)
 
 public:
     Library(AppContext& ctx, Popups& popups);
 
-    void registerSteps(RefreshLoop& loop) override;  // steps 4 and 19
+    void registerSteps(RefreshLoop& loop) override;  // step 4
     // Start of the session: the add-script flag wakes this session from now on.
     void start();
 
@@ -101,6 +110,9 @@ public:
     QString deleteNote() const;
     QString subjectScript() const { return m_subject; }
     QString categoryNameError() const { return m_categoryNameError; }
+    bool detailsOpen() const { return m_detailsOpen; }
+    QString detailsTitle() const { return m_detailsTitle; }
+    bool detailsEditable() const { return m_detailsEditable; }
     ScriptDraft* draft() const { return m_drafts.empty() ? nullptr : m_drafts.front().get(); }
     int waitingDrafts() const { return m_drafts.empty() ? 0 : int(m_drafts.size()) - 1; }
     // The drafts kept at most: the one shown and those waiting behind it.
@@ -210,6 +222,8 @@ public:
                                     const QString& scriptDescriptionName,
                                     const QString& documentation, const QString& demo,
                                     const QString& userType);
+    /// @brief Opens a documentation or video address in the browser.
+    Q_INVOKABLE void openLink(const QString& url);
     /// @brief Stores the edited details of an own script.
     Q_INVOKABLE void saveScriptDescriptionPanel();
     /// @brief Closes the details.
@@ -230,13 +244,13 @@ public:
                                           const QString& scriptDescriptionName,
                                           const QString& clicks, QObject* submenu);
     void closeScriptPublicDescriptionPanel();
-    void openProfileDemoReelPanel(const QString& video);
+    /// @brief Plays a demo reel in the player over the screen.
+    Q_INVOKABLE void openProfileDemoReelPanel(const QString& video);
     void closeDemoReelPanel(QObject* instance);
 
-    // The caches and flags, published whole by completions (tests, voice and the Maya
-    // channel's category list read them).
+    // The caches, published whole by completions (tests, voice and the Maya channel's
+    // category list read them).
     struct Shared {
-        CheckFlag checkPublicScript{"checkPublicScript"};
         Published<Table> categoriesDict;
         Published<Table> defaultCategoriesDict;
         Published<Table> scriptsDict;
@@ -245,20 +259,6 @@ public:
         // them does not publish over what it brought.
         std::atomic<unsigned> ownChanges{0};
         std::atomic<unsigned> defaultChanges{0};
-
-        // The stored "public" text of the script whose details are open.
-        void setPublicFlag(std::string text) {
-            std::lock_guard lock(m_mutex);
-            m_publicFlag = std::move(text);
-        }
-        std::string publicFlag() const {
-            std::lock_guard lock(m_mutex);
-            return m_publicFlag;
-        }
-
-    private:
-        mutable std::mutex m_mutex;
-        std::string m_publicFlag;  // guarded by m_mutex
     };
     Shared& shared() { return *m_shared; }
 
@@ -272,10 +272,10 @@ Q_SIGNALS:
     void openPanelChanged();
     void subjectChanged();
     void formChanged();
+    void detailsChanged();
 
 private:
-    Status stepAddScript();     // 4
-    Status stepPublicScript();  // 19
+    Status stepAddScript();  // 4
 
     void setLoading(bool on);
     void setOpenPanel(const QString& panel);
@@ -357,6 +357,8 @@ private:
     QString m_subject;
     QString m_categoryNameError;
     QString m_newCategoryName, m_deleteCategoryChoice, m_moveChoice;
+    bool m_detailsOpen = false, m_detailsEditable = false, m_detailsPublic = false;
+    QString m_detailsTitle, m_detailsDescription, m_detailsDocumentation, m_detailsVideo;
     // The halves followed live (livelibrary.cpp).
     void followLive(const std::optional<User>& u);
     LiveFollow m_live;

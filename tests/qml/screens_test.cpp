@@ -307,25 +307,23 @@ TEST_F(ScreensTest, FlagsRaisedTogetherRunInTheTablesOrder) {
     app.controller->setStepObserver([&](int step) { ran.push_back(step); });
     app.settle();  // the start-up refresh has run
     ran.clear();
-    auto& lib = app.controller->library().shared();
     std::thread worker([&] {
-        lib.checkPublicScript.raise();
         app.controller->session()->checkLogUpdate.raise();
         app.controller->maya().runs().checkScriptCommand.raise();
         app.controller->popups().isWrite().raise();
     });
     worker.join();
     app.controller->refresh();
-    EXPECT_EQ(ran, (std::vector<int>{1, 18, 19, 20}));
+    EXPECT_EQ(ran, (std::vector<int>{1, 18, 20}));
 }
 
 TEST_F(ScreensTest, FlagRaisedAfterItsStepRunsInTheNextFrame) {
-    auto& s = app.controller->library().shared();
+    CheckFlag& command = app.controller->maya().runs().checkScriptCommand;
     app.settle();
     std::vector<int> ran;
     app.controller->setStepObserver([&](int step) {
         ran.push_back(step);
-        if (step == 20) s.checkPublicScript.raise();  // a completion while the pass is past 19
+        if (step == 20) command.raise();  // a completion while the pass is past 18
     });
     app.controller->session()->checkLogUpdate.raise();
     EXPECT_TRUE(app.controller->refresh()) << "the new flag must ask for another frame";
@@ -333,7 +331,7 @@ TEST_F(ScreensTest, FlagRaisedAfterItsStepRunsInTheNextFrame) {
     app.controller->setStepObserver([&](int step) { ran.push_back(step); });
     ran.clear();
     app.controller->refresh();
-    EXPECT_EQ(ran, (std::vector<int>{19}));
+    EXPECT_EQ(ran, (std::vector<int>{18}));
 }
 
 TEST_F(ScreensTest, AfterTeardownLateCompletionsDrawNothing) {
@@ -414,9 +412,9 @@ TEST(RefreshPassTest, StepOnMalformedLayoutStopsAloneAndTheLaterStepsRun) {
     c.setStepObserver([&](int step) { ran.push_back(step); });
     DebugCapture debug;
     c.popups().isWrite().raise();
-    c.library().shared().checkPublicScript.raise();
+    c.maya().runs().checkScriptCommand.raise();
     c.refresh();
-    EXPECT_EQ(ran, (std::vector<int>{1, 19, 20}));
+    EXPECT_EQ(ran, (std::vector<int>{1, 18, 20}));
     EXPECT_FALSE(c.popups().isWrite().raised());
     EXPECT_EQ(debug.count("refresh step 1"), 1);
     ran.clear();

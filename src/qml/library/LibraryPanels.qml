@@ -389,17 +389,23 @@ Item {
     }
 
     // ---- Details
+    // An own script's details can be edited; a built-in script's links are buttons.
     ModalCard {
+        id: details
         objectName: "ScriptDescriptionPanel"
+        readonly property bool editable: root.library.detailsEditable
+        visible: root.library.detailsOpen
         cancelButton: scriptDescriptionCloseButton
         accent: root.settings.accent
-        Title { objectName: "ScriptDescriptionTitle" }
+        Title { objectName: "ScriptDescriptionTitle"; text: root.library.detailsTitle }
         Note { text: "Description" }
         ScrollView {
             width: parent.width
             height: 110
             TextArea {
                 objectName: "ScriptDescriptionText"
+                text: root.library.detailsDescription
+                onTextChanged: if (root.library.detailsDescription !== text) root.library.detailsDescription = text
                 wrapMode: TextEdit.Wrap
                 font.family: Style.fontFamily
                 font.pixelSize: Style.fontBody
@@ -409,18 +415,27 @@ Item {
         }
         AppField {
             objectName: "ScriptDocumentationText"
+            visible: details.editable
+            text: root.library.detailsDocumentation
+            onTextChanged: if (root.library.detailsDocumentation !== text) root.library.detailsDocumentation = text
             width: parent.width
             accent: root.settings.accent
             placeholderText: "Documentation link"
         }
         AppField {
             objectName: "ScriptDemoLinkText"
+            visible: details.editable
+            text: root.library.detailsVideo
+            onTextChanged: if (root.library.detailsVideo !== text) root.library.detailsVideo = text
             width: parent.width
             accent: root.settings.accent
             placeholderText: "Demo video link"
         }
         AppToggle {
             objectName: "ScriptDescriptionToggle"
+            enabled: details.editable
+            checked: root.library.detailsPublic
+            onCheckedChanged: if (root.library.detailsPublic !== checked) root.library.detailsPublic = checked
             width: parent.width
             accent: root.settings.accent
             text: "Public: listed on your profile"
@@ -432,12 +447,18 @@ Item {
                 Layout.fillWidth: true
                 text: "Documentation"
                 accent: root.settings.accent
+                visible: !details.editable
+                enabled: root.library.detailsDocumentation !== ""
+                onClicked: root.library.openLink(root.library.detailsDocumentation)
             }
             AppButton {
                 objectName: "ScriptWatchDemoButton"
                 Layout.fillWidth: true
                 text: "Watch demo"
                 accent: root.settings.accent
+                visible: !details.editable
+                enabled: root.library.detailsVideo !== ""
+                onClicked: root.library.openProfileDemoReelPanel(root.library.detailsVideo)
             }
         }
         RowLayout {
