@@ -3,7 +3,6 @@
 # screens. libraryqmltypes.h names the controller and models for QML.
 add_library(quorin_feature_library STATIC
   ${CMAKE_CURRENT_LIST_DIR}/library.h
-  ${CMAKE_CURRENT_LIST_DIR}/elements.h
   ${CMAKE_CURRENT_LIST_DIR}/library.cpp
   ${CMAKE_CURRENT_LIST_DIR}/librarymodels.h
   ${CMAKE_CURRENT_LIST_DIR}/librarymodels.cpp

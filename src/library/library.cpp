@@ -19,14 +19,12 @@
 #include "src/core/receivedscript.h"
 #include "layout/paths.h"
 #include "src/library/catalog.h"
-#include "src/library/elements.h"
 #include "src/library/names.h"
 #include "src/library/scripticons.h"
 #include "src/ui/themeimage.h"
 
 namespace quorin {
 
-namespace el = library_elements;
 namespace core_el = core_elements;
 
 Q_LOGGING_CATEGORY(lcLibrary, "quorin.library")
@@ -74,10 +72,6 @@ void Library::registerSteps(RefreshLoop& loop) {
     loop.add(4, received::checkAddScript(), [this] { return stepAddScript(); });
 }
 
-// The library's panels (LibraryPanels.qml) lie over the main screen, declared there.
-QQuickItem* Library::panels() {
-    return m_ctx.screen().element(el::LibraryPanels);
-}
 
 void Library::setOpenPanel(const QString& panel) {
     if (panel == m_openPanel) return;
@@ -97,13 +91,6 @@ QString Library::deleteNote() const {
         .arg(m_subject, m_currentCategory.value_or(QString()));
 }
 
-QQuickItem* Library::element(const QString& name) {
-    panels();
-    return m_ctx.screen().element(name);
-}
-void Library::show(const QString& name, bool visible) {
-    if (QQuickItem* e = element(name)) e->setVisible(visible);
-}
 QString Library::text(QObject* panel, const QString& child, const char* property) {
     QQuickItem* e = ScreenSystem::child(panel, child);
     return e ? e->property(property).toString() : QString();
@@ -112,18 +99,6 @@ QString Library::text(QObject* panel, const QString& child, const char* property
 // The user that the account service reports now, also kept as the session's user.
 std::optional<User> Library::currentUser() {
     return m_ctx.currentUser();
-}
-
-// Binds `handler` to `button` in place of every binding made here before.
-void Library::rebind(QObject* button, std::function<void()> handler) {
-    if (!button) return;
-    static const QString tag = QStringLiteral("libraryBinding");
-    for (QObject* child : button->children())
-        if (child->objectName() == tag) delete child;
-    const QObjectList before = button->children();
-    ScreenSystem::onClicked(button, std::move(handler));
-    for (QObject* child : button->children())
-        if (!before.contains(child)) child->setObjectName(tag);
 }
 
 // One row of the script list or the primeset list, parsed once from its record.
@@ -196,20 +171,6 @@ void Library::selectCategory(std::optional<QString> cat) {
     listScripts(*caches.scriptsDict.take(), false);
 }
 
-// Shows a refused name's message on the panel's "NameErrorText" when it has one, and in
-// the popup otherwise.
-void Library::refuseName(QObject* panel, const char* title, const Status& why) {
-    const QString message = QString::fromStdString(why.message());
-    if (QQuickItem* label = ScreenSystem::child(panel, el::NameErrorText)) {
-        label->setProperty("text", message);
-        label->setVisible(true);
-    } else {
-        m_popups.ShowPopup(QString::fromLatin1(title), message);
-        // Above the panel whose name it refuses.
-        if (QQuickItem* popup = m_ctx.screen().element(core_el::PanelPopup)) popup->setZ(1001);
-    }
-}
-
 Library::AddScriptForm Library::readForm(const SaveTarget& t) {
     if (t.draft) return AddScriptForm{t.draft->name(), t.draft->category(), t.draft->fields()};
     QObject* panel = t.panel;
@@ -232,9 +193,9 @@ bool Library::incomplete(const AddScriptForm& f) {
     return f.name.isEmpty() || f.fields.command.empty() || f.category.isEmpty();
 }
 // A name the store cannot take as one key is refused with a message; nothing is written.
-bool Library::refused(const SaveTarget& t, const AddScriptForm& f) {
+bool Library::refused(const AddScriptForm& f) {
     const Status s = checkName(NameKind::Script, f.name.toStdString());
-    if (!s.ok()) refuseName(t.panel, "Script name", s);
+    if (!s.ok()) popup(QStringLiteral("Script name"), QString::fromStdString(s.message()));
     return !s.ok();
 }
 // After a save or replace: the panel closes (the next draft shows) and the count and score
@@ -277,17 +238,6 @@ void Library::removeScript(const QString& category, const QString& name) {
     refreshCategories();
 }
 
-// Moves an image-bearing menu so that its corner sits at `anchor`, inside the screen.
-void Library::placeAt(QQuickItem* menu, QObject* anchor) {
-    auto* at = qobject_cast<QQuickItem*>(anchor);
-    QQuickItem* parent = menu->parentItem();
-    if (!at || !parent) return;
-    QPointF p = at->mapToItem(parent, QPointF(0, at->height()));
-    p.setX(std::clamp(p.x(), 0.0, std::max(0.0, parent->width() - menu->width())));
-    p.setY(std::clamp(p.y(), 0.0, std::max(0.0, parent->height() - menu->height())));
-    menu->setPosition(p);
-}
-
 // ---- The browser
 
 QStringList Library::scriptCategories() const {
@@ -298,7 +248,6 @@ QStringList Library::scriptCategories() const {
 }
 
 void Library::updateCategories() {
-    panels();
     const std::optional<User> u = currentUser();
     // While this user's halves are followed live their tables are current: emptying them here
     // would let a change that arrives before the reads draw a library with a half missing.
@@ -386,7 +335,7 @@ void Library::storeScript(const SaveTarget& t) {
                                                "(+ › New category makes one)."));
         return refreshCategories();
     }
-    if (refused(t, f)) return;  // the panel stays open to rename
+    if (refused(f)) return;  // the panel stays open to rename
     const auto scripts =
         categoryScripts(*m_shared->categoriesDict.take(), f.category.toStdString());
     const bool taken = std::any_of(scripts.begin(), scripts.end(), [&f](const Snapshot& s) {
@@ -404,21 +353,18 @@ void Library::storeScript(const SaveTarget& t) {
     refreshCategories();
 }
 
-void Library::openReplacePanel() {
-    QQuickItem* canvas = m_ctx.screen().element(core_el::MainCanvas);
-    QQuickItem* panel = m_ctx.screen().create(el::ReplacePanel, canvas);
-    if (!panel) return;
-    ScreenSystem::fill(panel);
-    panel->setZ(950);  // above the add-script panel it asks about
-    ScreenSystem::onClicked(ScreenSystem::child(panel, el::CancelConnectButton),
-                            [this, panel] { closeReplacePanel(panel); });
-    ScreenSystem::onClicked(ScreenSystem::child(panel, el::OkConnectButton),
-                            [this, panel] { replaceScriptToDB(panel); });
-    panel->setVisible(true);
+void Library::setReplaceAsked(bool on) {
+    if (on == m_replaceAsked) return;
+    m_replaceAsked = on;
+    Q_EMIT replaceAskedChanged();
 }
 
-void Library::replaceScriptToDB(QObject* confirmation) {
-    ScreenSystem::destroy(confirmation);
+void Library::openReplacePanel() {
+    setReplaceAsked(true);
+}
+
+void Library::replaceScriptToDB(QObject*) {
+    setReplaceAsked(false);
     // The form that asked; the newest add-script panel when the question came from outside.
     SaveTarget t = m_replaceTarget;
     m_replaceTarget = {};
@@ -428,7 +374,7 @@ void Library::replaceScriptToDB(QObject* confirmation) {
     if (t.panel || t.draft) {
         const AddScriptForm f = readForm(t);
         if (incomplete(f)) return refreshCategories();
-        if (refused(t, f)) return;
+        if (refused(f)) return;
         m_ctx.services()->database().update(
             replaceScriptUpdate(u->uid, f.category.toStdString(), f.name.toStdString(), f.fields),
             [](Status) {});
@@ -437,8 +383,8 @@ void Library::replaceScriptToDB(QObject* confirmation) {
     refreshCategories();
 }
 
-void Library::closeReplacePanel(QObject* panel) {
-    ScreenSystem::destroy(panel);
+void Library::closeReplacePanel(QObject*) {
+    setReplaceAsked(false);
 }
 
 void Library::closeAddScriptPanel() {
@@ -600,7 +546,7 @@ void Library::delayDeleteScript() {
 
 void Library::closeScriptOptionsPanel() {
     closePanel(QStringLiteral("scriptMenu"));
-    m_ctx.screen().hide(el::ScriptPublicOptionsPanel);
+    closeScriptPublicMenu();
 }
 
 void Library::openScriptMenuPanel(QObject* instance, const QString& description,
@@ -783,88 +729,62 @@ void Library::updateUserScriptNumber() {
 void Library::openScriptPublicMenuPanel(QObject* instance, const QString& description,
                                         const QString& name, const QString& clicks,
                                         const QString& documentation, const QString& video) {
-    QQuickItem* canvas = m_ctx.screen().element(core_el::MainCanvas);
-    QQuickItem* menu = m_ctx.screen().create(el::ScriptPublicOptionsPanel, canvas);
-    if (!menu) return;
-    menu->setZ(10);
-    QPointer<QQuickItem> guard(menu);
-    if (!documentation.isEmpty())
-        ScreenSystem::onClicked(ScreenSystem::child(menu, el::VelmoraDocumentationButton),
-                                [this, documentation] { m_popups.openWebBrowser(documentation); });
-    if (!video.isEmpty())
-        ScreenSystem::onClicked(ScreenSystem::child(menu, el::VelmoraScriptVideoButton),
-                                [this, video] { openProfileDemoReelPanel(video); });
-    ScreenSystem::onClicked(ScreenSystem::child(menu, el::VelmoraDescriptionButton),
-                            [this, description, name, clicks, guard] {
-                                openScriptPublicDescriptionPanel(description, name, clicks, guard);
-                            });
-    ScreenSystem::onClicked(ScreenSystem::child(menu, el::CloseButton),
-                            [guard] { ScreenSystem::destroy(guard); });
-    menu->setVisible(true);
-    placeAt(menu, instance);
+    m_publicScript = QVariantMap{{QStringLiteral("name"), name},
+                                 {QStringLiteral("description"), description},
+                                 {QStringLiteral("clicks"), clicks},
+                                 {QStringLiteral("documentation"), documentation},
+                                 {QStringLiteral("video"), video}};
+    m_menuAnchor = qobject_cast<QQuickItem*>(instance);
+    m_publicMenuOpen = true;
+    Q_EMIT publicChanged();
+}
+
+void Library::closeScriptPublicMenu() {
+    if (!m_publicMenuOpen) return;
+    m_publicMenuOpen = false;
+    Q_EMIT publicChanged();
 }
 
 void Library::openScriptPublicDescriptionPanel(const QString& description, const QString& name,
-                                               const QString& clicks, QObject* submenu) {
-    ScreenSystem::destroy(submenu);
-    QQuickItem* canvas = m_ctx.screen().element(core_el::MainCanvas);
-    QQuickItem* panel = m_ctx.screen().create(el::ScriptPublicDescriptionPanel, canvas);
-    if (!panel) return;
-    ScreenSystem::fill(panel);
-    panel->setZ(10);
-    auto set = [panel](const QString& child, const QString& text) {
-        if (QQuickItem* e = ScreenSystem::child(panel, child)) e->setProperty("text", text);
-    };
-    set(el::ScriptDescriptionPublicClicksText, clicks);
-    if (QQuickItem* title = ScreenSystem::child(panel, el::AddCategoryTitle))
-        if (QQuickItem* t = ScreenSystem::child(title, el::Text)) t->setProperty("text", name);
-    set(el::DescriptionPublicText, description);
-    for (const QString& close : {el::OkScriptDescriptionButton, el::CloseButton})
-        ScreenSystem::onClicked(ScreenSystem::child(panel, close),
-                                [panel] { ScreenSystem::destroy(panel); });
-    panel->setVisible(true);
+                                               const QString& clicks, QObject*) {
+    m_publicMenuOpen = false;
+    m_publicDetails = QVariantMap{{QStringLiteral("name"), name},
+                                  {QStringLiteral("description"), description},
+                                  {QStringLiteral("clicks"), clicks}};
+    m_publicDetailsOpen = true;
+    Q_EMIT publicChanged();
 }
 
 void Library::closeScriptPublicDescriptionPanel() {
-    m_ctx.screen().hide(el::ScriptPublicDescriptionPanel);
+    if (m_publicDetailsOpen) {
+        m_publicDetailsOpen = false;
+        Q_EMIT publicChanged();
+    }
     closePanel(QStringLiteral("scriptMenu"));
 }
 
 void Library::openProfileDemoReelPanel(const QString& video) {
     if (video.isEmpty()) return;
-    QQuickItem* backdrop = element(el::VideoDemoPanel);
-    if (!backdrop) return;
-    backdrop->setVisible(true);
-    backdrop->setZ(100);
-    m_ctx.screen().hide(el::dummyAvatar);
-    QQuickItem* player = m_ctx.screen().create(el::VideoPlayerTemplate, backdrop);
-    if (!player) return;
-    ScreenSystem::fill(player);
-    ScreenSystem::onClicked(ScreenSystem::child(player, el::CloseDemoButton),
-                            [this, player] { closeDemoReelPanel(player); });
-    ScreenSystem::onClicked(ScreenSystem::child(player, el::OpenDemoButton),
-                            [this, video] { m_popups.openWebBrowser(video); });
-    player->setProperty("address", video);
-    QMetaObject::invokeMethod(player, "play");
+    m_demoReel = video;
+    Q_EMIT demoReelChanged();
 }
 
-void Library::closeDemoReelPanel(QObject* instance) {
-    ScreenSystem::destroy(instance);
-    m_ctx.screen().show(el::dummyAvatar);
-    show(el::VideoDemoPanel, false);
+void Library::closeDemoReelPanel(QObject*) {
+    if (m_demoReel.isEmpty()) return;
+    m_demoReel.clear();
+    Q_EMIT demoReelChanged();
 }
 
 // ---- Scripts written in the app
 
 void Library::popup(const QString& title, const QString& message) {
     m_popups.ShowPopup(title, message);
-    if (QQuickItem* p = m_ctx.screen().element(core_el::PanelPopup)) p->setZ(1001);
 }
 
 void Library::showPanelError(const SaveTarget& t, const QString& message) {
     if (t.draft) return t.draft->setError(message);
     QObject* panel = t.panel;
-    if (QQuickItem* label = ScreenSystem::child(panel, el::ScriptErrorText)) {
+    if (QQuickItem* label = ScreenSystem::child(panel, QStringLiteral("ScriptErrorText"))) {
         label->setProperty("text", message);
         label->setVisible(!message.isEmpty());
     }
@@ -876,6 +796,7 @@ void Library::showPanelError(const SaveTarget& t, const QString& message) {
 ScriptDraft* Library::openDraft(ScriptDraft::Kind kind, const QString& title, const QString& name,
                                 const QString& language, const QString& code) {
     closeScriptOptionsPanel();
+    provideIcons();
     auto draft = std::make_unique<ScriptDraft>(kind, title);
     draft->setName(name);
     draft->setSoftware(QStringLiteral("Autodesk Maya"));
@@ -909,10 +830,9 @@ void Library::receiveScript(const QString& name, const QString& icon, const QStr
     draft->setSoftware(software);
     draft->setDescription(description);
     draft->setCategories(scriptCategories(), QString());
-    const bool first = m_drafts.empty();
+    provideIcons();  // before the panel asks for the icon
     m_drafts.push_back(std::move(draft));
     Q_EMIT draftChanged();
-    if (first) provideIcons();
 }
 
 void Library::saveDraft() {

@@ -87,6 +87,16 @@ class Library : public QObject, public Feature, public ports::LibraryAccess {
     Q_PROPERTY(QString detailsDocumentation MEMBER m_detailsDocumentation NOTIFY detailsChanged)
     Q_PROPERTY(QString detailsVideo MEMBER m_detailsVideo NOTIFY detailsChanged)
     Q_PROPERTY(bool detailsPublic MEMBER m_detailsPublic NOTIFY detailsChanged)
+    /// @brief The confirmation before a script is saved over one of the same name.
+    Q_PROPERTY(bool replaceAsked READ replaceAsked NOTIFY replaceAskedChanged)
+    /// @brief The menu of a script of the maker's set and its description: whether each is
+    /// open and the script (name, description, clicks, documentation, video) each is about.
+    Q_PROPERTY(bool publicMenuOpen READ publicMenuOpen NOTIFY publicChanged)
+    Q_PROPERTY(QVariantMap publicScript READ publicScript NOTIFY publicChanged)
+    Q_PROPERTY(bool publicDetailsOpen READ publicDetailsOpen NOTIFY publicChanged)
+    Q_PROPERTY(QVariantMap publicDetails READ publicDetails NOTIFY publicChanged)
+    /// @brief The demo reel the player shows (empty: the player is closed).
+    Q_PROPERTY(QString demoReel READ demoReel NOTIFY demoReelChanged)
 
 public:
     Library(AppContext& ctx, Popups& popups);
@@ -113,6 +123,12 @@ public:
     bool detailsOpen() const { return m_detailsOpen; }
     QString detailsTitle() const { return m_detailsTitle; }
     bool detailsEditable() const { return m_detailsEditable; }
+    bool replaceAsked() const { return m_replaceAsked; }
+    bool publicMenuOpen() const { return m_publicMenuOpen; }
+    QVariantMap publicScript() const { return m_publicScript; }
+    bool publicDetailsOpen() const { return m_publicDetailsOpen; }
+    QVariantMap publicDetails() const { return m_publicDetails; }
+    QString demoReel() const { return m_demoReel; }
     ScriptDraft* draft() const { return m_drafts.empty() ? nullptr : m_drafts.front().get(); }
     int waitingDrafts() const { return m_drafts.empty() ? 0 : int(m_drafts.size()) - 1; }
     // The drafts kept at most: the one shown and those waiting behind it.
@@ -156,8 +172,10 @@ public:
     Q_INVOKABLE void cancelDraft();
     void addScriptToDB();
     void openReplacePanel();
-    void replaceScriptToDB(QObject* panel);
-    void closeReplacePanel(QObject* panel);
+    /// @brief OK of the replace confirmation: the script is saved over the one of its name.
+    Q_INVOKABLE void replaceScriptToDB(QObject* panel = nullptr);
+    /// @brief Cancel of the replace confirmation; the add-script panel stays open.
+    Q_INVOKABLE void closeReplacePanel(QObject* panel = nullptr);
     void closeAddScriptPanel();
     // ---- Scripts written in the app: the add-script panel opened empty, with a file's
     // script, or with the code of one of the user's own scripts to edit and rename.
@@ -219,9 +237,9 @@ public:
                              const QString& demo, const QString& userType);
     /// @brief Opens the details of a script (editable for an own one).
     Q_INVOKABLE void openScriptDescriptionPanel(const QString& description,
-                                    const QString& scriptDescriptionName,
-                                    const QString& documentation, const QString& demo,
-                                    const QString& userType);
+                                                const QString& scriptDescriptionName,
+                                                const QString& documentation, const QString& demo,
+                                                const QString& userType);
     /// @brief Opens a documentation or video address in the browser.
     Q_INVOKABLE void openLink(const QString& url);
     /// @brief Stores the edited details of an own script.
@@ -240,13 +258,19 @@ public:
     void openScriptPublicMenuPanel(QObject* instance, const QString& description,
                                    const QString& scriptDescriptionName, const QString& clicks,
                                    const QString& documentation, const QString& video);
-    void openScriptPublicDescriptionPanel(const QString& description,
-                                          const QString& scriptDescriptionName,
-                                          const QString& clicks, QObject* submenu);
-    void closeScriptPublicDescriptionPanel();
+    /// @brief Replaces the maker's-set menu by the script's description.
+    Q_INVOKABLE void openScriptPublicDescriptionPanel(const QString& description,
+                                                      const QString& scriptDescriptionName,
+                                                      const QString& clicks,
+                                                      QObject* submenu = nullptr);
+    /// @brief Closes the description of a script of the maker's set.
+    Q_INVOKABLE void closeScriptPublicDescriptionPanel();
+    /// @brief Closes the menu of a script of the maker's set.
+    Q_INVOKABLE void closeScriptPublicMenu();
     /// @brief Plays a demo reel in the player over the screen.
     Q_INVOKABLE void openProfileDemoReelPanel(const QString& video);
-    void closeDemoReelPanel(QObject* instance);
+    /// @brief Closes the demo-reel player.
+    Q_INVOKABLE void closeDemoReelPanel(QObject* instance = nullptr);
 
     // The caches, published whole by completions (tests, voice and the Maya channel's
     // category list read them).
@@ -273,6 +297,9 @@ Q_SIGNALS:
     void subjectChanged();
     void formChanged();
     void detailsChanged();
+    void replaceAskedChanged();
+    void publicChanged();
+    void demoReelChanged();
 
 private:
     Status stepAddScript();  // 4
@@ -281,6 +308,7 @@ private:
     void setOpenPanel(const QString& panel);
     void closePanel(const QString& panel);
     void setCategoryNameError(const QString& message);
+    void setReplaceAsked(bool on);
     // The icons of the rows are served by the engine that shows them.
     void provideIcons();
 
@@ -290,16 +318,11 @@ private:
         QString category;
         ScriptFields fields;
     };
-    QQuickItem* panels();
-    QQuickItem* element(const QString& name);
-    void show(const QString& name, bool visible);
     static QString text(QObject* panel, const QString& child, const char* property = "text");
     std::optional<User> currentUser();
-    static void rebind(QObject* button, std::function<void()> handler);
     ScriptRow makeScriptRow(const Snapshot& script);
     void listScripts(const Table& scripts, bool primeset);
     void selectCategory(std::optional<QString> cat);
-    void refuseName(QObject* panel, const char* title, const Status& why);
     // What a save reads: a draft, or an add-script panel that the Maya channel built.
     struct SaveTarget {
         QPointer<QQuickItem> panel;
@@ -307,12 +330,11 @@ private:
     };
     static AddScriptForm readForm(const SaveTarget& t);
     static bool incomplete(const AddScriptForm& f);
-    bool refused(const SaveTarget& t, const AddScriptForm& f);
+    bool refused(const AddScriptForm& f);
     void storeScript(const SaveTarget& t);
     void finishSave(const SaveTarget& t);
     static void removeAll(Database& db, std::vector<std::string> paths, std::function<void()> done);
     void removeScript(const QString& category, const QString& name);
-    static void placeAt(QQuickItem* menu, QObject* anchor);
     ScriptDraft* openDraft(ScriptDraft::Kind kind, const QString& title, const QString& name,
                            const QString& language, const QString& code);
     void dropDraft(ScriptDraft* d);
@@ -359,6 +381,10 @@ private:
     QString m_newCategoryName, m_deleteCategoryChoice, m_moveChoice;
     bool m_detailsOpen = false, m_detailsEditable = false, m_detailsPublic = false;
     QString m_detailsTitle, m_detailsDescription, m_detailsDocumentation, m_detailsVideo;
+    bool m_replaceAsked = false;
+    bool m_publicMenuOpen = false, m_publicDetailsOpen = false;
+    QVariantMap m_publicScript, m_publicDetails;
+    QString m_demoReel;
     // The halves followed live (livelibrary.cpp).
     void followLive(const std::optional<User>& u);
     LiveFollow m_live;

@@ -66,9 +66,14 @@ Window {
             }
         }
         LoadingCover { objectName: "PanelLoading"; caption: "Creating your account…"; accent: appSettings.accent }
-        PopupPanel { controller: root.controller; settings: appSettings }
+        PopupPanel { controller: root.controller; settings: appSettings; z: Layers.popup }
         LogPanel { controller: root.controller; settings: appSettings }
         ConnectPanel { controller: root.controller; client: mayaClient; settings: appSettings }
+        // The menu and the description of a script of the maker's set, and the question before
+        // a script is saved over another of its name.
+        ScriptPublicOptionsPanel { library: root.app.library; z: Layers.scriptMenu }
+        ScriptPublicDescriptionPanel { library: root.app.library; anchors.fill: parent; z: Layers.scriptMenu }
+        ReplacePanel { library: root.app.library; z: Layers.confirm }
         // The script on its way into the library (from Maya, typed, imported, or an own
         // script's code being edited); the others wait behind it.
         AddScriptPanel {

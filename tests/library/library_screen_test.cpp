@@ -396,7 +396,7 @@ TEST_F(LibraryScreenTest, PrimesetListAndItsPublicMenu) {
               "Add random noise to your animation curves.");
     click(child(panel, "OkScriptDescriptionButton"));
     app->settle(50);
-    EXPECT_EQ(item("ScriptPublicDescriptionPanel"), nullptr);
+    EXPECT_FALSE(item("ScriptPublicDescriptionPanel")->isVisible());
 
     // Its video plays in the demo-reel player; closing it takes the backdrop down.
     click(child(row("Jolter"), "OptionsButton"));

@@ -481,12 +481,17 @@ Item {
         }
     }
 
-    // ---- The demo-reel player's backdrop; players are made inside it
+    // ---- The demo-reel player over its backdrop
     Rectangle {
         objectName: "VideoDemoPanel"
         anchors.fill: parent
-        visible: false
+        visible: root.library.demoReel !== ""
+        z: Layers.demoReel
         color: "#e6141517"
         MouseArea { anchors.fill: parent }
+        VideoPlayerTemplate {
+            anchors.fill: parent
+            library: root.library
+        }
     }
 }

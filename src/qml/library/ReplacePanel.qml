@@ -1,12 +1,15 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Quorin
 import QtQuick.Layouts
 
-// Template of the confirmation before a script is saved over one of the same name:
-// "OkConnectButton" replaces, "CancelConnectButton" keeps the add-script panel open to rename.
+// The confirmation before a script is saved over one of the same name: "OkConnectButton"
+// replaces, "CancelConnectButton" keeps the add-script panel open to rename.
 ModalCard {
     id: root
     objectName: "ReplacePanel"
+    required property Library library
+    visible: library.replaceAsked
     cancelButton: cancel
 
     Text {
@@ -33,6 +36,7 @@ ModalCard {
             Layout.fillWidth: true
             text: "Replace"
             accent: root.accent
+            onClicked: root.library.replaceScriptToDB(null)
         }
         AppButton {
             id: cancel
@@ -40,6 +44,7 @@ ModalCard {
             text: "Cancel"
             link: true
             accent: root.accent
+            onClicked: root.library.closeReplacePanel(null)
         }
     }
 }

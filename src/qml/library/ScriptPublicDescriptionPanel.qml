@@ -1,13 +1,17 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Quorin
 import QtQuick.Controls.Basic
 
-// Template of the description of a public script: its name in "AddCategoryTitle"/"Text", its
+// The description of a script of the maker's set: its name in "AddCategoryTitle"/"Text", its
 // run count in "ScriptDescriptionPublicClicksText" and the description in
 // "DescriptionPublicText"; "OkScriptDescriptionButton" and "CloseButton" close it.
 Item {
     id: root
     objectName: "ScriptPublicDescriptionPanel"
+    required property Library library
+    readonly property var script: library.publicDetails
+    visible: library.publicDetailsOpen
     readonly property bool dismissible: true  // Escape: as its close button
     function dismiss() { closeButton.clicked() }
 
@@ -32,6 +36,7 @@ Item {
             height: 30
             Text {
                 objectName: "Text"
+                text: root.script.name ?? ""
                 anchors.fill: parent
                 elide: Text.ElideRight
                 font.family: Style.fontFamily
@@ -52,6 +57,7 @@ Item {
             }
             Text {
                 objectName: "ScriptDescriptionPublicClicksText"
+                text: root.script.clicks ?? ""
                 font.family: Style.fontFamily
                 font.pixelSize: Style.fontBody
                 font.bold: true
@@ -77,6 +83,7 @@ Item {
                     width: parent.width
                     Text {
                         objectName: "DescriptionPublicText"
+                        text: root.script.description ?? ""
                         width: parent.width
                         wrapMode: Text.WordWrap
                         font.family: Style.fontFamily
@@ -92,6 +99,7 @@ Item {
             anchors.bottom: parent.bottom
             anchors.bottomMargin: Style.margin
             text: "OK"
+            onClicked: root.library.closeScriptPublicDescriptionPanel()
         }
     }
     AbstractButton {
@@ -102,6 +110,8 @@ Item {
         anchors.margins: Style.margin
         width: 44
         height: 44
+        Accessible.name: "Close"
+        onClicked: root.library.closeScriptPublicDescriptionPanel()
         contentItem: Text {
             text: "×"
             horizontalAlignment: Text.AlignHCenter

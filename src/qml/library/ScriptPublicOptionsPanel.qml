@@ -1,11 +1,20 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Quorin
 
-// Template of the menu of a public script or a script of the maker's set: its documentation,
-// its video, its description, and "CloseButton". The code that opens it binds the entries.
+// The menu of a script of the maker's set, at its row: its documentation, its video, its
+// description, and "CloseButton".
 Rectangle {
     id: root
     objectName: "ScriptPublicOptionsPanel"
+    required property Library library
+    readonly property var script: library.publicScript
+    readonly property point at: library.menuAnchor && parent
+                                ? library.menuAnchor.mapToItem(parent, 0, library.menuAnchor.height)
+                                : Qt.point(0, 0)
+    visible: library.publicMenuOpen
+    x: parent ? Math.max(0, Math.min(at.x, parent.width - width)) : 0
+    y: parent ? Math.max(0, Math.min(at.y, parent.height - height)) : 0
     readonly property bool dismissible: true  // Escape: as its Close entry
     function dismiss() { closeEntry.clicked() }
 
@@ -24,9 +33,27 @@ Rectangle {
         x: 6
         y: 6
         width: parent.width - 12
-        Entry { objectName: "VelmoraDocumentationButton"; text: "Documentation" }
-        Entry { objectName: "VelmoraScriptVideoButton"; text: "Video" }
-        Entry { objectName: "VelmoraDescriptionButton"; text: "Description" }
-        Entry { id: closeEntry; objectName: "CloseButton"; text: "Close" }
+        Entry {
+            objectName: "VelmoraDocumentationButton"
+            text: "Documentation"
+            onClicked: root.library.openLink(root.script.documentation)
+        }
+        Entry {
+            objectName: "VelmoraScriptVideoButton"
+            text: "Video"
+            onClicked: root.library.openProfileDemoReelPanel(root.script.video)
+        }
+        Entry {
+            objectName: "VelmoraDescriptionButton"
+            text: "Description"
+            onClicked: root.library.openScriptPublicDescriptionPanel(root.script.description, root.script.name,
+                                                                     root.script.clicks, null)
+        }
+        Entry {
+            id: closeEntry
+            objectName: "CloseButton"
+            text: "Close"
+            onClicked: root.library.closeScriptPublicMenu()
+        }
     }
 }

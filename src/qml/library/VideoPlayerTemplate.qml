@@ -1,17 +1,18 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Quorin
 import QtQuick.Layouts
 
-// Template of the demo-reel player. It takes a link as its `address` and plays it on play().
-// The app streams no video itself: playing shows the link with "OpenDemoButton", which the
-// code binds to the browser; "CloseDemoButton" closes the player.
+// The demo-reel player: it plays the library's demo reel while there is one. The app streams
+// no video itself: playing shows the link with "OpenDemoButton", which opens it in the
+// browser; "CloseDemoButton" closes the player.
 Item {
     id: root
     objectName: "VideoPlayerTemplate"
-    property string address
-    property bool playing: false
-
-    function play() { root.playing = true }
+    required property Library library
+    readonly property string address: library.demoReel
+    readonly property bool playing: address !== ""
+    visible: playing
 
     ColumnLayout {
         anchors.centerIn: parent
@@ -42,12 +43,14 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             enabled: root.playing && root.address !== ""
             text: "Watch in the browser"
+            onClicked: root.library.openLink(root.address)
         }
         AppButton {
             objectName: "CloseDemoButton"
             Layout.alignment: Qt.AlignHCenter
             link: true
             text: "Close"
+            onClicked: root.library.closeDemoReelPanel(null)
         }
     }
 }
