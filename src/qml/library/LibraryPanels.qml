@@ -52,6 +52,7 @@ Item {
     component MenuEntry: AbstractButton {
         id: entry
         property string label
+        Accessible.name: label
         width: parent ? parent.width : 180
         height: 44
         contentItem: Text {
@@ -110,6 +111,7 @@ Item {
     AbstractButton {
         id: menuButton
         objectName: "LibraryMenuButton"
+        Accessible.name: "Library menu"
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.rightMargin: 28
