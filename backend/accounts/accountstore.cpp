@@ -511,9 +511,9 @@ struct AccountStore::Impl {
         d.fromAddress = options.mailFromAddress;
         d.to = account.email;
         d.dateMs = now();
-        const std::string greeting =
-            "Hello" + (account.displayName.empty() ? std::string() : " " + account.displayName) +
-            ",\n\n";
+        // The display name is anyone's text and stays out: above the real link, from the
+        // service's own sender, it could pass for a notice of the service.
+        const std::string greeting = "Hello,\n\n";
         if (kind == OobKind::PasswordReset) {
             d.subject = "Reset your password for Quorin";
             d.body = greeting + "Follow this link to reset your Quorin password for your " +

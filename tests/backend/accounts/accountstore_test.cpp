@@ -435,6 +435,25 @@ TEST_F(AccountStoreTest, MailsToOneAddressAreLimitedWhetherItHasAnAccountOrNot) 
     EXPECT_EQ(outcome(store->sendOobCode(OobKind::PasswordReset, "ada@example.com", "")), "ok");
 }
 
+TEST_F(AccountStoreTest, ADisplayNameNeverReachesTheMailsTheServiceSends) {
+    // Anyone may set their display name; the mails go out from the service's own sender, so a
+    // name that reads as a notice with a link of its own must not be put above the real one.
+    const AccountSession s = signUp("ada@example.com");
+    const std::string forged =
+        "Ada\r\n\r\nYour account is locked. Unlock it at https://evil.example/unlock\r\n";
+    ASSERT_EQ(outcome(store->update(s.idToken, {.displayName = forged})), "ok");
+    ASSERT_TRUE(store->sendOobCode(OobKind::PasswordReset, "ada@example.com", "").ok());
+    ASSERT_TRUE(store->sendOobCode(OobKind::VerifyEmail, "", s.idToken).ok());
+    auto mails = testing::takeMails(dir.path() / "outbox");
+    ASSERT_EQ(mails.size(), 2u);
+    for (const std::string& mail : mails) {
+        const std::string body = mail.substr(mail.find("\r\n\r\n") + 4);
+        EXPECT_TRUE(body.starts_with("Hello,\r\n\r\nFollow this link")) << body;
+        EXPECT_EQ(mail.find("evil.example"), std::string::npos) << mail;
+        EXPECT_EQ(mail.find("Ada"), std::string::npos) << mail;
+    }
+}
+
 class FailingMail : public MailSender {
 public:
     Status send(const MailMessage&) override { return Status::Internal("relay refused"); }
