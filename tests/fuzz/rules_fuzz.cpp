@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)rules.indexes();
         Value root = Value::parse(R"j({"users": {"alice": {"score": 3, "email": "a@x",
             "name": "Alice"}, "bob": {"score": 1}}, "box": {"a": 1, "b": [1, 2], "c": "text"}})j");
-        const std::string longText(kMaxMatchSubjectBytes + 1, 'a');
+        const std::string longText(rules::kMaxMatchSubjectBytes + 1, 'a');
         root["users"]["carol"] = Value{{"score", std::numeric_limits<double>::max()},
                                        {"name", longText}};
         root["box"]["d"] = std::numeric_limits<std::uint64_t>::max();
