@@ -380,18 +380,20 @@ struct AccountStore::Impl {
 
     // With the mutex held, at opening: gives the accounts of an older file their match_key.
     Status addMatchKeys() {
+        bool hasColumn = false;
         {
             auto p = prepared(
                 "SELECT count(*) FROM pragma_table_info('accounts') WHERE name = 'match_key'");
             if (!p.ok()) return p.status();
             Stmt s(db, *p);
             if (s.step() != SQLITE_ROW) return s.error("cannot read the accounts' columns");
-            if (s.integer(0) == 0) {
-                if (Status st = exec(
-                        "ALTER TABLE accounts ADD COLUMN match_key TEXT NOT NULL DEFAULT ''");
-                    !st.ok())
-                    return st;
-            }
+            hasColumn = s.integer(0) != 0;
+        }
+        if (!hasColumn) {
+            if (Status st =
+                    exec("ALTER TABLE accounts ADD COLUMN match_key TEXT NOT NULL DEFAULT ''");
+                !st.ok())
+                return st;
         }
         if (Status st = exec("CREATE INDEX IF NOT EXISTS accounts_match ON accounts(match_key)");
             !st.ok())
@@ -408,10 +410,11 @@ struct AccountStore::Impl {
         if (missing.empty()) return Status::Ok();
         Txn txn(*this);
         if (!txn.begun().ok()) return txn.begun();
-        for (const auto& [uid, email] : missing) {
-            Status st = runBound("UPDATE accounts SET match_key = ?2 WHERE uid = ?1",
-                                 "cannot store an address's match key",
-                                 [&](Stmt& s) { s.bind(1, uid).bind(2, matchKeyOf(email)); });
+        for (const auto& row : missing) {
+            Status st = runBound(
+                "UPDATE accounts SET match_key = ?2 WHERE uid = ?1",
+                "cannot store an address's match key",
+                [&](Stmt& s) { s.bind(1, row.first).bind(2, matchKeyOf(row.second)); });
             if (!st.ok()) return st;
         }
         return txn.commit();
