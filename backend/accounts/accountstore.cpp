@@ -627,6 +627,10 @@ int AccountStore::passwordChecksReserved() const {
     return m_impl->hasher->checkReserve();
 }
 
+PasswordHasher::Load AccountStore::passwordJobs() const {
+    return m_impl->hasher->load();
+}
+
 Result<AccountSession> AccountStore::signUp(const std::string& email, const std::string& password) {
     Impl& d = *m_impl;
     const auto key = canonicalEmail(email);

@@ -164,6 +164,8 @@ public:
     int passwordJobsAtOnce() const;
     // How many of those only checks of a password (sign-ins) may take.
     int passwordChecksReserved() const;
+    // The hashing pool's jobs now (for an operator's metrics).
+    PasswordHasher::Load passwordJobs() const;
 
     // Creates an account and signs it in. INVALID_EMAIL, WEAK_PASSWORD (fewer than 6
     // characters), PASSWORD_TOO_LONG (over kMaxPasswordBytes), EMAIL_EXISTS (also for the

@@ -17,7 +17,9 @@ const char* const kServerUsage =
     "                     [--access-log FILE|-|off] [--max-body BYTES] [--threads N]\n"
     "                     [--large-requests N] [--connections-per-address N]\n"
     "                     [--account-rate N] [--trusted-proxy ADDRESS]...\n"
-    "                     [--hash-threads N] [--hash-queue N]\n";
+    "                     [--hash-threads N] [--hash-queue N]\n"
+    "                     [--metrics-listen HOST:PORT]\n"
+    "       quorin-server --version\n";
 
 namespace {
 
@@ -123,6 +125,12 @@ Status applySetting(const std::string& name, const std::string& value, ServerCon
     } else if (name == "hash-queue") {
         if (!parseNumber(value, c.hashQueue, 0, 100000)) {
             return bad("expected a number from 0 to 100000");
+        }
+    } else if (name == "metrics-listen") {
+        if (value == "off") {
+            c.metricsHost.clear();
+        } else if (Status s = parseListenAddress(value, c.metricsHost, c.metricsPort); !s.ok()) {
+            return bad("expected HOST:PORT or off");
         }
     } else if (name == "account-rate") {
         if (!parseNumber(value, c.accountCallsPerMinute, 1, 1000000)) {

@@ -1,6 +1,6 @@
 // quorin-server: the shared backend. Flags and the config file are described in config.h.
 // SIGTERM and SIGINT stop it cleanly: requests in progress (writes included) finish, then it
-// exits 0.
+// exits 0. SIGHUP reopens the access log and reloads the TLS certificate; nothing closes.
 
 #include <malloc.h>
 #include <pthread.h>
@@ -18,12 +18,17 @@
 #include "server/config.h"
 #include "server/httpfront.h"
 #include "server/httpserver.h"
+#include "version/version.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     for (const auto& a : args) {
         if (a == "--help" || a == "-h") {
             std::cout << quorin::kServerUsage;
+            return 0;
+        }
+        if (a == "--version") {
+            std::cout << "quorin-server " << quorin::kVersion << "\n";
             return 0;
         }
     }
@@ -49,6 +54,7 @@ int main(int argc, char** argv) {
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGTERM);
     sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
@@ -85,7 +91,7 @@ int main(int argc, char** argv) {
 
     std::thread signals([&s, stopSignals] {
         int sig = 0;
-        sigwait(&stopSignals, &sig);
+        while (sigwait(&stopSignals, &sig) == 0 && sig == SIGHUP) (void)s.reload();
         if (sig == 0) return;
         std::cerr << "quorin-server: stopping (" << (sig == SIGTERM ? "SIGTERM" : "SIGINT")
                   << "); finishing requests in progress" << std::endl;
