@@ -24,6 +24,7 @@
 #include "server/httpfront.h"
 #include "server/jobpool.h"
 #include "server/metrics.h"
+#include "server/moderation.h"
 #include "server/secret.h"
 #include "server/streams.h"
 #include "server/treeapi.h"
@@ -166,6 +167,7 @@ struct QuorinServer::Impl {
     std::unique_ptr<AccountsApi> accountsApi;
     TrustedProxies proxies;  // whose X-Forwarded-For names the client for the account limits
     std::unique_ptr<ActionPages> pages;
+    std::unique_ptr<ModerationApi> moderation;
     std::unique_ptr<AccessLog> accessLog;
     // Requests that wait for the password hasher, off the event loops; ended after the
     // listener and before what its jobs use. Sign-ins have threads of their own as well
@@ -393,6 +395,12 @@ ApiAnswer QuorinServer::Impl::route(const HttpRequest& req) {
                     streams->checkTokensSoon();
                 return a;
             }
+        }
+        constexpr std::string_view kAdmin = "/v1/admin:";
+        if (req.path.compare(0, kAdmin.size(), kAdmin) == 0) {
+            ApiAnswer a = moderation->handle(req.path.substr(kAdmin.size()), req.body);
+            if (a.status == 200) streams->checkTokensSoon();  // a disabled account's streams end
+            return a;
         }
         if (req.path == "/v1/token") {
             const std::string* type = req.header("Content-Type");
@@ -671,6 +679,8 @@ Result<std::unique_ptr<QuorinServer>> QuorinServer::create(ServerConfig config) 
     impl->streams = std::make_unique<ChangeStreams>(*impl->store, *impl->rules, *impl->tree,
                                                     std::move(streamOptions));
     impl->pages = std::make_unique<ActionPages>(*impl->accounts, impl->secret, clock);
+    impl->moderation = std::make_unique<ModerationApi>(*impl->accounts, *impl->accountsApi,
+                                                       *impl->store, serverLog);
     {
         const int checks = impl->accounts->passwordChecksReserved();
         impl->waiting = std::make_unique<JobPool>(impl->accounts->passwordJobsAtOnce() - checks);
