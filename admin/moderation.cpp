@@ -3,7 +3,7 @@
 // log of who did which of these. The server checks the role and keeps the log.
 
 #include <ctime>
-#include <iomanip>
+#include <optional>
 
 #include "admin/command.h"
 #include "admin/session.h"
@@ -42,22 +42,26 @@ int moderate(CommandContext& c, const std::string& action, Value body, const std
     return kExitOk;
 }
 
+// --limit as a number from 1 to `most`, or `fallback` without it; nullopt (and a message)
+// when it is no such number.
+std::optional<int> limitFlag(CommandContext& c, int fallback, int most) {
+    if (!c.args.has("--limit")) return fallback;
+    int limit = 0;
+    try {
+        limit = std::stoi(c.args.value("--limit"));
+    } catch (...) {
+    }
+    if (limit >= 1 && limit <= most) return limit;
+    c.io.err << "quorin-admin: --limit takes a number from 1 to " << most << "\n";
+    return std::nullopt;
+}
+
 }  // namespace
 
 int runListAccounts(CommandContext& c) {
-    int limit = 100;
-    if (c.args.has("--limit")) {
-        try {
-            limit = std::stoi(c.args.value("--limit"));
-        } catch (...) {
-            limit = 0;
-        }
-        if (limit < 1 || limit > 10000) {
-            c.io.err << "quorin-admin: --limit takes a number from 1 to 10000\n";
-            return kExitUsage;
-        }
-    }
-    Value body{{"limit", limit}};
+    const auto limit = limitFlag(c, 100, 10000);
+    if (!limit) return kExitUsage;
+    Value body{{"limit", *limit}};
     if (c.args.has("--after")) body["after"] = c.args.value("--after");
     auto r = c.session->moderate("listAccounts", body);
     if (!r.ok()) {
@@ -136,19 +140,9 @@ int runRemoveMessage(CommandContext& c) {
 }
 
 int runModerationLog(CommandContext& c) {
-    int limit = 50;
-    if (c.args.has("--limit")) {
-        try {
-            limit = std::stoi(c.args.value("--limit"));
-        } catch (...) {
-            limit = 0;
-        }
-        if (limit < 1 || limit > 100000) {
-            c.io.err << "quorin-admin: --limit takes a number from 1 to 100000\n";
-            return kExitUsage;
-        }
-    }
-    auto r = c.session->moderate("moderationLog", Value{{"limit", limit}});
+    const auto limit = limitFlag(c, 50, 100000);
+    if (!limit) return kExitUsage;
+    auto r = c.session->moderate("moderationLog", Value{{"limit", *limit}});
     if (!r.ok()) {
         c.io.err << "quorin-admin: " << c.session->explain(r.status()) << "\n";
         return kExitFailed;
