@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -21,6 +22,7 @@
 #include "server/accesslog.h"
 #include "server/accountsapi.h"
 #include "server/actionpages.h"
+#include "server/backup.h"
 #include "server/httpfront.h"
 #include "server/jobpool.h"
 #include "server/metrics.h"
@@ -184,6 +186,12 @@ struct QuorinServer::Impl {
     // The metrics listener (--metrics-listen), or null; served on a thread of its own.
     std::unique_ptr<HttpFront> metricsFront;
     std::thread metricsThread;
+    // Scheduled backups (--backup-every), on a thread of their own until the server goes.
+    std::thread backups;
+    std::mutex backupMutex;
+    std::condition_variable backupWake;
+    bool backupsEnd = false;  // guarded by backupMutex
+    void backupLoop();
     // The listener, plain or TLS, declared last: destroyed first.
     std::unique_ptr<HttpFront> front;
     int port = 0;
@@ -194,6 +202,14 @@ struct QuorinServer::Impl {
     std::thread thread;
 
     ~Impl() {
+        if (backups.joinable()) {
+            {
+                std::lock_guard lock(backupMutex);
+                backupsEnd = true;
+            }
+            backupWake.notify_all();
+            backups.join();
+        }
         // The listener (and its threads) must end before what it uses, and so must the jobs.
         if (metricsFront) metricsFront->stop();
         if (metricsThread.joinable()) metricsThread.join();
@@ -524,6 +540,28 @@ void QuorinServer::Impl::logRequest(const HttpRequest& req, int status, std::siz
     accessLog->write(r);
 }
 
+void QuorinServer::Impl::backupLoop() {
+    const std::filesystem::path folder =
+        config.backupDir.empty() ? config.dataDir / "backups" : config.backupDir;
+    std::unique_lock lock(backupMutex);
+    while (!backupWake.wait_for(lock, config.backupEvery, [this] { return backupsEnd; })) {
+        lock.unlock();
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        const std::string name = backupFileName(std::chrono::system_clock::now());
+        const Status s = writeBackup(config.dataDir, folder / name);
+        if (s.ok()) {
+            const auto removed = pruneBackups(folder, config.backupKeep);
+            serverLog("backup: wrote " + (folder / name).string() +
+                      (removed.empty() ? std::string()
+                                       : "; removed " + std::to_string(removed.size()) + " older"));
+        } else {
+            serverLog("backup: failed: " + s.message());
+        }
+        lock.lock();
+    }
+}
+
 ServerGauges QuorinServer::Impl::gauges() const {
     ServerGauges g;
     g.version = kVersion;
@@ -690,6 +728,8 @@ Result<std::unique_ptr<QuorinServer>> QuorinServer::create(ServerConfig config) 
     if (!c.metricsHost.empty()) {
         if (Status s = impl->bindMetrics(); !s.ok()) return s;
     }
+    if (c.backupEvery.count() > 0)
+        impl->backups = std::thread([i = impl.get()] { i->backupLoop(); });
 
     serverLog(
         "listening on " + impl->url + "; data in " + c.dataDir.string() + "; rules " +
