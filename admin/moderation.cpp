@@ -26,7 +26,7 @@ std::string when(std::int64_t ms) {
 int moderate(CommandContext& c, const std::string& action, Value body, const std::string& done) {
     auto r = c.session->moderate(action, std::move(body));
     if (!r.ok()) {
-        const std::string& m = r.status().message();
+        const std::string m = r.status().message();
         if (m == "USER_NOT_FOUND") {
             c.io.err << "quorin-admin: there is no account with the id " << c.args.positional[0]
                      << ".\n";
