@@ -299,6 +299,47 @@ TEST_F(ServerProcessTest, FlagsAndTheConfigFile) {
     }
 }
 
+// The backup and restore commands as an operator runs them: a backup of a running server's
+// folder, restored into a fresh one, serves the same account; a restore onto a folder in use
+// and wrong arguments are refused.
+TEST_F(ServerProcessTest, BackupOfARunningServerRestoresOntoAFreshOne) {
+    const auto data = dir.path() / "data", fresh = dir.path() / "fresh";
+    const auto file = dir.path() / "b.qbak";
+    {
+        ServerProcess p(dir.path(), {"--data", data.string(), "--listen", "127.0.0.1:0"});
+        const std::string url = p.waitUntilListening();
+        ASSERT_FALSE(url.empty()) << p.stderrText();
+        ASSERT_FALSE(signUp(url, "ada@quorin.test").uid.empty());
+        ServerProcess backup(dir.path(),
+                             {"backup", "--data", data.string(), "--to", file.string()});
+        EXPECT_EQ(backup.wait(), 0) << backup.stderrText();
+        ServerProcess onto(dir.path(), {"restore", "--data", data.string(), file.string()});
+        EXPECT_EQ(onto.wait(), 1);
+        EXPECT_NE(onto.stderrText().find("restore into the folder of a fresh server"),
+                  std::string::npos)
+            << onto.stderrText();
+        p.signal(SIGTERM);
+        EXPECT_EQ(p.wait(), 0);
+    }
+    ServerProcess restore(dir.path(), {"restore", "--data", fresh.string(), file.string()});
+    ASSERT_EQ(restore.wait(), 0) << restore.stderrText();
+    ServerProcess p(dir.path(), {"--data", fresh.string(), "--listen", "127.0.0.1:0"});
+    const std::string url = p.waitUntilListening();
+    ASSERT_FALSE(url.empty()) << p.stderrText();
+    httplib::Client c(url);
+    auto in = c.Post("/v1/accounts:signInWithPassword",
+                     Value{{"email", "ada@quorin.test"}, {"password", "secret1"}}.dump(),
+                     "application/json");
+    ASSERT_TRUE(in);
+    EXPECT_EQ(in->status, 200) << in->body;
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"backup"},
+                                                 {"restore", "--data", fresh.string()},
+                                                 {"backup", "--data", data.string(), "extra"}}) {
+        ServerProcess bad(dir.path(), args);
+        EXPECT_EQ(bad.wait(), 2) << args.back();
+    }
+}
+
 // A self-signed certificate and key for 127.0.0.1 whose subject names `name`.
 void makeCertificate(const std::filesystem::path& cert, const std::filesystem::path& key,
                      const std::string& name) {
