@@ -785,9 +785,12 @@ Status QuorinServer::reload() {
     if (!log.ok()) serverLog(log.message() + "; lines go on to the old file");
     Status tls = m_impl->front->reloadTls();
     if (!tls.ok()) serverLog(tls.message() + "; the certificate in use stays");
+    const ServerConfig& c = m_impl->config;
+    const bool logFile = !c.accessLogSink && c.accessLog != "-" && c.accessLog != "off";
     if (log.ok() && tls.ok())
-        serverLog(std::string("reloaded: the access log reopened") +
-                  (m_impl->config.tlsCert.empty() ? "" : ", the TLS certificate loaded again"));
+        serverLog(std::string("reloaded: ") +
+                  (logFile ? "the access log reopened" : "the access log needs no reopening") +
+                  (c.tlsCert.empty() ? "" : ", the TLS certificate loaded again"));
     return log.ok() ? tls : log;
 }
 

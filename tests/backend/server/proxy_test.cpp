@@ -5,9 +5,10 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <regex>
@@ -71,7 +72,13 @@ public:
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, kNginx, nullptr, nullptr, argv.data(), environ) != 0) m_pid = -1;
+        // nginx ends with this process, even when a timeout kills the test.
+        m_pid = fork();
+        if (m_pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            execve(kNginx, argv.data(), environ);
+            _exit(127);
+        }
     }
     ~Nginx() {
         if (m_pid > 0) {
