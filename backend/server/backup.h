@@ -5,7 +5,8 @@
 // so that a server may go on writing meanwhile. The file is checked whole on restore: a
 // header, a manifest with each part's size and SHA-256, and the parts; beside it, FILE.sha256
 // in sha256sum's format. The server's signing secret and the mail outbox are not in it: a
-// restored server makes a new secret (links in mails sent before stop working; sessions stay).
+// restored server makes a new secret, so an action page's form opened before the restore is
+// opened again (the links in mails go on working, and so do sessions).
 //
 //   QUORIN-BACKUP 1\n
 //   {"version":"0.1.0","createdMs":...,"parts":[{"name":"tree.db","bytes":N,"sha256":"..."},...]}\n
