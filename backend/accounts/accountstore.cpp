@@ -18,7 +18,8 @@ namespace quorin {
 
 namespace {
 
-constexpr int kSchemaVersion = 2;
+// 2: match keys; 3: accounts.disabled and the moderation log.
+constexpr int kSchemaVersion = 3;
 
 // The schema. Tokens and codes are kept only as BLAKE2b hashes of their text, so a copy of
 // the file lets nobody act as a user; sessions tie ID tokens to their refresh token, so that
@@ -69,6 +70,14 @@ CREATE TABLE IF NOT EXISTS throttle(
   at_ms INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS throttle_key ON throttle(email_key, kind, source, at_ms);
 CREATE INDEX IF NOT EXISTS throttle_at ON throttle(at_ms);
+CREATE TABLE IF NOT EXISTS moderation_log(
+  id INTEGER PRIMARY KEY,
+  at_ms INTEGER NOT NULL,
+  by_uid TEXT NOT NULL,
+  by_email TEXT NOT NULL,
+  action TEXT NOT NULL,
+  target TEXT NOT NULL,
+  detail TEXT NOT NULL DEFAULT '');
 )sql";
 
 // Kinds of rows in `throttle`, which notes what was asked for an address (known or not, so
@@ -201,7 +210,7 @@ private:
 
 constexpr const char* kAccountColumns =
     "uid, email, email_key, display_name, photo_url, email_verified, maintainer, created_ms, "
-    "last_sign_in_ms";
+    "last_sign_in_ms, disabled";
 
 // Where an address of the store meets its other spellings: failed sign-ins and mails are
 // counted under it too, so that a new spelling of an address is no new allowance.
@@ -306,6 +315,7 @@ struct AccountStore::Impl {
             s.integer(6) != 0 || (a.emailVerified && maintainerKeys.count(s.text(2)) > 0);
         a.createdMs = s.integer(7);
         a.lastSignInMs = s.integer(8);
+        a.disabled = s.integer(9) != 0;
         return a;
     }
 
@@ -717,6 +727,25 @@ Result<std::unique_ptr<AccountStore>> AccountStore::open(AccountStoreOptions opt
         if (Status s = impl->addMatchKeys(); !s.ok())
             return Status::Internal(s.message() + " (" + path + ")");
     }
+    {
+        // A file before the moderation log has no disabled column yet.
+        bool has = false;
+        {
+            std::lock_guard lock(impl->mutex);
+            auto p = impl->prepared(
+                "SELECT count(*) FROM pragma_table_info('accounts') WHERE name = 'disabled'");
+            if (!p.ok()) return p.status();
+            Stmt s(impl->db, *p);
+            if (s.step() != SQLITE_ROW) return s.error("cannot read the schema");
+            has = s.integer(0) > 0;
+        }
+        if (!has) {
+            if (Status s = impl->exec(
+                    "ALTER TABLE accounts ADD COLUMN disabled INTEGER NOT NULL DEFAULT 0");
+                !s.ok())
+                return s;
+        }
+    }
     if (Status s = impl->exec(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
         !s.ok())
         return s;
@@ -740,6 +769,10 @@ int AccountStore::passwordJobsAtOnce() const {
 
 int AccountStore::passwordChecksReserved() const {
     return m_impl->hasher->checkReserve();
+}
+
+PasswordHasher::Load AccountStore::passwordJobs() const {
+    return m_impl->hasher->load();
 }
 
 Result<AccountSession> AccountStore::signUp(const std::string& email, const std::string& password) {
@@ -795,13 +828,15 @@ Result<AccountSession> AccountStore::signIn(const std::string& email, const std:
     if (!canonicalEmail(email)) return accountError("INVALID_EMAIL");
     const std::string throttleKey = matchKeyOf(email);
     std::string uid, hash;
+    bool disabled = false;
     std::int64_t attemptId = 0;
     {
         std::lock_guard lock(d.mutex);
         auto found = d.uidFor(email);
         if (!found.ok()) return found.status();
         if (!found->empty()) {
-            auto p = d.prepared("SELECT uid, password_hash FROM accounts WHERE uid = ?1");
+            auto p =
+                d.prepared("SELECT uid, password_hash, disabled FROM accounts WHERE uid = ?1");
             if (!p.ok()) return p.status();
             Stmt s(d.db, *p);
             s.bind(1, *found);
@@ -809,6 +844,7 @@ Result<AccountSession> AccountStore::signIn(const std::string& email, const std:
             if (rc == SQLITE_ROW) {
                 uid = s.text(0);
                 hash = s.text(1);
+                disabled = s.integer(2) != 0;
             } else if (rc != SQLITE_DONE) {
                 return s.error("cannot read an account");
             }
@@ -834,6 +870,7 @@ Result<AccountSession> AccountStore::signIn(const std::string& email, const std:
         return right.status();
     }
     if (uid.empty() || !*right) return accountError("INVALID_LOGIN_CREDENTIALS");
+    if (disabled) return accountError("USER_DISABLED");
 
     std::optional<std::string> rehashed;
     if (crypto_pwhash_str_needs_rehash(hash.c_str(), d.options.opsLimit, d.options.memLimit) != 0) {
@@ -1161,6 +1198,85 @@ Result<Account> AccountStore::setMaintainer(const std::string& email, bool maint
     return d.accountByUid(account->uid);
 }
 
+Result<std::vector<Account>> AccountStore::listAccounts(const std::string& afterUid, int limit) {
+    Impl& d = *m_impl;
+    std::lock_guard lock(d.mutex);
+    auto p = d.prepared(std::string("SELECT ") + kAccountColumns +
+                        " FROM accounts WHERE uid > ?1 ORDER BY uid LIMIT ?2");
+    if (!p.ok()) return p.status();
+    Stmt s(d.db, *p);
+    s.bind(1, afterUid).bind(2, std::clamp(limit, 1, 10000));
+    std::vector<Account> out;
+    int rc = 0;
+    while ((rc = s.step()) == SQLITE_ROW) out.push_back(d.readAccount(s));
+    if (rc != SQLITE_DONE) return s.error("cannot list the accounts");
+    return out;
+}
+
+Result<Account> AccountStore::setDisabled(const std::string& uid, bool disabled) {
+    Impl& d = *m_impl;
+    std::lock_guard lock(d.mutex);
+    Impl::Txn txn(d);
+    if (!txn.begun().ok()) return txn.begun();
+    Status st =
+        d.runBound("UPDATE accounts SET disabled = ?2 WHERE uid = ?1", "cannot disable the account",
+                   [&](Stmt& s) { s.bind(1, uid).bind(2, disabled); });
+    if (st.ok() && disabled)
+        st = d.runBound("DELETE FROM sessions WHERE uid = ?1", "cannot end the sessions",
+                        [&](Stmt& s) { s.bind(1, uid); });
+    if (!st.ok()) return st;
+    auto account = d.accountByUid(uid);
+    if (!account.ok()) return account.status();
+    if (Status c = txn.commit(); !c.ok()) return c;
+    return account;
+}
+
+Status AccountStore::endSessions(const std::string& uid) {
+    Impl& d = *m_impl;
+    std::lock_guard lock(d.mutex);
+    if (auto a = d.accountByUid(uid); !a.ok()) return a.status();
+    return d.runBound("DELETE FROM sessions WHERE uid = ?1", "cannot end the sessions",
+                      [&](Stmt& s) { s.bind(1, uid); });
+}
+
+Status AccountStore::deleteAccountByUid(const std::string& uid) {
+    Impl& d = *m_impl;
+    std::lock_guard lock(d.mutex);
+    if (auto a = d.accountByUid(uid); !a.ok()) return a.status();
+    return d.runBound("DELETE FROM accounts WHERE uid = ?1", "cannot delete the account",
+                      [&](Stmt& s) { s.bind(1, uid); });
+}
+
+Status AccountStore::noteModeration(const ModerationEntry& e) {
+    Impl& d = *m_impl;
+    std::lock_guard lock(d.mutex);
+    return d.runBound(
+        "INSERT INTO moderation_log(at_ms, by_uid, by_email, action, target, detail) "
+        "VALUES(?1, ?2, ?3, ?4, ?5, ?6)",
+        "cannot note the moderation", [&](Stmt& s) {
+            s.bind(1, e.atMs ? e.atMs : d.now()).bind(2, e.byUid).bind(3, e.byEmail);
+            s.bind(4, e.action).bind(5, e.target).bind(6, e.detail);
+        });
+}
+
+Result<std::vector<ModerationEntry>> AccountStore::moderationLog(int limit) {
+    Impl& d = *m_impl;
+    std::lock_guard lock(d.mutex);
+    auto p = d.prepared(
+        "SELECT at_ms, by_uid, by_email, action, target, detail FROM moderation_log "
+        "ORDER BY id DESC LIMIT ?1");
+    if (!p.ok()) return p.status();
+    Stmt s(d.db, *p);
+    s.bind(1, std::clamp(limit, 1, 100000));
+    std::vector<ModerationEntry> out;
+    int rc = 0;
+    while ((rc = s.step()) == SQLITE_ROW)
+        out.push_back({s.integer(0), s.text(1), s.text(2), s.text(3), s.text(4), s.text(5)});
+    if (rc != SQLITE_DONE) return s.error("cannot read the moderation log");
+    return out;
+}
+
+
 Result<std::vector<std::vector<Account>>> AccountStore::collidingAccounts() {
     Impl& d = *m_impl;
     std::lock_guard lock(d.mutex);
@@ -1174,7 +1290,7 @@ Result<std::vector<std::vector<Account>>> AccountStore::collidingAccounts() {
     std::string last;
     int rc;
     while ((rc = s.step()) == SQLITE_ROW) {
-        std::string match = s.text(9);
+        std::string match = s.text(10);  // after the account columns
         if (groups.empty() || match != last) groups.emplace_back();
         groups.back().push_back(d.readAccount(s));
         last = std::move(match);

@@ -10,9 +10,9 @@
 // Codes: EMAIL_EXISTS, EMAIL_NOT_FOUND, INVALID_EMAIL, INVALID_LOGIN_CREDENTIALS,
 // WEAK_PASSWORD, PASSWORD_TOO_LONG and DISPLAY_NAME_TOO_LONG (each followed by " : " and the
 // bound), TOO_MANY_ATTEMPTS_TRY_LATER, CREDENTIAL_TOO_OLD_LOGIN_AGAIN, INVALID_OOB_CODE,
-// EXPIRED_OOB_CODE and USER_NOT_FOUND come as Status::FailedPrecondition; INVALID_ID_TOKEN
-// (an ID token that is unknown, expired or revoked) and INVALID_REFRESH_TOKEN (a refresh
-// token that is unknown, expired or revoked) as Status::Unauthenticated. A failure of the
+// EXPIRED_OOB_CODE, USER_NOT_FOUND and USER_DISABLED come as Status::FailedPrecondition;
+// INVALID_ID_TOKEN (an ID token that is unknown, expired or revoked) and INVALID_REFRESH_TOKEN (a
+// refresh token that is unknown, expired or revoked) as Status::Unauthenticated. A failure of the
 // file itself is Status::Internal with a description for the log; a mail that cannot be
 // handed on is Status::Unavailable, and so is a password that cannot be hashed or checked
 // now because the hashing pool's queue is full (message kPasswordHashingBusy).
@@ -113,6 +113,7 @@ struct Account {
     bool maintainer = false;
     std::int64_t createdMs = 0;
     std::int64_t lastSignInMs = 0;  // 0 until the first sign-in with the password
+    bool disabled = false;          // by a maintainer: no sign-in until enabled again
     friend bool operator==(const Account&, const Account&) = default;
 };
 
@@ -132,6 +133,16 @@ struct TokenClaims {
     bool maintainer = false;
     std::int64_t authTimeMs = 0;   // when the session signed in with the password
     std::int64_t expiresAtMs = 0;  // when this ID token stops being valid
+};
+
+// One line of the moderation log: which maintainer did what to whom, and when.
+struct ModerationEntry {
+    std::int64_t atMs = 0;
+    std::string byUid;
+    std::string byEmail;
+    std::string action;  // "disable", "enable", "delete", "end-sessions", "remove-script", ...
+    std::string target;  // the account's uid, or the tree path removed
+    std::string detail;  // what the target was (an e-mail address), or empty
 };
 
 enum class OobKind { PasswordReset, VerifyEmail };
@@ -167,6 +178,8 @@ public:
     int passwordJobsAtOnce() const;
     // How many of those only checks of a password (sign-ins) may take.
     int passwordChecksReserved() const;
+    // The hashing pool's jobs now (for an operator's metrics).
+    PasswordHasher::Load passwordJobs() const;
 
     // Creates an account and signs it in; the account stores normalisedEmail(email).
     // INVALID_EMAIL (also for format characters, see emailform.h), WEAK_PASSWORD (fewer than
@@ -226,6 +239,22 @@ public:
     // Accounts whose addresses are spellings of one mailbox, all made before addresses were
     // normalised: one group per mailbox, oldest account first.
     Result<std::vector<std::vector<Account>>> collidingAccounts();
+
+    // Moderation, for maintainers (the caller checks the role). Accounts in uid order after
+    // `afterUid` (empty: from the first), at most `limit`.
+    Result<std::vector<Account>> listAccounts(const std::string& afterUid, int limit);
+    // Disabling ends every session of the account at once, and its password no longer signs
+    // in (USER_DISABLED, answered only to the right password, so a guesser learns nothing);
+    // enabling lets it sign in again. USER_NOT_FOUND for an unknown uid.
+    Result<Account> setDisabled(const std::string& uid, bool disabled);
+    // Ends every session of the account: its ID and refresh tokens stop working.
+    Status endSessions(const std::string& uid);
+    // Deletes the account, its sessions and codes (the tree's records are the caller's).
+    Status deleteAccountByUid(const std::string& uid);
+    // Appends to the moderation log (kept in this file, so backups hold it), and reads its
+    // latest `limit` lines, newest first.
+    Status noteModeration(const ModerationEntry& entry);
+    Result<std::vector<ModerationEntry>> moderationLog(int limit);
 
     struct Impl;
 

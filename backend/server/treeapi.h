@@ -54,6 +54,8 @@ public:
     static constexpr std::size_t kStreamWindow = 448u << 10;
 
     ApiAnswer handle(const TreeCall& call);
+    // Large reads being answered now, of maxLargeReads (for an operator's metrics).
+    int largeReadsInUse() const { return m_largeReads.load(std::memory_order_relaxed); }
 
 private:
     ApiAnswer get(const Path& path, const TreeCall& call);

@@ -550,6 +550,26 @@ TEST_F(AccountStoreTest, PasswordsHashedWithOtherCostsAreUpgradedAtSignIn) {
     EXPECT_NE(hash.find("t=3,"), std::string::npos) << hash;
 }
 
+// A file from before accounts could be disabled opens with every account enabled.
+TEST_F(AccountStoreTest, AFileWithoutTheDisabledColumnGainsItAtOpen) {
+    const AccountSession ada = signUp("ada@example.com");
+    store.reset();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir.path() / "accounts.sqlite").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "ALTER TABLE accounts DROP COLUMN disabled; DROP TABLE moderation_log; "
+                           "PRAGMA user_version=1",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    reopen();
+    EXPECT_EQ(outcome(store->signIn("ada@example.com", "secret1")), "ok");
+    ASSERT_EQ(outcome(store->setDisabled(ada.account.uid, true)), "ok");
+    EXPECT_EQ(outcome(store->signIn("ada@example.com", "secret1")), "USER_DISABLED");
+    EXPECT_EQ(outcome(store->noteModeration({1, "m", "m@x", "disable", ada.account.uid, ""})),
+              "ok");
+}
+
 TEST(AccountStoreOpen, RefusesFilesItCannotUse) {
     TempDir dir;
     TestClock clock;
