@@ -26,6 +26,7 @@
 #include "src/core/applog.h"
 #include "maya_app/memoryservices.h"
 #include "src/shell/authcontroller.h"
+#include "src/shell/interimscriptpanel.h"
 
 namespace quorin {
 namespace {
@@ -133,7 +134,7 @@ protected:
         db.put("primeset/smallData/Grid", Value{{"clicks", 40}});
         ASSERT_TRUE(app.load());
         controller = app.controller;
-        client = app.window()->findChild<Client*>(QStringLiteral("Client"));
+        client = app.app()->maya()->findChild<Client*>(QStringLiteral("Client"));
         ASSERT_NE(client, nullptr);
         client->setConnectTimeout(2000);
         client->setPairingWait(150);
@@ -175,12 +176,7 @@ protected:
             keys << QString::fromStdString(c.key());
         return keys;
     }
-    int tutorials() {
-        int n = 0;
-        for (QQuickItem* i : app.item("MainCanvas")->childItems())
-            n += i->objectName() == QLatin1String("ConnectTutorialPanel") && i->isVisible();
-        return n;
-    }
+    int tutorials() { return app.visible("ConnectTutorialPanel") ? 1 : 0; }
 
     MemoryDatabase db;
     SignedInAuth auth{User{"u1", "ann@example.com", "Ann", "", true}};
@@ -221,9 +217,7 @@ TEST_F(ClientTest, NotConnectedOpensTheConnectPanelWithStoredValuesAndTheTutoria
     EXPECT_EQ(client->resultText(), QString());
     EXPECT_EQ(app.text("MayaNoticeText"), "Not connected to Maya: 'Outliner' was not sent");
     // the tutorial's button closes it; closing the panel stores what was typed
-    QQuickItem* overlay = nullptr;
-    for (QQuickItem* i : app.item("MainCanvas")->childItems())
-        if (i->objectName() == QLatin1String("ConnectTutorialPanel")) overlay = i;
+    QQuickItem* overlay = app.item("ConnectTutorialPanel");
     ASSERT_NE(overlay, nullptr);
     ASSERT_TRUE(
         QMetaObject::invokeMethod(ScreenSystem::child(overlay, "NextTutButton"), "clicked"));
@@ -364,7 +358,7 @@ TEST_F(ClientTest, TheAddScriptPanelShowsTheScriptAndItsButtonsWork) {
     // The category options are those of the cache when the panel is built (the library may
     // publish its own list meanwhile).
     QStringList keysWhenBuilt;
-    QObject::connect(client, &Client::scriptPanelBuilt, [&] { keysWhenBuilt = categoryKeys(); });
+    QObject::connect(app.app()->interimScriptPanel(), &InterimScriptPanel::built, [&] { keysWhenBuilt = categoryKeys(); });
     const ScriptData sd{"Sphere",        pngBase64().toStdString(),
                         "python",        "import maya.cmds as cmds\ncmds.polySphere()",
                         "Autodesk Maya", "makes a sphere"};
@@ -392,8 +386,8 @@ TEST_F(ClientTest, TheAddScriptPanelShowsTheScriptAndItsButtonsWork) {
     EXPECT_EQ(AuthController::newScriptInstance().data(), panel);
     EXPECT_EQ(panel->width(), app.item("MainCanvas")->width());
 
-    // SaveScript keeps the record under the script's name, apart from the settings
-    client->SaveScript();
+    // saveScript keeps the record under the script's name, apart from the settings
+    client->saveScript();
     EXPECT_EQ(app.savedScripts().get("Sphere").value_or(""), sd.toJSON());
     // OK hands the newest panel to the library's store step; Cancel destroys its panel
     AuthController::checkAddScript().clear();
@@ -408,7 +402,7 @@ TEST_F(ClientTest, BadMessagesBuildNoPanelAndTheChannelStaysUsable) {
     MayaPeer peer;
     ASSERT_TRUE(connectTo(peer));
     QStringList keysWhenBuilt;
-    QObject::connect(client, &Client::scriptPanelBuilt, [&] { keysWhenBuilt = categoryKeys(); });
+    QObject::connect(app.app()->interimScriptPanel(), &InterimScriptPanel::built, [&] { keysWhenBuilt = categoryKeys(); });
     DebugCapture debug;
     const QByteArray good = scriptMessage({"After", "not base64 !!", "python", "x", "", ""});
     peer.send({"{not json" + kEnd, "[1,2]" + kEnd, "{\"name\": 5}" + kEnd,
@@ -608,7 +602,7 @@ TEST_F(ClientTest, ScriptsTappedWithinOneFrameAllReachMayaInOrder) {
                             "python_velmoraScriptType_grid()" + kEnd;
     ASSERT_TRUE(app.waitFor([&] { return peer.received.size() >= sent.size(); }));
     EXPECT_EQ(peer.received, sent);
-    EXPECT_EQ(controller->maya().runs().pending(), 0u);
+    EXPECT_EQ(app.app()->maya()->pendingRuns(), 0u);
 }
 
 // Every way a connect fails is told on the panel in plain words; what cannot be an address
