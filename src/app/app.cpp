@@ -29,7 +29,7 @@ App::App(AppServices& services, std::unique_ptr<Scheduler> scheduler, QObject* p
     // ---- The features' controllers and the ports they provide.
     // community
     // maya
-    m_maya = new MayaLink(m_services, m_controller->session(), this);
+    m_maya = new MayaLink(m_services, m_controller->session(), *m_scheduler, this);
     m_controller->setMayaLink(m_maya);
     m_ports.runs = m_maya;
     m_ports.counts = m_maya;

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <optional>
+#include <utility>
 
 #include "channel/framing.h"
 #include "client/counter.h"
@@ -58,12 +59,14 @@ void countPublicRun(AppServices* services, const std::string& player, const std:
 
 }  // namespace
 
-MayaLink::MayaLink(AppServices& services, std::shared_ptr<Session> session, QObject* parent)
+MayaLink::MayaLink(AppServices& services, std::shared_ptr<Session> session, Scheduler& scheduler,
+                   QObject* parent)
     : QObject(parent),
       m_services(services),
       m_session(std::move(session)),
+      m_scheduler(scheduler),
       m_client(new Client(&services, this)) {
-    connect(m_client, &Client::noticeChanged, this, &MayaLink::noticeChanged);
+    connect(m_client, &Client::noticeChanged, this, &MayaLink::showNotice);
     connect(m_client, &Client::commandTextCleared, this, &MayaLink::commandTextCleared);
     connect(m_client, &Client::scriptReceived, this, &MayaLink::scriptReceived);
     // A sent message is worth a point and a click; one that cannot go opens the connect panel.
@@ -77,6 +80,26 @@ MayaLink::MayaLink(AppServices& services, std::shared_ptr<Session> session, QObj
 }
 
 MayaLink::~MayaLink() = default;
+
+// Each notice shows for its own while, the same text twice included.
+void MayaLink::showNotice() {
+    m_scheduler.cancel(m_noticeTimer);
+    const bool failed = m_client->noticeTone() == Client::Tone::Failed;
+    m_noticeTimer =
+        m_scheduler.after(failed ? kFailureNoticeTime : kNoticeTime, [this] { hideNotice(); }, this);
+    Q_EMIT noticeChanged();
+    if (!m_noticeShown) {
+        m_noticeShown = true;
+        Q_EMIT noticeShownChanged();
+    }
+}
+
+void MayaLink::hideNotice() {
+    m_scheduler.cancel(std::exchange(m_noticeTimer, 0));
+    if (!m_noticeShown) return;
+    m_noticeShown = false;
+    Q_EMIT noticeShownChanged();
+}
 
 // ---- Runs
 

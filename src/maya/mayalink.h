@@ -3,7 +3,8 @@
 // run starts (the artist's own library, another player's public scripts, the maker's shared
 // set), the queue of runs that hands ready scripts to the channel (Client), the counters
 // every run adds to, the connect panel with its stored address and port and its tutorial, and
-// the result of the newest run or send (`notice`). It provides the ScriptRuns and RunCounts
+// the result of the newest run or send (`notice`, shown for a few seconds: 3.5, or 7 for a
+// failure, on the Scheduler's clock). It provides the ScriptRuns and RunCounts
 // ports. Scripts that Maya sends come out of it as scriptReceived, one record each.
 //
 // Entry operations, the connect panel and every signal run on the interface thread. A run
@@ -25,6 +26,7 @@
 #include "src/core/appservices.h"
 #include "src/core/ports/runcounts.h"
 #include "src/core/ports/scriptruns.h"
+#include "src/core/scheduler.h"
 #include "src/core/session.h"
 #include "src/maya/client.h"
 #include "src/maya/runqueue.h"
@@ -45,6 +47,8 @@ class MayaLink : public QObject, public ports::ScriptRuns, public ports::RunCoun
     Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
     /// @brief What the newest notice tells (a Client::Tone value): a send, a run done, a failure.
     Q_PROPERTY(int noticeTone READ noticeTone NOTIFY noticeChanged)
+    /// @brief Whether the newest notice is still to be shown.
+    Q_PROPERTY(bool noticeShown READ noticeShown NOTIFY noticeShownChanged)
     /// @brief Whether the connect panel is shown.
     Q_PROPERTY(bool connectPanelOpen READ connectPanelOpen NOTIFY connectPanelOpenChanged)
     /// @brief Whether the connect tutorial is shown over the connect panel (its first opening).
@@ -55,14 +59,20 @@ class MayaLink : public QObject, public ports::ScriptRuns, public ports::RunCoun
     Q_PROPERTY(QString port READ port WRITE setPort NOTIFY portChanged)
 
 public:
-    // `services` and the `session` (whose link takes completions to the interface thread)
-    // outlive the link.
-    MayaLink(AppServices& services, std::shared_ptr<Session> session, QObject* parent = nullptr);
+    // How long a notice shows; a failure longer.
+    static constexpr Scheduler::Ms kNoticeTime{3500};
+    static constexpr Scheduler::Ms kFailureNoticeTime{7000};
+
+    // `services`, the `session` (whose link takes completions to the interface thread) and
+    // the `scheduler` outlive the link.
+    MayaLink(AppServices& services, std::shared_ptr<Session> session, Scheduler& scheduler,
+             QObject* parent = nullptr);
     ~MayaLink() override;
 
     Client* client() const { return m_client; }
     QString notice() const { return m_client->notice(); }
     int noticeTone() const { return m_client->noticeToneValue(); }
+    bool noticeShown() const { return m_noticeShown; }
     bool connectPanelOpen() const { return m_panelOpen; }
     bool connectTutorialOpen() const { return m_tutorialOpen; }
     QString address() const { return m_address; }
@@ -107,9 +117,12 @@ public:
     Q_INVOKABLE void connectToMaya();
     /// @brief Closes the connect tutorial.
     Q_INVOKABLE void closeConnectTutorial();
+    /// @brief Hides the notice before its time (a tap on it).
+    Q_INVOKABLE void hideNotice();
 
 Q_SIGNALS:
     void noticeChanged();
+    void noticeShownChanged();
     void connectPanelOpenChanged();
     void connectTutorialOpenChanged();
     void addressChanged();
@@ -126,11 +139,15 @@ private:
     // Hands the ready runs at the head of the queue to the channel.
     void sendReady();
     void setPanelOpen(bool open);
+    void showNotice();
 
     AppServices& m_services;
     std::shared_ptr<Session> m_session;
+    Scheduler& m_scheduler;
     std::shared_ptr<RunQueue> m_runs = std::make_shared<RunQueue>();
     Client* m_client;  // a child
+    bool m_noticeShown = false;
+    Scheduler::Id m_noticeTimer = 0;
     bool m_panelOpen = false;
     bool m_tutorialOpen = false;
     QString m_address;

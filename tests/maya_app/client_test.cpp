@@ -21,6 +21,7 @@
 
 #include "app/appharness.h"
 #include "app/debugcapture.h"
+#include "core/manualscheduler.h"
 #include "channel/framing.h"
 #include "client/auth.h"
 #include "src/core/applog.h"
@@ -33,6 +34,8 @@ namespace {
 
 using testing::AppHarness;
 using testing::DebugCapture;
+using testing::ManualScheduler;
+using namespace std::chrono_literals;
 using testing::MemoryDatabase;
 using testing::SignedInAuth;
 
@@ -132,6 +135,9 @@ protected:
         db.put("scripts/p2/smallData/Shared/Rig", Value{{"publicClicks", 5}});
         db.put("primeset/largeData/Grid", Value{{"command", "grid()"}, {"type", "python"}});
         db.put("primeset/smallData/Grid", Value{{"clicks", 40}});
+        auto manual = std::make_unique<ManualScheduler>();
+        clock = manual.get();
+        app.useScheduler(std::move(manual));
         ASSERT_TRUE(app.load());
         controller = app.controller;
         client = app.app()->maya()->findChild<Client*>(QStringLiteral("Client"));
@@ -183,6 +189,7 @@ protected:
     AppHarness app{db, auth};
     AuthController* controller = nullptr;
     Client* client = nullptr;
+    ManualScheduler* clock = nullptr;  // the app's
 };
 
 TEST_F(ClientTest, QuickButtonsSendTheirShortCommandsAndCountEach) {
@@ -783,9 +790,13 @@ TEST_F(ClientTest, ResultRecordsAreShownForAFewSecondsAndKeptInTheLog) {
                         "[MayaResult] 'Outliner' failed in Maya: RuntimeError: no window "
                         "_velmora_end_of_script_\nTraceback (most recent call last):\n  File "
                         "\"<quorin script 2>\", line 1\nRuntimeError: no window caf\xC3\xA9"));
-    // the notice goes after a few seconds; the connection line stays
+    // the notice goes after a few seconds (a failure's after seven); the connection line stays
     EXPECT_TRUE(app.visible("MayaNotice"));
-    ASSERT_TRUE(app.waitFor([&] { return !app.visible("MayaNotice"); }, 12000));
+    clock->advance(MayaLink::kFailureNoticeTime - 1ms);
+    app.settle(300);
+    EXPECT_TRUE(app.visible("MayaNotice"));
+    clock->advance(1ms);
+    ASSERT_TRUE(app.waitFor([&] { return !app.visible("MayaNotice"); }, 2000));
     EXPECT_TRUE(app.visible("MayaStatusBar"));
     EXPECT_TRUE(client->connected());
 }

@@ -78,7 +78,7 @@ Item {
         }
     }
 
-    // The notice: over the bottom of the library, above the bar, for a few seconds.
+    // The notice: over the bottom of the library, above the bar, while the link shows it.
     Rectangle {
         id: toast
         objectName: "MayaNotice"
@@ -88,9 +88,8 @@ Item {
         anchors.bottomMargin: 6
         height: noticeText.implicitHeight + 16
         radius: 12
-        property bool shown: false
-        visible: shown || opacity > 0
-        opacity: shown ? 1 : 0
+        visible: root.maya.noticeShown || opacity > 0
+        opacity: root.maya.noticeShown ? 1 : 0
         color: root.maya.noticeTone === 2 ? "#8c2f2a" : (root.maya.noticeTone === 1 ? "#24623f" : "#303236")
         Behavior on opacity { NumberAnimation { duration: 160 } }
 
@@ -112,19 +111,7 @@ Item {
         }
         MouseArea {
             anchors.fill: parent
-            onClicked: toast.shown = false
-        }
-        Timer {
-            id: hide
-            onTriggered: toast.shown = false
-        }
-        Connections {
-            target: root.maya
-            function onNoticeChanged() {
-                toast.shown = true
-                hide.interval = root.maya.noticeTone === 2 ? 7000 : 3500
-                hide.restart()
-            }
+            onClicked: root.maya.hideNotice()
         }
     }
 }
