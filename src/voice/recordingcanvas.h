@@ -20,7 +20,7 @@ class RecordingCanvas : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     /// @brief The voice commands: the line the screen shows, the figure, the search.
-    Q_PROPERTY(quorin::VoiceCommands* voice READ voice WRITE setVoice REQUIRED)
+    Q_PROPERTY(quorin::VoiceCommands* voice READ voice WRITE setVoice NOTIFY voiceChanged REQUIRED)
     /// @brief The recogniser; made on the default microphone at start when none was given.
     Q_PROPERTY(quorin::SpeechRecognizer* recognizer READ recognizer WRITE setRecognizer)
     /// @brief The record button's label: "Start Recording" or "Stop Recording".
@@ -33,7 +33,11 @@ public:
     ~RecordingCanvas() override;
 
     VoiceCommands* voice() const { return m_voice; }
-    void setVoice(VoiceCommands* v) { m_voice = v; }
+    void setVoice(VoiceCommands* v) {
+        if (m_voice == v) return;
+        m_voice = v;
+        Q_EMIT voiceChanged();
+    }
     SpeechRecognizer* recognizer() const { return m_recognizer; }
     void setRecognizer(SpeechRecognizer* r);
     QString label() const { return m_label; }
@@ -43,6 +47,7 @@ public:
     Q_INVOKABLE void toggleRecording();
 
 Q_SIGNALS:
+    void voiceChanged();
     void labelChanged();
     void availableChanged();
 
