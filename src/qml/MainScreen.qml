@@ -387,6 +387,7 @@ Rectangle {
                 Layout.preferredHeight: 66
                 Layout.alignment: Qt.AlignVCenter
                 captionSize: 11
+                Accessible.name: caption
             }
             NavButton {
                 objectName: "listButton"
