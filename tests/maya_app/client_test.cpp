@@ -369,10 +369,20 @@ TEST_F(ClientTest, TheAddScriptPanelShowsTheScriptAndItsButtonsWork) {
     const ScriptData sd{"Sphere",        pngBase64().toStdString(),
                         "python",        "import maya.cmds as cmds\ncmds.polySphere()",
                         "Autodesk Maya", "makes a sphere"};
+    // The link hands the script on as one record of its six texts.
+    QStringList received;
+    QObject::connect(app.app()->maya(), &MayaLink::scriptReceived, [&](const ScriptFromMaya& r) {
+        received << QStringList{r.name(), r.icon(), r.language(), r.command(), r.software(),
+                                r.description()}
+                        .join("|");
+    });
     MayaPeer peer;
     ASSERT_TRUE(connectTo(peer));
     peer.send({scriptMessage(sd)});
     ASSERT_TRUE(app.waitFor([&] { return !addScriptPanels().empty(); }));
+    EXPECT_EQ(received.join("\n").toStdString(),
+              "Sphere|" + pngBase64().toStdString() +
+                  "|python|import maya.cmds as cmds\ncmds.polySphere()|Autodesk Maya|makes a sphere");
     QQuickItem* panel = addScriptPanels()[0];
     QStringList shown;
     for (const char* child :
