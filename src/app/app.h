@@ -14,11 +14,14 @@
 #include "src/core/appservices.h"
 #include "src/core/ports/ports.h"
 #include "src/core/scheduler.h"
+#include "src/maya/mayalink.h"
 #include "src/shell/authcontroller.h"
+#include "src/voice/voicecommands.h"
 
 namespace quorin {
 
 class InterimPorts;
+class InterimScriptPanel;
 
 class App : public QObject {
     Q_OBJECT
@@ -33,7 +36,11 @@ class App : public QObject {
     // ---- The features' controllers, one property each (screens bind to them).
     // community
     // maya
+    /// @brief The Maya link: runs, the channel, the connect panel, the result of a run.
+    Q_PROPERTY(quorin::MayaLink* maya READ maya CONSTANT)
     // voice
+    /// @brief The voice commands: the voice screen's line, figure and search.
+    Q_PROPERTY(quorin::VoiceCommands* voice READ voice CONSTANT)
     // library
     // accounts
     // settings
@@ -52,7 +59,11 @@ public:
     // ---- The features' controllers (C++ side).
     // community
     // maya
+    MayaLink* maya() const { return m_maya; }
+    // The add-script panel of a received script, until the library offers it as a draft.
+    InterimScriptPanel* interimScriptPanel() const { return m_interimScriptPanel; }
     // voice
+    VoiceCommands* voice() const { return m_voice; }
     // library
     // accounts
     // settings
@@ -68,7 +79,10 @@ private:
     // ---- The features' controllers (owned here; built in the constructor).
     // community
     // maya
+    MayaLink* m_maya = nullptr;
+    InterimScriptPanel* m_interimScriptPanel = nullptr;
     // voice
+    VoiceCommands* m_voice = nullptr;
     // library
     // accounts
     // settings

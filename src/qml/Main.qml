@@ -5,7 +5,8 @@ import QtQuick.Window
 
 // The app's window: the main screen and every panel live under "MainCanvas", panels made at
 // run time (tutorials, rows) are added there too. The controller is the object named
-// "AuthController"; Settings sits on "Main Camera".
+// "AuthController"; Settings sits on "Main Camera"; the Maya channel "Client" is the Maya
+// link's (root.app.maya.client).
 Window {
     id: root
     required property App app
@@ -32,13 +33,6 @@ Window {
             screen: mainCanvas
             authController: root.controller
         }
-        Client {
-            id: mayaClient
-            objectName: "Client"
-            services: root.services
-            controller: root.controller
-            screen: mainCanvas
-        }
     }
 
     Item {
@@ -46,7 +40,7 @@ Window {
         objectName: "MainCanvas"
         anchors.fill: parent
 
-        MainScreen { controller: root.controller; settings: appSettings; client: mayaClient }
+        MainScreen { controller: root.controller; settings: appSettings; maya: root.app.maya; voice: root.app.voice }
         SettingsScreen { controller: root.controller; settings: appSettings }
         Item { objectName: "PanelSigned"; anchors.fill: parent; visible: false }
         Item { objectName: "PanelPhoneSignIn"; anchors.fill: parent; visible: false }
@@ -58,7 +52,35 @@ Window {
         LoadingCover { objectName: "PanelLoading"; caption: "Creating your account…"; accent: appSettings.accent }
         PopupPanel { controller: root.controller; settings: appSettings }
         LogPanel { controller: root.controller; settings: appSettings }
-        ConnectPanel { controller: root.controller; client: mayaClient; settings: appSettings }
+        ConnectPanel { maya: root.app.maya; settings: appSettings }
+        // The connect tutorial, made while it shows (the connect panel's first opening).
+        Loader {
+            id: connectTutorial
+            anchors.fill: parent
+            z: Layers.connectOverlay
+            visible: active
+            active: root.app.maya.connectTutorialOpen
+            source: "ConnectTutorialPanel.qml"
+            Connections {
+                target: connectTutorial.item
+                ignoreUnknownSignals: true
+                function onNext() { root.app.maya.closeConnectTutorial() }
+            }
+        }
+        // The voice screen over the main screen, made at its first opening (the recogniser
+        // loads with it) and kept.
+        Loader {
+            id: voiceScreen
+            anchors.fill: parent
+            visible: root.app.voice.screenOpen
+            Connections {
+                target: root.app.voice
+                function onScreenOpenChanged() {
+                    if (root.app.voice.screenOpen && voiceScreen.status === Loader.Null)
+                        voiceScreen.setSource("VoiceScreen.qml", { voice: root.app.voice })
+                }
+            }
+        }
     }
 
     // Escape closes the topmost dialog that can be closed: the last one drawn among the visible
@@ -83,6 +105,5 @@ Window {
         appSettings.start()
         root.controller.screen = mainCanvas
         root.controller.start()
-        mayaClient.start()
     }
 }

@@ -42,7 +42,7 @@
 #include "src/maya/mayalink.h"
 #include "src/settings/tutorials.h"
 #include "src/ui/screensystem.h"
-#include "src/voice/voice.h"
+#include "src/voice/voicecommands.h"
 
 namespace quorin {
 
@@ -82,10 +82,12 @@ public:
     Popups& popups() { return m_popups; }
     Accounts& accounts() { return m_accounts; }
     Library& library() { return m_library; }
-    MayaLink& maya() { return m_maya; }
+    // The Maya feature's controller, which its operations forward to (the App sets it).
+    void setMayaLink(MayaLink* maya) { m_mayaLink = maya; }
     Tutorials& tutorials() { return m_tutorials; }
     SettingsTabs& settingsTabs() { return m_settingsTabs; }
-    Voice& voice() { return m_voice; }
+    // The voice commands, which their operations forward to (the App sets them).
+    void setVoice(VoiceCommands* voice) { m_voice = voice; }
     Messages& messages() { return m_messages; }
     Jobs& jobs() { return m_jobs; }
     Players& players() { return m_players; }
@@ -406,7 +408,7 @@ Q_SIGNALS:
 
 private:
     Status stepSignedInRefresh();  // 20 checkLogUpdate
-    std::array<Feature*, 10> features();
+    std::array<Feature*, 8> features();
 
     ScreenSystem m_screen;
     FrameDriver m_frames;
@@ -414,13 +416,13 @@ private:
     Popups m_popups;
     Accounts m_accounts;
     Library m_library;
-    MayaLink m_maya;
     Tutorials m_tutorials;
     SettingsTabs m_settingsTabs;
-    Voice m_voice;
     Messages m_messages{m_ctx};
     Jobs m_jobs{m_ctx};
     Players m_players{m_ctx, m_popups};
+    MayaLink* m_mayaLink = nullptr;  // the App's
+    VoiceCommands* m_voice = nullptr;  // the App's
     bool m_started = false;
     int m_authListener = -1;
 };

@@ -8,28 +8,13 @@
 
 namespace quorin {
 
-class InterimPorts : public ports::ScriptRuns,
-                     public ports::RunCounts,
-                     public ports::Links,
+class InterimPorts : public ports::Links,
                      public ports::Notices,
                      public ports::Profiles,
                      public ports::LibraryAccess,
                      public ports::AccountSession {
 public:
     explicit InterimPorts(AuthController& c) : m_c(c) {}
-
-    void runLibraryScript(const QString& name, const QString& category,
-                          const QString& owner) override {
-        m_c.executeScriptToMaya(name, category, owner);
-    }
-    void runPublicScript(const QString& playerId, const QString& category,
-                         const QString& name) override {
-        m_c.executePublicScriptToMaya(playerId, category, name);
-    }
-    void runPrimesetScript(const QString& name) override { m_c.executePrimesetScriptToMaya(name); }
-
-    void addScore(int points) override { m_c.increaseScore(points); }
-    void addClick() override { m_c.increaseClicks(); }
 
     void openWebAddress(const QString& url) override { m_c.openWebBrowser(url); }
     void showPopup(const QString& title, const QString& message) override {
@@ -47,9 +32,32 @@ public:
     void downloadTool(const QString& name) override { m_c.downloadNewTool(name); }
     void openDemoReel(const QString& url) override { m_c.openProfileDemoReelPanel(url); }
 
+    std::vector<ports::ScriptShelf> ownScripts() const override {
+        return shelves(*m_c.library().shared().categoriesDict.take());
+    }
+    std::vector<ports::ScriptShelf> defaultScripts() const override {
+        return shelves(*m_c.library().shared().defaultCategoriesDict.take());
+    }
+
     void signOut() override { m_c.Logout_Click(); }
 
 private:
+    // The categories of a table of the library (each a table of script records by name).
+    static std::vector<ports::ScriptShelf> shelves(const Table& table) {
+        std::vector<ports::ScriptShelf> out;
+        out.reserve(table.size());
+        for (const Snapshot& category : table) {
+            ports::ScriptShelf shelf{category.key(), {}};
+            for (const Snapshot& script : category.children()) {
+                const Snapshot owner = script.child("user");
+                shelf.scripts.push_back(
+                    {script.key(), owner.exists() ? std::optional(owner.text()) : std::nullopt});
+            }
+            out.push_back(std::move(shelf));
+        }
+        return out;
+    }
+
     AuthController& m_c;
 };
 

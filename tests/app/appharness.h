@@ -72,7 +72,7 @@ public:
         parts.browser = &browser;
         parts.config = std::move(config);
         m_services = std::make_unique<AppServices>(std::move(parts));
-        m_app = std::make_unique<App>(*m_services);
+        m_app = std::make_unique<App>(*m_services, std::move(m_scheduler));
         m_engine = std::make_unique<QQmlApplicationEngine>();
         m_engine->setInitialProperties({{"app", QVariant::fromValue(m_app.get())}});
         m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Quorin/Main.qml")));
@@ -83,6 +83,8 @@ public:
         settings = m_window->findChild<Settings*>(QStringLiteral("Settings"));
         return controller && settings;
     }
+    // The app's delays run on `scheduler` (a test's manual clock) from the next load() on.
+    void useScheduler(std::unique_ptr<Scheduler> scheduler) { m_scheduler = std::move(scheduler); }
     // Waits until the first signed-in check (refresh step 20) has run after load(). With no
     // user that check shows the sign-in panel again, so a test that moved to another panel
     // before it would find the sign-in panel over its own.
@@ -177,6 +179,7 @@ private:
     QString m_folder;
     std::unique_ptr<AppBackend> m_backend;
     std::unique_ptr<AppServices> m_services;
+    std::unique_ptr<Scheduler> m_scheduler;  // until load() hands it to the App
     std::unique_ptr<App> m_app;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow* m_window = nullptr;

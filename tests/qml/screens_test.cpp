@@ -311,12 +311,11 @@ TEST_F(ScreensTest, FlagsRaisedTogetherRunInTheTablesOrder) {
         lib.checkScripts.raise();
         app.controller->session()->checkLogUpdate.raise();
         lib.checkCategories.raise();
-        app.controller->maya().runs().checkScriptCommand.raise();
         app.controller->popups().isWrite().raise();
     });
     worker.join();
     app.controller->refresh();
-    EXPECT_EQ(ran, (std::vector<int>{1, 7, 17, 18, 20}));
+    EXPECT_EQ(ran, (std::vector<int>{1, 7, 17, 20}));
 }
 
 TEST_F(ScreensTest, FlagRaisedAfterItsStepRunsInTheNextFrame) {
