@@ -90,11 +90,11 @@ void SettingsTabs::closeSettings() {
 }
 
 void SettingsTabs::cleanSlots() {
-    for (const QString& list : {el::WarriorScrollView, el::top10PlayerScrollView,
-                                el::MessagesScrollView, el::JobsScrollView}) {
+    // The followed players and the leaderboard are views whose rows the players' models hold
+    // (emptied by their feature); a view's own children are its parts, never rows.
+    for (const QString& list : {el::MessagesScrollView, el::JobsScrollView}) {
         QQuickItem* container = m_ctx.screen().element(list);
-        // A view bound to a model has its rows emptied by the feature that owns the model.
-        if (!container || container->property("model").isValid()) continue;
+        if (!container) continue;
         for (QQuickItem* row : container->childItems()) ScreenSystem::destroy(row);
     }
 }

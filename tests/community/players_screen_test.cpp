@@ -3,6 +3,7 @@
 // by id and by search (one that names nobody, one's own), likes in two openings, following and
 // unfollowing from 0, a public script run by another player with its counters, the followed
 // players' list, and deleting one's own account.
+#include <QPointer>
 #include <QQuickItem>
 
 #include "src/community/players.h"
@@ -157,6 +158,32 @@ TEST_F(PlayersScreenTest, TheBoardListsFiftyBestFirstWithTiesReversedAndMarksThe
     EXPECT_TRUE(child(mineRow, "YouMark")->isVisible());
     QMetaObject::invokeMethod(view, "positionViewAtBeginning");
     screenshot("players-trophies");
+}
+
+// Closing the settings screen from another tab once emptied the leaderboard's view of its own
+// parts before the view had a model, and the leaderboard opened next crashed on them.
+TEST_F(PlayersScreenTest, TheLeaderboardOpensAfterAnotherTabAndBack) {
+    seedMe(50);
+    asMaintainer("PATCH", "/users", {{"solo", record("solo", 80)}});
+    started();
+    for (const char* other : {"InnerSettingsTabButton", "JobsTabButton"}) {
+        app->controller->openSettings();
+        ASSERT_TRUE(app->click(QString::fromLatin1(other))) << other;
+        app->settle(30);
+        QPointer<QQuickItem> content =
+            item("top10PlayerScrollView")->property("contentItem").value<QQuickItem*>();
+        QPointer<QQuickItem> social =
+            item("WarriorScrollView")->property("contentItem").value<QQuickItem*>();
+        ASSERT_TRUE(app->click(QStringLiteral("CloseSettingsButton")));
+        app->settle(30);
+        EXPECT_TRUE(content) << "the leaderboard's view keeps its parts after " << other;
+        EXPECT_TRUE(social) << "the social view keeps its parts after " << other;
+        openTab("TrophiesTabButton", 16);
+        EXPECT_EQ(board(), "1:solo,2:artist") << other;
+        EXPECT_EQ(delegates("top10PlayerScrollView").size(), 2) << other;
+        ASSERT_TRUE(app->click(QStringLiteral("CloseSettingsButton")));
+        app->settle(30);
+    }
 }
 
 TEST_F(PlayersScreenTest, WithFewerThanNinePlayersTheAvatarsStillAppear) {
