@@ -29,6 +29,8 @@ App::App(AppServices& services, std::unique_ptr<Scheduler> scheduler, QObject* p
 
     // ---- The features' controllers and the ports they provide.
     // community
+    m_jobs = new JobsBoard(m_services.database(), m_controller->session(), *m_ports.links, this);
+    m_controller->setJobsBoard(m_jobs);
     // maya
     // voice
     // library

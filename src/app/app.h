@@ -11,6 +11,7 @@
 #include <QObject>
 #include <memory>
 
+#include "src/community/jobsboard.h"
 #include "src/core/appservices.h"
 #include "src/core/ports/ports.h"
 #include "src/core/scheduler.h"
@@ -32,6 +33,8 @@ class App : public QObject {
 
     // ---- The features' controllers, one property each (screens bind to them).
     // community
+    /// @brief The jobs board.
+    Q_PROPERTY(quorin::JobsBoard* jobs READ jobs CONSTANT)
     // maya
     // voice
     // library
@@ -51,6 +54,7 @@ public:
 
     // ---- The features' controllers (C++ side).
     // community
+    JobsBoard* jobs() const { return m_jobs; }
     // maya
     // voice
     // library
@@ -67,6 +71,7 @@ private:
 
     // ---- The features' controllers (owned here; built in the constructor).
     // community
+    JobsBoard* m_jobs = nullptr;
     // maya
     // voice
     // library

@@ -47,7 +47,8 @@ Window {
         anchors.fill: parent
 
         MainScreen { controller: root.controller; settings: appSettings; client: mayaClient }
-        SettingsScreen { controller: root.controller; settings: appSettings }
+        SettingsScreen { app: root.app; controller: root.controller; settings: appSettings }
+        JobPanel { board: root.app.jobs; settings: appSettings }
         Item { objectName: "PanelSigned"; anchors.fill: parent; visible: false }
         Item { objectName: "PanelPhoneSignIn"; anchors.fill: parent; visible: false }
         SignUpPanel { controller: root.controller; settings: appSettings }

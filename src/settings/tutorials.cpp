@@ -90,9 +90,9 @@ void SettingsTabs::closeSettings() {
 }
 
 void SettingsTabs::cleanSlots() {
-    // The followed players and the leaderboard are views whose rows the players' models hold
-    // (emptied by their feature); a view's own children are its parts, never rows.
-    for (const QString& list : {el::MessagesScrollView, el::JobsScrollView}) {
+    // The leaderboard, the followed players and the jobs board are views whose rows their
+    // feature's models hold (emptied by the feature); a view's own children are its parts.
+    for (const QString& list : {el::MessagesScrollView}) {
         QQuickItem* container = m_ctx.screen().element(list);
         if (!container) continue;
         for (QQuickItem* row : container->childItems()) ScreenSystem::destroy(row);

@@ -30,9 +30,9 @@ AuthController::~AuthController() {
     teardown();
 }
 
-std::array<Feature*, 10> AuthController::features() {
-    return {&m_popups,       &m_accounts, &m_library,  &m_maya, &m_tutorials,
-            &m_settingsTabs, &m_voice,    &m_messages, &m_jobs, &m_players};
+std::array<Feature*, 9> AuthController::features() {
+    return {&m_popups,       &m_accounts, &m_library,  &m_maya,   &m_tutorials,
+            &m_settingsTabs, &m_voice,    &m_messages, &m_players};
 }
 
 void AuthController::start() {
@@ -414,7 +414,7 @@ void AuthController::updateTopPlayers() {
     m_players.updateTopPlayers();
 }
 void AuthController::updateJobs() {
-    m_jobs.updateJobs();
+    m_jobsBoard->refresh();
 }
 void AuthController::getWarriors() {
     m_players.getWarriors();
@@ -429,6 +429,7 @@ void AuthController::closeSettings() {
 }
 void AuthController::cleanSlots() {
     m_players.cleanSlots();
+    m_jobsBoard->clear();
     m_settingsTabs.cleanSlots();
 }
 void AuthController::openMessagePanel(const QString& id, QObject* image, const QString& subject,
@@ -447,18 +448,19 @@ void AuthController::closeMessagePanel() {
     m_messages.closeMessagePanel();
 }
 void AuthController::addJob() {
-    m_jobs.addJob();
+    m_jobsBoard->post();
 }
 void AuthController::openJobPanel(const QString& id, const QString& title, const QString& content,
                                   const QString& company, const QString& location,
                                   const QString& rate, const QString& website) {
-    m_jobs.openJobPanel(id, title, content, company, location, rate, website);
+    Q_UNUSED(id);
+    m_jobsBoard->openPosting(title, content, company, location, rate, website);
 }
 void AuthController::increaseJobCount(const QString& website) {
-    m_jobs.increaseJobCount(website);
+    m_jobsBoard->applyAt(website);
 }
 void AuthController::closeNewJobPanel() {
-    m_jobs.closeNewJobPanel();
+    m_jobsBoard->closePosting();
 }
 
 // ---- Leaderboards, profiles, following and likes

@@ -27,7 +27,7 @@
 #include <memory>
 
 #include "src/accounts/accounts.h"
-#include "src/community/jobs.h"
+#include "src/community/jobsboard.h"
 #include "src/community/messages.h"
 #include "src/community/players.h"
 #include "src/core/appcontext.h"
@@ -87,8 +87,9 @@ public:
     SettingsTabs& settingsTabs() { return m_settingsTabs; }
     Voice& voice() { return m_voice; }
     Messages& messages() { return m_messages; }
-    Jobs& jobs() { return m_jobs; }
     Players& players() { return m_players; }
+    // The community's controllers, which its operations forward to (the App sets them).
+    void setJobsBoard(JobsBoard* board) { m_jobsBoard = board; }
 
     // Called with the number of every step that runs, in order (tests observe the order).
     void setStepObserver(std::function<void(int step)> observer) {
@@ -406,7 +407,7 @@ Q_SIGNALS:
 
 private:
     Status stepSignedInRefresh();  // 20 checkLogUpdate
-    std::array<Feature*, 10> features();
+    std::array<Feature*, 9> features();
 
     ScreenSystem m_screen;
     FrameDriver m_frames;
@@ -419,8 +420,8 @@ private:
     SettingsTabs m_settingsTabs;
     Voice m_voice;
     Messages m_messages{m_ctx};
-    Jobs m_jobs{m_ctx};
     Players m_players{m_ctx, m_popups};
+    JobsBoard* m_jobsBoard = nullptr;  // the App's
     bool m_started = false;
     int m_authListener = -1;
 };

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <map>
 #include <memory>
@@ -94,9 +95,27 @@ protected:
     static bool click(QObject* button) {
         return button && QMetaObject::invokeMethod(button, "clicked");
     }
+    // The rows a list shows, top to bottom: a view's delegates, or a column's children.
     QList<QQuickItem*> rowsOf(const char* list) {
         QQuickItem* l = item(list);
-        return l ? l->childItems() : QList<QQuickItem*>();
+        if (!l) return {};
+        QQuickItem* content = l->property("contentItem").value<QQuickItem*>();
+        if (!content) return l->childItems();
+        QList<QQuickItem*> rows;
+        for (QQuickItem* r : content->childItems())
+            if (!r->objectName().isEmpty() && r->isVisible()) rows.append(r);
+        std::sort(rows.begin(), rows.end(),
+                  [](QQuickItem* a, QQuickItem* b) { return a->y() < b->y(); });
+        return rows;
+    }
+    // Opens a settings tab as its button does and waits until its reads have arrived
+    // (`loading` no longer holds).
+    template <typename Loading>
+    void openTabUntil(const char* button, Loading loading) {
+        app->controller->openSettings();
+        ASSERT_TRUE(app->click(QString::fromLatin1(button))) << button;
+        ASSERT_TRUE(app->waitFor([&] { return !loading(); }, 8000)) << button << " draws its list";
+        app->settle(30);
     }
 
     // With QUORIN_SCREENSHOTS set to a folder, saves the window there as <name>.png.

@@ -7,6 +7,7 @@
 
 #include <QUrl>
 
+#include "src/app/app.h"
 #include "src/community/messages.h"
 #include "messagesfixture.h"
 
@@ -322,7 +323,7 @@ TEST_F(InboxTest, ClosingTheSettingsScreenEmptiesTheTabLists) {
     ASSERT_TRUE(app->click(QStringLiteral("AboutTabButton")));
     EXPECT_TRUE(app->visible("aboutPanel"));
     screenshot("settings-about");
-    openTab("JobsTabButton", 14);
+    openTabUntil("JobsTabButton", [this] { return app->app()->jobs()->loading(); });
     EXPECT_EQ(rowsOf("JobsScrollView").size(), 1);
     EXPECT_EQ(rowsOf("MessagesScrollView").size(), 0);
 }
@@ -375,12 +376,12 @@ TEST_F(FirstVisitTest, TheInboxAndJobsTutorialsShowOnTheFirstVisitOnly) {
     EXPECT_FALSE(item("MessagesTutorialPanel")) << "only once";
 
     // The jobs tab has its own, also once.
-    openTab("JobsTabButton", 14);
+    openTabUntil("JobsTabButton", [this] { return app->app()->jobs()->loading(); });
     ASSERT_TRUE(item("JobsTutorialPanel"));
     screenshot("jobs-tutorial");
     ASSERT_TRUE(click(child(item("JobsTutorialPanel"), "NextTutButton")));
     app->settle(50);
-    openTab("JobsTabButton", 14);
+    openTabUntil("JobsTabButton", [this] { return app->app()->jobs()->loading(); });
     EXPECT_FALSE(item("JobsTutorialPanel"));
 }
 

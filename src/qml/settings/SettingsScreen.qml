@@ -8,6 +8,7 @@ import QtQuick.Layouts
 // trophies, jobs, social and about.
 Rectangle {
     id: root
+    required property App app
     required property AuthController controller
     required property Settings settings
 
@@ -252,7 +253,7 @@ Rectangle {
                 objectName: "jobsPanel"
                 anchors.fill: parent
                 title: "Jobs board"
-                JobsTab { controller: root.controller; settings: root.settings }
+                JobsTab { board: root.app.jobs; settings: root.settings }
             }
             SettingsTab {
                 id: social
