@@ -30,7 +30,8 @@ App::App(AppServices& services, std::unique_ptr<Scheduler> scheduler, QObject* p
     // ---- The features' controllers and the ports they provide.
     // community
     m_jobs = new JobsBoard(m_services.database(), m_controller->session(), *m_ports.links, this);
-    m_controller->setJobsBoard(m_jobs);
+    m_inbox = new Inbox(m_services.database(), m_controller->session(), m_ports, *m_scheduler, this);
+    m_controller->setCommunity(m_jobs, m_inbox);
     // maya
     // voice
     // library

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <memory>
 
+#include "src/community/inbox.h"
 #include "src/community/jobsboard.h"
 #include "src/core/appservices.h"
 #include "src/core/ports/ports.h"
@@ -35,6 +36,8 @@ class App : public QObject {
     // community
     /// @brief The jobs board.
     Q_PROPERTY(quorin::JobsBoard* jobs READ jobs CONSTANT)
+    /// @brief The inbox and its unread count.
+    Q_PROPERTY(quorin::Inbox* inbox READ inbox CONSTANT)
     // maya
     // voice
     // library
@@ -55,6 +58,7 @@ public:
     // ---- The features' controllers (C++ side).
     // community
     JobsBoard* jobs() const { return m_jobs; }
+    Inbox* inbox() const { return m_inbox; }
     // maya
     // voice
     // library
@@ -72,6 +76,7 @@ private:
     // ---- The features' controllers (owned here; built in the constructor).
     // community
     JobsBoard* m_jobs = nullptr;
+    Inbox* m_inbox = nullptr;
     // maya
     // voice
     // library

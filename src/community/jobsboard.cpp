@@ -73,10 +73,6 @@ QString q(const std::string& s) {
 
 // ---- JobsModel
 
-int JobsModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : count();
-}
-
 QVariant JobsModel::data(const QModelIndex& index, int role) const {
     const jobs::Job* j = index.isValid() ? at(index.row()) : nullptr;
     if (!j) return {};
@@ -97,18 +93,6 @@ QHash<int, QByteArray> JobsModel::roleNames() const {
     return {{Id, "jobId"},       {Title, "title"},     {Company, "company"},
             {Location, "location"}, {Rate, "rate"},    {Content, "content"},
             {Website, "website"}, {Complete, "complete"}};
-}
-
-const jobs::Job* JobsModel::at(int row) const {
-    return row >= 0 && row < count() ? &m_rows[std::size_t(row)] : nullptr;
-}
-
-void JobsModel::setJobs(std::vector<jobs::Job> rows) {
-    const int before = count();
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
-    if (count() != before) Q_EMIT countChanged();
 }
 
 // ---- JobDraft
@@ -157,7 +141,7 @@ void JobsBoard::refresh() {
         const bool ok = r.ok();
         s->link.post([self, round, ok, rows = std::move(rows)]() mutable {
             if (!self || round != self->m_round) return;
-            if (ok) self->m_jobs.setJobs(std::move(rows));
+            if (ok) self->m_jobs.setRows(std::move(rows));
             self->setLoading(false);
         });
     });
@@ -258,7 +242,7 @@ void JobsBoard::posted(bool stored, const QString& why) {
 }
 
 void JobsBoard::clear() {
-    m_jobs.setJobs({});
+    m_jobs.setRows({});
 }
 
 }  // namespace quorin

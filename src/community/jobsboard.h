@@ -7,7 +7,6 @@
 
 #include <QtQml/qqmlregistration.h>
 
-#include <QAbstractListModel>
 #include <QLoggingCategory>
 #include <QObject>
 #include <QString>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "src/community/rowsmodel.h"
 #include "tree/snapshot.h"
 
 namespace quorin {
@@ -46,31 +46,17 @@ std::vector<std::string> missingFields(const Job& posting);
 
 }  // namespace jobs
 
-class JobsModel : public QAbstractListModel {
+class JobsModel : public RowsModel<jobs::Job> {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("the jobs board owns its rows")
-    /// @brief The number of postings.
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role { Id = Qt::UserRole, Title, Company, Location, Rate, Content, Website, Complete };
-    using QAbstractListModel::QAbstractListModel;
+    using RowsModel::RowsModel;
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-
-    int count() const { return int(m_rows.size()); }
-    const jobs::Job* at(int row) const;
-    // Replaces every row in one reset.
-    void setJobs(std::vector<jobs::Job> rows);
-
-Q_SIGNALS:
-    void countChanged();
-
-private:
-    std::vector<jobs::Job> m_rows;
 };
 
 // The posting form's six texts, which the form's fields edit.

@@ -1,9 +1,8 @@
-# The inbox, announcements and the jobs board.
-list(APPEND QUORIN_COMMUNITY_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/messages.h
-  ${CMAKE_CURRENT_LIST_DIR}/messages.cpp)
-# The jobs board's controller and models, which QML sees.
+# The inbox, announcements and the jobs board: controllers and models, which QML sees.
 list(APPEND QUORIN_QML_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/rowsmodel.h
+  ${CMAKE_CURRENT_LIST_DIR}/inbox.h
+  ${CMAKE_CURRENT_LIST_DIR}/inbox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jobsboard.h
   ${CMAKE_CURRENT_LIST_DIR}/jobsboard.cpp)
 list(APPEND QUORIN_COMMUNITY_QML

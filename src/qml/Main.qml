@@ -46,9 +46,10 @@ Window {
         objectName: "MainCanvas"
         anchors.fill: parent
 
-        MainScreen { controller: root.controller; settings: appSettings; client: mayaClient }
+        MainScreen { controller: root.controller; settings: appSettings; client: mayaClient; inbox: root.app.inbox }
         SettingsScreen { app: root.app; controller: root.controller; settings: appSettings }
         JobPanel { board: root.app.jobs; settings: appSettings }
+        MessagePanel { inbox: root.app.inbox; settings: appSettings }
         Item { objectName: "PanelSigned"; anchors.fill: parent; visible: false }
         Item { objectName: "PanelPhoneSignIn"; anchors.fill: parent; visible: false }
         SignUpPanel { controller: root.controller; settings: appSettings }

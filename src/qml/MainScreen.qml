@@ -13,6 +13,8 @@ Rectangle {
     required property Settings settings
     // The Maya channel, for the connection line above the bottom bar.
     property Client client: null
+    // The inbox, whose unread count the message button shows.
+    property Inbox inbox: null
 
     objectName: "canvas"
     anchors.fill: parent
@@ -63,9 +65,10 @@ Rectangle {
                 Layout.preferredWidth: 44
                 Layout.preferredHeight: 44
                 onClicked: root.openTab(root.settings.openMessageSettings)
-                // The unread count, shown by the controller.
+                // The unread count.
                 MessageBadge {
                     objectName: "Notification"
+                    unread: root.inbox ? root.inbox.unread : 0
                     anchors.right: parent.right
                     anchors.top: parent.top
                     anchors.margins: -6

@@ -89,14 +89,4 @@ void SettingsTabs::closeSettings() {
         QMetaObject::invokeMethod(settings, "openInnerSettings");
 }
 
-void SettingsTabs::cleanSlots() {
-    // The leaderboard, the followed players and the jobs board are views whose rows their
-    // feature's models hold (emptied by the feature); a view's own children are its parts.
-    for (const QString& list : {el::MessagesScrollView}) {
-        QQuickItem* container = m_ctx.screen().element(list);
-        if (!container) continue;
-        for (QQuickItem* row : container->childItems()) ScreenSystem::destroy(row);
-    }
-}
-
 }  // namespace quorin

@@ -30,9 +30,9 @@ AuthController::~AuthController() {
     teardown();
 }
 
-std::array<Feature*, 9> AuthController::features() {
-    return {&m_popups,       &m_accounts, &m_library,  &m_maya,   &m_tutorials,
-            &m_settingsTabs, &m_voice,    &m_messages, &m_players};
+std::array<Feature*, 8> AuthController::features() {
+    return {&m_popups,    &m_accounts,     &m_library, &m_maya,
+            &m_tutorials, &m_settingsTabs, &m_voice,   &m_players};
 }
 
 void AuthController::start() {
@@ -58,9 +58,8 @@ void AuthController::start() {
                                      (why.empty() ? std::to_string(status) : why));
         }
     });
-    // 2. The first refresh, 3. the notification count after 10 s and every 30 minutes.
+    // 2. The first refresh (the inbox counts its unread messages on its own schedule).
     session->checkLogUpdate.raise();
-    FrameDriver::callRepeating(this, "getNotifications", 10'000, 1'800'000);
     Q_EMIT startedChanged();
 }
 
@@ -405,10 +404,10 @@ void AuthController::connectToMaya() {
     m_maya.connectToMaya();
 }
 void AuthController::getNotifications() {
-    m_messages.getNotifications();
+    m_inbox->countUnread();
 }
 void AuthController::getMessages() {
-    m_messages.getMessages();
+    m_inbox->refresh();
 }
 void AuthController::updateTopPlayers() {
     m_players.updateTopPlayers();
@@ -430,7 +429,7 @@ void AuthController::closeSettings() {
 void AuthController::cleanSlots() {
     m_players.cleanSlots();
     m_jobsBoard->clear();
-    m_settingsTabs.cleanSlots();
+    m_inbox->clear();
 }
 void AuthController::openMessagePanel(const QString& id, QObject* image, const QString& subject,
                                       const QString& content, const QString& sender,
@@ -438,14 +437,15 @@ void AuthController::openMessagePanel(const QString& id, QObject* image, const Q
                                       const QString& featuredWarrior,
                                       const QString& featuredWebsite,
                                       const QString& featuredWarriorName, const QString& newTool) {
-    m_messages.openMessagePanel(id, image, subject, content, sender, date, featuredText,
-                                featuredWarrior, featuredWebsite, featuredWarriorName, newTool);
+    Q_UNUSED(image);  // the inbox greys the message's row itself
+    m_inbox->openMessage(id, subject, content, sender, date, featuredText, featuredWarrior,
+                         featuredWebsite, featuredWarriorName, newTool);
 }
 void AuthController::deleteMessage(const QString& id) {
-    m_messages.deleteMessage(id);
+    m_inbox->deleteMessage(id);
 }
 void AuthController::closeMessagePanel() {
-    m_messages.closeMessagePanel();
+    m_inbox->closeMessage();
 }
 void AuthController::addJob() {
     m_jobsBoard->post();

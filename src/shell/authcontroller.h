@@ -28,7 +28,7 @@
 
 #include "src/accounts/accounts.h"
 #include "src/community/jobsboard.h"
-#include "src/community/messages.h"
+#include "src/community/inbox.h"
 #include "src/community/players.h"
 #include "src/core/appcontext.h"
 #include "src/core/appservices.h"
@@ -86,10 +86,12 @@ public:
     Tutorials& tutorials() { return m_tutorials; }
     SettingsTabs& settingsTabs() { return m_settingsTabs; }
     Voice& voice() { return m_voice; }
-    Messages& messages() { return m_messages; }
     Players& players() { return m_players; }
     // The community's controllers, which its operations forward to (the App sets them).
-    void setJobsBoard(JobsBoard* board) { m_jobsBoard = board; }
+    void setCommunity(JobsBoard* jobs, Inbox* inbox) {
+        m_jobsBoard = jobs;
+        m_inbox = inbox;
+    }
 
     // Called with the number of every step that runs, in order (tests observe the order).
     void setStepObserver(std::function<void(int step)> observer) {
@@ -407,7 +409,7 @@ Q_SIGNALS:
 
 private:
     Status stepSignedInRefresh();  // 20 checkLogUpdate
-    std::array<Feature*, 9> features();
+    std::array<Feature*, 8> features();
 
     ScreenSystem m_screen;
     FrameDriver m_frames;
@@ -419,9 +421,9 @@ private:
     Tutorials m_tutorials;
     SettingsTabs m_settingsTabs;
     Voice m_voice;
-    Messages m_messages{m_ctx};
     Players m_players{m_ctx, m_popups};
     JobsBoard* m_jobsBoard = nullptr;  // the App's
+    Inbox* m_inbox = nullptr;          // the App's
     bool m_started = false;
     int m_authListener = -1;
 };

@@ -107,9 +107,10 @@ Rectangle {
                             radius: 10
                             color: tab.current ? Qt.darker(root.settings.accent, 1.1) : "transparent"
                         }
-                        // The inbox tab's unread count, shown by the controller.
+                        // The inbox tab's unread count.
                         MessageBadge {
                             objectName: tab.modelData[0] === "MessagesTabButton" ? "InnerNotification" : ""
+                            unread: tab.modelData[0] === "MessagesTabButton" ? root.app.inbox.unread : 0
                             anchors.right: parent.right
                             anchors.top: parent.top
                             anchors.margins: -4
@@ -239,7 +240,7 @@ Rectangle {
                 objectName: "messagesPanel"
                 anchors.fill: parent
                 title: "Inbox"
-                InboxTab {}
+                InboxTab { inbox: root.app.inbox }
             }
             SettingsTab {
                 id: trophies
