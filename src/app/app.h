@@ -13,6 +13,7 @@
 
 #include "src/community/inbox.h"
 #include "src/community/jobsboard.h"
+#include "src/community/playersboard.h"
 #include "src/core/appservices.h"
 #include "src/core/ports/ports.h"
 #include "src/core/scheduler.h"
@@ -38,6 +39,8 @@ class App : public QObject {
     Q_PROPERTY(quorin::JobsBoard* jobs READ jobs CONSTANT)
     /// @brief The inbox and its unread count.
     Q_PROPERTY(quorin::Inbox* inbox READ inbox CONSTANT)
+    /// @brief The players: leaderboard, profiles, following, likes, account deletion.
+    Q_PROPERTY(quorin::PlayersBoard* players READ players CONSTANT)
     // maya
     // voice
     // library
@@ -59,6 +62,7 @@ public:
     // community
     JobsBoard* jobs() const { return m_jobs; }
     Inbox* inbox() const { return m_inbox; }
+    PlayersBoard* players() const { return m_players; }
     // maya
     // voice
     // library
@@ -77,6 +81,7 @@ private:
     // community
     JobsBoard* m_jobs = nullptr;
     Inbox* m_inbox = nullptr;
+    PlayersBoard* m_players = nullptr;
     // maya
     // voice
     // library

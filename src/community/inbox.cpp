@@ -24,10 +24,14 @@ namespace inbox {
 
 namespace {
 // The fields a row hands to the panel; a record without one of them does not open it.
-constexpr const char* kPanelFields[] = {"subject",         "content",
-                                        "from",            "date",
-                                        "featuredText",    "featuredWarrior",
-                                        "featuredWebsite", "featuredWarriorName"};
+constexpr const char* kPanelFields[] = {"subject",
+                                        "content",
+                                        "from",
+                                        "date",
+                                        "featuredText",
+                                        "featuredWarrior",
+                                        "featuredWebsite",
+                                        "featuredWarriorName"};
 }  // namespace
 
 std::vector<Message> messagesOf(const std::vector<Snapshot>& answer) {
@@ -113,13 +117,20 @@ QVariant MessagesModel::data(const QModelIndex& index, int role) const {
     const inbox::Message* m = index.isValid() ? at(index.row()) : nullptr;
     if (!m) return {};
     switch (role) {
-    case Id: return q(m->id);
-    case Subject: return q(m->subject);
-    case Sender: return q(m->from);
-    case Date: return q(m->date);
-    case Read: return m->read;
-    case Envelope: return envelope(m->read);
-    default: return {};
+        case Id:
+            return q(m->id);
+        case Subject:
+            return q(m->subject);
+        case Sender:
+            return q(m->from);
+        case Date:
+            return q(m->date);
+        case Read:
+            return m->read;
+        case Envelope:
+            return envelope(m->read);
+        default:
+            return {};
     }
 }
 
@@ -145,7 +156,8 @@ Inbox::Inbox(Database& db, std::shared_ptr<Session> session, ports::Ports& ports
              Scheduler& scheduler, QObject* parent)
     : QObject(parent), m_db(db), m_session(std::move(session)), m_ports(ports) {
     using namespace std::chrono_literals;
-    scheduler.every(10s, 30min, [this] { countUnread(); }, this);
+    scheduler.every(
+        10s, 30min, [this] { countUnread(); }, this);
 }
 
 Inbox::~Inbox() {
@@ -171,7 +183,8 @@ void Inbox::refresh() {
         if (r.status().cancelled()) return;
         auto s = weak.lock();
         if (!s) return;
-        if (!r.ok()) qCDebug(lcMessages).noquote() << "the inbox was not read:" << q(r.status().message());
+        if (!r.ok())
+            qCDebug(lcMessages).noquote() << "the inbox was not read:" << q(r.status().message());
         std::vector<inbox::Message> rows =
             r.ok() ? inbox::messagesOf(r->children()) : std::vector<inbox::Message>{};
         s->link.post([self, round, ok = r.ok(), rows = std::move(rows)]() mutable {
@@ -272,14 +285,24 @@ void Inbox::openMessage(const QString& id, const QString& subject, const QString
                             newTool.toStdString(),
                             true,
                             true};
-    m_message = {{QStringLiteral("subject"), subject}, {QStringLiteral("content"), content},
-                 {QStringLiteral("sender"), sender},   {QStringLiteral("date"), date},
+    m_message = {{QStringLiteral("subject"), subject},
+                 {QStringLiteral("content"), content},
+                 {QStringLiteral("sender"), sender},
+                 {QStringLiteral("date"), date},
                  {QStringLiteral("featuredText"), featuredText}};
     switch (inbox::featuredOf(m_open.featuredText)) {
-    case inbox::Featured::None: m_featuredLabel.clear(); break;
-    case inbox::Featured::Player: m_featuredLabel = featuredWarriorName; break;
-    case inbox::Featured::Website: m_featuredLabel = QStringLiteral("Go!"); break;
-    case inbox::Featured::Tool: m_featuredLabel = QStringLiteral("Get tool!"); break;
+        case inbox::Featured::None:
+            m_featuredLabel.clear();
+            break;
+        case inbox::Featured::Player:
+            m_featuredLabel = featuredWarriorName;
+            break;
+        case inbox::Featured::Website:
+            m_featuredLabel = QStringLiteral("Go!");
+            break;
+        case inbox::Featured::Tool:
+            m_featuredLabel = QStringLiteral("Get tool!");
+            break;
     }
     m_featured = inbox::featuredOf(m_open.featuredText) != inbox::Featured::None;
     m_messageOpen = true;
@@ -300,16 +323,17 @@ void Inbox::openMessage(const QString& id, const QString& subject, const QString
 void Inbox::runFeatured() {
     if (!m_messageOpen) return;
     switch (inbox::featuredOf(m_open.featuredText)) {
-    case inbox::Featured::None: break;
-    case inbox::Featured::Player:
-        if (m_ports.profiles) m_ports.profiles->openProfile(q(m_open.featuredWarrior));
-        break;
-    case inbox::Featured::Website:
-        if (m_ports.links) m_ports.links->openWebAddress(q(m_open.featuredWebsite));
-        break;
-    case inbox::Featured::Tool:
-        if (m_ports.library) m_ports.library->downloadTool(q(m_open.newTool));
-        break;
+        case inbox::Featured::None:
+            break;
+        case inbox::Featured::Player:
+            if (m_ports.profiles) m_ports.profiles->openProfile(q(m_open.featuredWarrior));
+            break;
+        case inbox::Featured::Website:
+            if (m_ports.links) m_ports.links->openWebAddress(q(m_open.featuredWebsite));
+            break;
+        case inbox::Featured::Tool:
+            if (m_ports.library) m_ports.library->downloadTool(q(m_open.newTool));
+            break;
     }
 }
 

@@ -100,8 +100,8 @@ class Inbox : public QObject {
 
 public:
     // `ports` are the App's (profiles, links, the library), read at each use.
-    Inbox(Database& db, std::shared_ptr<Session> session, ports::Ports& ports,
-          Scheduler& scheduler, QObject* parent = nullptr);
+    Inbox(Database& db, std::shared_ptr<Session> session, ports::Ports& ports, Scheduler& scheduler,
+          QObject* parent = nullptr);
     ~Inbox() override;
 
     MessagesModel* messages() { return &m_messages; }
@@ -123,8 +123,8 @@ public:
     Q_INVOKABLE void openMessage(const QString& id, const QString& subject, const QString& content,
                                  const QString& sender, const QString& date,
                                  const QString& featuredText, const QString& featuredWarrior,
-                                 const QString& featuredWebsite,
-                                 const QString& featuredWarriorName, const QString& newTool);
+                                 const QString& featuredWebsite, const QString& featuredWarriorName,
+                                 const QString& newTool);
     /// @brief Runs the open message's featured action: a player's profile, a web address, a
     /// tool for the library.
     Q_INVOKABLE void runFeatured();

@@ -77,22 +77,30 @@ QVariant JobsModel::data(const QModelIndex& index, int role) const {
     const jobs::Job* j = index.isValid() ? at(index.row()) : nullptr;
     if (!j) return {};
     switch (role) {
-    case Id: return q(j->id);
-    case Title: return q(j->title);
-    case Company: return q(j->company);
-    case Location: return q(j->location);
-    case Rate: return q(j->rate);
-    case Content: return q(j->content);
-    case Website: return q(j->website);
-    case Complete: return j->complete;
-    default: return {};
+        case Id:
+            return q(j->id);
+        case Title:
+            return q(j->title);
+        case Company:
+            return q(j->company);
+        case Location:
+            return q(j->location);
+        case Rate:
+            return q(j->rate);
+        case Content:
+            return q(j->content);
+        case Website:
+            return q(j->website);
+        case Complete:
+            return j->complete;
+        default:
+            return {};
     }
 }
 
 QHash<int, QByteArray> JobsModel::roleNames() const {
-    return {{Id, "jobId"},       {Title, "title"},     {Company, "company"},
-            {Location, "location"}, {Rate, "rate"},    {Content, "content"},
-            {Website, "website"}, {Complete, "complete"}};
+    return {{Id, "jobId"},  {Title, "title"},     {Company, "company"}, {Location, "location"},
+            {Rate, "rate"}, {Content, "content"}, {Website, "website"}, {Complete, "complete"}};
 }
 
 // ---- JobDraft
@@ -136,8 +144,10 @@ void JobsBoard::refresh() {
         if (r.status().cancelled()) return;
         auto s = weak.lock();
         if (!s) return;
-        if (!r.ok()) qCDebug(lcJobs).noquote() << "the board was not read:" << q(r.status().message());
-        std::vector<jobs::Job> rows = r.ok() ? jobs::jobsOf(r->children()) : std::vector<jobs::Job>{};
+        if (!r.ok())
+            qCDebug(lcJobs).noquote() << "the board was not read:" << q(r.status().message());
+        std::vector<jobs::Job> rows =
+            r.ok() ? jobs::jobsOf(r->children()) : std::vector<jobs::Job>{};
         const bool ok = r.ok();
         s->link.post([self, round, ok, rows = std::move(rows)]() mutable {
             if (!self || round != self->m_round) return;
@@ -159,11 +169,10 @@ void JobsBoard::openRow(int row) {
 }
 
 void JobsBoard::openPosting(const QString& title, const QString& content, const QString& company,
-                            const QString& location, const QString& rate,
-                            const QString& website) {
-    m_posting = {{QStringLiteral("title"), title},       {QStringLiteral("content"), content},
-                 {QStringLiteral("company"), company},   {QStringLiteral("location"), location},
-                 {QStringLiteral("rate"), rate},         {QStringLiteral("website"), website}};
+                            const QString& location, const QString& rate, const QString& website) {
+    m_posting = {{QStringLiteral("title"), title},     {QStringLiteral("content"), content},
+                 {QStringLiteral("company"), company}, {QStringLiteral("location"), location},
+                 {QStringLiteral("rate"), rate},       {QStringLiteral("website"), website}};
     m_postingOpen = true;
     Q_EMIT postingChanged();
 }
@@ -213,12 +222,10 @@ void JobsBoard::post() {
     }
     setFormError(QString());
     const std::string base = layout::key(layout::job(m_db.pushKey(layout::jobs())));
-    const UpdateMap update{{base + "title/", posting.title},
-                           {base + "company/", posting.company},
-                           {base + "rate/", posting.rate},
-                           {base + "location/", posting.location},
-                           {base + "content/", posting.content},
-                           {base + "website/", posting.website}};
+    const UpdateMap update{
+        {base + "title/", posting.title},     {base + "company/", posting.company},
+        {base + "rate/", posting.rate},       {base + "location/", posting.location},
+        {base + "content/", posting.content}, {base + "website/", posting.website}};
     std::weak_ptr<Session> weak = m_session;
     QPointer<JobsBoard> self(this);
     m_db.update(update, [weak, self](Status s) {

@@ -30,9 +30,8 @@ AuthController::~AuthController() {
     teardown();
 }
 
-std::array<Feature*, 8> AuthController::features() {
-    return {&m_popups,    &m_accounts,     &m_library, &m_maya,
-            &m_tutorials, &m_settingsTabs, &m_voice,   &m_players};
+std::array<Feature*, 7> AuthController::features() {
+    return {&m_popups, &m_accounts, &m_library, &m_maya, &m_tutorials, &m_settingsTabs, &m_voice};
 }
 
 void AuthController::start() {
@@ -410,13 +409,13 @@ void AuthController::getMessages() {
     m_inbox->refresh();
 }
 void AuthController::updateTopPlayers() {
-    m_players.updateTopPlayers();
+    m_players->refreshLeaderboard();
 }
 void AuthController::updateJobs() {
     m_jobsBoard->refresh();
 }
 void AuthController::getWarriors() {
-    m_players.getWarriors();
+    m_players->refreshFollowed();
 }
 void AuthController::openSettings() {
     m_settingsTabs.openSettings();
@@ -427,7 +426,7 @@ void AuthController::closeSettings() {
     cleanSlots();
 }
 void AuthController::cleanSlots() {
-    m_players.cleanSlots();
+    m_players->clear();
     m_jobsBoard->clear();
     m_inbox->clear();
 }
@@ -465,51 +464,60 @@ void AuthController::closeNewJobPanel() {
 
 // ---- Leaderboards, profiles, following and likes
 void AuthController::updateTopPlayersAvatars() {
-    m_players.updateTopPlayersAvatars();
+    m_players->refreshAvatars();
 }
+// Nothing shows a player's most run scripts or reads the own record apart: the two operations
+// stay for callers by name and do nothing.
 void AuthController::updateTopScripts() {
-    m_players.updateTopScripts();
 }
 void AuthController::searchByID() {
-    m_players.searchByID();
+    m_players->search();
 }
 void AuthController::openPlayerProfile(const QString& playerID) {
-    m_players.openPlayerProfile(playerID);
+    m_players->openProfile(playerID);
 }
 void AuthController::updateCurrentPlayer(const QString& playerID) {
-    m_players.updateCurrentPlayer(playerID);
+    m_players->openProfile(playerID);
 }
 void AuthController::updateCurrentPlayerPublicScripts(const QString& playerID) {
-    m_players.updateCurrentPlayerPublicScripts(playerID);
+    Q_UNUSED(playerID);  // the open profile's
+    m_players->reloadProfileScripts();
 }
 void AuthController::enableCheckCurrentPlayer() {
-    m_players.enableCheckCurrentPlayer();
+    m_players->showLoadedProfile();
 }
 void AuthController::closePlayerProfile(QObject* profile) {
-    m_players.closePlayerProfile(profile);
+    Q_UNUSED(profile);  // the one profile panel
+    m_players->closeProfile();
 }
 void AuthController::updateUserProfile(const QString& playerID) {
-    m_players.updateUserProfile(playerID);
+    Q_UNUSED(playerID);
 }
 void AuthController::getWarriorsInfo(const QStringList& warriorList) {
-    m_players.getWarriorsInfo(warriorList);
+    m_players->loadFollowed(warriorList);
 }
 void AuthController::addWarrior(const QString& playerID, const QString& playerName,
                                 QObject* followButton, QObject* unfollowButton) {
-    m_players.addWarrior(playerID, playerName, followButton, unfollowButton);
+    Q_UNUSED(followButton);  // the profile's buttons follow its state
+    Q_UNUSED(unfollowButton);
+    m_players->followPlayer(playerID, playerName);
 }
 void AuthController::removeWarrior(const QString& playerID, QObject* followButton,
                                    QObject* unfollowButton) {
-    m_players.removeWarrior(playerID, followButton, unfollowButton);
+    Q_UNUSED(followButton);
+    Q_UNUSED(unfollowButton);
+    m_players->unfollowPlayer(playerID);
 }
 void AuthController::increaseLikeNumber(const QString& playerID, QObject* instance) {
-    m_players.increaseLikeNumber(playerID, instance);
+    if (instance) instance->setProperty("enabled", false);
+    m_players->likePlayer(playerID);
 }
 void AuthController::updateFollowing(const QString& playerID) {
-    m_players.updateFollowing(playerID);
+    Q_UNUSED(playerID);  // the open profile's
+    m_players->reloadFollowing();
 }
 void AuthController::deleteAccount(const QString& password) {
-    m_players.deleteAccount(password);
+    m_players->deleteAccount(password);
 }
 
 // ---- Voice commands

@@ -29,7 +29,7 @@
 #include "src/accounts/accounts.h"
 #include "src/community/jobsboard.h"
 #include "src/community/inbox.h"
-#include "src/community/players.h"
+#include "src/community/playersboard.h"
 #include "src/core/appcontext.h"
 #include "src/core/appservices.h"
 #include "src/core/framedriver.h"
@@ -86,11 +86,11 @@ public:
     Tutorials& tutorials() { return m_tutorials; }
     SettingsTabs& settingsTabs() { return m_settingsTabs; }
     Voice& voice() { return m_voice; }
-    Players& players() { return m_players; }
     // The community's controllers, which its operations forward to (the App sets them).
-    void setCommunity(JobsBoard* jobs, Inbox* inbox) {
+    void setCommunity(JobsBoard* jobs, Inbox* inbox, PlayersBoard* players) {
         m_jobsBoard = jobs;
         m_inbox = inbox;
+        m_players = players;
     }
 
     // Called with the number of every step that runs, in order (tests observe the order).
@@ -409,7 +409,7 @@ Q_SIGNALS:
 
 private:
     Status stepSignedInRefresh();  // 20 checkLogUpdate
-    std::array<Feature*, 8> features();
+    std::array<Feature*, 7> features();
 
     ScreenSystem m_screen;
     FrameDriver m_frames;
@@ -421,9 +421,9 @@ private:
     Tutorials m_tutorials;
     SettingsTabs m_settingsTabs;
     Voice m_voice;
-    Players m_players{m_ctx, m_popups};
     JobsBoard* m_jobsBoard = nullptr;  // the App's
     Inbox* m_inbox = nullptr;          // the App's
+    PlayersBoard* m_players = nullptr;  // the App's
     bool m_started = false;
     int m_authListener = -1;
 };

@@ -12,7 +12,6 @@ class InterimPorts : public ports::ScriptRuns,
                      public ports::RunCounts,
                      public ports::Links,
                      public ports::Notices,
-                     public ports::Profiles,
                      public ports::LibraryAccess,
                      public ports::AccountSession {
 public:
@@ -34,11 +33,6 @@ public:
     void openWebAddress(const QString& url) override { m_c.openWebBrowser(url); }
     void showPopup(const QString& title, const QString& message) override {
         m_c.ShowPopup(title, message);
-    }
-
-    bool openProfile(const QString& playerId) override {
-        m_c.openPlayerProfile(playerId);
-        return true;
     }
 
     QStringList categories() const override { return m_c.scriptCategories(); }

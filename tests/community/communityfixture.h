@@ -58,18 +58,6 @@ protected:
         app->controller->setStepObserver([this](int step) { ++steps[step]; });
         ASSERT_TRUE(app->waitFor([this] { return steps[20] >= 1 && steps[7] >= 1; }, 10000));
     }
-    // Waits until refresh step `step` has run once more than it had when `before` was taken.
-    bool ranAgain(int step, int before, int ms = 8000) {
-        return app->waitFor([&] { return steps[step] > before; }, ms);
-    }
-    // Opens a settings tab as its button does and waits for its list to be drawn.
-    void openTab(const char* button, int step) {
-        const int before = steps[step];
-        app->controller->openSettings();
-        ASSERT_TRUE(app->click(QString::fromLatin1(button))) << button;
-        ASSERT_TRUE(ranAgain(step, before)) << button << " draws its list";
-        app->settle(30);
-    }
 
     void asMaintainer(const char* method, const std::string& path, const Value& body) {
         test::Reply r = server.db(method, path, &maintainer, body.dump());

@@ -232,7 +232,7 @@ Rectangle {
                     text: "Sign out"
                     onClicked: root.controller.Logout_Click()
                 }
-                ProfileDeleteAccount { controller: root.controller; settings: root.settings }
+                ProfileDeleteAccount { players: root.app.players; settings: root.settings }
             }
 
             SettingsTab {
@@ -247,7 +247,7 @@ Rectangle {
                 objectName: "trophiesPanel"
                 anchors.fill: parent
                 title: "Top players"
-                TrophiesTab { controller: root.controller; settings: root.settings; pageHeight: trophies.height }
+                TrophiesTab { players: root.app.players; settings: root.settings; pageHeight: trophies.height }
             }
             SettingsTab {
                 id: jobs
@@ -261,7 +261,7 @@ Rectangle {
                 objectName: "socialPanel"
                 anchors.fill: parent
                 title: "Players you follow"
-                SocialTab { controller: root.controller; settings: root.settings }
+                SocialTab { players: root.app.players; settings: root.settings }
             }
             SettingsTab {
                 id: about
