@@ -11,11 +11,9 @@
 #include <QObject>
 #include <QString>
 #include <memory>
-#include <string>
-#include <vector>
 
+#include "src/community/jobrows.h"
 #include "src/community/rowsmodel.h"
-#include "tree/snapshot.h"
 
 namespace quorin {
 
@@ -26,25 +24,6 @@ class Links;
 }
 
 Q_DECLARE_LOGGING_CATEGORY(lcJobs)  // quorin.jobs: this feature's debug lines
-
-namespace jobs {
-
-// One posting as the board shows it. `complete` says whether the record has every field a
-// posting's panel shows; a row without one does not open.
-struct Job {
-    std::string id, title, company, location, rate, content, website;
-    bool complete = false;
-};
-
-// The board's rows from the jobs node's children, in key order (the order of posting).
-std::vector<Job> jobsOf(const std::vector<Snapshot>& node);
-
-// The required fields a posting leaves empty (blank counts as empty), named as the form's
-// message names them: a posting without a title, a company or an address to apply at would
-// be a row nobody can use. Rate, location and description may stay empty.
-std::vector<std::string> missingFields(const Job& posting);
-
-}  // namespace jobs
 
 class JobsModel : public RowsModel<jobs::Job> {
     Q_OBJECT

@@ -380,7 +380,7 @@ void PlayersBoard::loadScripts(quint64 round, const std::string& player) {
 // Whether the signed-in player follows `player`; a failed read ends the chain.
 void PlayersBoard::loadFollowState(quint64 round, const std::string& player) {
     const std::optional<User> u = m_session->user();
-    if (!u) return;
+    if (!u) return profileEnded(round, "nobody is signed in");
     m_db.get(layout::userField(u->uid, "following"), [self = QPointer<PlayersBoard>(this),
                                                       weak = std::weak_ptr<Session>(m_session),
                                                       round, player](Result<Snapshot> r) {

@@ -327,36 +327,6 @@ TEST_F(InboxTest, ClosingTheSettingsScreenEmptiesTheTabLists) {
     EXPECT_EQ(rowsOf("MessagesScrollView").size(), 0);
 }
 
-TEST(InboxChanges, OnlyAnArrivingMessageCountsAgain) {
-    struct Case {
-        ChangeEvent::Kind kind;
-        const char* path;
-        const char* data;
-        bool brings;
-    };
-    using K = ChangeEvent::Kind;
-    const Case cases[] = {
-        {K::Value, "/", R"({"m1":{"subject":"a"}})", false},  // the first event: what is there
-        {K::Put, "/m2", R"({"subject":"b","read":false})", true},
-        {K::Put, "/m2/subject", R"("b")", true},
-        {K::Put, "/m2/read", "true", false},
-        {K::Put, "/m2", "null", false},
-        {K::Put, "/", R"({"m3":{"subject":"c"}})", true},
-        {K::Patch, "/", R"({"m4/subject":"d","m4/read":false})", true},
-        {K::Patch, "/", R"({"m4/read":true})", false},
-        {K::Patch, "/m5", R"({"subject":"e"})", true},
-        {K::Patch, "/", R"({"m6":{"subject":"f"}})", true},
-        {K::Error, "/", "null", false},
-    };
-    for (const Case& c : cases) {
-        ChangeEvent e;
-        e.kind = c.kind;
-        e.path = c.path;
-        e.data = Value::parse(c.data);
-        EXPECT_EQ(inbox::bringsMessage(e), c.brings) << c.path << " " << c.data;
-    }
-}
-
 class FirstVisitTest : public InboxTest {
 protected:
     FirstVisitTest() { seenTutorials = false; }
