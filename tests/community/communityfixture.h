@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <future>
 #include <map>
 #include <memory>
@@ -50,6 +51,7 @@ protected:
     // Starts the app and waits until the signed-in refresh has run once.
     void start() {
         app = std::make_unique<AppHarness>(*db, *auth);
+        app->useManualClock();
         app->prefs().setString(PrefKey::currentTheme, "Yellow");
         for (const char* seen : m_tutorials) app->prefs().setInt(seen, seenTutorials ? 1 : 0);
         app->prefs().setInt("BasicTutorial", 1);
@@ -82,6 +84,17 @@ protected:
     }
     static bool click(QObject* button) {
         return button && QMetaObject::invokeMethod(button, "clicked");
+    }
+    // Waits until `done` holds, moving the app's manual clock on meanwhile, so that the app's
+    // own delays (a profile's short pause) pass in no real time.
+    template <typename F>
+    bool waitAdvancing(F done, int ms = 8000) {
+        return app->waitFor(
+            [&] {
+                app->clock().advance(std::chrono::milliseconds(100));
+                return done();
+            },
+            ms);
     }
     // The rows a list shows, top to bottom: a view's delegates, or a column's children.
     QList<QQuickItem*> rowsOf(const char* list) {

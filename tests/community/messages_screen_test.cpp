@@ -280,7 +280,7 @@ TEST_F(InboxTest, TheFeaturedButtonFollowsTheMessage) {
             if (c->objectName() == QLatin1String("PlayerProfilePanel") && c->isVisible()) return c;
         return nullptr;
     };
-    ASSERT_TRUE(app->waitFor([&] { return profileOf() != nullptr; }, 8000));
+    ASSERT_TRUE(waitAdvancing([&] { return profileOf() != nullptr; }));
     EXPECT_EQ(textOf(profileOf(), "PlayerProfileUsernameText"), QStringLiteral("Ada"));
     EXPECT_GT(profileOf()->z(), item("MessagePanel")->z()) << "the profile shows over the message";
 }

@@ -84,7 +84,7 @@ protected:
     // have ended early (the cover down again); answers the profile or null.
     QQuickItem* open(const std::string& id) {
         players().openProfile(QString::fromStdString(id));
-        app->waitFor([&] { return !players().covered(); }, 8000);
+        waitAdvancing([&] { return !players().covered(); });
         app->settle(50);
         return profile();
     }
@@ -235,7 +235,7 @@ TEST_F(PlayersScreenTest, AProfileShowsThePlayerAndLikingTwiceInTwoOpeningsCount
     // By search, as a player types an id they were given.
     app->setText("PlayerProfileSearchText", "rig");
     app->controller->searchByID();
-    ASSERT_TRUE(app->waitFor([&] { return players().profileOpen(); }));
+    ASSERT_TRUE(waitAdvancing([&] { return players().profileOpen(); }));
     QQuickItem* p = profile();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(textOf(p, "PlayerProfileUsernameText"), "Rigga");
