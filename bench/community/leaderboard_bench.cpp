@@ -2,7 +2,7 @@
 // loopback holding 100,000 players (QUORIN_BENCH_PLAYERS), every one with an avatar:
 //   app:  the trophies tab's load as the app does it: the top-50 query, the 50 rows built into
 //         the model and drawn by the view, the 10 avatar reads, and the avatars shown; timed
-//         from updateTopPlayers() to the frame that shows them;
+//         from updateTopPlayers() until the avatars are shown;
 //   peer: the same query and the same 10 reads through the same REST client, with the rows
 //         built by the same plain code, no screen.
 // The two take turns, round after round, so that load from elsewhere costs both alike; it
