@@ -21,13 +21,18 @@ App::App(AppServices& services, std::unique_ptr<Scheduler> scheduler, QObject* p
     m_interim = std::make_unique<InterimPorts>(*m_controller);
     m_ports.links = m_interim.get();
     m_ports.notices = m_interim.get();
-    m_ports.profiles = m_interim.get();
     m_ports.library = m_interim.get();
     m_ports.account = m_interim.get();
     m_ports.duels = &m_noDuels;
 
     // ---- The features' controllers and the ports they provide.
     // community
+    m_jobs = new JobsBoard(m_services.database(), m_controller->session(), *m_ports.links, this);
+    m_inbox = new Inbox(m_services.database(), m_controller->session(), m_ports, *m_scheduler, this);
+    m_players = new PlayersBoard(m_services.database(), m_services.auth(), m_services.preferences(),
+                                 m_controller->session(), m_ports, *m_scheduler, this);
+    m_ports.profiles = m_players;
+    m_controller->setCommunity(m_jobs, m_inbox, m_players);
     // maya
     m_maya = new MayaLink(m_services, m_controller->session(), *m_scheduler, this);
     m_controller->setMayaLink(m_maya);

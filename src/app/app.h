@@ -11,6 +11,9 @@
 #include <QObject>
 #include <memory>
 
+#include "src/community/inbox.h"
+#include "src/community/jobsboard.h"
+#include "src/community/playersboard.h"
 #include "src/core/appservices.h"
 #include "src/core/ports/ports.h"
 #include "src/core/scheduler.h"
@@ -35,6 +38,12 @@ class App : public QObject {
 
     // ---- The features' controllers, one property each (screens bind to them).
     // community
+    /// @brief The jobs board.
+    Q_PROPERTY(quorin::JobsBoard* jobs READ jobs CONSTANT)
+    /// @brief The inbox and its unread count.
+    Q_PROPERTY(quorin::Inbox* inbox READ inbox CONSTANT)
+    /// @brief The players: leaderboard, profiles, following, likes, account deletion.
+    Q_PROPERTY(quorin::PlayersBoard* players READ players CONSTANT)
     // maya
     /// @brief The Maya link: runs, the channel, the connect panel, the result of a run.
     Q_PROPERTY(quorin::MayaLink* maya READ maya CONSTANT)
@@ -58,6 +67,9 @@ public:
 
     // ---- The features' controllers (C++ side).
     // community
+    JobsBoard* jobs() const { return m_jobs; }
+    Inbox* inbox() const { return m_inbox; }
+    PlayersBoard* players() const { return m_players; }
     // maya
     MayaLink* maya() const { return m_maya; }
     // The add-script panel of a received script, until the library offers it as a draft.
@@ -78,6 +90,9 @@ private:
 
     // ---- The features' controllers (owned here; built in the constructor).
     // community
+    JobsBoard* m_jobs = nullptr;
+    Inbox* m_inbox = nullptr;
+    PlayersBoard* m_players = nullptr;
     // maya
     MayaLink* m_maya = nullptr;
     InterimScriptPanel* m_interimScriptPanel = nullptr;

@@ -40,8 +40,27 @@ Window {
         objectName: "MainCanvas"
         anchors.fill: parent
 
-        MainScreen { controller: root.controller; settings: appSettings; maya: root.app.maya; voice: root.app.voice }
-        SettingsScreen { controller: root.controller; settings: appSettings }
+        MainScreen { controller: root.controller; settings: appSettings; maya: root.app.maya; voice: root.app.voice; inbox: root.app.inbox }
+        SettingsScreen { app: root.app; controller: root.controller; settings: appSettings }
+        JobPanel { board: root.app.jobs; settings: appSettings }
+        MessagePanel { inbox: root.app.inbox; settings: appSettings }
+        PlayerProfilePanel {
+            players: root.app.players
+            controller: root.controller
+            settings: appSettings
+        }
+        // Made only while shown: its "NextTutButton" is the only one on screen then.
+        Loader {
+            id: profileTutorial
+            anchors.fill: parent
+            z: Layers.tutorial
+            active: root.app.players.profileTutorial
+            source: "ProfileTutorialPanel.qml"
+            Connections {
+                target: profileTutorial.item
+                function onDismissed() { root.app.players.dismissProfileTutorial() }
+            }
+        }
         Item { objectName: "PanelSigned"; anchors.fill: parent; visible: false }
         Item { objectName: "PanelPhoneSignIn"; anchors.fill: parent; visible: false }
         SignUpPanel { controller: root.controller; settings: appSettings }
@@ -49,6 +68,7 @@ Window {
         ResetPasswordPanel { controller: root.controller; settings: appSettings }
         ChangePasswordPanel { controller: root.controller; settings: appSettings }
         LoadingCover { objectName: "LoadingPanel"; caption: "Loading your library…"; accent: appSettings.accent }
+        LoadingCover { visible: root.app.players.covered; caption: "Loading the player…"; accent: appSettings.accent }
         LoadingCover { objectName: "PanelLoading"; caption: "Creating your account…"; accent: appSettings.accent }
         PopupPanel { controller: root.controller; settings: appSettings }
         LogPanel { controller: root.controller; settings: appSettings }

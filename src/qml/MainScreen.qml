@@ -15,6 +15,8 @@ Rectangle {
     property MayaLink maya: null
     // The voice commands, whose screen the Voice button opens.
     property VoiceCommands voice: null
+    // The inbox, whose unread count the message button shows.
+    property Inbox inbox: null
 
     objectName: "canvas"
     anchors.fill: parent
@@ -65,9 +67,10 @@ Rectangle {
                 Layout.preferredWidth: 44
                 Layout.preferredHeight: 44
                 onClicked: root.openTab(root.settings.openMessageSettings)
-                // The unread count, shown by the controller.
+                // The unread count.
                 MessageBadge {
                     objectName: "Notification"
+                    unread: root.inbox ? root.inbox.unread : 0
                     anchors.right: parent.right
                     anchors.top: parent.top
                     anchors.margins: -6

@@ -28,9 +28,8 @@ AuthController::~AuthController() {
     teardown();
 }
 
-std::array<Feature*, 8> AuthController::features() {
-    return {&m_popups,        &m_accounts, &m_library, &m_tutorials,
-            &m_settingsTabs, &m_messages, &m_jobs,    &m_players};
+std::array<Feature*, 5> AuthController::features() {
+    return {&m_popups, &m_accounts, &m_library, &m_tutorials, &m_settingsTabs};
 }
 
 void AuthController::start() {
@@ -56,9 +55,8 @@ void AuthController::start() {
                                      (why.empty() ? std::to_string(status) : why));
         }
     });
-    // 2. The first refresh, 3. the notification count after 10 s and every 30 minutes.
+    // 2. The first refresh (the inbox counts its unread messages on its own schedule).
     session->checkLogUpdate.raise();
-    FrameDriver::callRepeating(this, "getNotifications", 10'000, 1'800'000);
     Q_EMIT startedChanged();
 }
 
@@ -403,19 +401,19 @@ void AuthController::connectToMaya() {
     m_mayaLink->connectToMaya();
 }
 void AuthController::getNotifications() {
-    m_messages.getNotifications();
+    m_inbox->countUnread();
 }
 void AuthController::getMessages() {
-    m_messages.getMessages();
+    m_inbox->refresh();
 }
 void AuthController::updateTopPlayers() {
-    m_players.updateTopPlayers();
+    m_players->refreshLeaderboard();
 }
 void AuthController::updateJobs() {
-    m_jobs.updateJobs();
+    m_jobsBoard->refresh();
 }
 void AuthController::getWarriors() {
-    m_players.getWarriors();
+    m_players->refreshFollowed();
 }
 void AuthController::openSettings() {
     m_settingsTabs.openSettings();
@@ -426,8 +424,9 @@ void AuthController::closeSettings() {
     cleanSlots();
 }
 void AuthController::cleanSlots() {
-    m_players.cleanSlots();
-    m_settingsTabs.cleanSlots();
+    m_players->clear();
+    m_jobsBoard->clear();
+    m_inbox->clear();
 }
 void AuthController::openMessagePanel(const QString& id, QObject* image, const QString& subject,
                                       const QString& content, const QString& sender,
@@ -435,77 +434,88 @@ void AuthController::openMessagePanel(const QString& id, QObject* image, const Q
                                       const QString& featuredWarrior,
                                       const QString& featuredWebsite,
                                       const QString& featuredWarriorName, const QString& newTool) {
-    m_messages.openMessagePanel(id, image, subject, content, sender, date, featuredText,
-                                featuredWarrior, featuredWebsite, featuredWarriorName, newTool);
+    Q_UNUSED(image);  // the inbox greys the message's row itself
+    m_inbox->openMessage(id, subject, content, sender, date, featuredText, featuredWarrior,
+                         featuredWebsite, featuredWarriorName, newTool);
 }
 void AuthController::deleteMessage(const QString& id) {
-    m_messages.deleteMessage(id);
+    m_inbox->deleteMessage(id);
 }
 void AuthController::closeMessagePanel() {
-    m_messages.closeMessagePanel();
+    m_inbox->closeMessage();
 }
 void AuthController::addJob() {
-    m_jobs.addJob();
+    m_jobsBoard->post();
 }
 void AuthController::openJobPanel(const QString& id, const QString& title, const QString& content,
                                   const QString& company, const QString& location,
                                   const QString& rate, const QString& website) {
-    m_jobs.openJobPanel(id, title, content, company, location, rate, website);
+    Q_UNUSED(id);
+    m_jobsBoard->openPosting(title, content, company, location, rate, website);
 }
 void AuthController::increaseJobCount(const QString& website) {
-    m_jobs.increaseJobCount(website);
+    m_jobsBoard->applyAt(website);
 }
 void AuthController::closeNewJobPanel() {
-    m_jobs.closeNewJobPanel();
+    m_jobsBoard->closePosting();
 }
 
 // ---- Leaderboards, profiles, following and likes
 void AuthController::updateTopPlayersAvatars() {
-    m_players.updateTopPlayersAvatars();
+    m_players->refreshAvatars();
 }
+// Nothing shows a player's most run scripts or reads the own record apart: the two operations
+// stay for callers by name and do nothing.
 void AuthController::updateTopScripts() {
-    m_players.updateTopScripts();
 }
 void AuthController::searchByID() {
-    m_players.searchByID();
+    m_players->search();
 }
 void AuthController::openPlayerProfile(const QString& playerID) {
-    m_players.openPlayerProfile(playerID);
+    m_players->openProfile(playerID);
 }
 void AuthController::updateCurrentPlayer(const QString& playerID) {
-    m_players.updateCurrentPlayer(playerID);
+    m_players->openProfile(playerID);
 }
 void AuthController::updateCurrentPlayerPublicScripts(const QString& playerID) {
-    m_players.updateCurrentPlayerPublicScripts(playerID);
+    Q_UNUSED(playerID);  // the open profile's
+    m_players->reloadProfileScripts();
 }
 void AuthController::enableCheckCurrentPlayer() {
-    m_players.enableCheckCurrentPlayer();
+    m_players->showLoadedProfile();
 }
 void AuthController::closePlayerProfile(QObject* profile) {
-    m_players.closePlayerProfile(profile);
+    Q_UNUSED(profile);  // the one profile panel
+    m_players->closeProfile();
 }
 void AuthController::updateUserProfile(const QString& playerID) {
-    m_players.updateUserProfile(playerID);
+    Q_UNUSED(playerID);
 }
 void AuthController::getWarriorsInfo(const QStringList& warriorList) {
-    m_players.getWarriorsInfo(warriorList);
+    m_players->loadFollowed(warriorList);
 }
 void AuthController::addWarrior(const QString& playerID, const QString& playerName,
                                 QObject* followButton, QObject* unfollowButton) {
-    m_players.addWarrior(playerID, playerName, followButton, unfollowButton);
+    Q_UNUSED(followButton);  // the profile's buttons follow its state
+    Q_UNUSED(unfollowButton);
+    m_players->followPlayer(playerID, playerName);
 }
 void AuthController::removeWarrior(const QString& playerID, QObject* followButton,
                                    QObject* unfollowButton) {
-    m_players.removeWarrior(playerID, followButton, unfollowButton);
+    Q_UNUSED(followButton);
+    Q_UNUSED(unfollowButton);
+    m_players->unfollowPlayer(playerID);
 }
 void AuthController::increaseLikeNumber(const QString& playerID, QObject* instance) {
-    m_players.increaseLikeNumber(playerID, instance);
+    if (instance) instance->setProperty("enabled", false);
+    m_players->likePlayer(playerID);
 }
 void AuthController::updateFollowing(const QString& playerID) {
-    m_players.updateFollowing(playerID);
+    Q_UNUSED(playerID);  // the open profile's
+    m_players->reloadFollowing();
 }
 void AuthController::deleteAccount(const QString& password) {
-    m_players.deleteAccount(password);
+    m_players->deleteAccount(password);
 }
 
 // ---- Voice commands

@@ -10,7 +10,6 @@ namespace quorin {
 
 class InterimPorts : public ports::Links,
                      public ports::Notices,
-                     public ports::Profiles,
                      public ports::LibraryAccess,
                      public ports::AccountSession {
 public:
@@ -19,11 +18,6 @@ public:
     void openWebAddress(const QString& url) override { m_c.openWebBrowser(url); }
     void showPopup(const QString& title, const QString& message) override {
         m_c.ShowPopup(title, message);
-    }
-
-    bool openProfile(const QString& playerId) override {
-        m_c.openPlayerProfile(playerId);
-        return true;
     }
 
     QStringList categories() const override { return m_c.scriptCategories(); }

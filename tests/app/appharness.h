@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/manualscheduler.h"
 #include "src/app/app.h"
 #include "src/app/appbackend.h"
 #include "client/auth.h"
@@ -72,7 +73,13 @@ public:
         parts.browser = &browser;
         parts.config = std::move(config);
         m_services = std::make_unique<AppServices>(std::move(parts));
-        m_app = std::make_unique<App>(*m_services, std::move(m_scheduler));
+        std::unique_ptr<Scheduler> scheduler = std::move(m_scheduler);
+        if (m_manualClock) {
+            auto clock = std::make_unique<ManualScheduler>();
+            m_clock = clock.get();
+            scheduler = std::move(clock);
+        }
+        m_app = std::make_unique<App>(*m_services, std::move(scheduler));
         m_engine = std::make_unique<QQmlApplicationEngine>();
         m_engine->setInitialProperties({{"app", QVariant::fromValue(m_app.get())}});
         m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Quorin/Main.qml")));
@@ -105,6 +112,11 @@ public:
         m_app.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+
+    // From the next load() on, the app's delays run on a manual clock that the test advances
+    // (clock()) instead of Qt timers.
+    void useManualClock() { m_manualClock = true; }
+    ManualScheduler& clock() { return *m_clock; }
 
     QQuickWindow* window() const { return m_window; }
     App* app() const { return m_app.get(); }
@@ -173,6 +185,8 @@ private:
         m_backend = std::move(opened).value();
     }
 
+    bool m_manualClock = false;
+    ManualScheduler* m_clock = nullptr;  // the App's, while it lives
     Database* m_db = nullptr;
     Auth* m_auth = nullptr;
     QTemporaryDir m_tmp;
