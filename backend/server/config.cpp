@@ -17,7 +17,9 @@ const char* const kServerUsage =
     "                     [--access-log FILE|-|off] [--max-body BYTES] [--threads N]\n"
     "                     [--large-requests N] [--connections-per-address N]\n"
     "                     [--account-rate N] [--trusted-proxy ADDRESS]...\n"
-    "                     [--hash-threads N] [--hash-queue N]\n";
+    "                     [--hash-threads N] [--hash-queue N] [--quota-bytes N]\n"
+    "                     [--score-gains-per-minute N] [--score-gains-per-day N]\n"
+    "                     [--job-posts-per-day N]\n";
 
 namespace {
 
@@ -124,6 +126,15 @@ Status applySetting(const std::string& name, const std::string& value, ServerCon
         if (!parseNumber(value, c.hashQueue, 0, 100000)) {
             return bad("expected a number from 0 to 100000");
         }
+    } else if (name == "quota-bytes") {
+        if (!parseNumber<std::int64_t>(value, c.quotaBytes, 0, std::int64_t(1) << 50))
+            return bad("expected a number of bytes (0: no quota)");
+    } else if (name == "score-gains-per-minute" || name == "score-gains-per-day" ||
+               name == "job-posts-per-day") {
+        int& n = name == "score-gains-per-minute" ? c.scoreGainsPerMinute
+                 : name == "score-gains-per-day"  ? c.scoreGainsPerDay
+                                                  : c.jobPostsPerDay;
+        if (!parseNumber(value, n, 0, 100000000)) return bad("expected a number (0: no bound)");
     } else if (name == "account-rate") {
         if (!parseNumber(value, c.accountCallsPerMinute, 1, 1000000)) {
             return bad("expected a number from 1 to 1000000");

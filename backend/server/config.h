@@ -34,6 +34,10 @@
 //                        processors, 1 to 4)
 //   --hash-queue N       password hashes that may wait for a thread (four per thread); past
 //                        that a sign-up or sign-in is answered 503 with Retry-After
+//   --quota-bytes N      what one account may keep in the tree (100 MiB; 0: no quota)
+//   --score-gains-per-minute N, --score-gains-per-day N  writes of one account that raise a
+//                        score (60 a minute, 2000 a day; 0: no bound)
+//   --job-posts-per-day N  jobs one account may post a day (20; 0: no bound)
 
 #include <chrono>
 #include <cstddef>
@@ -72,6 +76,10 @@ struct ServerConfig {
     std::vector<std::string> trustedProxies;
     int hashThreads = 0;  // 0: automatic
     int hashQueue = -1;   // -1: automatic
+    std::int64_t quotaBytes = std::int64_t(100) << 20;
+    int scoreGainsPerMinute = 60;
+    int scoreGainsPerDay = 2000;
+    int jobPostsPerDay = 20;
 
     // Settings for code that embeds the server (tests, benchmarks); no flag sets them.
     // Argon2id cost for new password hashes; 0 keeps the account store's default.

@@ -20,6 +20,7 @@
 #include "server/answer.h"
 #include "server/httpfront.h"
 #include "server/jobpool.h"
+#include "server/writelimits.h"
 #include "store/treestore.h"
 #include "tree/pushid.h"
 
@@ -55,6 +56,10 @@ public:
 
     ApiAnswer handle(const TreeCall& call);
 
+    // The bounds of what one account writes: its storage quota, its score gains and job
+    // posts (none until set). Call before the first request.
+    void setWriteBounds(const WriteBounds& bounds);
+
 private:
     ApiAnswer get(const Path& path, const TreeCall& call);
     ApiAnswer write(const Path& path, const TreeCall& call);
@@ -74,6 +79,7 @@ private:
     std::atomic<int> m_largeReads{0};
     std::atomic<bool> m_stopping{false};
     std::unique_ptr<JobPool> m_streamers;
+    std::unique_ptr<WriteLimits> m_limits;
 };
 
 // The tree path of a request path: "/users/alice.json" is /users/alice, "/.json" and

@@ -16,13 +16,10 @@
 namespace quorin {
 namespace {
 
+using test::inc;
 using test::Reply;
 using test::ServerFixture;
 using test::TestUser;
-
-Value inc(int step) {
-    return Value{{".sv", {{"increment", step}}}};
-}
 
 class PlayerRulesTest : public ::testing::Test {
 protected:
