@@ -9,9 +9,9 @@ namespace quorin {
 namespace {
 
 constexpr std::int64_t kSecondMs = 1000;
-constexpr std::int64_t kQuarterMs = 15 * 60 * kSecondMs;
 constexpr std::int64_t kMinuteMs = 60 * kSecondMs;
-constexpr std::int64_t kDayMs = 24 * 60 * kMinuteMs;
+constexpr std::int64_t kHourMs = 60 * kMinuteMs;
+constexpr std::int64_t kDayMs = 24 * kHourMs;
 // Accounts are looked over for idle ones every so many takes.
 constexpr std::uint64_t kSweepEvery = 4096;
 
@@ -73,12 +73,18 @@ struct WriteLimits::Window {
     }
 };
 
+// About 350 bytes an account; the posts' window only once it posts.
 struct WriteLimits::Account {
     Window gainsMinute{kMinuteMs, kSecondMs};
-    Window gainsDay{kDayMs, kQuarterMs};
-    Window postsDay{kDayMs, kQuarterMs};
+    Window gainsDay{kDayMs, kHourMs};
+    std::unique_ptr<Window> postsDay;
+    Window& posts() {
+        if (!postsDay) postsDay = std::make_unique<Window>(kDayMs, kHourMs);
+        return *postsDay;
+    }
     bool idle(std::int64_t nowMs) {
-        for (Window* w : {&gainsMinute, &gainsDay, &postsDay}) {
+        for (Window* w : {&gainsMinute, &gainsDay, postsDay.get()}) {
+            if (!w) continue;
             w->advance(nowMs);
             if (w->total) return false;
         }
@@ -124,7 +130,8 @@ std::optional<WriteLimits::Refusal> WriteLimits::take(const std::string& uid, co
     if (!slot) slot = std::make_unique<Account>();
     Account& a = *slot;
     const WriteBounds& b = m_bounds;
-    for (Window* w : {&a.gainsMinute, &a.gainsDay, &a.postsDay}) w->advance(nowMs);
+    for (Window* w : {&a.gainsMinute, &a.gainsDay}) w->advance(nowMs);
+    if (cost.posts) a.posts().advance(nowMs);
     if (cost.gains) {
         const bool minute = !a.gainsMinute.fits(cost.gains, b.scoreGainsPerMinute);
         if (minute || !a.gainsDay.fits(cost.gains, b.scoreGainsPerDay)) {
@@ -138,17 +145,17 @@ std::optional<WriteLimits::Refusal> WriteLimits::take(const std::string& uid, co
                                               nowMs)};
         }
     }
-    if (cost.posts && !a.postsDay.fits(cost.posts, b.jobPostsPerDay)) {
+    if (cost.posts && !a.posts().fits(cost.posts, b.jobPostsPerDay)) {
         return Refusal{"Too many jobs: an account may post at most " +
                            std::to_string(b.jobPostsPerDay) +
                            " jobs a day; nothing was written",
-                       a.postsDay.secondsUntilFits(cost.posts, b.jobPostsPerDay, nowMs)};
+                       a.posts().secondsUntilFits(cost.posts, b.jobPostsPerDay, nowMs)};
     }
     if (cost.gains) {
         a.gainsMinute.add(cost.gains);
         a.gainsDay.add(cost.gains);
     }
-    if (cost.posts) a.postsDay.add(cost.posts);
+    if (cost.posts) a.posts().add(cost.posts);
     return std::nullopt;
 }
 
@@ -163,7 +170,7 @@ void WriteLimits::giveBack(const std::string& uid, const Cost& cost, std::int64_
         a.gainsMinute.remove(cost.gains, takenMs, nowMs);
         a.gainsDay.remove(cost.gains, takenMs, nowMs);
     }
-    if (cost.posts) a.postsDay.remove(cost.posts, takenMs, nowMs);
+    if (cost.posts) a.posts().remove(cost.posts, takenMs, nowMs);
 }
 
 std::size_t WriteLimits::accountsHeld() {

@@ -2,8 +2,9 @@
 // What one account may write, beside the access rules: how often its writes may raise a score
 // (a run, a save, a like or a public-script run each raise one or two scores in one write) and
 // how many jobs it may post. Each allowance is counted over a sliding window in steps (a
-// second for the minute, a quarter of an hour for the day) that always covers at least the
-// whole window, so "60 a minute" means never more than 60 in any 60 seconds. A write that
+// second for the minute, an hour for the day) that always covers at least the whole window,
+// so "60 a minute" means never more than 60 in any 60 seconds. An account's counts are kept
+// (about 350 bytes) until they have all left their windows. A write that
 // would pass an allowance is refused whole before it reaches the store, with a text that
 // names the allowance and how long until it frees; a write that then fails gives back what it
 // took. Maintainers are not counted.

@@ -98,7 +98,7 @@ TEST_F(SmallDayTest, AScoreRisesAtMostTheDaysAllowance) {
     Reply refused = write(&ada, {{mine, inc(1)}});
     EXPECT_EQ(refused.status, 429);
     EXPECT_NE(refused.error().find("70 times a day"), std::string::npos) << refused.text;
-    f.advance(std::chrono::hours(25));  // counted in quarter hours: gone within 24 h 15 min
+    f.advance(std::chrono::hours(25));  // counted in hours: gone within 25 h
     EXPECT_EQ(write(&ada, {{mine, inc(1)}}).status, 200);
     EXPECT_EQ(score(ada), 81);
 }
@@ -158,7 +158,7 @@ TEST_F(SmallDayTest, JobsCarryTheirPosterAndTimeAndAreBoundedPerDay) {
     EXPECT_EQ(f.db("GET", "/jobs/" + first, &ada).text, "null");
     EXPECT_EQ(f.db("DELETE", "/jobs/" + third, &boss).status, 200);
     EXPECT_EQ(post(ada, job, ada.uid).second.status, 429);
-    f.advance(std::chrono::hours(25));  // counted in quarter hours: gone within 24 h 15 min
+    f.advance(std::chrono::hours(25));  // counted in hours: gone within 25 h
     EXPECT_EQ(post(ada, job, ada.uid).second.status, 200);
 
     // The board reads newest first, a page at a time.
