@@ -29,7 +29,9 @@ struct WriteLimits::Window {
     std::int64_t total = 0;
 
     std::int64_t steps() const { return static_cast<std::int64_t>(counts.size()); }
-    std::uint32_t& at(std::int64_t step) { return counts[static_cast<std::size_t>(step % steps())]; }
+    std::uint32_t& at(std::int64_t step) {
+        return counts[static_cast<std::size_t>(step % steps())];
+    }
 
     void advance(std::int64_t nowMs) {
         const std::int64_t step = nowMs / stepMs;
@@ -65,8 +67,8 @@ struct WriteLimits::Window {
             left -= at(step);
             if (left + n <= limit) {
                 const std::int64_t leavesAt = (step + steps()) * stepMs;
-                return static_cast<int>(std::max<std::int64_t>(
-                    1, (leavesAt - nowMs + kSecondMs - 1) / kSecondMs));
+                return static_cast<int>(
+                    std::max<std::int64_t>(1, (leavesAt - nowMs + kSecondMs - 1) / kSecondMs));
             }
         }
         return static_cast<int>((steps() * stepMs) / kSecondMs);
@@ -136,19 +138,18 @@ std::optional<WriteLimits::Refusal> WriteLimits::take(const std::string& uid, co
         const bool minute = !a.gainsMinute.fits(cost.gains, b.scoreGainsPerMinute);
         if (minute || !a.gainsDay.fits(cost.gains, b.scoreGainsPerDay)) {
             Window& w = minute ? a.gainsMinute : a.gainsDay;
-            return Refusal{"Too many scores: an account's writes may raise a score at most " +
-                               std::to_string(b.scoreGainsPerMinute) + " times a minute and " +
-                               std::to_string(b.scoreGainsPerDay) +
-                               " times a day; this one was not counted and nothing was written",
-                           w.secondsUntilFits(cost.gains,
-                                              minute ? b.scoreGainsPerMinute : b.scoreGainsPerDay,
-                                              nowMs)};
+            return Refusal{
+                "Too many scores: an account's writes may raise a score at most " +
+                    std::to_string(b.scoreGainsPerMinute) + " times a minute and " +
+                    std::to_string(b.scoreGainsPerDay) +
+                    " times a day; this one was not counted and nothing was written",
+                w.secondsUntilFits(cost.gains, minute ? b.scoreGainsPerMinute : b.scoreGainsPerDay,
+                                   nowMs)};
         }
     }
     if (cost.posts && !a.posts().fits(cost.posts, b.jobPostsPerDay)) {
         return Refusal{"Too many jobs: an account may post at most " +
-                           std::to_string(b.jobPostsPerDay) +
-                           " jobs a day; nothing was written",
+                           std::to_string(b.jobPostsPerDay) + " jobs a day; nothing was written",
                        a.posts().secondsUntilFits(cost.posts, b.jobPostsPerDay, nowMs)};
     }
     if (cost.gains) {

@@ -27,7 +27,7 @@ namespace quorin {
 
 struct WriteBounds {
     std::int64_t quotaBytes = std::int64_t(100) << 20;  // per account; 0: no quota
-    int scoreGainsPerMinute = 60;  // 0: no bound
+    int scoreGainsPerMinute = 60;                       // 0: no bound
     int scoreGainsPerDay = 2000;
     int jobPostsPerDay = 20;
 };
@@ -67,7 +67,7 @@ private:
     WriteBounds m_bounds;
     std::mutex m_mutex;
     std::map<std::string, std::unique_ptr<Account>> m_accounts;  // guarded by m_mutex
-    std::uint64_t m_takes = 0;                                  // guarded by m_mutex
+    std::uint64_t m_takes = 0;                                   // guarded by m_mutex
     void sweep(std::int64_t nowMs);
 };
 

@@ -1,10 +1,9 @@
-#include "store/usage_internal.h"
-
 #include <algorithm>
 #include <limits>
 #include <set>
 
 #include "store/encoding_internal.h"
+#include "store/usage_internal.h"
 
 namespace quorin::store {
 
@@ -63,8 +62,8 @@ Status Usage::leavesIn(const std::string& lo, const std::string& hi, const std::
                        std::int64_t sign, std::map<std::string, std::int64_t>& out) {
     static const std::string sum = std::string("SELECT coalesce(sum(") + kRowBytes +
                                    "), 0) FROM tree_leaf WHERE path >= ?1 AND path < ?2";
-    static const std::string rows = std::string("SELECT path, ") + kRowBytes +
-                                    " FROM tree_leaf WHERE path >= ?1 AND path < ?2";
+    static const std::string rows =
+        std::string("SELECT path, ") + kRowBytes + " FROM tree_leaf WHERE path >= ?1 AND path < ?2";
     if (owner) {
         Statement& st = statement(m_sum, sum.c_str());
         if (!st.valid()) return m_db.error("SQLite: cannot count an account's bytes");

@@ -279,10 +279,9 @@ TEST(RulesTest, TheProjectRulesParseWithTheirIndexes) {
     ASSERT_TRUE(r.ok()) << r.status().toString();
     std::string text;
     for (const auto& i : r->indexes()) text += i.pattern.toString() + ":" + i.child + " ";
-    EXPECT_EQ(
-        text,
-        "/jobs:posted /messages/$uid:read /messages/$uid:date /scripts/$uid/smallData:clicks "
-        "/users:score ");
+    EXPECT_EQ(text,
+              "/jobs:posted /messages/$uid:read /messages/$uid:date /scripts/$uid/smallData:clicks "
+              "/users:score ");
 }
 
 // Every field of the project's layout has a type and a size bound, so that no record can be
@@ -314,7 +313,7 @@ TEST(RulesTest, TheProjectRulesBoundTheTypeAndSizeOfEveryField) {
         {&kAlice, "/users/alice/scripts", "12", true},          // a recount writes the digits
         {&kAlice, "/users/alice/log", Value{{"a", 1}}, false},  // a field the layout has not
         {&kAlice, "/users/alice", "a text", false},             // the record is an object
-        {&kAlice, "/users/alice/following/y", "Y", false},  // without its follower step
+        {&kAlice, "/users/alice/following/y", "Y", false},      // without its follower step
         {&kAlice, "/users/alice/following/y", 7, false},
         {&kAlice, "/users/alice/following/" + std::string(129, 'k'), "Y", false},
         {&kAlice, "/users/alice/following", "all", false},

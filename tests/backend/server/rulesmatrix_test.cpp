@@ -132,9 +132,10 @@ TEST_F(RulesMatrixTest, WritesFollowTheTable) {
                            {"content", "hi"},
                            {"read", false}};
     auto job = [](const std::string& poster) {
-        return Value{{"title", "Animator"}, {"company", ""}, {"rate", ""}, {"location", ""},
-                     {"content", ""},       {"website", ""}, {"poster", poster},
-                     {"posted", {{".sv", "timestamp"}}}};
+        return Value{{"title", "Animator"}, {"company", ""},
+                     {"rate", ""},          {"location", ""},
+                     {"content", ""},       {"website", ""},
+                     {"poster", poster},    {"posted", {{".sv", "timestamp"}}}};
     };
     struct Case {
         const TestUser* who;

@@ -37,8 +37,8 @@ protected:
         ada = f.signUp("ada@quorin.test");
         bob = f.signUp("bob@quorin.test");
         Value user = {{"username", "u"}, {"score", 10}, {"likes", 0}, {"clicks", 0}};
-        ASSERT_EQ(f.db("PATCH", "/", &boss, Value{{"users", {{ada.uid, user}, {bob.uid, user}}}}.dump(),
-                       "print=silent")
+        ASSERT_EQ(f.db("PATCH", "/", &boss,
+                       Value{{"users", {{ada.uid, user}, {bob.uid, user}}}}.dump(), "print=silent")
                       .status,
                   204);
     }
@@ -210,8 +210,9 @@ TEST_F(QuotaTest, AnAccountKeepsNoMoreThanItsQuota) {
               204);
     // Every account node counts, other accounts have their own room, and a maintainer's
     // writes (an announcement, a restore) are not held back.
-    EXPECT_EQ(f.db("PUT", "/avatars/" + ada.uid, &ada, Value(std::string(20000, 'a')).dump()).status,
-              412);
+    EXPECT_EQ(
+        f.db("PUT", "/avatars/" + ada.uid, &ada, Value(std::string(20000, 'a')).dump()).status,
+        412);
     EXPECT_EQ(f.db("PUT", script(bob, 0), &bob, command(8000).dump(), "print=silent").status, 204);
     EXPECT_EQ(f.db("PUT", script(ada, 30), &boss, command(8000).dump(), "print=silent").status,
               204);

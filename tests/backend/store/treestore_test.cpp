@@ -707,12 +707,13 @@ TEST(TreeStoreUsageTest, EachAccountsBytesFollowEveryWrite) {
         {{"/users/bob/name", "Bob"}, {"/users/ada/score", 11}, {"/jobs/j1/title", "not counted"}},
         {{"/scripts/ada/large/c/s/command", big}, {"/scripts/ada/large/c/t/command", "short"}},
         {{"/scripts/ada/large/c/s/command", "now short"}, {"/scripts/ada/large/c/t", big}},
-        {{"/users/ada/on", Value{{"nested", 1.5}}}},      // a leaf becomes a node
-        {{"/users/ada/on/nested/deeper", "x"}},           // and a leaf below a leaf
+        {{"/users/ada/on", Value{{"nested", 1.5}}}},  // a leaf becomes a node
+        {{"/users/ada/on/nested/deeper", "x"}},       // and a leaf below a leaf
         {{"/users/bob/n", std::uint64_t(18446744073709551615ull)}},
         {{"/scripts/ada/large/c", nullptr}},
         {{"/users", Value{{"ada", {{"name", "A"}}}, {"cy", {{"name", "C"}}}}}},  // above accounts
-        {{"/", Value{{"users", {{"cy", {{"name", "C"}, {"x", big}}}}}, {"scripts", {{"ada", "s"}}}}}},
+        {{"/",
+          Value{{"users", {{"cy", {{"name", "C"}, {"x", big}}}}}, {"scripts", {{"ada", "s"}}}}}},
     };
     auto recount = [&](const std::vector<std::string>& accounts) {
         std::string out;
@@ -751,7 +752,8 @@ TEST(TreeStoreUsageTest, AQuotaRefusesTheWriteThatPassesIt) {
     ASSERT_TRUE(store);
     const TreeStore::Quota quota{"ada", 1000};
     ASSERT_TRUE(store->update({{"/scripts/ada/a", std::string(900, 'a')}}, {}, &quota).ok());
-    Status s = store->update({{"/scripts/ada/b", std::string(200, 'b')}, {"/other", 1}}, {}, &quota);
+    Status s =
+        store->update({{"/scripts/ada/b", std::string(200, 'b')}, {"/other", 1}}, {}, &quota);
     EXPECT_TRUE(isOverQuota(s)) << s.toString();
     EXPECT_NE(s.message().find("each account may keep 1000 bytes"), std::string::npos);
     EXPECT_EQ(getValue(*store, "/other"), Value());
