@@ -428,7 +428,7 @@ def attack_cheaters(port, ctx, stop, queue):
     vc.request("PUT", f"/{script}.json?{vq}&print=silent",
                json.dumps({"public": True, "clicks": 0, "publicClicks": 0, "type": "python"}))
     chunk = json.dumps("x" * (512 << 10))
-    seen, acked = {}, {}
+    seen, acked, filled = {}, {}, {}  # filled: the acknowledged commands of each cheater
     lock = threading.Lock()
     started = time.monotonic()
 
@@ -476,6 +476,8 @@ def attack_cheaters(port, ctx, stop, queue):
                     count(seen, f"{kind} {status}")
                     if status in (200, 204):
                         count(acked, kind)
+                        if kind == "fill":
+                            count(filled, acct["uid"])
 
     threads = [threading.Thread(target=cheater, args=(a,)) for a in ctx["attackers"]]
     for t in threads:
@@ -512,14 +514,14 @@ def attack_cheaters(port, ctx, stop, queue):
             wrong.append("a job with another address")
     if per and max(per.values()) > 20:
         wrong.append(f"{max(per.values())} jobs by one account")
-    filled = acked.get("fill", 0) * (512 << 10) / len(ctx["attackers"])
-    if filled > 100 << 20:
-        wrong.append(f"{filled / (1 << 20):.0f} MiB kept by one account")
+    most = max(filled.values(), default=0) * (512 << 10)
+    if most > 100 << 20:
+        wrong.append(f"{most / (1 << 20):.0f} MiB of commands kept by one account")
     verdict = ("counters within the rules" if not wrong else
                "COUNTERS OUTSIDE THE RULES: " + "; ".join(sorted(set(wrong))))
     queue.put(f"{verdict}; victim likes {vr.get('likes')} followers {vr.get('followers')} "
-              f"score {vr.get('score')}; {sum(per.values())} jobs; {filled / (1 << 20):.0f} MiB "
-              f"kept per cheater; answers {dict(sorted(seen.items()))}")
+              f"score {vr.get('score')}; {sum(per.values())} jobs; at most {most / (1 << 20):.1f} MiB "
+              f"of commands kept by a cheater; answers {dict(sorted(seen.items()))}")
 
 
 # ---------------------------------------------------------------------------------------------
