@@ -134,6 +134,14 @@ TEST_F(SmallDayTest, JobsCarryTheirPosterAndTimeAndAreBoundedPerDay) {
         {"a field of its own", with("extra", "x")},
     };
     for (const Case& c : refused) EXPECT_EQ(write(&ada, c.update).status, 401) << c.what;
+    // Jobs posted together count one by one.
+    Value four = Value::object();
+    for (const char* key : {"-Ja", "-Jb", "-Jc", "-Jd"}) {
+        const Value one = body(jobPostUpdate(key, ada.uid, job));
+        for (const auto& [path, value] : one.items()) four[path] = value;
+    }
+    EXPECT_EQ(write(&ada, four).status, 429);
+    EXPECT_EQ(f.db("GET", "/jobs", &ada).text, "null");
 
     auto [first, posted] = post(ada, job, ada.uid);
     ASSERT_EQ(posted.status, 200) << posted.text;
