@@ -90,6 +90,7 @@ void keepCounters(UpdateMap& update);
 int runExport(CommandContext&);
 int runImport(CommandContext&);
 int runSetRole(CommandContext&);
+int runListEmailCollisions(CommandContext&);
 int runCheckRules(CommandContext&);
 int runAddDefaultScript(CommandContext&);
 int runAddPrimesetScript(CommandContext&);

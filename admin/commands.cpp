@@ -70,7 +70,7 @@ constexpr std::array<Flag, 2> kStarterSetFlags{{
     {"--replace", false, "write over scripts that are there already, keeping their counters"},
 }};
 
-constexpr std::array<Command, 10> kCommands{{
+constexpr std::array<Command, 11> kCommands{{
     {"export",
      "[FILE]",
      "write the whole tree as JSON to FILE (or standard output): a backup",
@@ -89,6 +89,15 @@ constexpr std::array<Command, 10> kCommands{{
      2,
      {},
      runSetRole},
+    {"list-email-collisions",
+     "",
+     "list the accounts whose addresses are spellings of one mailbox (made before addresses "
+     "were normalised)",
+     true,
+     0,
+     0,
+     {},
+     runListEmailCollisions},
     {"check-rules",
      "FILE",
      "check an access rules file offline; no sign-in",

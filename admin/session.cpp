@@ -102,15 +102,19 @@ Status AdminSession::update(const UpdateMap& updates) {
 }
 
 Result<Value> AdminSession::setMaintainer(const std::string& email, bool maintainer) {
+    return accountsCall("setMaintainer", Value{{"email", email}, {"maintainer", maintainer}});
+}
+
+Result<Value> AdminSession::emailCollisions() {
+    return accountsCall("emailCollisions", Value::object());
+}
+
+Result<Value> AdminSession::accountsCall(const std::string& endpoint, Value body) {
     auto token = m_auth->idToken(false);
     if (!token.ok()) return token.status();
     if (!token.value()) return Status::Unauthenticated("the session has ended; sign in again");
-    RestRequest request{
-        "POST",
-        "/v1/accounts:setMaintainer",
-        Value{{"idToken", **token}, {"email", email}, {"maintainer", maintainer}}.dump(),
-        "application/json",
-        {}};
+    body["idToken"] = **token;
+    RestRequest request{"POST", "/v1/accounts:" + endpoint, body.dump(), "application/json", {}};
     auto reply = m_accounts->exchangeNow(request);
     if (!reply.ok()) return reply.status();
     if (reply->status != 200) {

@@ -44,6 +44,9 @@ public:
     // Gives (`maintainer`) or takes the role; answers the account as it now is
     // ({"localId", "email", "maintainer"}).
     Result<Value> setMaintainer(const std::string& email, bool maintainer);
+    // The accounts whose addresses are spellings of one mailbox, made before addresses were
+    // normalised: {"collisions": [[account, ...], ...]}, each account as lookup gives it.
+    Result<Value> emailCollisions();
 
     // A failure of this session's requests as the operator reads it; a refusal of the rules
     // names the signed-in account.
@@ -51,6 +54,8 @@ public:
 
 private:
     AdminSession() = default;
+    // POST /v1/accounts:<endpoint> with `body` and this session's ID token.
+    Result<Value> accountsCall(const std::string& endpoint, Value body);
 
     std::string m_url;
     User m_user;

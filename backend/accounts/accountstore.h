@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "accounts/emailform.h"
 #include "accounts/mail.h"
 #include "accounts/passwordhasher.h"
 #include "tree/status.h"
@@ -103,7 +104,9 @@ struct AccountStoreOptions {
 // An account as callers see it.
 struct Account {
     std::string uid;    // localId: 28 characters of [A-Za-z0-9]
-    std::string email;  // as given at sign-up, surrounding white space removed
+    // As stored at sign-up: normalisedEmail of the address given (accounts made before
+    // addresses were normalised keep theirs as given, surrounding white space removed).
+    std::string email;
     std::string displayName;
     std::string photoUrl;
     bool emailVerified = false;
@@ -165,10 +168,15 @@ public:
     // How many of those only checks of a password (sign-ins) may take.
     int passwordChecksReserved() const;
 
-    // Creates an account and signs it in. INVALID_EMAIL, WEAK_PASSWORD (fewer than 6
-    // characters), PASSWORD_TOO_LONG (over kMaxPasswordBytes), EMAIL_EXISTS (also for the
-    // same address in another letter case).
+    // Creates an account and signs it in; the account stores normalisedEmail(email).
+    // INVALID_EMAIL (also for format characters, see emailform.h), WEAK_PASSWORD (fewer than
+    // 6 characters), PASSWORD_TOO_LONG (over kMaxPasswordBytes), EMAIL_EXISTS (also for
+    // another spelling of an account's address: letter case, NFC or NFD, full-width letters,
+    // the domain as Unicode or A-labels).
     Result<AccountSession> signUp(const std::string& email, const std::string& password);
+    // The account is the one stored under the address's exact spelling (letter case aside),
+    // else the one account that its spellings meet at; where several accounts made before
+    // addresses were normalised meet there, only the exact spelling signs in.
     // INVALID_LOGIN_CREDENTIALS for an unknown address and a wrong password alike, after the
     // same work; TOO_MANY_ATTEMPTS_TRY_LATER for a source that keeps failing (see the
     // options); PASSWORD_TOO_LONG. `source` is the client's address ("" in-process). A
@@ -215,6 +223,9 @@ public:
     // Gives or takes the maintainer role; answers the account as it now is (a verified
     // address in maintainerEmails stays a maintainer).
     Result<Account> setMaintainer(const std::string& email, bool maintainer);
+    // Accounts whose addresses are spellings of one mailbox, all made before addresses were
+    // normalised: one group per mailbox, oldest account first.
+    Result<std::vector<std::vector<Account>>> collidingAccounts();
 
     struct Impl;
 
@@ -222,9 +233,5 @@ private:
     explicit AccountStore(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> m_impl;
 };
-
-// The canonical form under which an address is unique: surrounding white space removed,
-// ASCII letters in lower case. nullopt when it is no plausible address (INVALID_EMAIL).
-std::optional<std::string> canonicalEmail(const std::string& email);
 
 }  // namespace quorin

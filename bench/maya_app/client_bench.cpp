@@ -20,7 +20,7 @@
 #include <thread>
 
 #include "channel/framing.h"
-#include "maya/client.h"
+#include "src/maya/client.h"
 #include "recordingreporter.h"
 
 namespace {

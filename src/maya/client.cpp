@@ -1,4 +1,4 @@
-#include "maya/client.h"
+#include "src/maya/client.h"
 
 #include <QByteArray>
 #include <QDebug>
@@ -16,12 +16,12 @@
 
 #include "channel/channelreceiver.h"
 #include "channel/framing.h"
-#include "core/applog.h"
-#include "core/elements.h"
-#include "core/preferences.h"
-#include "core/receivedscript.h"
-#include "maya/elements.h"
-#include "maya/mayalink.h"
+#include "src/core/applog.h"
+#include "src/core/elements.h"
+#include "src/core/preferences.h"
+#include "src/core/receivedscript.h"
+#include "src/maya/elements.h"
+#include "src/maya/mayalink.h"
 
 namespace quorin {
 

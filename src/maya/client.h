@@ -39,9 +39,9 @@
 #include <mutex>
 
 #include "channel/scriptdata.h"
-#include "core/appservices.h"
-#include "core/framedriver.h"
-#include "ui/screensystem.h"
+#include "src/core/appservices.h"
+#include "src/core/framedriver.h"
+#include "src/ui/screensystem.h"
 
 namespace quorin {
 

@@ -1,6 +1,6 @@
 // The Maya link: running scripts, the counters every run adds to, step 18 and the connect
 // panel. The channel itself is the screen object "Client", reached by its operations' names.
-#include "maya/mayalink.h"
+#include "src/maya/mayalink.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -8,10 +8,10 @@
 #include "channel/framing.h"
 #include "client/counter.h"
 #include "client/database.h"
-#include "core/elements.h"
-#include "core/preferences.h"
+#include "src/core/elements.h"
+#include "src/core/preferences.h"
 #include "layout/paths.h"
-#include "maya/elements.h"
+#include "src/maya/elements.h"
 
 namespace quorin {
 

@@ -20,8 +20,8 @@
 #include <optional>
 #include <string>
 
-#include "core/appcontext.h"
-#include "core/sharedcache.h"
+#include "src/core/appcontext.h"
+#include "src/core/sharedcache.h"
 
 namespace quorin {
 

@@ -8,7 +8,7 @@ import QtQuick.Window
 // "AuthController"; Settings sits on "Main Camera".
 Window {
     id: root
-    required property AppServices services
+    required property App app
 
     width: 420
     height: 860
@@ -18,12 +18,10 @@ Window {
     title: "Quorin"
     color: "#2a2c2f"
 
-    AuthController {
-        id: sessionController
-        objectName: "AuthController"
-        services: root.services
-        screen: mainCanvas
-    }
+    // The automation surface the App made; the screens not yet on their feature's controller
+    // still call it.
+    readonly property AuthController controller: root.app.controller
+    readonly property AppServices services: root.app.services
 
     Item {
         objectName: "Main Camera"
@@ -32,13 +30,13 @@ Window {
             objectName: "Settings"
             services: root.services
             screen: mainCanvas
-            authController: sessionController
+            authController: root.controller
         }
         Client {
             id: mayaClient
             objectName: "Client"
             services: root.services
-            controller: sessionController
+            controller: root.controller
             screen: mainCanvas
         }
     }
@@ -48,19 +46,19 @@ Window {
         objectName: "MainCanvas"
         anchors.fill: parent
 
-        MainScreen { controller: sessionController; settings: appSettings; client: mayaClient }
-        SettingsScreen { controller: sessionController; settings: appSettings }
+        MainScreen { controller: root.controller; settings: appSettings; client: mayaClient }
+        SettingsScreen { controller: root.controller; settings: appSettings }
         Item { objectName: "PanelSigned"; anchors.fill: parent; visible: false }
         Item { objectName: "PanelPhoneSignIn"; anchors.fill: parent; visible: false }
-        SignUpPanel { controller: sessionController; settings: appSettings }
-        SignInPanel { controller: sessionController; settings: appSettings }
-        ResetPasswordPanel { controller: sessionController; settings: appSettings }
-        ChangePasswordPanel { controller: sessionController; settings: appSettings }
+        SignUpPanel { controller: root.controller; settings: appSettings }
+        SignInPanel { controller: root.controller; settings: appSettings }
+        ResetPasswordPanel { controller: root.controller; settings: appSettings }
+        ChangePasswordPanel { controller: root.controller; settings: appSettings }
         LoadingCover { objectName: "LoadingPanel"; caption: "Loading your library…"; accent: appSettings.accent }
         LoadingCover { objectName: "PanelLoading"; caption: "Creating your account…"; accent: appSettings.accent }
-        PopupPanel { controller: sessionController; settings: appSettings }
-        LogPanel { controller: sessionController; settings: appSettings }
-        ConnectPanel { controller: sessionController; client: mayaClient; settings: appSettings }
+        PopupPanel { controller: root.controller; settings: appSettings }
+        LogPanel { controller: root.controller; settings: appSettings }
+        ConnectPanel { controller: root.controller; client: mayaClient; settings: appSettings }
     }
 
     // Escape closes the topmost dialog that can be closed: the last one drawn among the visible
@@ -83,7 +81,8 @@ Window {
 
     Component.onCompleted: {
         appSettings.start()
-        sessionController.start()
+        root.controller.screen = mainCanvas
+        root.controller.start()
         mayaClient.start()
     }
 }

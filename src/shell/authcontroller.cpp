@@ -1,20 +1,20 @@
 // The facade: the session's lifecycle (start-up, the account service binding, the sign-in
 // state, teardown), the signed-in refresh (step 20) that brings the features up after a
 // sign-in, and the forwarding of every screen operation to the feature that owns it.
-#include "shell/authcontroller.h"
+#include "src/shell/authcontroller.h"
 
-#include "accounts/elements.h"
-#include "core/logging.h"
-#include "core/preferences.h"
+#include "src/accounts/elements.h"
+#include "src/core/logging.h"
+#include "src/core/preferences.h"
 
 namespace quorin {
 
 namespace accounts_el = accounts_elements;
 
-AuthController::AuthController(QObject* parent)
+AuthController::AuthController(ports::Ports& ports, Scheduler& scheduler, QObject* parent)
     : QObject(parent),
       m_frames([this] { return refresh(); }, this),
-      m_ctx(this, m_screen, m_frames),
+      m_ctx(this, m_screen, m_frames, ports, scheduler),
       m_popups(m_ctx),
       m_accounts(m_ctx, m_popups),
       m_library(m_ctx, m_popups),

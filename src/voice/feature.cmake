@@ -29,7 +29,7 @@ add_library(quorin_voice_recognizer STATIC
   ${CMAKE_CURRENT_LIST_DIR}/pocketsphinxrecognizer.h
   ${CMAKE_CURRENT_LIST_DIR}/pocketsphinxrecognizer.cpp)
 set_target_properties(quorin_voice_recognizer PROPERTIES AUTOMOC ON)
-target_include_directories(quorin_voice_recognizer PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_include_directories(quorin_voice_recognizer PUBLIC ${PROJECT_SOURCE_DIR})
 if(QUORIN_POCKETSPHINX_MODELDIR)
   target_compile_definitions(quorin_voice_recognizer PRIVATE
     QUORIN_POCKETSPHINX_MODELDIR="${QUORIN_POCKETSPHINX_MODELDIR}")

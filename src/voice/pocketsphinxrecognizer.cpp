@@ -1,4 +1,4 @@
-#include "voice/pocketsphinxrecognizer.h"
+#include "src/voice/pocketsphinxrecognizer.h"
 
 #include <QMetaObject>
 

@@ -24,9 +24,9 @@
 #include <mutex>
 #include <thread>
 
-#include "voice/audioinput.h"
-#include "voice/phrasedecoder.h"
-#include "voice/speechrecognizer.h"
+#include "src/voice/audioinput.h"
+#include "src/voice/phrasedecoder.h"
+#include "src/voice/speechrecognizer.h"
 
 namespace quorin {
 

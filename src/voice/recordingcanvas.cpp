@@ -1,10 +1,10 @@
-#include "voice/recordingcanvas.h"
+#include "src/voice/recordingcanvas.h"
 
 #include <QTimer>
 
-#include "ui/screensystem.h"
-#include "voice/elements.h"
-#include "voice/pocketsphinxrecognizer.h"
+#include "src/ui/screensystem.h"
+#include "src/voice/elements.h"
+#include "src/voice/pocketsphinxrecognizer.h"
 
 namespace quorin {
 

@@ -11,7 +11,7 @@
 #include <QQuickItem>
 #include <QString>
 
-#include "voice/speechrecognizer.h"
+#include "src/voice/speechrecognizer.h"
 
 namespace quorin {
 

@@ -1,11 +1,11 @@
-#include "voice/voice.h"
+#include "src/voice/voice.h"
 
 #include <QSet>
 
-#include "core/elements.h"
-#include "voice/elements.h"
+#include "src/core/elements.h"
+#include "src/voice/elements.h"
 #include "voice/matching.h"
-#include "voice/pocketsphinxrecognizer.h"
+#include "src/voice/pocketsphinxrecognizer.h"
 
 namespace quorin {
 

@@ -10,8 +10,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/appcontext.h"
-#include "core/sharedcache.h"
+#include "src/core/appcontext.h"
+#include "src/core/sharedcache.h"
 
 namespace quorin {
 

@@ -3,7 +3,7 @@
 // script never holds the ones after it.
 #include <gtest/gtest.h>
 
-#include "maya/mayalink.h"
+#include "src/maya/mayalink.h"
 
 namespace quorin {
 namespace {

@@ -2,7 +2,7 @@
 // loopback: the bytes of short commands and script runs, what every run counts, the connect
 // panel and its tutorial, receiving scripts in any chunking, the add-script panel, and the
 // channel's state after the peer closes, after garbage and after an oversized message.
-#include "maya/client.h"
+#include "src/maya/client.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -23,9 +23,9 @@
 #include "app/debugcapture.h"
 #include "channel/framing.h"
 #include "client/auth.h"
-#include "core/applog.h"
+#include "src/core/applog.h"
 #include "maya_app/memoryservices.h"
-#include "shell/authcontroller.h"
+#include "src/shell/authcontroller.h"
 
 namespace quorin {
 namespace {

@@ -15,10 +15,10 @@
 #include <QTemporaryDir>
 
 #include "app/appharness.h"
-#include "core/applog.h"
-#include "maya/client.h"
+#include "src/core/applog.h"
+#include "src/maya/client.h"
 #include "maya_app/memoryservices.h"
-#include "shell/authcontroller.h"
+#include "src/shell/authcontroller.h"
 
 namespace quorin {
 namespace {

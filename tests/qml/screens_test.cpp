@@ -12,10 +12,11 @@
 
 #include "app/appharness.h"
 #include "app/debugcapture.h"
-#include "core/applog.h"
-#include "core/preferences.h"
+#include "src/app/app.h"
+#include "src/core/applog.h"
+#include "src/core/preferences.h"
 #include "qml/startingservices.h"
-#include "settings/themes.h"
+#include "src/settings/themes.h"
 
 namespace quorin {
 namespace {
@@ -404,8 +405,8 @@ TEST(RefreshPassTest, StepOnMalformedLayoutStopsAloneAndTheLaterStepsRun) {
     parts.browser = &browser;
     AppServices services(parts);
     QQuickItem bare;
-    AuthController c;
-    c.setServices(&services);
+    App app(services);
+    AuthController& c = *app.controller();
     c.setScreen(&bare);
     c.start();
 

@@ -6,10 +6,10 @@
 #include <QQuickItem>
 
 #include "library/libraryfixture.h"
-#include "shell/authcontroller.h"
+#include "src/shell/authcontroller.h"
 #include "spokenaudio.h"
-#include "voice/audioinput.h"
-#include "voice/pocketsphinxrecognizer.h"
+#include "src/voice/audioinput.h"
+#include "src/voice/pocketsphinxrecognizer.h"
 
 namespace quorin {
 namespace {
