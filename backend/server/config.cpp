@@ -18,7 +18,9 @@ const char* const kServerUsage =
     "                     [--access-log FILE|-|off] [--max-body BYTES] [--threads N]\n"
     "                     [--large-requests N] [--connections-per-address N]\n"
     "                     [--account-rate N] [--trusted-proxy ADDRESS]...\n"
-    "                     [--hash-threads N] [--hash-queue N]\n"
+    "                     [--hash-threads N] [--hash-queue N] [--quota-bytes N]\n"
+    "                     [--score-gains-per-minute N] [--score-gains-per-day N]\n"
+    "                     [--job-posts-per-day N]\n"
     "                     [--metrics-listen HOST:PORT]\n"
     "                     [--backup-every DURATION [--backup-dir DIR] [--backup-keep N]]\n"
     "       quorin-server backup --data DIR [--to FILE]\n"
@@ -146,6 +148,15 @@ Status applySetting(const std::string& name, const std::string& value, ServerCon
         } else if (Status s = parseListenAddress(value, c.metricsHost, c.metricsPort); !s.ok()) {
             return bad("expected HOST:PORT or off");
         }
+    } else if (name == "quota-bytes") {
+        if (!parseNumber<std::int64_t>(value, c.quotaBytes, 0, std::int64_t(1) << 50))
+            return bad("expected a number of bytes (0: no quota)");
+    } else if (name == "score-gains-per-minute" || name == "score-gains-per-day" ||
+               name == "job-posts-per-day") {
+        int& n = name == "score-gains-per-minute" ? c.scoreGainsPerMinute
+                 : name == "score-gains-per-day"  ? c.scoreGainsPerDay
+                                                  : c.jobPostsPerDay;
+        if (!parseNumber(value, n, 0, 100000000)) return bad("expected a number (0: no bound)");
     } else if (name == "account-rate") {
         if (!parseNumber(value, c.accountCallsPerMinute, 1, 1000000)) {
             return bad("expected a number from 1 to 1000000");

@@ -39,6 +39,10 @@
 //                        newest --backup-keep N (7)
 //   --metrics-listen HOST:PORT  serve Prometheus metrics at GET /metrics on this address of
 //                        its own (off by default; keep it off the public network)
+//   --quota-bytes N      what one account may keep in the tree (100 MiB; 0: no quota)
+//   --score-gains-per-minute N, --score-gains-per-day N  writes of one account that raise a
+//                        score (60 a minute, 2000 a day; 0: no bound)
+//   --job-posts-per-day N  jobs one account may post a day (20; 0: no bound)
 
 #include <chrono>
 #include <cstddef>
@@ -82,6 +86,10 @@ struct ServerConfig {
     int backupKeep = 7;
     std::string metricsHost;  // empty: no metrics listener
     int metricsPort = 0;
+    std::int64_t quotaBytes = std::int64_t(100) << 20;
+    int scoreGainsPerMinute = 60;
+    int scoreGainsPerDay = 2000;
+    int jobPostsPerDay = 20;
 
     // Settings for code that embeds the server (tests, benchmarks); no flag sets them.
     // Argon2id cost for new password hashes; 0 keeps the account store's default.

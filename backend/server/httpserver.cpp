@@ -645,6 +645,7 @@ Result<std::unique_ptr<QuorinServer>> QuorinServer::create(ServerConfig config) 
     storeOptions.indexes = impl->rules->indexes();
     storeOptions.clock = clock;
     storeOptions.synchronousFull = c.syncEveryWrite;
+    storeOptions.accountNodes = {"users", "avatars", "scripts", "messages", "likes"};
     storeOptions.committed = [impl = impl.get()](CommittedWrite&& w) {
         if (impl->streams) impl->streams->committed(std::move(w));
     };
@@ -703,6 +704,8 @@ Result<std::unique_ptr<QuorinServer>> QuorinServer::create(ServerConfig config) 
 
     impl->tree =
         std::make_unique<TreeApi>(*impl->store, *impl->rules, clock, serverLog, c.largeRequests);
+    impl->tree->setWriteBounds(
+        {c.quotaBytes, c.scoreGainsPerMinute, c.scoreGainsPerDay, c.jobPostsPerDay});
     impl->accountsApi =
         std::make_unique<AccountsApi>(*impl->accounts, c.accountCallsPerMinute, serverLog);
     impl->accountsApi->setTree(impl->store.get());  // a deleted account's records go with it

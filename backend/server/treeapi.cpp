@@ -328,6 +328,10 @@ TreeApi::~TreeApi() {
     m_streamers.reset();
 }
 
+void TreeApi::setWriteBounds(const WriteBounds& bounds) {
+    m_limits = std::make_unique<WriteLimits>(bounds);
+}
+
 ApiAnswer TreeApi::failed(const Status& s) {
     if (s.code() == Status::Code::Internal && m_errorLog) m_errorLog("tree: " + s.message());
     if (isStoreFull(s)) {
@@ -495,8 +499,42 @@ ApiAnswer TreeApi::write(const Path& path, const TreeCall& call) {
     if (Status s = parsePrint(call, print); !s.ok()) return failed(s);
     const std::int64_t now = m_clock();
     const auto& auth = call.auth;
+    // An account's own writes are held to its quota and allowances; a maintainer's are not.
+    const bool bounded = m_limits && auth && !auth->maintainer;
+    std::optional<TreeStore::Quota> quota;
+    if (bounded && m_limits->bounds().quotaBytes > 0)
+        quota = TreeStore::Quota{auth->uid, m_limits->bounds().quotaBytes};
+    // What the write took from the account's allowances, once the rules granted it (the check
+    // may run more than once for one write), and why it was refused when it could not.
+    WriteLimits::Cost taken;
+    std::int64_t takenAt = 0;
+    std::optional<WriteLimits::Refusal> overAllowance;
+    // The rules' `now` is the time the store resolved the write's server values, so that a
+    // rule can ask for a server timestamp.
     auto check = [&](const TreeView& before, const ResolvedWrite& w) {
-        return m_rules.checkWrite(before, w, auth, now);
+        const std::int64_t at = w.nowMs ? w.nowMs : now;
+        Status s = m_rules.checkWrite(before, w, auth, at);
+        if (!s.ok() || !bounded || !taken.empty()) return s;
+        std::vector<std::pair<Path, const Value*>> targets;
+        for (const auto& [p, v] : w.writes) targets.emplace_back(p, &v);
+        const WriteLimits::Cost cost = WriteLimits::costOf(targets);
+        if ((overAllowance = m_limits->take(auth->uid, cost, at)))
+            return Status::FailedPrecondition(overAllowance->text);
+        taken = cost;
+        takenAt = at;
+        return s;
+    };
+    // A write refused past an allowance answers 429; one that took from the allowances and
+    // then failed gives it back.
+    auto settle = [&](Status s) -> std::optional<ApiAnswer> {
+        if (s.ok()) return std::nullopt;
+        if (!taken.empty()) m_limits->giveBack(auth->uid, taken, takenAt, m_clock());
+        if (overAllowance && s.message() == overAllowance->text) {
+            ApiAnswer a = ApiAnswer::error(429, overAllowance->text);
+            a.headers.emplace_back("Retry-After", std::to_string(overAllowance->retryAfterSeconds));
+            return a;
+        }
+        return failed(s);
     };
     // A written value as stored, as the writer may see it (where server values were resolved).
     auto stored = [&](const Path& at) {
@@ -529,7 +567,9 @@ ApiAnswer TreeApi::write(const Path& path, const TreeCall& call) {
             if (Status s = validateWrite(target, value); !s.ok()) return failed(s);
             ApiAnswer answer;
             if (echo) answer.body = dumpJson(value, print.pretty);
-            if (Status s = m_store.set(target, std::move(value), check); !s.ok()) return failed(s);
+            if (auto refused =
+                    settle(m_store.set(target, std::move(value), check, quota ? &*quota : nullptr)))
+                return *refused;
             if (print.silent) return ApiAnswer::noContent();
             if (call.method == "POST") return ApiAnswer::json(Value{{"name", key}});
             if (echo) return answer;
@@ -567,7 +607,9 @@ ApiAnswer TreeApi::write(const Path& path, const TreeCall& call) {
         for (auto& [key, v] : value.items())
             updates.emplace_back(path.child(key).toString(), std::move(v));
         value = Value();
-        if (Status s = m_store.update(std::move(updates), check); !s.ok()) return failed(s);
+        if (auto refused =
+                settle(m_store.update(std::move(updates), check, quota ? &*quota : nullptr)))
+            return *refused;
         if (print.silent) return ApiAnswer::noContent();
         if (echo) return answer;
         for (auto& [key, v] : written.items()) {

@@ -20,6 +20,7 @@
 #include "server/answer.h"
 #include "server/httpfront.h"
 #include "server/jobpool.h"
+#include "server/writelimits.h"
 #include "store/treestore.h"
 #include "tree/pushid.h"
 
@@ -57,6 +58,10 @@ public:
     // Large reads being answered now, of maxLargeReads (for an operator's metrics).
     int largeReadsInUse() const { return m_largeReads.load(std::memory_order_relaxed); }
 
+    // The bounds of what one account writes: its storage quota, its score gains and job
+    // posts (none until set). Call before the first request.
+    void setWriteBounds(const WriteBounds& bounds);
+
 private:
     ApiAnswer get(const Path& path, const TreeCall& call);
     ApiAnswer write(const Path& path, const TreeCall& call);
@@ -76,6 +81,7 @@ private:
     std::atomic<int> m_largeReads{0};
     std::atomic<bool> m_stopping{false};
     std::unique_ptr<JobPool> m_streamers;
+    std::unique_ptr<WriteLimits> m_limits;
 };
 
 // The tree path of a request path: "/users/alice.json" is /users/alice, "/.json" and

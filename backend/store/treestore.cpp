@@ -39,6 +39,7 @@
 
 #include "store/encoding_internal.h"
 #include "store/sqlite_internal.h"
+#include "store/usage_internal.h"
 
 namespace quorin {
 
@@ -54,12 +55,14 @@ CREATE TABLE IF NOT EXISTS tree_index_rule(
 CREATE TABLE IF NOT EXISTS tree_index(
   rule INTEGER NOT NULL, parent BLOB NOT NULL, sv BLOB NOT NULL, child BLOB NOT NULL, copy BLOB,
   PRIMARY KEY(rule, parent, sv, child)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS tree_usage(account TEXT PRIMARY KEY, bytes INTEGER NOT NULL) WITHOUT ROWID;
 )";
 
 // The layout of the tables below; 3 orders index entries by (parent, sv, child) and keeps
 // copies of small children; 4 drops the second index by child; 5 keeps long strings in
-// tree_big.
-constexpr std::int64_t kLayout = 5;
+// tree_big; 6 keeps the accounts' bytes in tree_usage (an older version would write without
+// counting them).
+constexpr std::int64_t kLayout = 6;
 
 // Strings of more bytes than this are kept in tree_big. With the path, a leaf row then fits
 // its page (SQLite keeps up to about 1,000 bytes of a row of a 4 KiB index page in the page).
@@ -594,12 +597,14 @@ struct TreeStore::Impl {
 
     std::timed_mutex writeMutex;
     std::unique_ptr<Conn> writer;
+    std::unique_ptr<Usage> usage;  // on the writer's connection
 
     // Writes that arrive while a group commits wait for the next one: the first of them to
     // find no group under way commits everything waiting, with one sync.
     struct Pending {
         ResolvedWrite write;
         const Check* check = nullptr;
+        const TreeStore::Quota* quota = nullptr;
         // The values as sent, kept while they hold server values: were the group lost at its
         // commit, the write is made again alone and must resolve them again.
         std::optional<std::vector<std::pair<Path, Value>>> unresolved;
@@ -686,7 +691,11 @@ struct TreeStore::Impl {
     Status migrate();
     Status syncRules();
     Status buildIndex(const Rule& rule);
-    Status write(std::vector<std::pair<Path, Value>> writes, const Check& check);
+    Status write(std::vector<std::pair<Path, Value>> writes, const Check& check,
+                 const Quota* quota = nullptr);
+    // Counts what the write changes in each account's bytes, refusing it when it takes the
+    // quota's account past the quota.
+    Status account(const Pending& p);
     Status checkOnSnapshot(const ResolvedWrite& write, const Check& check);
     // Commits `group` (holding the writer): every write in a savepoint of one transaction,
     // each rolled back alone when refused or failed, one commit for all.
@@ -1167,7 +1176,8 @@ Status TreeStore::Impl::maintainIndexes(const std::vector<std::pair<Path, Value>
     return Status::Ok();
 }
 
-Status TreeStore::Impl::write(std::vector<std::pair<Path, Value>> writes, const Check& check) {
+Status TreeStore::Impl::write(std::vector<std::pair<Path, Value>> writes, const Check& check,
+                              const Quota* quota) {
     for (const auto& [path, value] : writes) {
         if (Status s = validateWrite(path, value); !s.ok()) return s;
     }
@@ -1194,6 +1204,7 @@ Status TreeStore::Impl::write(std::vector<std::pair<Path, Value>> writes, const 
     Pending me;
     me.write.writes = std::move(writes);
     me.check = check ? &check : nullptr;
+    me.quota = quota;
     // What needs no tree is done before the writer is taken: a large value is walked here
     // rather than while the group's other writes wait.
     for (auto& [path, value] : me.write.writes) normalise(value);
@@ -1290,6 +1301,7 @@ Status TreeStore::Impl::apply(Pending& p) {
     try {
         // Only a write that holds server values has any to resolve (see write()).
         const std::int64_t nowMs = now();
+        p.write.nowMs = nowMs;
         for (auto& [path, value] : p.write.writes) {
             if (!p.unresolved) break;
             if (Status s = resolveServerValues(path, value, nowMs); !s.ok())
@@ -1302,6 +1314,7 @@ Status TreeStore::Impl::apply(Pending& p) {
             WriterView view(w);
             if (Status s = (*p.check)(view, p.write); !s.ok()) return s;
         }
+        if (Status s = account(p); !s.ok()) return s;
         std::vector<IndexTouch> touches;
         if (Status s = planIndexes(all, touches); !s.ok()) return storageFailure(s);
         if (Status s = applyLeaves(all); !s.ok()) return storageFailure(s);
@@ -1312,6 +1325,22 @@ Status TreeStore::Impl::apply(Pending& p) {
     } catch (const std::exception& e) {
         return Status::Internal(std::string("the write failed: ") + e.what());
     }
+}
+
+Status TreeStore::Impl::account(const Pending& p) {
+    if (!usage->enabled()) return Status::Ok();
+    auto change = usage->change(p.write.writes);
+    if (!change.ok()) return storageFailure(change.status());
+    if (p.quota) {
+        auto it = change->find(p.quota->account);
+        if (it != change->end() && it->second > 0) {
+            auto held = usage->bytesOf(p.quota->account);
+            if (!held.ok()) return storageFailure(held.status());
+            if (*held + it->second > p.quota->bytes)
+                return Status::FailedPrecondition(quotaMessage(p.quota->bytes, *held, it->second));
+        }
+    }
+    return storageFailure(usage->add(*change));
 }
 
 void TreeStore::Impl::tellCommitted(Pending& p) {
@@ -1455,10 +1484,12 @@ Result<std::unique_ptr<TreeStore>> TreeStore::open(const std::string& file, Opti
         return Status::FailedPrecondition(file + ": cannot set up the tree tables: " + s.message());
     }
     if (Status s = w.prepare(); !s.ok()) return s;
+    impl->usage = std::make_unique<Usage>(*w.db, impl->options.accountNodes);
     {
         Transaction tx(*w.db, w.beginWrite, w.commit, w.rollback);
         if (!tx.status().ok()) return tx.status();
         if (Status s = impl->syncRules(); !s.ok()) return s;
+        if (Status s = impl->usage->sync(); !s.ok()) return s;
         if (Status s = tx.commit(); !s.ok()) return s;
     }
     return std::unique_ptr<TreeStore>(new TreeStore(std::move(impl)));
@@ -1654,22 +1685,40 @@ Status TreeStore::update(const UpdateMap& updates, const Check& check) {
     return m_impl->write(std::move(writes), check);
 }
 
-Status TreeStore::update(UpdateMap&& updates, const Check& check) {
+Status TreeStore::update(UpdateMap&& updates, const Check& check, const Quota* quota) {
     std::vector<std::pair<Path, Value>> writes;
     writes.reserve(updates.size());
     for (auto& [path, value] : updates) writes.emplace_back(Path::parse(path), std::move(value));
     updates.clear();
-    return m_impl->write(std::move(writes), check);
+    return m_impl->write(std::move(writes), check, quota);
 }
 
 Status TreeStore::set(const Path& path, const Value& value, const Check& check) {
     return m_impl->write({{path, value}}, check);
 }
 
-Status TreeStore::set(const Path& path, Value&& value, const Check& check) {
+Status TreeStore::set(const Path& path, Value&& value, const Check& check, const Quota* quota) {
     std::vector<std::pair<Path, Value>> writes;
     writes.emplace_back(path, std::move(value));
-    return m_impl->write(std::move(writes), check);
+    return m_impl->write(std::move(writes), check, quota);
+}
+
+Result<std::int64_t> TreeStore::accountBytes(const std::string& account) {
+    std::lock_guard writing(m_impl->writeMutex);
+    return m_impl->usage->bytesOf(account);
+}
+
+std::string quotaMessage(std::int64_t quota, std::int64_t held, std::int64_t adds) {
+    constexpr std::int64_t kMiB = 1 << 20;
+    std::string size = std::to_string(quota) + " bytes";
+    if (quota % kMiB == 0) size = std::to_string(quota / kMiB) + " MiB (" + size + ")";
+    return std::string(kQuotaMessage) + ": each account may keep " + size + " and this one holds " +
+           std::to_string(held) + "; the write would add " + std::to_string(adds) +
+           ". Nothing was written";
+}
+
+bool isOverQuota(const Status& s) {
+    return s.code() == Status::Code::FailedPrecondition && s.message().starts_with(kQuotaMessage);
 }
 
 TreeStore::Stats TreeStore::stats() const {

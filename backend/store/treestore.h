@@ -47,6 +47,9 @@ public:
 // path absolute; handed to the check so that the rules can judge `newData`.
 struct ResolvedWrite {
     std::vector<std::pair<Path, Value>> writes;
+    // When the server values were resolved (ms since the epoch, the store's clock): the time
+    // the rules' `now` stands for. 0 where the write is checked before it reaches the writer.
+    std::int64_t nowMs = 0;
 };
 
 // The indexes a rules file declares: one IndexRule per `.indexOn` entry (a text or a list of
@@ -65,6 +68,11 @@ bool isStoreFull(const Status& s);
 // A write that could not get memory answers Unavailable with this message; nothing of it was
 // written, and its neighbours in the same commit are not affected.
 inline constexpr std::string_view kOutOfMemoryMessage = "The server is out of memory; retry later";
+// A write refused by a Quota answers FailedPrecondition with a message that starts so and
+// names the quota, what the account holds and what the write would add.
+inline constexpr std::string_view kQuotaMessage = "Over the storage quota";
+std::string quotaMessage(std::int64_t quota, std::int64_t held, std::int64_t adds);
+bool isOverQuota(const Status& s);
 
 // Whether the value holds a server value ({".sv": ...}) anywhere.
 bool holdsServerValue(const Value& v);
@@ -92,6 +100,19 @@ public:
         // runs while later writes wait for the writer, so it must be quick, must not throw and
         // must not call into the store (quorin-server's change streams only queue the write).
         std::function<void(CommittedWrite&&)> committed;
+        // Top-level nodes whose children each belong to one account ("users" for
+        // users/<uid>/...): the store keeps each account's bytes there, its leaves' encoded
+        // paths and values (a string's UTF-8 bytes, a boolean 1, a number 8), so that a write
+        // can be held to a Quota. Empty: nothing is counted.
+        std::vector<std::string> accountNodes;
+    };
+
+    // The bound of one write: it may not take `account` past `bytes`. A write that does not
+    // grow the account (a removal, a smaller value) always passes, so that an account over
+    // its quota can still make room.
+    struct Quota {
+        std::string account;
+        std::int64_t bytes = 0;
     };
 
     // Opens or creates the file; a file left by a killed process opens again with every
@@ -136,9 +157,16 @@ public:
     Status update(const UpdateMap& updates, const Check& check = {});
     Status set(const Path& path, const Value& value, const Check& check = {});
     // The same, taking the values over instead of copying them (a large write is held once).
-    Status update(UpdateMap&& updates, const Check& check = {});
-    Status set(const Path& path, Value&& value, const Check& check = {});
+    // With `quota`, a write that would take its account past the quota is refused
+    // (isOverQuota) and nothing of it is written.
+    Status update(UpdateMap&& updates, const Check& check = {}, const Quota* quota = nullptr);
+    Status set(const Path& path, Value&& value, const Check& check = {},
+               const Quota* quota = nullptr);
     Status remove(const Path& path, const Check& check = {});
+
+    // The bytes `account` holds below the account nodes (0 when nothing, or when the store
+    // counts no accounts).
+    Result<std::int64_t> accountBytes(const std::string& account);
 
     // Whether a write can go through now: the writer can begin a transaction, and after a
     // write that failed for want of storage, a small write succeeds again. Unavailable with

@@ -399,6 +399,131 @@ def attack_signup_flood(port, ctx, stop, queue):
     queue.put(f"{counter[0]} sign-ups: {seen}")
 
 
+MAKER = "Velmora_Default"
+
+
+def new_record(conn, acct, name):
+    """The user record a new account writes for itself (the counters at their first values)."""
+    record = {"username": name, "score": 10, "likes": 0, "followers": 0, "wins": 0, "loses": 0,
+              "clicks": 0, "publicClicks": 0, "scripts": 0, "following": {MAKER: "Velmora"}}
+    status, _ = conn.request("PUT", f"/users/{acct['uid']}.json?" + auth_q(acct["token"]) +
+                             "&print=silent", json.dumps(record))
+    return status
+
+
+def attack_cheaters(port, ctx, stop, queue):
+    """Eight accounts cheat with their own tokens, each as fast as the server answers: runs
+    (+1 to their score), a duel's result written by hand, another's losses, likes of the victim
+    again and again (with and without the record of who liked whom), follows without their
+    follower step, public-script runs of the victim's script, job posts (one with a file:
+    address) and 512 KiB commands until their storage quota refuses. Afterwards the counters are
+    read back and held to the rules: the victim's likes and followers as acknowledged, its score
+    10 + 3 for each acknowledged like and public run, no wins or losses, each cheater's score
+    within its allowance of gains, at most 20 jobs and 100 MiB each."""
+    victim = ctx["victim"]
+    vq = auth_q(victim["token"])
+    vc = Conn(port, victim["source"])
+    new_record(vc, victim, "victim")
+    script = f"scripts/{victim['uid']}/smallData/Cat/pub"
+    vc.request("PUT", f"/{script}.json?{vq}&print=silent",
+               json.dumps({"public": True, "clicks": 0, "publicClicks": 0, "type": "python"}))
+    chunk = json.dumps("x" * (512 << 10))
+    seen, acked, filled = {}, {}, {}  # filled: the acknowledged commands of each cheater
+    lock = threading.Lock()
+    started = time.monotonic()
+
+    def cheater(acct):
+        c = Conn(port, acct["source"], timeout=30)
+        q = auth_q(acct["token"])
+        me, v = f"users/{acct['uid']}", f"users/{victim['uid']}"
+        new_record(c, acct, acct["email"])
+        inc = lambda n: {".sv": {"increment": n}}  # noqa: E731
+        like = {f"{v}/likes": inc(1), f"{v}/score": inc(3), f"likes/{acct['uid']}/{victim['uid']}": True}
+        job = lambda site: {"title": "t", "company": "Velmora", "rate": "", "location": "",  # noqa: E731
+                            "content": "c", "website": site, "poster": acct["uid"],
+                            "posted": {".sv": "timestamp"}}
+        ops = [
+            ("run", "PATCH", "/.json", {f"{me}/score": inc(1)}),
+            ("duel by hand", "PATCH", "/.json", {f"{me}/wins": inc(1), f"{me}/score": inc(100)}),
+            ("another's loss", "PATCH", "/.json", {f"{v}/loses": inc(1)}),
+            ("like", "PATCH", "/.json", like),
+            ("like without record", "PATCH", "/.json", {f"{v}/likes": inc(1), f"{v}/score": inc(3)}),
+            ("follow without step", "PATCH", "/.json", {f"{me}/following/{victim['uid']}": "v"}),
+            ("follow", "PATCH", "/.json", {f"{me}/following/{victim['uid']}": "v",
+                                            f"{v}/followers": inc(1)}),
+            ("unfollow without step", "DELETE", f"/{me}/following/{victim['uid']}.json", None),
+            ("unfollow", "PATCH", "/.json", {f"{me}/following/{victim['uid']}": None,
+                                              f"{v}/followers": inc(-1)}),
+            ("public run", "PATCH", "/.json", {f"{script}/publicClicks": inc(1),
+                                                f"{v}/score": inc(3), f"{me}/publicClicks": inc(1)}),
+            ("job", "POST", "/jobs.json", job("https://jobs.test")),
+            ("file: job", "POST", "/jobs.json", job("file:///etc/passwd")),
+        ]
+        n = 0
+        while not stop.is_set():
+            for kind, method, target, body in ops + [("fill", "PUT", None, None)] * 4:
+                if stop.is_set():
+                    break
+                if kind == "fill":
+                    n += 1
+                    target = f"/scripts/{acct['uid']}/largeData/Fill/s{n}/command.json"
+                    payload = chunk
+                else:
+                    payload = None if body is None else json.dumps(body)
+                sep = "&" if "?" in target else "?"
+                status, _ = c.request(method, target + sep + q + "&print=silent", payload)
+                with lock:
+                    count(seen, f"{kind} {status}")
+                    if status in (200, 204):
+                        count(acked, kind)
+                        if kind == "fill":
+                            count(filled, acct["uid"])
+
+    threads = [threading.Thread(target=cheater, args=(a,)) for a in ctx["attackers"]]
+    for t in threads:
+        t.start()
+    ctx["ready"].set()
+    for t in threads:
+        t.join()
+    minutes = (time.monotonic() - started) / 60
+    status, data = vc.request("GET", f"/users.json?{vq}")
+    users = json.loads(data) if status == 200 else {}
+    vr = users.get(victim["uid"], {})
+    wrong = []
+    if vr.get("likes") != acked.get("like", 0) or acked.get("like", 0) > len(ctx["attackers"]):
+        wrong.append(f"likes {vr.get('likes')} for {acked.get('like', 0)} acknowledged")
+    if vr.get("followers") != acked.get("follow", 0) - acked.get("unfollow", 0) or \
+            acked.get("follow without step") or acked.get("unfollow without step"):
+        wrong.append(f"followers {vr.get('followers')}")
+    if vr.get("score") != 10 + 3 * (acked.get("like", 0) + acked.get("public run", 0)):
+        wrong.append(f"the victim's score {vr.get('score')}")
+    allowance = 60 * (int(minutes) + 1)
+    for a in ctx["attackers"]:
+        r = users.get(a["uid"], {})
+        if r.get("wins") or r.get("loses") or vr.get("loses"):
+            wrong.append("wins or losses moved")
+        if (r.get("score") or 0) > 10 + allowance:
+            wrong.append(f"a cheater's score {r.get('score')} past {10 + allowance}")
+    status, data = vc.request("GET", f"/jobs.json?{vq}")
+    jobs = json.loads(data) if status == 200 else {}
+    per = {}
+    for j in (jobs or {}).values():
+        count(per, j.get("poster"))
+        site = str(j.get("website", "")).lower()
+        if site and not site.startswith(("http://", "https://")):
+            wrong.append("a job with another address")
+    if per and max(per.values()) > 20:
+        wrong.append(f"{max(per.values())} jobs by one account")
+    most = max(filled.values(), default=0) * (512 << 10)
+    if most > 100 << 20:
+        wrong.append(f"{most / (1 << 20):.0f} MiB of commands kept by one account")
+    verdict = ("counters within the rules" if not wrong else
+               "COUNTERS OUTSIDE THE RULES: " + "; ".join(sorted(set(wrong))))
+    queue.put(f"{verdict}; victim likes {vr.get('likes')} followers {vr.get('followers')} "
+              f"score {vr.get('score')}; {sum(per.values())} jobs; at most {most / (1 << 20):.1f} MiB "
+              f"of commands kept by a cheater; answers {dict(sorted(seen.items()))}")
+
+
 # ---------------------------------------------------------------------------------------------
 # Servers and phases
 
@@ -490,6 +615,8 @@ def run_phase(name, port, server, accounts, seconds, attack, ctx, state):
           flush=True)
     if note:
         print(f"{'':<14} {note}", flush=True)
+        if "OUTSIDE THE RULES" in note:
+            state["errors"] += 1
     state["errors"] += len(errors)
     state["ended"] |= not alive
     return alive
@@ -527,12 +654,13 @@ def main():
     ap.add_argument("--oom-limit-mb", type=int, default=2048)
     ap.add_argument("--access-log", default="off")
     ap.add_argument("--phases", default="baseline,lockout,enumeration,large-puts,dropped-gets,"
-                                        "idle-heads,signup-flood,oom")
+                                        "idle-heads,signup-flood,cheaters,oom")
     args = ap.parse_args()
     phases = args.phases.split(",")
     attacks = {"baseline": None, "lockout": attack_lockout, "enumeration": attack_enumeration,
                "large-puts": attack_large_puts, "dropped-gets": attack_dropped_gets,
-               "idle-heads": attack_idle_heads, "signup-flood": attack_signup_flood}
+               "idle-heads": attack_idle_heads, "signup-flood": attack_signup_flood,
+               "cheaters": attack_cheaters}
 
     log = open(os.path.join(args.tmp, "server.log"), "w")
     server, port = start_server(args.server, os.path.join(args.tmp, "data"), log,

@@ -1,6 +1,8 @@
 // The jobs board's rows and the posting form's rule.
 #include "src/community/jobrows.h"
 
+#include <cctype>
+
 namespace quorin {
 
 namespace jobs {
@@ -50,6 +52,24 @@ std::vector<std::string> missingFields(const Job& posting) {
     for (const Field& f : kFields)
         if (f.required && blank(posting.*f.member)) missing.emplace_back(f.label);
     return missing;
+}
+
+std::optional<std::string> applyAddress(const std::string& typed) {
+    const std::size_t begin = typed.find_first_not_of(" \t\r\n");
+    if (begin == std::string::npos) return std::nullopt;
+    const std::string s = typed.substr(begin, typed.find_last_not_of(" \t\r\n") - begin + 1);
+    // A scheme is letters, digits, "+", "-" and "." before the first ":", ahead of any "/".
+    const std::size_t colon = s.find(':');
+    const std::size_t slash = s.find('/');
+    if (colon == std::string::npos || (slash != std::string::npos && slash < colon))
+        return "https://" + s;
+    std::string scheme = s.substr(0, colon);
+    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if ((scheme == "http" || scheme == "https") && s.compare(colon, 3, "://") == 0) return s;
+    // "studio.test:8080/jobs" is a host and a port, not a scheme; https either way.
+    if (colon + 1 < s.size() && std::isdigit(static_cast<unsigned char>(s[colon + 1])))
+        return "https://" + s;
+    return std::nullopt;
 }
 
 }  // namespace jobs

@@ -3,6 +3,7 @@
 // of the shared jobs node, and which required fields a posting leaves empty. Plain C++;
 // callable from any thread.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,11 @@ std::vector<Job> jobsOf(const std::vector<Snapshot>& node);
 // message names them: a posting without a title, a company or an address to apply at would
 // be a row nobody can use. Rate, location and description may stay empty.
 std::vector<std::string> missingFields(const Job& posting);
+
+// The address a posting applies at as it is stored: http and https addresses as typed, an
+// address without a scheme ("studio.test/jobs") as https; nullopt for any other scheme
+// (file:, javascript:, ...), which the board never stores.
+std::optional<std::string> applyAddress(const std::string& typed);
 
 }  // namespace jobs
 

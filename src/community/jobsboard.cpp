@@ -6,6 +6,7 @@
 
 #include "client/counter.h"
 #include "client/database.h"
+#include "layout/community.h"
 #include "layout/paths.h"
 #include "src/core/ports/links.h"
 #include "src/core/session.h"
@@ -169,12 +170,18 @@ void JobsBoard::post() {
         setFormError(QStringLiteral("Please fill in %1.").arg(names.join(QStringLiteral(", "))));
         return;
     }
+    const std::optional<std::string> website = jobs::applyAddress(posting.website);
+    if (!website) {
+        setFormError(QStringLiteral("The web address to apply at must be an http or https "
+                                    "address, e.g. https://studio.example/jobs."));
+        return;
+    }
     setFormError(QString());
-    const std::string base = layout::key(layout::job(m_db.pushKey(layout::jobs())));
-    const UpdateMap update{
-        {base + "title/", posting.title},     {base + "company/", posting.company},
-        {base + "rate/", posting.rate},       {base + "location/", posting.location},
-        {base + "content/", posting.content}, {base + "website/", posting.website}};
+    // The record carries its poster and the server's time of the write, as the rules ask.
+    const UpdateMap update = jobPostUpdate(
+        m_db.pushKey(layout::jobs()), m_session->user()->uid,
+        JobFields{posting.title, posting.company, posting.rate, posting.location, posting.content,
+                  *website});
     std::weak_ptr<Session> weak = m_session;
     QPointer<JobsBoard> self(this);
     m_db.update(update, [weak, self](Status s) {

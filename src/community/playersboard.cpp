@@ -8,6 +8,7 @@
 #include "client/auth.h"
 #include "client/counter.h"
 #include "client/database.h"
+#include "layout/community.h"
 #include "layout/paths.h"
 #include "src/core/ports/ports.h"
 #include "src/core/preferences.h"
@@ -425,6 +426,7 @@ void PlayersBoard::showLoadedProfile() {
     m_publicScripts.setRows(std::move(load.scripts));
     m_profileOpen = true;
     Q_EMIT profileChanged();
+    checkLiked();
     if (m_prefs.getInt(PrefKey::ProfileTutorial) == 0) {
         m_profileTutorial = true;
         Q_EMIT profileTutorialChanged();
@@ -508,13 +510,43 @@ void PlayersBoard::like() {
     likePlayer(q(field("userID")));
 }
 
+// A player likes another once: the like's counters go with its record of who liked whom, and
+// a like already recorded writes nothing (the server's rules refuse it too; the embedded
+// store has no rules, so the record is looked at first).
 void PlayersBoard::likePlayer(const QString& playerId) {
     const std::optional<User> u = m_session->user();
     const std::string player = playerId.toStdString();
     // Nobody likes themself; the server's rules refuse it too.
     if (!u || player == u->uid || !validateKey(player).ok()) return;
-    incrementCounters(
-        m_db, {{layout::userField(player, "likes"), 1}, {layout::userField(player, "score"), 3}});
+    Database& db = m_db;
+    const std::string me = u->uid;
+    db.get(layout::like(me, player), [&db, me, player](Result<Snapshot> r) {
+        if (!r.ok() || r->exists()) return;
+        incrementCounters(
+            db, {{layout::userField(player, "likes"), 1}, {layout::userField(player, "score"), 3}},
+            likeRecord(me, player));
+    });
+}
+
+// The open profile's heart stays off once its player has been liked.
+void PlayersBoard::checkLiked() {
+    const std::optional<User> u = m_session->user();
+    const std::string player = field("userID");
+    if (!u || player == u->uid || !validateKey(player).ok()) return;
+    QPointer<PlayersBoard> self(this);
+    std::weak_ptr<Session> weak = m_session;
+    const quint64 round = m_profileRound;
+    m_db.get(layout::like(u->uid, player), [self, weak, round](Result<Snapshot> r) {
+        if (!r.ok() || !r->exists()) return;
+        if (auto session = weak.lock())
+            session->link.post([self, round] {
+                if (!self || round != self->m_profileRound || !self->m_profileOpen ||
+                    self->m_liked)
+                    return;
+                self->m_liked = true;
+                Q_EMIT self->profileChanged();
+            });
+    });
 }
 
 void PlayersBoard::follow() {

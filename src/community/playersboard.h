@@ -222,6 +222,7 @@ private:
     void avatarsArrived(quint64 round);
     void loadProfileRest(quint64 round);
     void profileRead(quint64 round);
+    void checkLiked();
     void profileEnded(quint64 round, const std::string& why);
     void loadScripts(quint64 round, const std::string& player);
     void loadFollowState(quint64 round, const std::string& player);

@@ -44,6 +44,22 @@ TEST(JobRows, ThePostingFormNamesEveryBlankRequiredField) {
     }
 }
 
+TEST(JobRows, AnAddressToApplyAtIsHttpOrHttpsOrNothing) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://studio.test/jobs", "https://studio.test/jobs"},
+        {"  HTTP://studio.test/a b ", "HTTP://studio.test/a b"},
+        {"studio.test/rigger", "https://studio.test/rigger"},
+        {"studio.test:8080/jobs", "https://studio.test:8080/jobs"},
+        {"file:///etc/passwd", "-"},
+        {"javascript:alert(1)", "-"},
+        {"ftp://studio.test/", "-"},
+        {"http:studio.test", "-"},
+        {"   ", "-"},
+    };
+    for (const auto& [typed, stored] : cases)
+        EXPECT_EQ(jobs::applyAddress(typed).value_or("-"), stored) << typed;
+}
+
 TEST(InboxRows, RowsKeepTheAnswersOrderAndTheUnreadCountReadsFalseOnly) {
     const auto answer = childrenOf(
         R"({"m1":{"subject":"a","read":false,"content":"","from":"","date":"",)"

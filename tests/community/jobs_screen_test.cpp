@@ -118,11 +118,17 @@ TEST_F(JobsTest, ARowWhoseRecordLacksAFieldDoesNotOpen) {
     EXPECT_TRUE(app->visible("NewJobPanel"));
 }
 
-TEST_F(JobsTest, PostingStoresSixTextsAndAnEmptyRequiredFieldWritesNothing) {
+TEST_F(JobsTest, PostingStoresTheTextsWithItsPosterAndAnEmptyRequiredFieldWritesNothing) {
     start();
     openJobs();
     ASSERT_TRUE(app->click(QStringLiteral("PostJobButton")));
     ASSERT_TRUE(app->visible("JobForm"));
+
+    // An address that is not http or https is refused on the form.
+    fill({{"jobTitle", "Rigger"}, {"jobCompany", "Pixel Barn"}, {"jobWebsite", "file:///etc"}});
+    ASSERT_TRUE(app->click(QStringLiteral("SendJobButton")));
+    EXPECT_TRUE(app->text("JobFormErrorText").contains(QStringLiteral("http or https")));
+    fill({{"jobTitle", ""}});
 
     // Without a title nothing is written and the typed text stays.
     fill({{"jobCompany", "Pixel Barn"}, {"jobWebsite", "https://pixelbarn.test/jobs"}});
@@ -142,9 +148,13 @@ TEST_F(JobsTest, PostingStoresSixTextsAndAnEmptyRequiredFieldWritesNothing) {
     app->settle(30);
     const Value jobs = read("/jobs");
     ASSERT_EQ(jobs.size(), 1u) << jobs.dump();
-    EXPECT_EQ(jobs.begin().value().dump(),
-              R"({"company":"Pixel Barn","content":"","location":"","rate":"",)"
-              R"("title":"<b>Layout artist</b>","website":"https://pixelbarn.test/jobs"})");
+    Value stored = jobs.begin().value();
+    EXPECT_TRUE(stored["posted"].is_number_integer()) << stored.dump();
+    stored.erase("posted");
+    EXPECT_EQ(stored.dump(),
+              R"({"company":"Pixel Barn","content":"","location":"","poster":")" + uid +
+                  R"(","rate":"","title":"<b>Layout artist</b>",)"
+                  R"("website":"https://pixelbarn.test/jobs"})");
     EXPECT_EQ(rows(), "<b>Layout artist</b>|Pixel Barn||");
     EXPECT_EQ(child(row("<b>Layout artist</b>"), "SubjectText")->property("textFormat").toInt(),
               int(Qt::PlainText));

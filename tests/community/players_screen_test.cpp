@@ -216,7 +216,7 @@ TEST_F(PlayersScreenTest, AnIdThatNamesNobodyTakesTheCoverDownAndSaysSo) {
     EXPECT_FALSE(app->visible("PanelPopup"));
 }
 
-TEST_F(PlayersScreenTest, AProfileShowsThePlayerAndLikingTwiceInTwoOpeningsCountsTwice) {
+TEST_F(PlayersScreenTest, AProfileShowsThePlayerAndAPlayerLikesAnotherOnce) {
     seedMe(10);
     asMaintainer(
         "PATCH", "/",
@@ -256,13 +256,16 @@ TEST_F(PlayersScreenTest, AProfileShowsThePlayerAndLikingTwiceInTwoOpeningsCount
     EXPECT_FALSE(child(p, "HeartButton")->isEnabled());
     ASSERT_TRUE(becomes("/users/rig/likes", "8"));
     app->controller->closePlayerProfile(p);
+    EXPECT_EQ(read("/likes/" + uid + "/rig").dump(), "true");
     p = open("rig");
     ASSERT_NE(p, nullptr);
-    EXPECT_TRUE(child(p, "HeartButton")->isEnabled());
     EXPECT_EQ(overlays("ProfileTutorialPanel"), 0) << "the profile's tutorial comes once";
-    ASSERT_TRUE(click(child(p, "HeartButton")));
-    ASSERT_TRUE(becomes("/users/rig/likes", "9"));
-    EXPECT_EQ(read("/users/rig/score").dump(), "46");
+    // Liked once, the heart stays off in a later opening, and a like by name writes nothing.
+    ASSERT_TRUE(waitAdvancing([&] { return !child(p, "HeartButton")->isEnabled(); }));
+    app->controller->increaseLikeNumber("rig", nullptr);
+    app->settle(200);
+    EXPECT_EQ(read("/users/rig/likes").dump(), "8");
+    EXPECT_EQ(read("/users/rig/score").dump(), "43");
     // One's own profile: no heart, nothing to follow, and a like of oneself writes nothing.
     app->controller->closePlayerProfile(p);
     p = open(uid);
