@@ -374,7 +374,11 @@ void ChangeStreams::Impl::dispatchLoop() {
                     for (auto& s : v) s->out->end();
             }
         }
-        batch.clear();  // the values go here, not under the lock
+        // The values go here, not under the lock, and without allocating (a large value's own
+        // destructor allocates, which fails when memory is short).
+        for (auto& [number, w] : batch)
+            for (auto& [p, v] : w.writes) dismantle(v);
+        batch.clear();
         lock.lock();
     }
 }

@@ -488,6 +488,15 @@ ApiAnswer TreeApi::get(const Path& path, const TreeCall& call) {
     }
     if (!value.ok()) return failed(value.status());
     Value& v = value.value();
+    // A large value goes without allocating (its own destructor allocates, which fails when
+    // memory is short).
+    struct Apart {
+        Value& v;
+        bool large;
+        ~Apart() {
+            if (large) dismantle(v);
+        }
+    } apart{v, giveBack.large};
     if (q && q->shallow) {
         if (v.is_null()) {
             // A shallow read of a leaf answers the leaf itself.
@@ -654,8 +663,17 @@ ApiAnswer TreeApi::write(const Path& path, const TreeCall& call) {
             }
         }
         ApiAnswer answer;
-        // With server values: the update as sent, its resolved parts read back after.
+        // With server values: the update as sent, its resolved parts read back after. Both
+        // go without allocating, on every path (see dismantle()).
         Value written;
+        struct Apart {
+            UpdateMap& updates;
+            Value& written;
+            ~Apart() {
+                for (auto& [p, v] : updates) dismantle(v);
+                dismantle(written);
+            }
+        } apart{updates, written};
         if (echo) {
             answer.body = dumpJson(value, print.pretty);
         } else if (!print.silent) {

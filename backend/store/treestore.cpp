@@ -1312,7 +1312,10 @@ Status TreeStore::Impl::apply(Pending& p) {
 }
 
 void TreeStore::Impl::tellCommitted(Pending& p) {
-    if (options.committed) options.committed(CommittedWrite{std::move(p.write.writes)});
+    CommittedWrite w{std::move(p.write.writes)};
+    if (options.committed) options.committed(std::move(w));
+    // What the observer left goes without allocating (memory may be short after a large write).
+    for (auto& [path, value] : w.writes) dismantle(value);
 }
 
 void TreeStore::Impl::commitAlone(Pending& p) {
