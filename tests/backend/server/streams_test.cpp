@@ -622,5 +622,32 @@ TEST(StreamsTest, StreamsPastAnAccountsBoundEndItsOldest) {
     EXPECT_EQ(e->data, put("/", 1));
 }
 
+// At the bound on all streams, a new one ends the oldest stream of the account that holds the
+// most, whoever opens it.
+TEST(StreamsTest, AtTheBoundOnAllStreamsTheHeaviestAccountsOldestEnds) {
+    TempDir rules;
+    std::ofstream(rules.path() / "open.json") << kOpenRules;
+    ServerFixture s([&](ServerConfig& c) {
+        c.rulesFile = rules.path() / "open.json";
+        c.maxStreams = 4;
+    });
+    TestUser ada = s.signUp("ada@quorin.test");
+    TestUser bob = s.signUp("bob@quorin.test");
+    TestUser cy = s.signUp("cy@quorin.test");
+    std::vector<std::unique_ptr<EventStream>> open;
+    for (const TestUser* u : {&ada, &bob, &ada, &ada, &cy}) {
+        open.push_back(std::make_unique<EventStream>(s.server().port(), target("/x", u)));
+        ASSERT_EQ(open.back()->status, 200);
+        ASSERT_TRUE(open.back()->next());
+    }
+    EXPECT_TRUE(open[0]->ended());
+    ASSERT_EQ(s.db("PUT", "/x", nullptr, "2").status, 200);
+    for (std::size_t i = 1; i < open.size(); ++i) {
+        auto e = open[i]->change();
+        ASSERT_TRUE(e) << i;
+        EXPECT_EQ(e->data, put("/", 2));
+    }
+}
+
 }  // namespace
 }  // namespace quorin::test
