@@ -308,7 +308,7 @@ ApiAnswer QuorinServer::Impl::answer(const HttpRequest& req) {
             a = route(req);
         } catch (const std::bad_alloc&) {
             // Only this request fails: what it held is freed as the exception leaves it.
-            serverLog(req.method + " " + req.path + " failed: out of memory");
+            logFailure(req, "out of memory");
             a = ApiAnswer::error(503, "The server is out of memory; retry later");
             a.headers.emplace_back("Retry-After", "1");
         } catch (const std::exception& e) {

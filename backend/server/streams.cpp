@@ -240,6 +240,7 @@ struct ChangeStreams::Impl {
     }
 
     void dispatchLoop();
+    void deliverQueued();
     void timerLoop();
     void deliver(std::uint64_t number, const CommittedWrite& w);
     // The event for streams at `at` reading as `auth`: empty when the write shows them
@@ -254,6 +255,22 @@ struct ChangeStreams::Impl {
         return true;
     }
     void checkAll(bool tokens);
+    // For failures (out of memory, most often), which must not end the thread that meets
+    // them: a second failure in the log line or in ending the streams is dropped.
+    void logFailure(const char* what) const noexcept {
+        try {
+            if (options.errorLog) options.errorLog(std::string("streams: ") + what);
+        } catch (...) {
+        }
+    }
+    void endAll() noexcept {
+        try {
+            std::lock_guard lock(mutex);
+            for (auto& [p, v] : byPath)
+                for (auto& s : v) s->out->end();
+        } catch (...) {
+        }
+    }
 };
 
 std::string ChangeStreams::Impl::eventFor(const Path& at, const std::optional<RuleAuth>& auth,
@@ -359,34 +376,49 @@ void ChangeStreams::Impl::dispatchLoop() {
     for (;;) {
         commitsCv.wait(lock, [&] { return stopping || !commits.empty(); });
         if (stopping) return;
-        std::deque<std::pair<std::uint64_t, CommittedWrite>> batch;
-        batch.swap(commits);
         lock.unlock();
-        for (const auto& [number, w] : batch) {
-            try {
-                deliver(number, w);
-            } catch (const std::exception& e) {
-                // Out of memory for one event: the streams it concerned miss it and end, so
-                // that none goes on with a wrong value.
-                if (options.errorLog) options.errorLog(std::string("streams: ") + e.what());
-                std::lock_guard again(mutex);
-                for (auto& [p, v] : byPath)
-                    for (auto& s : v) s->out->end();
-            }
+        try {
+            deliverQueued();
+        } catch (const std::exception& e) {
+            // Out of memory even for taking the queue: its streams cannot follow, and end.
+            logFailure(e.what());
+            endAll();
+            std::lock_guard again(mutex);
+            for (auto& [number, w] : commits)
+                for (auto& [p, v] : w.writes) dismantle(v);
+            commits.clear();
         }
-        // The values go here, not under the lock, and without allocating (a large value's own
-        // destructor allocates, which fails when memory is short).
-        for (auto& [number, w] : batch)
-            for (auto& [p, v] : w.writes) dismantle(v);
-        batch.clear();
         lock.lock();
     }
+}
+
+void ChangeStreams::Impl::deliverQueued() {
+    std::deque<std::pair<std::uint64_t, CommittedWrite>> batch;
+    {
+        std::lock_guard lock(mutex);
+        batch.swap(commits);
+    }
+    for (const auto& [number, w] : batch) {
+        try {
+            deliver(number, w);
+        } catch (const std::exception& e) {
+            // Out of memory for one event: the streams it concerned miss it and end, so
+            // that none goes on with a wrong value.
+            logFailure(e.what());
+            endAll();
+        }
+    }
+    // The values go here, not under the lock, and without allocating (a large value's own
+    // destructor allocates, which fails when memory is short).
+    for (auto& [number, w] : batch)
+        for (auto& [p, v] : w.writes) dismantle(v);
 }
 
 void ChangeStreams::Impl::checkAll(bool tokens) {
     std::vector<StreamPtr> all;
     {
         std::lock_guard lock(mutex);
+        if (streamCount == 0) return;
         all.reserve(streamCount);
         for (auto& [p, v] : byPath) all.insert(all.end(), v.begin(), v.end());
     }
@@ -463,7 +495,7 @@ void ChangeStreams::Impl::timerLoop() {
         try {
             checkAll(tokens);
         } catch (const std::exception& e) {
-            if (options.errorLog) options.errorLog(std::string("streams: ") + e.what());
+            logFailure(e.what());
         }
         lock.lock();
     }
@@ -563,9 +595,7 @@ void ChangeStreams::committed(CommittedWrite&& write) {
         m_impl->commitsCv.notify_one();
     } catch (const std::bad_alloc&) {
         // The write is committed whatever happens here; its streams cannot follow it.
-        std::lock_guard lock(m_impl->mutex);
-        for (auto& [p, v] : m_impl->byPath)
-            for (auto& s : v) s->out->end();
+        m_impl->endAll();
     }
 }
 

@@ -537,8 +537,11 @@ ApiAnswer TreeApi::streamRead(const Path& path, const TreeCall& call, Source sou
             try {
                 whole = writeOut(*job, *stream);
             } catch (const std::exception& e) {
-                if (m_errorLog)
-                    m_errorLog(std::string("tree: a streamed read failed: ") + e.what());
+                try {  // short of memory, the line may fail too; the stream still ends below
+                    if (m_errorLog)
+                        m_errorLog(std::string("tree: a streamed read failed: ") + e.what());
+                } catch (...) {
+                }
             }
             slot.reset();  // written out: the next large read may begin
             if (streamed) {
