@@ -264,15 +264,19 @@ TEST(ServerLimitsTest, LargeReadSlotsAreSharedBetweenReaders) {
     const std::string get = "GET /big.json?auth=" + enc(ada.idToken) + " HTTP/1.1\r\nHost: x\r\n\r\n";
     std::vector<std::unique_ptr<Loiterer>> unread;
     for (int i = 0; i < 6; ++i) unread.push_back(std::make_unique<Loiterer>(f.server().port(), "127.0.0.2", get));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    (void)f.accessLines(1 + 2 + 6);  // the PUT, two sign-ups and the six reads have been answered
     EXPECT_EQ(f.db("GET", "/big", &ada, "", "print=silent").status, 204);  // reads nothing
     Reply other = f.db("GET", "/big", &bob);
     EXPECT_EQ(other.status, 200) << other.text.substr(0, 200);
     EXPECT_EQ(other.text.size(), (5u << 20) + 2);
     int refused = 0;
-    for (const auto& line : f.accessLines())
-        refused += line.find(" 503 ") != std::string::npos;
-    EXPECT_GE(refused, 4) << "ada's unread reads beyond her share";
+    for (int wait = 0; wait < 100 && refused < 4; ++wait) {  // lines follow their answers
+        if (wait) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        refused = 0;
+        for (const auto& line : f.accessLines())
+            refused += line.find(" 503 ") != std::string::npos;
+    }
+    EXPECT_EQ(refused, 4) << "ada's unread reads beyond her share";
 }
 
 TEST(ServerLimitsTest, HeadOnTheDatabaseIsAGetWithoutItsBody) {
