@@ -16,7 +16,7 @@
 #include "admin/progress.h"
 #include "admin/session.h"
 #include "layout/paths.h"
-#include "library/names.h"
+#include "src/library/names.h"
 #include "tree/path.h"
 #include "tree/pushid.h"
 #include "tree/query.h"

@@ -11,7 +11,7 @@
 #include "admin/session.h"
 #include "layout/paths.h"
 #include "layout/records.h"
-#include "library/names.h"
+#include "src/library/names.h"
 
 namespace quorin::admin {
 

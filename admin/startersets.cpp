@@ -2,7 +2,7 @@
 // set) into the server's shared nodes, in one write. A script that is there already is left
 // as it is, or with --replace written over, keeping its counters.
 
-#include "library/startersets.h"
+#include "src/library/startersets.h"
 
 #include "admin/command.h"
 #include "admin/session.h"

@@ -10,11 +10,12 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "core/appservices.h"
-#include "shell/authcontroller.h"
-#include "core/browser.h"
-#include "core/devicepreferences.h"
-#include "core/filecredentialstore.h"
+#include "src/app/app.h"
+#include "src/core/appservices.h"
+#include "src/shell/authcontroller.h"
+#include "src/core/browser.h"
+#include "src/core/devicepreferences.h"
+#include "src/core/filecredentialstore.h"
 #include "qml/startingservices.h"
 
 namespace quorin::bench {
@@ -34,6 +35,7 @@ struct Screen {
     quorin::DevicePreferences prefs{tmp.path() + "/preferences.ini"};
     quorin::FileCredentialStore creds{tmp.path().toStdString() + "/private"};
     std::unique_ptr<quorin::AppServices> services;
+    std::unique_ptr<quorin::App> app;  // before the engine: the window goes first
     QQmlApplicationEngine engine;
     AuthController* controller = nullptr;
     QQuickItem* list = nullptr;
@@ -46,11 +48,11 @@ struct Screen {
         parts.credentials = &creds;
         parts.browser = &browser;
         services = std::make_unique<quorin::AppServices>(parts);
-        engine.setInitialProperties({{"services", QVariant::fromValue(services.get())}});
+        app = std::make_unique<quorin::App>(*services);
+        engine.setInitialProperties({{"app", QVariant::fromValue(app.get())}});
         engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quorin/Main.qml")));
         auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
-        controller =
-            window ? window->findChild<AuthController*>(QStringLiteral("AuthController")) : nullptr;
+        controller = window ? app->controller() : nullptr;
         if (!controller) qFatal("the app's window cannot be loaded");
         controller->getScripts(QString());  // makes the library's panels
         list = controller->screenSystem().element(QStringLiteral("scriptScrollView"));

@@ -10,6 +10,8 @@
 //   postfix := primary ('.' name | '.' name '(' args ')' | '[' expr ']')*
 //   primary := number | string | regex | true | false | null | name | '(' expr ')' | '[' args ']'
 
+#include <re2/re2.h>
+
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
@@ -21,6 +23,8 @@ namespace quorin::rules {
 namespace {
 
 constexpr int kMaxNesting = 64;
+// What one compiled pattern may hold of its program and its matching caches.
+constexpr std::int64_t kRegexMemory = 1 << 20;
 
 // ---- runtime values ---------------------------------------------------------------------
 
@@ -30,7 +34,7 @@ struct Snap {
 };
 
 struct RegexValue {
-    std::shared_ptr<const std::regex> re;
+    std::shared_ptr<const re2::RE2> re;
 };
 
 struct RV;
@@ -372,7 +376,10 @@ RV callString(const std::string& s, const std::string& name, const RVList& args)
     if (name == "matches") {
         arity(1);
         if (!args[0].isRegex()) throw EvalError("matches() takes a regular expression");
-        return {std::regex_search(s, *std::get<RegexValue>(args[0].v).re)};
+        if (s.size() > kMaxMatchSubjectBytes)
+            throw EvalError("matches() on a string longer than " +
+                            std::to_string(kMaxMatchSubjectBytes) + " bytes");
+        return {re2::RE2::PartialMatch(s, *std::get<RegexValue>(args[0].v).re)};
     }
     throw EvalError("strings have no method " + name + "()");
 }
@@ -820,17 +827,9 @@ private:
             case Tok::String:
                 ++m_i;
                 return std::make_shared<Literal>(RV{t.text});
-            case Tok::Regex: {
+            case Tok::Regex:
                 ++m_i;
-                auto flags = std::regex::ECMAScript;
-                if (t.flags.find('i') != std::string::npos) flags |= std::regex::icase;
-                try {
-                    return std::make_shared<Literal>(
-                        RV{RegexValue{std::make_shared<const std::regex>(t.text, flags)}});
-                } catch (const std::regex_error&) {
-                    throw SyntaxError("bad regular expression", t.pos);
-                }
-            }
+                return std::make_shared<Literal>(RV{compileRegex(t)});
             case Tok::Name: {
                 ++m_i;
                 if (t.text == "true") return std::make_shared<Literal>(RV{true});
@@ -851,6 +850,35 @@ private:
                 break;
         }
         throw SyntaxError("unexpected end of expression", t.pos);
+    }
+
+    static RegexValue compileRegex(const Token& t) {
+        if (t.text.size() > kMaxPatternBytes)
+            throw SyntaxError("regular expression longer than " +
+                                  std::to_string(kMaxPatternBytes) + " bytes",
+                              t.pos);
+        // RE2 parses what it cannot run in linear time as an error; name the two constructs
+        // that rules written for a backtracking engine use, rather than its bare message.
+        for (std::size_t i = 0; i + 1 < t.text.size(); ++i) {
+            if (t.text[i] == '\\') {
+                if (t.text[i + 1] >= '1' && t.text[i + 1] <= '9')
+                    throw SyntaxError(
+                        "regular expression with a back-reference, which rules cannot use",
+                        t.pos);
+                ++i;
+            } else if (t.text.compare(i, 3, "(?=") == 0 || t.text.compare(i, 3, "(?!") == 0 ||
+                       t.text.compare(i, 4, "(?<=") == 0 || t.text.compare(i, 4, "(?<!") == 0) {
+                throw SyntaxError("regular expression with a look-around, which rules cannot use",
+                                  t.pos);
+            }
+        }
+        re2::RE2::Options options;
+        options.set_log_errors(false);
+        options.set_case_sensitive(t.flags.find('i') == std::string::npos);
+        options.set_max_mem(kRegexMemory);
+        auto re = std::make_shared<const re2::RE2>(t.text, options);
+        if (!re->ok()) throw SyntaxError("bad regular expression: " + re->error(), t.pos);
+        return RegexValue{std::move(re)};
     }
 
     void checkVariable(const Token& t) {
@@ -904,9 +932,6 @@ bool Expression::evaluate(const Scope& scope, std::string* error) const {
         }
         return std::get<bool>(r.v);
     } catch (const EvalError& err) {
-        if (error) *error = err.what();
-        return false;
-    } catch (const std::regex_error& err) {
         if (error) *error = err.what();
         return false;
     }

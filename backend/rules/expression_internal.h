@@ -13,7 +13,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +22,12 @@
 #include "tree/value.h"
 
 namespace quorin::rules {
+
+// Bounds of `.matches()`. Patterns run on a linear-time engine (no back-references, no
+// look-around; a rules file that uses them is refused at load), and a subject longer than the
+// bound makes the rule false rather than cost time in proportion to whatever a client wrote.
+inline constexpr std::size_t kMaxPatternBytes = 1024;
+inline constexpr std::size_t kMaxMatchSubjectBytes = 1 << 20;
 
 // The length of `v` as compact JSON text (what dump() without ASCII escaping gives), counted
 // without building the text.

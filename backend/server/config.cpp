@@ -5,6 +5,7 @@
 #include <map>
 
 #include "server/accountsapi.h"
+#include "server/backup.h"
 
 namespace quorin {
 
@@ -18,7 +19,12 @@ const char* const kServerUsage =
     "                     [--large-requests N] [--connections-per-address N]\n"
     "                     [--streams-per-account N] [--max-streams N]\n"
     "                     [--account-rate N] [--trusted-proxy ADDRESS]...\n"
-    "                     [--hash-threads N] [--hash-queue N]\n";
+    "                     [--hash-threads N] [--hash-queue N]\n"
+    "                     [--metrics-listen HOST:PORT]\n"
+    "                     [--backup-every DURATION [--backup-dir DIR] [--backup-keep N]]\n"
+    "       quorin-server backup --data DIR [--to FILE]\n"
+    "       quorin-server restore --data DIR FILE\n"
+    "       quorin-server --version\n";
 
 namespace {
 
@@ -132,6 +138,22 @@ Status applySetting(const std::string& name, const std::string& value, ServerCon
     } else if (name == "hash-queue") {
         if (!parseNumber(value, c.hashQueue, 0, 100000)) {
             return bad("expected a number from 0 to 100000");
+        }
+    } else if (name == "backup-every") {
+        if (value == "off") {
+            c.backupEvery = std::chrono::milliseconds(0);
+        } else if (!parseDuration(value, c.backupEvery)) {
+            return bad("expected a duration such as 30m, 6h or 1d, or off");
+        }
+    } else if (name == "backup-dir") {
+        c.backupDir = value;
+    } else if (name == "backup-keep") {
+        if (!parseNumber(value, c.backupKeep, 1, 100000)) return bad("expected a number from 1");
+    } else if (name == "metrics-listen") {
+        if (value == "off") {
+            c.metricsHost.clear();
+        } else if (Status s = parseListenAddress(value, c.metricsHost, c.metricsPort); !s.ok()) {
+            return bad("expected HOST:PORT or off");
         }
     } else if (name == "account-rate") {
         if (!parseNumber(value, c.accountCallsPerMinute, 1, 1000000)) {

@@ -34,6 +34,11 @@
 //                        processors, 1 to 4)
 //   --hash-queue N       password hashes that may wait for a thread (four per thread); past
 //                        that a sign-up or sign-in is answered 503 with Retry-After
+//   --backup-every DURATION  a backup of the tree and the accounts this often ("6h", "1d",
+//                        "30m"; off by default), into --backup-dir (DIR/backups), keeping the
+//                        newest --backup-keep N (7)
+//   --metrics-listen HOST:PORT  serve Prometheus metrics at GET /metrics on this address of
+//                        its own (off by default; keep it off the public network)
 
 #include <chrono>
 #include <cstddef>
@@ -74,8 +79,13 @@ struct ServerConfig {
     int threads = 0;  // 0: automatic
     int accountCallsPerMinute = 120;
     std::vector<std::string> trustedProxies;
-    int hashThreads = 0;  // 0: automatic
-    int hashQueue = -1;   // -1: automatic
+    int hashThreads = 0;                       // 0: automatic
+    int hashQueue = -1;                        // -1: automatic
+    std::chrono::milliseconds backupEvery{0};  // 0: no scheduled backups
+    std::filesystem::path backupDir;           // empty: <dataDir>/backups
+    int backupKeep = 7;
+    std::string metricsHost;  // empty: no metrics listener
+    int metricsPort = 0;
 
     // Settings for code that embeds the server (tests, benchmarks); no flag sets them.
     // Argon2id cost for new password hashes; 0 keeps the account store's default.

@@ -485,7 +485,15 @@ const std::string* HttpRequest::header(std::string_view name) const {
 struct HttpFront::Impl {
     HttpFrontOptions options;
     Handler handler;
-    SSL_CTX* tls = nullptr;
+    // The TLS context new connections begin with; replaced whole by reloadTls(), never set to
+    // null once set. Taking it for a new SSL and replacing it hold tlsMutex, so that a context
+    // is not freed between the two.
+    std::atomic<SSL_CTX*> tls{nullptr};
+    std::mutex tlsMutex;
+    SSL* newSsl() {
+        std::lock_guard lock(tlsMutex);
+        return SSL_new(tls.load());
+    }
     int listenFd = -1;
     int stopFd = -1;
     int port = 0;
@@ -600,7 +608,7 @@ struct HttpFront::Impl {
         }
         if (listenFd >= 0) ::close(listenFd);
         if (stopFd >= 0) ::close(stopFd);
-        if (tls) SSL_CTX_free(tls);
+        if (tls) SSL_CTX_free(tls.load());
     }
 };
 
@@ -793,7 +801,7 @@ void HttpFront::Impl::Loop::adopt(int fd, const std::string& remote) {
         c->req.remote = c->remote;
     } catch (const std::bad_alloc&) {
     }
-    SSL* ssl = c && front->tls ? SSL_new(front->tls) : nullptr;
+    SSL* ssl = c && front->tls ? front->newSsl() : nullptr;
     epoll_event ev{};
     ev.events = EPOLLIN;
     ev.data.ptr = c.get();
@@ -1634,6 +1642,29 @@ Result<std::unique_ptr<HttpFront>> HttpFront::listen(HttpFrontOptions options, H
 
 int HttpFront::port() const {
     return m_impl->port;
+}
+
+int HttpFront::openConnections() const {
+    return m_impl->openConnections();
+}
+
+int HttpFront::largeBodiesInUse() const {
+    return m_impl->largeBodies.load(std::memory_order_relaxed);
+}
+
+Status HttpFront::reloadTls() {
+    if (!m_impl->tls) return Status::Ok();
+    auto ctx = tlsContext(m_impl->options.tlsCert, m_impl->options.tlsKey);
+    if (!ctx.ok()) return ctx.status();
+    SSL_CTX* old = nullptr;
+    {
+        std::lock_guard lock(m_impl->tlsMutex);
+        old = m_impl->tls;
+        m_impl->tls = ctx.value();
+    }
+    // Each open connection's SSL holds a reference of its own to the context it began with.
+    SSL_CTX_free(old);
+    return Status::Ok();
 }
 
 void HttpFront::run() {

@@ -153,6 +153,14 @@ public:
     HttpFront& operator=(const HttpFront&) = delete;
 
     int port() const;
+    // Open connections now (streams included) and large bodies being read or handled, for an
+    // operator's metrics. Any thread.
+    int openConnections() const;
+    int largeBodiesInUse() const;
+    // Loads the TLS certificate and key again from their files (after a renewal): new
+    // connections use them, open ones keep theirs. On failure the old ones stay in use and
+    // the Status says why. Without TLS it does nothing. Any thread.
+    Status reloadTls();
     // Serves on options.threads threads until stop(); returns when they have all ended.
     void run();
     void stop();

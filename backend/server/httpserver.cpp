@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <functional>
+#include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <mutex>
 #include <set>
@@ -22,12 +23,16 @@
 #include "server/accesslog.h"
 #include "server/accountsapi.h"
 #include "server/actionpages.h"
+#include "server/backup.h"
 #include "server/httpfront.h"
 #include "server/jobpool.h"
+#include "server/metrics.h"
+#include "server/moderation.h"
 #include "server/secret.h"
 #include "server/streams.h"
 #include "server/treeapi.h"
 #include "store/treestore.h"
+#include "version/version.h"
 
 namespace quorin {
 
@@ -176,6 +181,7 @@ struct QuorinServer::Impl {
     std::unique_ptr<AccountsApi> accountsApi;
     TrustedProxies proxies;  // whose X-Forwarded-For names the client for the account limits
     std::unique_ptr<ActionPages> pages;
+    std::unique_ptr<ModerationApi> moderation;
     std::unique_ptr<AccessLog> accessLog;
     // Requests that wait for the password hasher, off the event loops; ended after the
     // listener and before what its jobs use. Sign-ins have threads of their own as well
@@ -187,6 +193,17 @@ struct QuorinServer::Impl {
     // Requests with a large body (parsed and written off the event loops, so that the small
     // requests of the same loops are not kept waiting meanwhile), as many as --large-requests.
     std::unique_ptr<JobPool> large;
+    ServerMetrics metrics;
+    const std::chrono::system_clock::time_point startedAt = std::chrono::system_clock::now();
+    // The metrics listener (--metrics-listen), or null; served on a thread of its own.
+    std::unique_ptr<HttpFront> metricsFront;
+    std::thread metricsThread;
+    // Scheduled backups (--backup-every), on a thread of their own until the server goes.
+    std::thread backups;
+    std::mutex backupMutex;
+    std::condition_variable backupWake;
+    bool backupsEnd = false;  // guarded by backupMutex
+    void backupLoop();
     // The listener, plain or TLS, declared last: destroyed first.
     std::unique_ptr<HttpFront> front;
     int port = 0;
@@ -197,7 +214,18 @@ struct QuorinServer::Impl {
     std::thread thread;
 
     ~Impl() {
+        if (backups.joinable()) {
+            {
+                std::lock_guard lock(backupMutex);
+                backupsEnd = true;
+            }
+            backupWake.notify_all();
+            backups.join();
+        }
         // The listener (and its threads) must end before what it uses, and so must the jobs.
+        if (metricsFront) metricsFront->stop();
+        if (metricsThread.joinable()) metricsThread.join();
+        metricsFront.reset();
         front.reset();
         waiting.reset();
         signingIn.reset();
@@ -240,7 +268,9 @@ struct QuorinServer::Impl {
     void logRequest(const HttpRequest& req, int status, std::size_t bytes, const std::string& uid,
                     std::chrono::steady_clock::time_point started);
     ApiAnswer health();
+    ServerGauges gauges() const;
     Status bind();
+    Status bindMetrics();
 };
 
 Status QuorinServer::Impl::bind() {
@@ -416,6 +446,12 @@ ApiAnswer QuorinServer::Impl::route(const HttpRequest& req) {
                 return a;
             }
         }
+        constexpr std::string_view kAdmin = "/v1/admin:";
+        if (req.path.compare(0, kAdmin.size(), kAdmin) == 0) {
+            ApiAnswer a = moderation->handle(req.path.substr(kAdmin.size()), req.body);
+            if (a.status == 200) streams->checkTokensSoon();  // a disabled account's streams end
+            return a;
+        }
         if (req.path == "/v1/token") {
             const std::string* type = req.header("Content-Type");
             return accountsApi->token(req.body, type ? *type : std::string(), clientOf(req));
@@ -453,9 +489,19 @@ ApiAnswer QuorinServer::Impl::health() {
             lastHealth = detail;
         }
     }
+    // Each store's state by name, so that a monitor tells which one fails.
+    const Value stores{{"accounts", a.ok() ? "ok" : "unreadable"},
+                       {"tree", !t.ok()                                             ? "unreadable"
+                                : w.ok()                                            ? "ok"
+                                : problem.find("disk is full") != std::string::npos ? "disk full"
+                                                                                    : "read only"}};
     if (!problem.empty())
-        return ApiAnswer::json(Value{{"status", "unavailable"}, {"problem", problem}}, 503);
-    return ApiAnswer::json(Value{{"status", "ok"}});
+        return ApiAnswer::json(Value{{"status", "unavailable"},
+                                     {"problem", problem},
+                                     {"version", kVersion},
+                                     {"stores", stores}},
+                               503);
+    return ApiAnswer::json(Value{{"status", "ok"}, {"version", kVersion}, {"stores", stores}});
 }
 
 Result<StreamAuth> QuorinServer::Impl::verifyToken(const std::string& token) {
@@ -525,7 +571,76 @@ void QuorinServer::Impl::logRequest(const HttpRequest& req, int status, std::siz
             std::chrono::steady_clock::now() - started);
     }
     r.uid = uid;
+    metrics.observe(ServerMetrics::routeOf(req.method, req.path, ChangeStreams::wanted(req)),
+                    status, r.duration);
     accessLog->write(r);
+}
+
+void QuorinServer::Impl::backupLoop() {
+    const std::filesystem::path folder =
+        config.backupDir.empty() ? config.dataDir / "backups" : config.backupDir;
+    std::unique_lock lock(backupMutex);
+    while (!backupWake.wait_for(lock, config.backupEvery, [this] { return backupsEnd; })) {
+        lock.unlock();
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        const std::string name = backupFileName(std::chrono::system_clock::now());
+        const Status s = writeBackup(config.dataDir, folder / name);
+        if (s.ok()) {
+            const auto removed = pruneBackups(folder, config.backupKeep);
+            serverLog("backup: wrote " + (folder / name).string() +
+                      (removed.empty() ? std::string()
+                                       : "; removed " + std::to_string(removed.size()) + " older"));
+        } else {
+            serverLog("backup: failed: " + s.message());
+        }
+        lock.lock();
+    }
+}
+
+ServerGauges QuorinServer::Impl::gauges() const {
+    ServerGauges g;
+    g.version = kVersion;
+    g.startedAtSeconds = std::chrono::duration<double>(startedAt.time_since_epoch()).count();
+    g.openConnections = front->openConnections();
+    g.streams = streams->count();
+    g.largeBodies = front->largeBodiesInUse();
+    g.largeBodySlots = config.largeRequests;
+    g.largeReads = tree->largeReadsInUse();
+    g.largeReadSlots = config.largeRequests;
+    const auto jobs = accounts->passwordJobs();
+    g.hashingRunning = jobs.running;
+    g.hashingWaiting = jobs.waiting;
+    g.hashingCapacity = accounts->passwordJobsAtOnce();
+    g.store = store->stats();
+    return g;
+}
+
+// The metrics listener: GET /metrics and nothing else, on one thread, with no access log (a
+// scrape every few seconds would fill it).
+Status QuorinServer::Impl::bindMetrics() {
+    HttpFrontOptions o;
+    o.host = config.metricsHost;
+    o.port = config.metricsPort;
+    o.threads = 1;
+    o.maxBody = 1024;
+    o.maxConnectionsPerAddress = 16;
+    auto f = HttpFront::listen(std::move(o), [this](HttpRequest& req) {
+        if (req.refused) return ApiAnswer::error(req.refused, defaultErrorText(req.refused));
+        const std::string_view target(req.target);
+        if (target.substr(0, target.find('?')) != "/metrics")
+            return ApiAnswer::error(404, defaultErrorText(404));
+        if (req.method != "GET" && req.method != "HEAD")
+            return ApiAnswer::error(405, defaultErrorText(405));
+        ApiAnswer a;
+        a.status = 200;
+        a.contentType = "text/plain; version=0.0.4; charset=utf-8";
+        a.body = metrics.render(gauges());
+        return a;
+    });
+    if (!f.ok()) return Status::InvalidArgument("--metrics-listen: " + f.status().message());
+    metricsFront = std::move(f).value();
+    return Status::Ok();
 }
 
 QuorinServer::QuorinServer(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
@@ -651,12 +766,19 @@ Result<std::unique_ptr<QuorinServer>> QuorinServer::create(ServerConfig config) 
     impl->streams = std::make_unique<ChangeStreams>(*impl->store, *impl->rules, *impl->tree,
                                                     std::move(streamOptions));
     impl->pages = std::make_unique<ActionPages>(*impl->accounts, impl->secret, clock);
+    impl->moderation = std::make_unique<ModerationApi>(*impl->accounts, *impl->accountsApi,
+                                                       *impl->store, serverLog);
     {
         const int checks = impl->accounts->passwordChecksReserved();
         impl->waiting = std::make_unique<JobPool>(impl->accounts->passwordJobsAtOnce() - checks);
         if (checks > 0) impl->signingIn = std::make_unique<JobPool>(checks);
     }
     impl->large = std::make_unique<JobPool>(c.largeRequests > 0 ? c.largeRequests : 4);
+    if (!c.metricsHost.empty()) {
+        if (Status s = impl->bindMetrics(); !s.ok()) return s;
+    }
+    if (c.backupEvery.count() > 0)
+        impl->backups = std::thread([i = impl.get()] { i->backupLoop(); });
 
     serverLog(
         "listening on " + impl->url + "; data in " + c.dataDir.string() + "; rules " +
@@ -665,12 +787,18 @@ Result<std::unique_ptr<QuorinServer>> QuorinServer::create(ServerConfig config) 
              ? "to the outbox " + (c.outbox.empty() ? c.dataDir / "outbox" : c.outbox).string()
              : "through " + c.smtpHost + ":" + std::to_string(c.smtpPort)) +
         (c.maintainers.empty() ? ""
-                               : "; " + std::to_string(c.maintainers.size()) + " maintainer(s)"));
+                               : "; " + std::to_string(c.maintainers.size()) + " maintainer(s)") +
+        (impl->metricsFront
+             ? "; metrics on " + c.metricsHost + ":" + std::to_string(impl->metricsFront->port())
+             : std::string()));
     return std::unique_ptr<QuorinServer>(new QuorinServer(std::move(impl)));
 }
 
 int QuorinServer::port() const {
     return m_impl->port;
+}
+int QuorinServer::metricsPort() const {
+    return m_impl->metricsFront ? m_impl->metricsFront->port() : -1;
 }
 std::string QuorinServer::url() const {
     return m_impl->url;
@@ -685,7 +813,11 @@ Status QuorinServer::run() {
         m_impl->running = false;
         return Status::Ok();
     }
+    if (m_impl->metricsFront)
+        m_impl->metricsThread = std::thread([f = m_impl->metricsFront.get()] { f->run(); });
     m_impl->front->run();
+    if (m_impl->metricsFront) m_impl->metricsFront->stop();
+    if (m_impl->metricsThread.joinable()) m_impl->metricsThread.join();
     m_impl->running = false;
     return Status::Ok();
 }
@@ -697,9 +829,24 @@ void QuorinServer::start() {
     });
 }
 
+Status QuorinServer::reload() {
+    Status log = m_impl->accessLog->reopen();
+    if (!log.ok()) serverLog(log.message() + "; lines go on to the old file");
+    Status tls = m_impl->front->reloadTls();
+    if (!tls.ok()) serverLog(tls.message() + "; the certificate in use stays");
+    const ServerConfig& c = m_impl->config;
+    const bool logFile = !c.accessLogSink && c.accessLog != "-" && c.accessLog != "off";
+    if (log.ok() && tls.ok())
+        serverLog(std::string("reloaded: ") +
+                  (logFile ? "the access log reopened" : "the access log needs no reopening") +
+                  (c.tlsCert.empty() ? "" : ", the TLS certificate loaded again"));
+    return log.ok() ? tls : log;
+}
+
 void QuorinServer::stop() {
     if (m_impl->stopping.exchange(true)) return;
     m_impl->front->stop();
+    if (m_impl->metricsFront) m_impl->metricsFront->stop();
 }
 
 }  // namespace quorin

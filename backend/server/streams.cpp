@@ -576,6 +576,8 @@ ApiAnswer ChangeStreams::open(const HttpRequest& req, const std::optional<Stream
     a.status = 200;
     a.contentType = "text/event-stream";
     a.headers.emplace_back("Cache-Control", "no-cache");
+    // A reverse proxy (nginx) would otherwise hold the events back to fill its buffer.
+    a.headers.emplace_back("X-Accel-Buffering", "no");
     if (streamed) return a;
     a.body.reserve(first.body.size() + 48);
     a.body = read.streamBefore;

@@ -67,6 +67,11 @@ public:
     static constexpr std::size_t kStreamWindow = 448u << 10;
 
     ApiAnswer handle(const TreeCall& call);
+    // Large reads being answered now, of maxLargeReads (for an operator's metrics).
+    int largeReadsInUse() const {
+        std::lock_guard lock(m_slotMutex);
+        return m_slotsTaken;
+    }
 
 private:
     ApiAnswer get(const Path& path, const TreeCall& call);
@@ -92,7 +97,7 @@ private:
     ErrorLog m_errorLog;
     PushIdGenerator m_pushIds;
     const int m_maxLargeReads;
-    std::mutex m_slotMutex;
+    mutable std::mutex m_slotMutex;
     int m_slotsTaken = 0;                                // guarded by m_slotMutex
     std::unordered_map<std::string, int> m_slotsHeld;  // by reader; guarded by m_slotMutex
     std::atomic<bool> m_stopping{false};

@@ -632,6 +632,18 @@ struct TreeStore::Impl {
     std::mutex failureMutex;
     std::string writeFailure;  // guarded by failureMutex
     std::atomic<bool> failed{false};
+    std::atomic<bool> full{false};  // the failure is a full disk
+    // Commits and their writes by group size (TreeStore::Stats); written by the writer only.
+    std::atomic<std::uint64_t> commits{0}, writesCommitted{0};
+    std::atomic<std::uint64_t> groupSizes[TreeStore::kGroupBuckets] = {};
+    void countCommit(std::size_t writes) {
+        commits.fetch_add(1, std::memory_order_relaxed);
+        writesCommitted.fetch_add(writes, std::memory_order_relaxed);
+        int bucket = 0;
+        while (bucket + 1 < TreeStore::kGroupBuckets && (std::size_t(1) << bucket) < writes)
+            ++bucket;
+        groupSizes[bucket].fetch_add(1, std::memory_order_relaxed);
+    }
 
     std::mutex poolMutex;
     std::vector<std::unique_ptr<Conn>> pool;
@@ -1334,6 +1346,7 @@ void TreeStore::Impl::commitAlone(Pending& p) {
         return;
     }
     if (failed.load(std::memory_order_relaxed)) setWriteFailure({});
+    countCommit(1);
     // Still holding the writer: observers hear of the commits in their order.
     tellCommitted(p);
 }
@@ -1388,6 +1401,8 @@ void TreeStore::Impl::commitGroup(const std::vector<Pending*>& group) {
         return;
     }
     if (failed.load(std::memory_order_relaxed)) setWriteFailure({});
+    countCommit(static_cast<std::size_t>(
+        std::count_if(group.begin(), group.end(), [](const Pending* p) { return p->applied; })));
     for (Pending* p : group) {
         if (!p->applied) continue;
         p->applied = false;
@@ -1402,18 +1417,22 @@ Status TreeStore::Impl::storageFailure(Status s) {
     if (s.ok() || s.code() != Status::Code::Internal) return s;
     const int code = sqlite3_errcode(writer->db->handle()) & 0xff;
     if (code == SQLITE_FULL) {
+        full.store(true, std::memory_order_relaxed);
         setWriteFailure(s.message());
         return Status::Unavailable(std::string(kStoreFullMessage));
     }
     if (code == SQLITE_NOMEM) return Status::Unavailable(std::string(kOutOfMemoryMessage));
-    if (code == SQLITE_IOERR || code == SQLITE_READONLY || code == SQLITE_CANTOPEN)
+    if (code == SQLITE_IOERR || code == SQLITE_READONLY || code == SQLITE_CANTOPEN) {
+        full.store(false, std::memory_order_relaxed);
         setWriteFailure(s.message());
+    }
     return s;
 }
 
 void TreeStore::Impl::setWriteFailure(std::string failure) {
     std::lock_guard lock(failureMutex);
     failed.store(!failure.empty(), std::memory_order_relaxed);
+    if (failure.empty()) full.store(false, std::memory_order_relaxed);
     writeFailure = std::move(failure);
 }
 
@@ -1844,6 +1863,18 @@ Status TreeStore::set(const Path& path, Value&& value, const Check& check) {
     std::vector<std::pair<Path, Value>> writes;
     writes.emplace_back(path, std::move(value));
     return m_impl->write(std::move(writes), check);
+}
+
+TreeStore::Stats TreeStore::stats() const {
+    const Impl& d = *m_impl;
+    Stats s;
+    s.commits = d.commits.load(std::memory_order_relaxed);
+    s.writes = d.writesCommitted.load(std::memory_order_relaxed);
+    for (int i = 0; i < kGroupBuckets; ++i)
+        s.groups[i] = d.groupSizes[i].load(std::memory_order_relaxed);
+    s.writesFailing = d.failed.load(std::memory_order_relaxed);
+    s.diskFull = s.writesFailing && d.full.load(std::memory_order_relaxed);
+    return s;
 }
 
 Status TreeStore::writable() {

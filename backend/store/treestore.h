@@ -155,6 +155,20 @@ public:
     // the reason otherwise. Waits at most about 2 s for a write in progress.
     Status writable();
 
+    // What the writer has done since the store opened, for an operator's metrics: commits
+    // (transactions, each with one sync), the writes they held, by group size (a bucket per
+    // power of two up to kGroupBuckets - 1; the last takes the rest), and whether writes fail
+    // now (for a full disk, or another failure of the storage). Cheap; any thread.
+    static constexpr int kGroupBuckets = 8;  // 1, 2, 4, ... 64, more
+    struct Stats {
+        std::uint64_t commits = 0;
+        std::uint64_t writes = 0;
+        std::uint64_t groups[kGroupBuckets] = {};  // commits with up to 2^i writes
+        bool writesFailing = false;
+        bool diskFull = false;
+    };
+    Stats stats() const;
+
     // A direct handle for code that keeps its own tables in the same file (the accounts).
     const std::string& fileName() const;
 

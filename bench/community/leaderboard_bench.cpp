@@ -22,10 +22,10 @@
 #include "backend/server/serverfixture.h"
 #include "client/rest/restauth.h"
 #include "client/rest/restdatabase.h"
-#include "community/players.h"
-#include "community/playersrows.h"
+#include "src/community/players.h"
+#include "src/community/playersrows.h"
 #include "core/memorycredentialstore.h"
-#include "core/preferences.h"
+#include "src/core/preferences.h"
 #include "layout/paths.h"
 
 Q_IMPORT_QML_PLUGIN(QuorinPlugin)

@@ -18,7 +18,7 @@
 
 #include "appwindow.h"
 #include "recordingreporter.h"
-#include "shell/authcontroller.h"
+#include "src/shell/authcontroller.h"
 
 // The Quorin module is linked statically.
 Q_IMPORT_QML_PLUGIN(QuorinPlugin)

@@ -1,5 +1,5 @@
-// The app's own send path against the channel budget: a 10 MB script composed as refresh
-// step 18 composes it and sent by Client (its worker thread and socket) reaches a loopback
+// The app's own send path against the channel budget: a 10 MB script composed as a ready
+// run composes it and sent by Client (its worker thread and socket) reaches a loopback
 // peer at no less than half the rate of a raw socket copy of the same bytes. Each iteration
 // ends when the peer has read every byte. Prints both sides and the ratio; exits 1 when the
 // ratio is outside its budget.
@@ -20,7 +20,7 @@
 #include <thread>
 
 #include "channel/framing.h"
-#include "maya/client.h"
+#include "src/maya/client.h"
 #include "recordingreporter.h"
 
 namespace {
@@ -93,12 +93,12 @@ void BM_ClientSend(benchmark::State& state) {
     const std::string& text = tenMegabyteScript();
     const std::size_t bytes = quorin::frameMessage("python", text).size();
     Peer peer;
-    quorin::Client client;
+    quorin::Client client(nullptr);
     client.setIPPort(QStringLiteral("127.0.0.1"), peer.port());
     while (!client.connected()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     std::size_t total = 0;
     for (auto _ : state) {
-        // What step 18 does: kind, separator, text and marker into the outgoing text, then send.
+        // What a ready run does: kind, separator, text and marker into the outgoing text, then send.
         client.setResultBytes(quorin::Client::composeMessage(
             "python" + std::string(quorin::kScriptTypeSeparator), text));
         client.sendCommand();

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "app/appharness.h"
-#include "community/messages.h"
+#include "src/community/messages.h"
 #include "layout/paths.h"
 #include "tree/pushid.h"
 #include "tree/query.h"

@@ -1,17 +1,17 @@
 // Sign-in, sign-up, sign-out, remember-me, and the password and e-mail maintenance of the
 // signed-in account. Texts of log lines and popups are the ones users and support know.
-#include "accounts/accounts.h"
+#include "src/accounts/accounts.h"
 
 #include <QDateTime>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <chrono>
 
-#include "accounts/elements.h"
+#include "src/accounts/elements.h"
 #include "client/database.h"
-#include "core/elements.h"
-#include "core/preferences.h"
-#include "core/utils.h"
+#include "src/core/elements.h"
+#include "src/core/preferences.h"
+#include "src/core/utils.h"
 #include "game/appearance.h"
 #include "layout/paths.h"
 #include "layout/provisioning.h"

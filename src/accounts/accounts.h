@@ -10,8 +10,8 @@
 #include <atomic>
 #include <memory>
 
-#include "core/appcontext.h"
-#include "core/popups.h"
+#include "src/core/appcontext.h"
+#include "src/core/popups.h"
 
 namespace quorin {
 

@@ -1,4 +1,4 @@
-#include "app/appbackend.h"
+#include "src/app/appbackend.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,10 +8,10 @@
 #include "client/embedded/embeddeddatabase.h"
 #include "client/rest/restauth.h"
 #include "client/rest/restdatabase.h"
-#include "core/devicepreferences.h"
-#include "core/filecredentialstore.h"
+#include "src/core/devicepreferences.h"
+#include "src/core/filecredentialstore.h"
 #include "layout/paths.h"
-#include "library/startersets.h"
+#include "src/library/startersets.h"
 #include "rules/defaultrules.h"
 #include "store/treestore.h"
 

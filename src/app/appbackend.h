@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "core/appservices.h"
+#include "src/core/appservices.h"
 #include "tree/status.h"
 
 namespace quorin {

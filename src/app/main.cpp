@@ -18,11 +18,14 @@
 #include <string>
 #include <vector>
 
-#include "app/appbackend.h"
-#include "core/desktopbrowser.h"
-#include "core/logging.h"
-#include "settings/settings.h"
-#include "shell/authcontroller.h"
+#include "src/app/app.h"
+#include "src/app/appbackend.h"
+#include "src/core/desktopbrowser.h"
+#include "src/core/logging.h"
+#include "src/settings/settings.h"
+#include "src/shell/authcontroller.h"
+
+#include "version/version.h"
 
 Q_IMPORT_QML_PLUGIN(QuorinPlugin)
 
@@ -51,7 +54,7 @@ QString passwordFromStdin() {
     return pwd;
 }
 
-constexpr const char* kVersion = "0.1.0";
+using quorin::kVersion;
 
 void describeApp() {
     QCoreApplication::setApplicationName("quorin");
@@ -357,17 +360,17 @@ int main(int argc, char** argv) {
     quorin::AppServices::Parts parts = backend.value()->parts();
     parts.browser = &browser;
     quorin::AppServices services(parts);
+    quorin::App root(services);
 
     int status = 0;
     {
         QQmlApplicationEngine engine;
-        engine.setInitialProperties({{"services", QVariant::fromValue(&services)}});
+        engine.setInitialProperties({{"app", QVariant::fromValue(&root)}});
         engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quorin/Main.qml")));
         if (engine.rootObjects().isEmpty()) return 1;
         auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-        auto* controller =
-            window ? window->findChild<quorin::AuthController*>("AuthController") : nullptr;
-        if (!window || !controller) return 1;
+        quorin::AuthController* controller = root.controller();
+        if (!window) return 1;
 
         if (!options.theme.isEmpty()) {
             if (auto* settings = window->findChild<quorin::Settings*>("Settings"))

@@ -1,12 +1,12 @@
 // The jobs board: its rows, a posting's panel and apply count, and posting a new offer.
-#include "community/jobs.h"
+#include "src/community/jobs.h"
 
 #include <QLoggingCategory>
 
 #include "client/counter.h"
 #include "client/database.h"
-#include "community/elements.h"
-#include "core/elements.h"
+#include "src/community/elements.h"
+#include "src/core/elements.h"
 #include "layout/paths.h"
 
 namespace quorin {

@@ -11,8 +11,8 @@
 #include <functional>
 #include <memory>
 
-#include "core/appcontext.h"
-#include "core/sharedcache.h"
+#include "src/core/appcontext.h"
+#include "src/core/sharedcache.h"
 
 namespace quorin {
 

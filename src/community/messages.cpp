@@ -1,6 +1,6 @@
 // The inbox: the notification count and badges, the inbox rows, the message panel with its
 // featured action, marking read and deleting.
-#include "community/messages.h"
+#include "src/community/messages.h"
 
 #include <QLoggingCategory>
 #include <atomic>
@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "client/database.h"
-#include "community/elements.h"
-#include "core/elements.h"
+#include "src/community/elements.h"
+#include "src/core/elements.h"
 #include "layout/paths.h"
 #include "tree/path.h"
 #include "tree/query.h"
-#include "ui/themeimage.h"
+#include "src/ui/themeimage.h"
 
 namespace quorin {
 

@@ -17,8 +17,8 @@
 #include <string>
 
 #include "client/database.h"
-#include "core/appcontext.h"
-#include "core/sharedcache.h"
+#include "src/core/appcontext.h"
+#include "src/core/sharedcache.h"
 
 namespace quorin {
 

@@ -1,6 +1,6 @@
 // The players: the leaderboard and its avatars, profiles and their public scripts, following
 // and likes, the followed players, and deleting one's own account.
-#include "community/players.h"
+#include "src/community/players.h"
 
 #include <QLoggingCategory>
 #include <QMetaMethod>
@@ -8,9 +8,9 @@
 
 #include "client/counter.h"
 #include "client/database.h"
-#include "community/elements.h"
-#include "core/elements.h"
-#include "core/preferences.h"
+#include "src/community/elements.h"
+#include "src/core/elements.h"
+#include "src/core/preferences.h"
 #include "layout/paths.h"
 #include "tree/path.h"
 

@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "community/playersmodel.h"
-#include "community/playersrows.h"
-#include "core/appcontext.h"
-#include "core/popups.h"
-#include "core/sharedcache.h"
+#include "src/community/playersmodel.h"
+#include "src/community/playersrows.h"
+#include "src/core/appcontext.h"
+#include "src/core/popups.h"
+#include "src/core/sharedcache.h"
 
 namespace quorin {
 

@@ -1,4 +1,4 @@
-#include "community/playersmodel.h"
+#include "src/community/playersmodel.h"
 
 namespace quorin {
 

@@ -1,5 +1,5 @@
 // The rows of the leaderboard and of the followed players.
-#include "community/playersrows.h"
+#include "src/community/playersrows.h"
 
 namespace quorin::players {
 

@@ -1,4 +1,4 @@
-#include "core/appcontext.h"
+#include "src/core/appcontext.h"
 
 namespace quorin {
 

@@ -12,11 +12,13 @@
 #include <optional>
 
 #include "client/auth.h"
-#include "core/appservices.h"
-#include "core/framedriver.h"
-#include "core/refreshloop.h"
-#include "core/session.h"
-#include "ui/screensystem.h"
+#include "src/core/appservices.h"
+#include "src/core/framedriver.h"
+#include "src/core/ports/ports.h"
+#include "src/core/scheduler.h"
+#include "src/core/refreshloop.h"
+#include "src/core/session.h"
+#include "src/ui/screensystem.h"
 
 namespace quorin {
 
@@ -24,8 +26,13 @@ class AppContext {
 public:
     // `facade` is the screen-facing object whose operations features call by name; it owns
     // the context, the screen system and the frame driver.
-    AppContext(QObject* facade, ScreenSystem& screen, FrameDriver& frames)
-        : m_facade(facade), m_screen(screen), m_frames(frames) {}
+    AppContext(QObject* facade, ScreenSystem& screen, FrameDriver& frames, ports::Ports& ports,
+               Scheduler& scheduler)
+        : m_facade(facade),
+          m_screen(screen),
+          m_frames(frames),
+          m_ports(ports),
+          m_scheduler(scheduler) {}
     AppContext(const AppContext&) = delete;
     AppContext& operator=(const AppContext&) = delete;
 
@@ -34,6 +41,10 @@ public:
     ScreenSystem& screen() { return m_screen; }
     FrameDriver& frames() { return m_frames; }
     RefreshLoop& loop() { return m_loop; }
+    // The typed ports to the other features, wired by the App.
+    ports::Ports& ports() { return m_ports; }
+    // The delayed calls of the app.
+    Scheduler& scheduler() { return m_scheduler; }
     const std::shared_ptr<Session>& session() const { return m_session; }
     QObject* facade() const { return m_facade; }
 
@@ -63,6 +74,8 @@ private:
     QObject* m_facade;
     ScreenSystem& m_screen;
     FrameDriver& m_frames;
+    ports::Ports& m_ports;
+    Scheduler& m_scheduler;
     RefreshLoop m_loop;
     std::shared_ptr<Session> m_session = std::make_shared<Session>();
     QPointer<AppServices> m_services;

@@ -1,4 +1,4 @@
-#include "core/browser.h"
+#include "src/core/browser.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "core/desktopbrowser.h"
+#include "src/core/desktopbrowser.h"
 
 #include <QDesktopServices>
 #include <QString>

@@ -2,7 +2,7 @@
 // DesktopBrowser hands a web address to the platform's URL handler (the default browser on
 // the desktop, an intent on Android). Interface thread only.
 
-#include "core/browser.h"
+#include "src/core/browser.h"
 
 namespace quorin {
 

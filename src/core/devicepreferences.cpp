@@ -1,4 +1,4 @@
-#include "core/devicepreferences.h"
+#include "src/core/devicepreferences.h"
 
 #include <QByteArray>
 #include <QUrl>

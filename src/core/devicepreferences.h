@@ -9,7 +9,7 @@
 #include <memory>
 #include <mutex>
 
-#include "core/preferences.h"
+#include "src/core/preferences.h"
 
 namespace quorin {
 

@@ -1,4 +1,4 @@
-#include "core/filecredentialstore.h"
+#include "src/core/filecredentialstore.h"
 
 #include <fcntl.h>
 #include <sodium.h>

@@ -1,4 +1,4 @@
-#include "core/framedriver.h"
+#include "src/core/framedriver.h"
 
 #include <QMetaMethod>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "core/logging.h"
+#include "src/core/logging.h"
 
 namespace quorin {
 

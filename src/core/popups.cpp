@@ -1,8 +1,8 @@
-#include "core/popups.h"
+#include "src/core/popups.h"
 
-#include "core/applog.h"
-#include "core/browser.h"
-#include "core/elements.h"
+#include "src/core/applog.h"
+#include "src/core/browser.h"
+#include "src/core/elements.h"
 
 namespace quorin {
 

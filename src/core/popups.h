@@ -8,8 +8,8 @@
 #include <QString>
 #include <functional>
 
-#include "core/appcontext.h"
-#include "core/sharedcache.h"
+#include "src/core/appcontext.h"
+#include "src/core/sharedcache.h"
 
 namespace quorin {
 

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <variant>
 
-#include "core/utils.h"
+#include "src/core/utils.h"
 #include "tree/status.h"
 
 namespace quorin {

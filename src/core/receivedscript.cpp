@@ -1,4 +1,4 @@
-#include "core/receivedscript.h"
+#include "src/core/receivedscript.h"
 
 #include <mutex>
 

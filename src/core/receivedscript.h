@@ -8,8 +8,8 @@
 #include <QQuickItem>
 #include <memory>
 
-#include "core/session.h"
-#include "core/sharedcache.h"
+#include "src/core/session.h"
+#include "src/core/sharedcache.h"
 
 namespace quorin::received {
 

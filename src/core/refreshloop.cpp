@@ -1,10 +1,10 @@
-#include "core/refreshloop.h"
+#include "src/core/refreshloop.h"
 
 #include <QString>
 #include <algorithm>
 #include <cassert>
 
-#include "core/logging.h"
+#include "src/core/logging.h"
 
 namespace quorin {
 

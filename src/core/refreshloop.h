@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/sharedcache.h"
+#include "src/core/sharedcache.h"
 #include "tree/status.h"
 
 namespace quorin {

@@ -1,6 +1,6 @@
-#include "core/session.h"
+#include "src/core/session.h"
 
-#include "core/applog.h"
+#include "src/core/applog.h"
 
 namespace quorin {
 

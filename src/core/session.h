@@ -11,8 +11,8 @@
 #include <string>
 
 #include "client/auth.h"
-#include "core/sessionlink.h"
-#include "core/sharedcache.h"
+#include "src/core/sessionlink.h"
+#include "src/core/sharedcache.h"
 
 namespace quorin {
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <mutex>
 
-#include "core/framedriver.h"
+#include "src/core/framedriver.h"
 
 namespace quorin {
 

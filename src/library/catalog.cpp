@@ -1,4 +1,4 @@
-#include "library/catalog.h"
+#include "src/library/catalog.h"
 
 #include <algorithm>
 #include <unordered_set>

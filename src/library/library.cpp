@@ -1,7 +1,7 @@
 // The script library: the category and script lists and their refresh steps, saving and
 // replacing scripts, categories, deleting and moving, the script menus and details, the
 // built-in sets, the public-script menu and the demo-reel player.
-#include "library/library.h"
+#include "src/library/library.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,16 +14,16 @@
 
 #include "client/counter.h"
 #include "client/database.h"
-#include "core/elements.h"
-#include "core/preferences.h"
-#include "core/receivedscript.h"
+#include "src/core/elements.h"
+#include "src/core/preferences.h"
+#include "src/core/receivedscript.h"
 #include "layout/paths.h"
-#include "library/catalog.h"
-#include "library/elements.h"
-#include "library/listlayout.h"
-#include "library/names.h"
-#include "library/scripticons.h"
-#include "ui/themeimage.h"
+#include "src/library/catalog.h"
+#include "src/library/elements.h"
+#include "src/library/listlayout.h"
+#include "src/library/names.h"
+#include "src/library/scripticons.h"
+#include "src/ui/themeimage.h"
 
 namespace quorin {
 

@@ -17,11 +17,11 @@
 #include <optional>
 #include <string>
 
-#include "core/appcontext.h"
-#include "core/popups.h"
-#include "core/sharedcache.h"
+#include "src/core/appcontext.h"
+#include "src/core/popups.h"
+#include "src/core/sharedcache.h"
 #include "layout/records.h"
-#include "library/livelibrary.h"
+#include "src/library/livelibrary.h"
 #include "tree/path.h"
 
 namespace quorin {

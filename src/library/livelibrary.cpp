@@ -4,7 +4,7 @@
 // scripts as a reload does.
 #include "client/change.h"
 #include "layout/paths.h"
-#include "library/library.h"
+#include "src/library/library.h"
 
 namespace quorin {
 

@@ -1,4 +1,4 @@
-#include "library/names.h"
+#include "src/library/names.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "library/scripticons.h"
+#include "src/library/scripticons.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>

@@ -1,12 +1,12 @@
 // The starter sets read from the files the build embeds: the manifests default.json and
 // maker.json name each script's file, icon and description.
-#include "library/startersets.h"
+#include "src/library/startersets.h"
 
 #include <algorithm>
 
 #include "layout/paths.h"
-#include "library/names.h"
-#include "library/startersets_internal.h"
+#include "src/library/names.h"
+#include "src/library/startersets_internal.h"
 
 namespace quorin {
 

@@ -11,8 +11,10 @@ Rectangle {
     id: root
     required property AuthController controller
     required property Settings settings
-    // The Maya channel, for the connection line above the bottom bar.
-    property Client client: null
+    // The Maya link: the quick buttons' commands, the connection line above the bottom bar.
+    property MayaLink maya: null
+    // The voice commands, whose screen the Voice button opens.
+    property VoiceCommands voice: null
 
     objectName: "canvas"
     anchors.fill: parent
@@ -325,16 +327,17 @@ Rectangle {
                         id: quick
                         spacing: 8
                         Repeater {
+                            // Each button's name, caption and the Maya window it opens.
                             model: [
-                                ["outlinerButton", "Outliner"],
-                                ["graphEditorButton", "Graph Editor"],
-                                ["hypershadeButton", "Hypershade"],
-                                ["nodeEditorButton", "Node Editor"],
-                                ["dopeSheetButton", "Dope Sheet"],
-                                ["traxEditorButton", "Trax Editor"],
-                                ["modelingToolkitButton", "Modeling Toolkit"],
-                                ["scriptEditorButton", "Script Editor"],
-                                ["renderSettingsButton", "Render Settings"]
+                                ["outlinerButton", "Outliner", "Outliner"],
+                                ["graphEditorButton", "Graph Editor", "GraphEditor"],
+                                ["hypershadeButton", "Hypershade", "Hypershade"],
+                                ["nodeEditorButton", "Node Editor", "NodeEditor"],
+                                ["dopeSheetButton", "Dope Sheet", "DopeSheet"],
+                                ["traxEditorButton", "Trax Editor", "TraxEditor"],
+                                ["modelingToolkitButton", "Modeling Toolkit", "ModelingToolkit"],
+                                ["scriptEditorButton", "Script Editor", "ScriptEditor"],
+                                ["renderSettingsButton", "Render Settings", "RenderSettings"]
                             ]
                             delegate: ThemedButton {
                                 required property var modelData
@@ -343,6 +346,8 @@ Rectangle {
                                 height: 78
                                 caption: modelData[1]
                                 captionSize: 10
+                                Accessible.name: modelData[1]
+                                onClicked: root.maya.sendShortCommand(modelData[2])
                                 Text {
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     y: 16
@@ -365,9 +370,8 @@ Rectangle {
             Layout.leftMargin: 10
             Layout.rightMargin: 10
             Layout.topMargin: 8
-            visible: root.client !== null
-            controller: root.controller
-            client: root.client
+            visible: root.maya !== null
+            maya: root.maya
             accent: root.settings.accent
         }
 
@@ -383,6 +387,7 @@ Rectangle {
                 Layout.preferredHeight: 66
                 Layout.alignment: Qt.AlignVCenter
                 captionSize: 11
+                Accessible.name: caption
             }
             NavButton {
                 objectName: "listButton"
@@ -392,11 +397,12 @@ Rectangle {
             NavButton {
                 objectName: "recordButton"
                 caption: "Voice"
-                onClicked: root.controller.openVoiceScreen()
+                onClicked: root.voice.openScreen()
             }
             NavButton {
                 objectName: "connectButton"
                 caption: "Maya"
+                onClicked: root.maya.openConnectPanel()
             }
             NavButton {
                 objectName: "trophiesButton"

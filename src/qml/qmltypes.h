@@ -3,7 +3,7 @@
 
 #include <QtQml/qqmlregistration.h>
 
-#include "core/appservices.h"
+#include "src/core/appservices.h"
 
 namespace quorin {
 

@@ -1,13 +1,13 @@
-#include "settings/settings.h"
+#include "src/settings/settings.h"
 
 #include <QDebug>
 #include <QFile>
 
-#include "core/elements.h"
-#include "core/preferences.h"
-#include "settings/themes.h"
-#include "settings/tutorials.h"
-#include "ui/themeimage.h"
+#include "src/core/elements.h"
+#include "src/core/preferences.h"
+#include "src/settings/themes.h"
+#include "src/settings/tutorials.h"
+#include "src/ui/themeimage.h"
 
 namespace quorin {
 

@@ -12,8 +12,8 @@
 #include <QQuickItem>
 #include <QUrl>
 
-#include "core/appservices.h"
-#include "ui/screensystem.h"
+#include "src/core/appservices.h"
+#include "src/ui/screensystem.h"
 
 namespace quorin {
 

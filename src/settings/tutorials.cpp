@@ -1,12 +1,12 @@
 // The basic tutorial overlay, the sign-up terms, and the settings screen's panel.
-#include "settings/tutorials.h"
+#include "src/settings/tutorials.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
 
-#include "core/elements.h"
-#include "core/preferences.h"
-#include "settings/elements.h"
+#include "src/core/elements.h"
+#include "src/core/preferences.h"
+#include "src/settings/elements.h"
 
 namespace quorin {
 

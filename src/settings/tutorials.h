@@ -5,8 +5,8 @@
 #include <QLoggingCategory>
 #include <QObject>
 
-#include "core/appcontext.h"
-#include "core/popups.h"
+#include "src/core/appcontext.h"
+#include "src/core/popups.h"
 
 namespace quorin {
 

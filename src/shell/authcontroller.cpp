@@ -1,27 +1,25 @@
 // The facade: the session's lifecycle (start-up, the account service binding, the sign-in
 // state, teardown), the signed-in refresh (step 20) that brings the features up after a
 // sign-in, and the forwarding of every screen operation to the feature that owns it.
-#include "shell/authcontroller.h"
+#include "src/shell/authcontroller.h"
 
-#include "accounts/elements.h"
-#include "core/logging.h"
-#include "core/preferences.h"
+#include "src/accounts/elements.h"
+#include "src/core/logging.h"
+#include "src/core/preferences.h"
 
 namespace quorin {
 
 namespace accounts_el = accounts_elements;
 
-AuthController::AuthController(QObject* parent)
+AuthController::AuthController(ports::Ports& ports, Scheduler& scheduler, QObject* parent)
     : QObject(parent),
       m_frames([this] { return refresh(); }, this),
-      m_ctx(this, m_screen, m_frames),
+      m_ctx(this, m_screen, m_frames, ports, scheduler),
       m_popups(m_ctx),
       m_accounts(m_ctx, m_popups),
       m_library(m_ctx, m_popups),
-      m_maya(m_ctx),
       m_tutorials(m_ctx, m_popups),
-      m_settingsTabs(m_ctx),
-      m_voice(m_ctx, m_library.shared().categoriesDict, m_library.shared().defaultCategoriesDict) {
+      m_settingsTabs(m_ctx) {
     for (Feature* f : features()) f->registerSteps(m_ctx.loop());
     m_ctx.loop().add(20, m_ctx.session()->checkLogUpdate, [this] { return stepSignedInRefresh(); });
 }
@@ -30,9 +28,9 @@ AuthController::~AuthController() {
     teardown();
 }
 
-std::array<Feature*, 10> AuthController::features() {
-    return {&m_popups,       &m_accounts, &m_library,  &m_maya, &m_tutorials,
-            &m_settingsTabs, &m_voice,    &m_messages, &m_jobs, &m_players};
+std::array<Feature*, 8> AuthController::features() {
+    return {&m_popups,        &m_accounts, &m_library, &m_tutorials,
+            &m_settingsTabs, &m_messages, &m_jobs,    &m_players};
 }
 
 void AuthController::start() {
@@ -367,42 +365,42 @@ void AuthController::closeDemoReelPanel(QObject* instance) {
 }
 void AuthController::executeScriptToMaya(const QString& script, const QString& category,
                                          const QString& userData) {
-    m_maya.executeScriptToMaya(script, category, userData);
+    m_mayaLink->runLibraryScript(script, category, userData);
 }
 void AuthController::executePublicScriptToMaya(const QString& playerID, const QString& category,
                                                const QString& script) {
-    m_maya.executePublicScriptToMaya(playerID, category, script);
+    m_mayaLink->runPublicScript(playerID, category, script);
 }
 void AuthController::executePrimesetScriptToMaya(const QString& script) {
-    m_maya.executePrimesetScriptToMaya(script);
+    m_mayaLink->runPrimesetScript(script);
 }
 void AuthController::increaseScore(int scoreNumber) {
-    m_maya.increaseScore(scoreNumber);
+    m_mayaLink->addScore(scoreNumber);
 }
 void AuthController::increaseClicks() {
-    m_maya.increaseClicks();
+    m_mayaLink->addClick();
 }
 void AuthController::increasePublicClicks() {
-    m_maya.increasePublicClicks();
+    m_mayaLink->addPublicClick();
 }
 void AuthController::increaseScriptCounter(const QString& category, const QString& script) {
-    m_maya.increaseScriptCounter(category, script);
+    m_mayaLink->countScriptRun(category, script);
 }
 void AuthController::increasePublicScriptCounter(const QString& playerID, const QString& category,
                                                  const QString& script) {
-    m_maya.increasePublicScriptCounter(playerID, category, script);
+    m_mayaLink->countPublicScriptRun(playerID, category, script);
 }
 void AuthController::increasePrimesetScriptCounter(const QString& script) {
-    m_maya.increasePrimesetScriptCounter(script);
+    m_mayaLink->countPrimesetScriptRun(script);
 }
 void AuthController::openConnectPanel() {
-    m_maya.openConnectPanel();
+    m_mayaLink->openConnectPanel();
 }
 void AuthController::closeConnectPanel() {
-    m_maya.closeConnectPanel();
+    m_mayaLink->closeConnectPanel();
 }
 void AuthController::connectToMaya() {
-    m_maya.connectToMaya();
+    m_mayaLink->connectToMaya();
 }
 void AuthController::getNotifications() {
     m_messages.getNotifications();
@@ -512,25 +510,25 @@ void AuthController::deleteAccount(const QString& password) {
 
 // ---- Voice commands
 void AuthController::filterVoiceScripts(const QString& keyword) {
-    m_voice.filterVoiceScripts(keyword);
+    m_voice->search(keyword);
 }
 void AuthController::filterVoiceCommand() {
-    m_voice.filterVoiceCommand();
+    m_voice->searchText();
 }
 void AuthController::noResultFound() {
-    m_voice.noResultFound();
+    m_voice->noResultFound();
 }
 void AuthController::hidePelliva() {
-    m_voice.hidePelliva();
+    m_voice->showPrompt();
 }
 void AuthController::openVoiceScreen() {
-    m_voice.openVoiceScreen();
+    m_voice->openScreen();
 }
 void AuthController::closeVoiceScreen() {
-    m_voice.closeVoiceScreen();
+    m_voice->closeScreen();
 }
 QStringList AuthController::voiceScriptNames() const {
-    return m_voice.scriptNames();
+    return m_voice->scriptNames();
 }
 
 }  // namespace quorin

@@ -26,31 +26,34 @@
 #include <functional>
 #include <memory>
 
-#include "accounts/accounts.h"
-#include "community/jobs.h"
-#include "community/messages.h"
-#include "community/players.h"
-#include "core/appcontext.h"
-#include "core/appservices.h"
-#include "core/framedriver.h"
-#include "core/popups.h"
-#include "core/receivedscript.h"
-#include "core/session.h"
-#include "library/library.h"
-#include "maya/mayalink.h"
-#include "settings/tutorials.h"
-#include "ui/screensystem.h"
-#include "voice/voice.h"
+#include "src/accounts/accounts.h"
+#include "src/community/jobs.h"
+#include "src/community/messages.h"
+#include "src/community/players.h"
+#include "src/core/appcontext.h"
+#include "src/core/appservices.h"
+#include "src/core/framedriver.h"
+#include "src/core/popups.h"
+#include "src/core/ports/ports.h"
+#include "src/core/scheduler.h"
+#include "src/core/receivedscript.h"
+#include "src/core/session.h"
+#include "src/library/library.h"
+#include "src/maya/mayalink.h"
+#include "src/settings/tutorials.h"
+#include "src/ui/screensystem.h"
+#include "src/voice/voicecommands.h"
 
 namespace quorin {
 
 class AuthController : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("the App makes the automation surface")
     /// @brief The services the session works through (database, accounts, preferences, ...).
-    Q_PROPERTY(quorin::AppServices* services READ services WRITE setServices REQUIRED)
+    Q_PROPERTY(quorin::AppServices* services READ services CONSTANT)
     /// @brief The item under which every named screen element lives.
-    Q_PROPERTY(QQuickItem* screen READ screen WRITE setScreen REQUIRED)
+    Q_PROPERTY(QQuickItem* screen READ screen WRITE setScreen NOTIFY screenChanged)
     /// @brief True between start() and teardown().
     Q_PROPERTY(bool started READ started NOTIFY startedChanged)
 
@@ -59,13 +62,17 @@ public:
     // check has completed.
     static constexpr int kUnavailableOther = Session::kUnavailableOther;
 
-    explicit AuthController(QObject* parent = nullptr);
+    // `ports` and `scheduler` are the App's; they outlive the controller.
+    AuthController(ports::Ports& ports, Scheduler& scheduler, QObject* parent = nullptr);
     ~AuthController() override;
 
     AppServices* services() const { return m_ctx.services(); }
     void setServices(AppServices* s) { m_ctx.setServices(s); }
     QQuickItem* screen() const { return m_screen.root(); }
-    void setScreen(QQuickItem* root) { m_screen.setRoot(root); }
+    void setScreen(QQuickItem* root) {
+        m_screen.setRoot(root);
+        Q_EMIT screenChanged();
+    }
     bool started() const { return m_started; }
     const std::shared_ptr<Session>& session() const { return m_ctx.session(); }
     ScreenSystem& screenSystem() { return m_screen; }
@@ -75,10 +82,12 @@ public:
     Popups& popups() { return m_popups; }
     Accounts& accounts() { return m_accounts; }
     Library& library() { return m_library; }
-    MayaLink& maya() { return m_maya; }
+    // The Maya feature's controller, which its operations forward to (the App sets it).
+    void setMayaLink(MayaLink* maya) { m_mayaLink = maya; }
     Tutorials& tutorials() { return m_tutorials; }
     SettingsTabs& settingsTabs() { return m_settingsTabs; }
-    Voice& voice() { return m_voice; }
+    // The voice commands, which their operations forward to (the App sets them).
+    void setVoice(VoiceCommands* voice) { m_voice = voice; }
     Messages& messages() { return m_messages; }
     Jobs& jobs() { return m_jobs; }
     Players& players() { return m_players; }
@@ -395,10 +404,11 @@ public:
 
 Q_SIGNALS:
     void startedChanged();
+    void screenChanged();
 
 private:
     Status stepSignedInRefresh();  // 20 checkLogUpdate
-    std::array<Feature*, 10> features();
+    std::array<Feature*, 8> features();
 
     ScreenSystem m_screen;
     FrameDriver m_frames;
@@ -406,13 +416,13 @@ private:
     Popups m_popups;
     Accounts m_accounts;
     Library m_library;
-    MayaLink m_maya;
     Tutorials m_tutorials;
     SettingsTabs m_settingsTabs;
-    Voice m_voice;
     Messages m_messages{m_ctx};
     Jobs m_jobs{m_ctx};
     Players m_players{m_ctx, m_popups};
+    MayaLink* m_mayaLink = nullptr;  // the App's
+    VoiceCommands* m_voice = nullptr;  // the App's
     bool m_started = false;
     int m_authListener = -1;
 };

@@ -1,4 +1,4 @@
-#include "ui/screensystem.h"
+#include "src/ui/screensystem.h"
 
 #include <QDebug>
 #include <QLoggingCategory>

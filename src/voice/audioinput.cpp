@@ -1,4 +1,4 @@
-#include "voice/audioinput.h"
+#include "src/voice/audioinput.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -6,7 +6,7 @@
 #include <QMediaDevices>
 #include <cstring>
 
-#include "voice/wavfile.h"
+#include "src/voice/wavfile.h"
 
 namespace quorin {
 

@@ -1,4 +1,4 @@
-#include "voice/phrasedecoder.h"
+#include "src/voice/phrasedecoder.h"
 
 #include <pocketsphinx.h>
 #include <sphinxbase/feat.h>
@@ -12,9 +12,9 @@
 #include <type_traits>
 
 #include "voice/phones.h"
-#include "voice/pronouncer.h"
+#include "src/voice/pronouncer.h"
 #include "voice/spokennames.h"
-#include "voice/wavfile.h"
+#include "src/voice/wavfile.h"
 
 #ifndef QUORIN_POCKETSPHINX_MODELDIR
 #define QUORIN_POCKETSPHINX_MODELDIR "/usr/share/pocketsphinx/model"

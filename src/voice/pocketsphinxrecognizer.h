@@ -24,9 +24,9 @@
 #include <mutex>
 #include <thread>
 
-#include "voice/audioinput.h"
-#include "voice/phrasedecoder.h"
-#include "voice/speechrecognizer.h"
+#include "src/voice/audioinput.h"
+#include "src/voice/phrasedecoder.h"
+#include "src/voice/speechrecognizer.h"
 
 namespace quorin {
 
@@ -64,7 +64,7 @@ private:
     void post(Task task);
     // From the worker thread: runs answer(*this) on the interface thread.
     void answer(Answer answer);
-    Q_INVOKABLE void deliverAnswers();
+    void deliverAnswers();
     void run();  // the worker thread
 
     void onSamples(const std::vector<int16_t>& chunk);

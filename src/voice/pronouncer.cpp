@@ -1,4 +1,4 @@
-#include "voice/pronouncer.h"
+#include "src/voice/pronouncer.h"
 
 #include <espeak-ng/speak_lib.h>
 

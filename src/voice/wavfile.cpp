@@ -1,4 +1,4 @@
-#include "voice/wavfile.h"
+#include "src/voice/wavfile.h"
 
 #include <algorithm>
 #include <cmath>

@@ -16,8 +16,8 @@
 #include "app/recordingdatabase.h"
 #include "client/rest/restauth.h"
 #include "client/rest/restdatabase.h"
-#include "core/applog.h"
-#include "core/preferences.h"
+#include "src/core/applog.h"
+#include "src/core/preferences.h"
 #include "game/appearance.h"
 #include "server/httpserver.h"
 

@@ -17,15 +17,16 @@
 #include <string>
 #include <vector>
 
-#include "app/appbackend.h"
+#include "src/app/app.h"
+#include "src/app/appbackend.h"
 #include "client/auth.h"
 #include "client/database.h"
-#include "core/appservices.h"
-#include "core/browser.h"
-#include "core/devicepreferences.h"
-#include "core/filecredentialstore.h"
-#include "settings/settings.h"
-#include "shell/authcontroller.h"
+#include "src/core/appservices.h"
+#include "src/core/browser.h"
+#include "src/core/devicepreferences.h"
+#include "src/core/filecredentialstore.h"
+#include "src/settings/settings.h"
+#include "src/shell/authcontroller.h"
 
 namespace quorin::testing {
 
@@ -71,16 +72,19 @@ public:
         parts.browser = &browser;
         parts.config = std::move(config);
         m_services = std::make_unique<AppServices>(std::move(parts));
+        m_app = std::make_unique<App>(*m_services, std::move(m_scheduler));
         m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_engine->setInitialProperties({{"services", QVariant::fromValue(m_services.get())}});
+        m_engine->setInitialProperties({{"app", QVariant::fromValue(m_app.get())}});
         m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Quorin/Main.qml")));
         if (m_engine->rootObjects().isEmpty()) return false;
         m_window = qobject_cast<QQuickWindow*>(m_engine->rootObjects().first());
         if (!m_window) return false;
-        controller = m_window->findChild<AuthController*>(QStringLiteral("AuthController"));
+        controller = m_app->controller();
         settings = m_window->findChild<Settings*>(QStringLiteral("Settings"));
         return controller && settings;
     }
+    // The app's delays run on `scheduler` (a test's manual clock) from the next load() on.
+    void useScheduler(std::unique_ptr<Scheduler> scheduler) { m_scheduler = std::move(scheduler); }
     // Waits until the first signed-in check (refresh step 20) has run after load(). With no
     // user that check shows the sign-in panel again, so a test that moved to another panel
     // before it would find the sign-in panel over its own.
@@ -98,10 +102,12 @@ public:
         settings = nullptr;
         m_window = nullptr;
         m_engine.reset();
+        m_app.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     QQuickWindow* window() const { return m_window; }
+    App* app() const { return m_app.get(); }
     QQuickItem* item(const QString& name) const {
         if (!controller) return nullptr;
         return controller->screenSystem().element(name);
@@ -173,6 +179,8 @@ private:
     QString m_folder;
     std::unique_ptr<AppBackend> m_backend;
     std::unique_ptr<AppServices> m_services;
+    std::unique_ptr<Scheduler> m_scheduler;  // until load() hands it to the App
+    std::unique_ptr<App> m_app;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow* m_window = nullptr;
 };

@@ -1,6 +1,6 @@
 // The credential file: secrets survive a restart, never appear in the clear on disk, only the
 // owner can read the files, and a damaged file loses nothing silently.
-#include "core/filecredentialstore.h"
+#include "src/core/filecredentialstore.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -18,7 +18,7 @@
 #include <sstream>
 #include <thread>
 
-#include "app/appbackend.h"
+#include "src/app/appbackend.h"
 #include "client/auth.h"
 #include "client/database.h"
 #include "tree/value.h"

@@ -1,6 +1,6 @@
 // The frame driver: no frames while idle, a wake from any thread brings frames until the pass
 // reports nothing pending, and the calls by operation name.
-#include "core/framedriver.h"
+#include "src/core/framedriver.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // a web address.
 #include <gtest/gtest.h>
 
-#include "core/browser.h"
+#include "src/core/browser.h"
 
 namespace quorin {
 namespace {

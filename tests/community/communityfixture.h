@@ -16,7 +16,7 @@
 #include "app/appharness.h"
 #include "client/rest/restauth.h"
 #include "client/rest/restdatabase.h"
-#include "core/preferences.h"
+#include "src/core/preferences.h"
 
 namespace quorin::testing {
 

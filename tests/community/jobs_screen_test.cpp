@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "community/jobs.h"
+#include "src/community/jobs.h"
 #include "messagesfixture.h"
 
 namespace quorin::testing {

@@ -7,7 +7,7 @@
 
 #include <QUrl>
 
-#include "community/messages.h"
+#include "src/community/messages.h"
 #include "messagesfixture.h"
 
 namespace quorin::testing {

@@ -5,9 +5,9 @@
 // players' list, and deleting one's own account.
 #include <QQuickItem>
 
-#include "community/players.h"
+#include "src/community/players.h"
 #include "community/playersfixture.h"
-#include "shell/authcontroller.h"
+#include "src/shell/authcontroller.h"
 
 namespace quorin {
 namespace {

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <thread>
 
-#include "core/applog.h"
+#include "src/core/applog.h"
 
 namespace quorin {
 namespace {

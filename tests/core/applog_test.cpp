@@ -1,4 +1,4 @@
-#include "core/applog.h"
+#include "src/core/applog.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <variant>
 
-#include "core/preferences.h"
+#include "src/core/preferences.h"
 
 namespace quorin {
 

@@ -1,4 +1,4 @@
-#include "core/preferences.h"
+#include "src/core/preferences.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The refresh loop: raised steps run in the order of their numbers whatever the order they were
 // registered in, a failed step stops alone with its flag lowered, and only flags that keep the
 // app awake ask for more frames.
-#include "core/refreshloop.h"
+#include "src/core/refreshloop.h"
 
 #include <gtest/gtest.h>
 

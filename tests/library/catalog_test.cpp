@@ -1,6 +1,6 @@
 // The merged view of the two halves of a library, the recount and announced tool names.
 
-#include "library/catalog.h"
+#include "src/library/catalog.h"
 
 #include <gtest/gtest.h>
 

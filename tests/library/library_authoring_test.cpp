@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "library/libraryfixture.h"
-#include "shell/authcontroller.h"
+#include "src/shell/authcontroller.h"
 
 namespace quorin {
 namespace {

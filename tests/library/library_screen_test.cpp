@@ -4,7 +4,7 @@
 #include <QQuickItem>
 
 #include "library/libraryfixture.h"
-#include "shell/authcontroller.h"
+#include "src/shell/authcontroller.h"
 
 namespace quorin {
 namespace {

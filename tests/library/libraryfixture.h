@@ -18,7 +18,7 @@
 #include "client/embedded/embeddeddatabase.h"
 #include "client/rest/restauth.h"
 #include "client/rest/restdatabase.h"
-#include "core/preferences.h"
+#include "src/core/preferences.h"
 #include "server/httpserver.h"
 
 namespace quorin::testing {

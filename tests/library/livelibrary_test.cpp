@@ -7,7 +7,7 @@
 
 #include "layout/records.h"
 #include "library/libraryfixture.h"
-#include "shell/authcontroller.h"
+#include "src/shell/authcontroller.h"
 
 namespace quorin {
 namespace {

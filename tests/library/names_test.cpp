@@ -1,6 +1,6 @@
 // Names that cannot become one key of the tree are refused before anything is written.
 
-#include "library/names.h"
+#include "src/library/names.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The starter sets built into the programs: both sets are whole and readable (names the store
 // takes, both languages, code as UTF-8 text, a PNG icon and a description each), and the one
 // update of both writes every script's two halves.
-#include "library/startersets.h"
+#include "src/library/startersets.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "channel/framing.h"
-#include "library/names.h"
+#include "src/library/names.h"
 
 namespace quorin {
 namespace {

@@ -12,10 +12,11 @@
 
 #include "app/appharness.h"
 #include "app/debugcapture.h"
-#include "core/applog.h"
-#include "core/preferences.h"
+#include "src/app/app.h"
+#include "src/core/applog.h"
+#include "src/core/preferences.h"
 #include "qml/startingservices.h"
-#include "settings/themes.h"
+#include "src/settings/themes.h"
 
 namespace quorin {
 namespace {
@@ -310,12 +311,11 @@ TEST_F(ScreensTest, FlagsRaisedTogetherRunInTheTablesOrder) {
         lib.checkScripts.raise();
         app.controller->session()->checkLogUpdate.raise();
         lib.checkCategories.raise();
-        app.controller->maya().runs().checkScriptCommand.raise();
         app.controller->popups().isWrite().raise();
     });
     worker.join();
     app.controller->refresh();
-    EXPECT_EQ(ran, (std::vector<int>{1, 7, 17, 18, 20}));
+    EXPECT_EQ(ran, (std::vector<int>{1, 7, 17, 20}));
 }
 
 TEST_F(ScreensTest, FlagRaisedAfterItsStepRunsInTheNextFrame) {
@@ -404,8 +404,8 @@ TEST(RefreshPassTest, StepOnMalformedLayoutStopsAloneAndTheLaterStepsRun) {
     parts.browser = &browser;
     AppServices services(parts);
     QQuickItem bare;
-    AuthController c;
-    c.setServices(&services);
+    App app(services);
+    AuthController& c = *app.controller();
     c.setScreen(&bare);
     c.start();
 

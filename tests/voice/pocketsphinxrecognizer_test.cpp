@@ -1,4 +1,4 @@
-#include "voice/pocketsphinxrecognizer.h"
+#include "src/voice/pocketsphinxrecognizer.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "spokenaudio.h"
-#include "voice/audioinput.h"
+#include "src/voice/audioinput.h"
 #include "voice/matching.h"
-#include "voice/wavfile.h"
+#include "src/voice/wavfile.h"
 
 namespace quorin {
 namespace {

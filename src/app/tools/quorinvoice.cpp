@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "voice/matching.h"
-#include "voice/phrasedecoder.h"
-#include "voice/wavfile.h"
+#include "src/voice/phrasedecoder.h"
+#include "src/voice/wavfile.h"
 
 namespace {
 

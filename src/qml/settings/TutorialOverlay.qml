@@ -7,6 +7,8 @@ Item {
     id: root
     property string title
     property string message
+    // The overlay's button was pressed.
+    signal next()
 
     Rectangle {
         anchors.fill: parent
@@ -49,6 +51,7 @@ Item {
                 width: parent.width
                 accent: "#3a3d42"
                 text: "Got it"
+                onClicked: root.next()
             }
         }
     }

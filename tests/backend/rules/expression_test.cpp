@@ -141,12 +141,53 @@ TEST(ExpressionParseTest, RefusesBadTextAndUnknownNames) {
         {"newData.exists()", "newData is only available"},
         {"1 # 2", "unexpected character '#'"},
         {"'a'.matches(/(/)", "bad regular expression"},
+        // Only patterns a linear-time engine can run are taken.
+        {"'aa'.matches(/(a)\\1/)", "back-reference"},
+        {"'ab'.matches(/a(?=b)/)", "look-around"},
+        {"'ab'.matches(/(?<!a)b/)", "look-around"},
     };
     for (const auto& c : cases) {
         auto e = Expression::parse(c.text, Names{{"$uid"}, false});
         ASSERT_FALSE(e.ok()) << c.text;
         EXPECT_NE(e.status().message().find(c.reason), std::string::npos)
             << c.text << " -> " << e.status().message();
+    }
+}
+
+TEST(ExpressionParseTest, RefusesAPatternPastItsBound) {
+    const std::string at = "'a'.matches(/" + std::string(kMaxPatternBytes, 'a') + "/)";
+    EXPECT_TRUE(Expression::parse(at, Names{}).ok());
+    const std::string past = "'a'.matches(/" + std::string(kMaxPatternBytes + 1, 'a') + "/)";
+    auto e = Expression::parse(past, Names{});
+    ASSERT_FALSE(e.ok());
+    EXPECT_NE(e.status().message().find("longer than"), std::string::npos) << e.status().message();
+}
+
+// A backtracking engine recursed once per character of the subject: a 50,000-character string
+// from an unauthenticated write ended the server with a stack overflow.
+TEST(ExpressionMatchTest, LongSubjectsMatchInLinearTimeUpToTheBound) {
+    struct Subject {
+        std::string text;
+        const char* pattern;
+        bool expected;
+        const char* error;
+    };
+    const Subject cases[] = {
+        {std::string(50'000, 'a'), "/^[a-z]+$/", true, ""},
+        {std::string(kMaxMatchSubjectBytes, 'a'), "/^(a|aa)+$/", true, ""},
+        {std::string(kMaxMatchSubjectBytes - 1, 'a') + "!", "/^(a+)+$/", false, ""},
+        {std::string(kMaxMatchSubjectBytes + 1, 'a'), "/^a+$/", false, "longer than"},
+        {"h\u00e9llo", "/^h.llo$/", true, ""},  // one character, not one byte
+    };
+    for (const auto& c : cases) {
+        test::MemoryTree tree(Value{{"s", c.text}});
+        auto e = Expression::parse(std::string("root.child('s').val().matches(") + c.pattern + ")",
+                                   Names{});
+        ASSERT_TRUE(e.ok()) << e.status().toString();
+        Scope scope{nullptr, &tree, nullptr, Path::parse("/s"), {}, 0};
+        std::string error;
+        EXPECT_EQ(e->evaluate(scope, &error), c.expected) << c.pattern << " on " << c.text.size();
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }
 }
 

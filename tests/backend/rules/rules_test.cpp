@@ -265,6 +265,10 @@ TEST(RulesTest, RefusesABadRulesFileAndNamesTheRule) {
         {R"j({"rules": {"a": {".indexOn": [1]}}})j", "/a/.indexOn: must be a child name"},
         {R"j({"rules": {"a#b": {}}})j", "/a#b"},
         {R"j({"rules": {"a": 5}})j", "/a: a rule node must be an object"},
+        {R"j({"rules": {"$n": {".validate": "newData.val().matches(/^(a+)\\1$/)"}}})j",
+         "/$n/.validate: regular expression with a back-reference"},
+        {R"j({"rules": {"a": {".write": "newData.val().matches(/^(?!admin).*$/)"}}})j",
+         "/a/.write: regular expression with a look-around"},
     };
     for (const auto& c : cases) {
         auto r = Rules::parse(c.text);

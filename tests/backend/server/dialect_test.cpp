@@ -235,7 +235,7 @@ TEST_F(DialectTest, AnOverLargeBodyIsRefusedAndTheServerServesOn) {
     EXPECT_EQ(r.status, 413);
     EXPECT_EQ(r.error(), "The request body is too large");
     EXPECT_EQ(f.db("GET", "/users/" + ada.uid, &ada).text, "null");
-    EXPECT_EQ(f.request("GET", "/health").text, R"j({"status":"ok"})j");
+    EXPECT_EQ(f.request("GET", "/health").json()["status"], "ok");
 }
 
 TEST_F(DialectTest, TokensAreCheckedBeforeAnythingElse) {

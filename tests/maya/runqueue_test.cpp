@@ -1,29 +1,28 @@
 // The queue of runs of the Maya link: a run's place is taken when it starts, so scripts go out
 // in the order they were started however their reads complete; a run that ends without a
 // script never holds the ones after it.
-#include <gtest/gtest.h>
+#include "src/maya/runqueue.h"
 
-#include "maya/mayalink.h"
+#include <gtest/gtest.h>
 
 namespace quorin {
 namespace {
 
-std::string take(MayaLink::Runs& runs) {
+std::string take(RunQueue& runs) {
     std::string out;
     for (const auto& [name, head, text] : runs.takeReady()) out += head + text + ";";
     return out;
 }
 
-TEST(RunsTest, ScriptsGoOutInTheOrderTheirRunsStarted) {
-    MayaLink::Runs runs;
+TEST(RunQueueTest, ScriptsGoOutInTheOrderTheirRunsStarted) {
+    RunQueue runs;
     const auto a = runs.reserve(), b = runs.reserve(), c = runs.reserve(), d = runs.reserve();
     runs.fill(c, "mel:", "c");
     EXPECT_EQ(take(runs), "") << "c waits for a and b";
     runs.fill(a, "python:", "a");
     EXPECT_EQ(take(runs), "python:a;");
     runs.drop(b);
-    EXPECT_TRUE(runs.checkScriptCommand.raised()) << "a dropped run lets the ready ones go";
-    EXPECT_EQ(take(runs), "mel:c;");
+    EXPECT_EQ(take(runs), "mel:c;") << "a dropped run lets the ready ones go";
     EXPECT_EQ(runs.pending(), 1u);
     runs.fill(d, "python:", "d");
     EXPECT_EQ(take(runs), "python:d;");

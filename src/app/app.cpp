@@ -1,0 +1,55 @@
+// The composition root: every feature's controller is built here with the ports it needs,
+// and every port is pointed at the feature that provides it.
+#include "src/app/app.h"
+
+#include "src/shell/authcontroller.h"
+#include "src/shell/interimports.h"
+#include "src/shell/interimscriptpanel.h"
+
+namespace quorin {
+
+App::App(AppServices& services, std::unique_ptr<Scheduler> scheduler, QObject* parent)
+    : QObject(parent),
+      m_services(services),
+      m_scheduler(scheduler ? std::move(scheduler) : std::make_unique<TimerScheduler>()) {
+    m_controller = new AuthController(m_ports, *m_scheduler, this);
+    m_controller->setObjectName(QStringLiteral("AuthController"));
+    m_controller->setServices(&m_services);
+
+    // Ports whose feature has no controller of its own yet are provided through the
+    // features the automation surface still holds.
+    m_interim = std::make_unique<InterimPorts>(*m_controller);
+    m_ports.links = m_interim.get();
+    m_ports.notices = m_interim.get();
+    m_ports.profiles = m_interim.get();
+    m_ports.library = m_interim.get();
+    m_ports.account = m_interim.get();
+    m_ports.duels = &m_noDuels;
+
+    // ---- The features' controllers and the ports they provide.
+    // community
+    // maya
+    m_maya = new MayaLink(m_services, m_controller->session(), *m_scheduler, this);
+    m_controller->setMayaLink(m_maya);
+    m_ports.runs = m_maya;
+    m_ports.counts = m_maya;
+    // Until the library takes a received script as a draft of its own, it gets the old panel.
+    m_interimScriptPanel =
+        new InterimScriptPanel(m_controller->screenSystem(), *m_ports.library, this);
+    connect(m_maya, &MayaLink::scriptReceived, m_interimScriptPanel, &InterimScriptPanel::show);
+    // voice
+    m_voice = new VoiceCommands(*m_ports.runs, *m_ports.library, *m_scheduler, this);
+    m_controller->setVoice(m_voice);
+    // The voice screen's line is also the shared command text that every send attempt empties.
+    connect(m_maya, &MayaLink::commandTextCleared, m_voice, &VoiceCommands::clearText);
+    // library
+    // accounts
+    // settings
+}
+
+App::~App() {
+    // The automation surface tears the session down before the ports it uses go.
+    delete m_controller;
+}
+
+}  // namespace quorin

@@ -1,0 +1,91 @@
+#pragma once
+// App is the composition root of one window of the app: it builds the session core (the
+// scheduler, the typed ports between features), the features' controllers and the automation
+// surface, wires each port to the feature that provides it, and is handed to Main.qml as its
+// one required property. Screens bind to the controllers it exposes; nothing else knows how
+// the features are put together. main() (or a test) makes it with the services and keeps it
+// for as long as the window lives. Interface thread only.
+
+#include <QtQml/qqmlregistration.h>
+
+#include <QObject>
+#include <memory>
+
+#include "src/core/appservices.h"
+#include "src/core/ports/ports.h"
+#include "src/core/scheduler.h"
+#include "src/maya/mayalink.h"
+#include "src/shell/authcontroller.h"
+#include "src/voice/voicecommands.h"
+
+namespace quorin {
+
+class InterimPorts;
+class InterimScriptPanel;
+
+class App : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("the app's main() makes the App")
+    /// @brief The services the features work through.
+    Q_PROPERTY(quorin::AppServices* services READ services CONSTANT)
+    /// @brief The automation surface (objectName "AuthController"): the operations by name
+    /// that the --steps language and outside tools call.
+    Q_PROPERTY(quorin::AuthController* controller READ controller CONSTANT)
+
+    // ---- The features' controllers, one property each (screens bind to them).
+    // community
+    // maya
+    /// @brief The Maya link: runs, the channel, the connect panel, the result of a run.
+    Q_PROPERTY(quorin::MayaLink* maya READ maya CONSTANT)
+    // voice
+    /// @brief The voice commands: the voice screen's line, figure and search.
+    Q_PROPERTY(quorin::VoiceCommands* voice READ voice CONSTANT)
+    // library
+    // accounts
+    // settings
+
+public:
+    // `scheduler` replaces the Qt timers (a test's manual clock); null: Qt timers.
+    explicit App(AppServices& services, std::unique_ptr<Scheduler> scheduler = nullptr,
+                 QObject* parent = nullptr);
+    ~App() override;
+
+    AppServices* services() const { return &m_services; }
+    AuthController* controller() const { return m_controller; }
+    Scheduler& scheduler() { return *m_scheduler; }
+    ports::Ports& ports() { return m_ports; }
+
+    // ---- The features' controllers (C++ side).
+    // community
+    // maya
+    MayaLink* maya() const { return m_maya; }
+    // The add-script panel of a received script, until the library offers it as a draft.
+    InterimScriptPanel* interimScriptPanel() const { return m_interimScriptPanel; }
+    // voice
+    VoiceCommands* voice() const { return m_voice; }
+    // library
+    // accounts
+    // settings
+
+private:
+    AppServices& m_services;
+    std::unique_ptr<Scheduler> m_scheduler;
+    ports::Ports m_ports;
+    ports::NoDuels m_noDuels;
+    AuthController* m_controller = nullptr;
+    std::unique_ptr<InterimPorts> m_interim;
+
+    // ---- The features' controllers (owned here; built in the constructor).
+    // community
+    // maya
+    MayaLink* m_maya = nullptr;
+    InterimScriptPanel* m_interimScriptPanel = nullptr;
+    // voice
+    VoiceCommands* m_voice = nullptr;
+    // library
+    // accounts
+    // settings
+};
+
+}  // namespace quorin

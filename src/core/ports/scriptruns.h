@@ -1,0 +1,23 @@
+#pragma once
+// Running a script in Maya, provided by the Maya feature: the library's rows, the public
+// scripts of a profile, the shared set and the voice screen run scripts through it. Each call
+// reads the script's command, sends it and counts the run. Interface thread only.
+
+#include <QString>
+
+namespace quorin::ports {
+
+class ScriptRuns {
+public:
+    virtual ~ScriptRuns() = default;
+    // A script of the signed-in user's library (or of a default set named by `owner`).
+    virtual void runLibraryScript(const QString& name, const QString& category,
+                                  const QString& owner) = 0;
+    // A public script of another player.
+    virtual void runPublicScript(const QString& playerId, const QString& category,
+                                 const QString& name) = 0;
+    // A script of the shared maker's set.
+    virtual void runPrimesetScript(const QString& name) = 0;
+};
+
+}  // namespace quorin::ports
