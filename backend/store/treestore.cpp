@@ -1296,6 +1296,9 @@ Status TreeStore::Impl::checkOnSnapshot(const ResolvedWrite& write, const Check&
 
 Status TreeStore::Impl::apply(Pending& p) {
     Conn& w = *writer;
+    // Made while memory is there: the answer to a write that runs out of it must not need
+    // any, or the failure would leave the group (and every write behind it) without an end.
+    Status outOfMemory = Status::Unavailable(std::string(kOutOfMemoryMessage));
     try {
         // Only a write that holds server values has any to resolve (see write()).
         const std::int64_t nowMs = now();
@@ -1317,9 +1320,13 @@ Status TreeStore::Impl::apply(Pending& p) {
         if (Status s = maintainIndexes(all, touches); !s.ok()) return storageFailure(s);
         return Status::Ok();
     } catch (const std::bad_alloc&) {
-        return Status::Unavailable(std::string(kOutOfMemoryMessage));
+        return outOfMemory;
     } catch (const std::exception& e) {
-        return Status::Internal(std::string("the write failed: ") + e.what());
+        try {
+            return Status::Internal(std::string("the write failed: ") + e.what());
+        } catch (const std::bad_alloc&) {
+            return outOfMemory;
+        }
     }
 }
 
