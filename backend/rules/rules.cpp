@@ -128,6 +128,12 @@ std::size_t prunedSize(const Value& v) {
 class TreeSource : public DataSource {
 public:
     explicit TreeSource(const TreeView& tree) : m_tree(tree) {}
+    // What was read may be large, and a value's own destructor allocates: taken apart without
+    // allocating, it cannot end the process when memory has run out (while an exception from
+    // the check unwinds, say).
+    ~TreeSource() override {
+        for (auto& [path, value] : m_cache) dismantle(value);
+    }
     Value get(const Path& path) const override { return node(path); }
     bool hasChildren(const Path& path) const override { return isRecord(node(path)); }
     std::size_t bytes(const Path& path) const override { return sizeOf(node(path)); }
@@ -153,6 +159,9 @@ class AfterSource : public DataSource {
 public:
     AfterSource(const TreeSource& before, const ResolvedWrite& write)
         : m_before(before), m_write(write) {}
+    ~AfterSource() override {  // as ~TreeSource
+        for (auto& [path, value] : m_cache) dismantle(value);
+    }
     Value get(const Path& path) const override { return node(path); }
     // A node that a write below it gives content has children after the write, whatever it
     // holds: answered without reading it (a record's parent can be a whole library).
@@ -625,7 +634,12 @@ Status Rules::checkWrite(const TreeView& before, const ResolvedWrite& write,
         }
         if (granted) continue;
         if (!node) return Status::PermissionDenied();
-        if (!writeGranted(ev, *node, path, vars, current.get(path), next.get(path), true)) {
+        // The node before and after the write, taken apart when they go (see ~TreeSource).
+        struct Held {
+            Value v;
+            ~Held() { dismantle(v); }
+        } was{current.get(path)}, will{next.get(path)};
+        if (!writeGranted(ev, *node, path, vars, was.v, will.v, true)) {
             return Status::PermissionDenied();
         }
     }

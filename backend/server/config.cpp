@@ -17,6 +17,7 @@ const char* const kServerUsage =
     "                     [--maintainer EMAIL]... [--public-url URL] [--mail-from ADDRESS]\n"
     "                     [--access-log FILE|-|off] [--max-body BYTES] [--threads N]\n"
     "                     [--large-requests N] [--connections-per-address N]\n"
+    "                     [--streams-per-account N] [--max-streams N]\n"
     "                     [--account-rate N] [--trusted-proxy ADDRESS]...\n"
     "                     [--hash-threads N] [--hash-queue N] [--quota-bytes N]\n"
     "                     [--score-gains-per-minute N] [--score-gains-per-day N]\n"
@@ -107,6 +108,14 @@ Status applySetting(const std::string& name, const std::string& value, ServerCon
     } else if (name == "large-requests") {
         if (!parseNumber(value, c.largeRequests, 1, 4096)) {
             return bad("expected a number from 1 to 4096");
+        }
+    } else if (name == "streams-per-account") {
+        if (!parseNumber(value, c.streamsPerAccount, 1, 1000000)) {
+            return bad("expected a number from 1 to 1000000");
+        }
+    } else if (name == "max-streams") {
+        if (!parseNumber(value, c.maxStreams, 0, 100000000)) {
+            return bad("expected a number from 0 (from the descriptor limit) to 100000000");
         }
     } else if (name == "connections-per-address") {
         if (!parseNumber(value, c.connectionsPerAddress, 0, 1000000)) {

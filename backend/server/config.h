@@ -76,6 +76,10 @@ struct ServerConfig {
     std::size_t maxBodyBytes = 16u << 20;
     int largeRequests = 4;
     int connectionsPerAddress = 256;
+    // Change streams open at once per account (or address, without a token) and in all
+    // (0: what the descriptor limit leaves after room for requests).
+    int streamsPerAccount = 100;
+    int maxStreams = 0;
     int threads = 0;  // 0: automatic
     int accountCallsPerMinute = 120;
     std::vector<std::string> trustedProxies;

@@ -1,6 +1,7 @@
 #include "server/httpserver.h"
 
 #include <strings.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -48,6 +49,17 @@ std::mutex g_logMutex;
 void serverLog(const std::string& line) {
     std::lock_guard lock(g_logMutex);
     std::cerr << "quorin-server: " << line << std::endl;
+}
+
+// The log line of a request that failed outside its route's own handling (short of memory,
+// most often): written without building a string, and never throwing.
+void logFailure(const HttpRequest& req, const char* what) noexcept {
+    try {
+        std::lock_guard lock(g_logMutex);
+        std::cerr << "quorin-server: " << req.method << ' ' << req.path << " failed: " << what
+                  << std::endl;
+    } catch (...) {
+    }
 }
 
 std::optional<std::string> tokenOf(const HttpRequest& req) {
@@ -280,18 +292,27 @@ Status QuorinServer::Impl::bind() {
     }
     auto f = HttpFront::listen(std::move(o), [this](HttpRequest& req) {
         auto started = std::chrono::steady_clock::now();
-        if (!req.refused && !splitTarget(req)) req.refused = 400;
-        if (!req.refused && waitsForHashing(req)) return answerLater(req, started);
-        if (!req.refused && req.body.size() >= HttpFrontOptions{}.largeBody && large) {
-            ApiAnswer busy = ApiAnswer::error(503,
-                                              "The server is busy with other large "
-                                              "requests; retry shortly");
-            busy.headers.emplace_back("Retry-After", "1");
-            return answerLater(req, started, *large, std::move(busy));
+        try {
+            if (!req.refused && !splitTarget(req)) req.refused = 400;
+            if (!req.refused && waitsForHashing(req)) return answerLater(req, started);
+            if (!req.refused && req.body.size() >= HttpFrontOptions{}.largeBody && large) {
+                ApiAnswer busy = ApiAnswer::error(503,
+                                                  "The server is busy with other large "
+                                                  "requests; retry shortly");
+                busy.headers.emplace_back("Retry-After", "1");
+                return answerLater(req, started, *large, std::move(busy));
+            }
+            ApiAnswer a = answer(req);
+            logRequest(req, a.status, a.body.size(), a.uid, started);
+            return a;
+        } catch (const std::bad_alloc&) {
+            // The front end answers 503 for this; the log says why.
+            logFailure(req, "out of memory");
+            throw;
+        } catch (...) {
+            logFailure(req, "unknown exception");
+            throw;
         }
-        ApiAnswer a = answer(req);
-        logRequest(req, a.status, a.body.size(), a.uid, started);
-        return a;
     });
     if (!f.ok()) return f.status();
     front = std::move(f).value();
@@ -317,7 +338,7 @@ ApiAnswer QuorinServer::Impl::answer(const HttpRequest& req) {
             a = route(req);
         } catch (const std::bad_alloc&) {
             // Only this request fails: what it held is freed as the exception leaves it.
-            serverLog(req.method + " " + req.path + " failed: out of memory");
+            logFailure(req, "out of memory");
             a = ApiAnswer::error(503, "The server is out of memory; retry later");
             a.headers.emplace_back("Retry-After", "1");
         } catch (const std::exception& e) {
@@ -362,9 +383,22 @@ ApiAnswer QuorinServer::Impl::answerLater(HttpRequest& req,
     job.body = std::move(body);
     job.answerLater = nullptr;
     std::function<void()> run = [this, job = std::move(job), respond, started] {
-        ApiAnswer a = answer(job);
-        logRequest(job, a.status, a.body.size(), a.uid, started);
-        respond(std::move(a));
+        try {
+            ApiAnswer a = answer(job);
+            logRequest(job, a.status, a.body.size(), a.uid, started);
+            respond(std::move(a));
+        } catch (const std::bad_alloc&) {
+            logFailure(job, "out of memory");
+            try {
+                ApiAnswer a = ApiAnswer::error(503, "The server is out of memory; retry later");
+                a.headers.emplace_back("Retry-After", "1");
+                respond(std::move(a));
+            } catch (...) {
+                // Dropped without an answer, the responder answers 500.
+            }
+        } catch (...) {
+            logFailure(job, "unknown exception");
+        }
     };
     if (first && first->submit(run)) return ApiAnswer{};  // a copy: `run` stays for `pool`
     if (!pool.submit(std::move(run))) {
@@ -504,6 +538,8 @@ ApiAnswer QuorinServer::Impl::database(const HttpRequest& req) {
     TreeCall call{req.method == "HEAD" ? std::string("GET") : req.method, req.path, req.params,
                   req.body, std::nullopt};
     if (req.method == "GET") call.answerStream = req.answerStream;  // large reads stream out
+    call.head = req.method == "HEAD";
+    call.client = clientOf(req);
     if (auto token = tokenOf(req)) {
         auto auth = accountsApi->authOf(*token);
         if (!auth.ok()) {
@@ -717,6 +753,19 @@ Result<std::unique_ptr<QuorinServer>> QuorinServer::create(ServerConfig config) 
         return impl->verifyToken(token);
     };
     streamOptions.errorLog = serverLog;
+    streamOptions.perAccount = static_cast<std::size_t>(c.streamsPerAccount);
+    streamOptions.total = static_cast<std::size_t>(c.maxStreams);
+    if (c.maxStreams <= 0) {
+        // Streams hold a descriptor each: they may take what the limit leaves after the
+        // server's own files and room for requests (a tenth, at least 1,024).
+        rlimit limit{};
+        if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+            const long total = static_cast<long>(limit.rlim_cur);
+            const long reserve = 64 + 8L * std::max(1, impl->config.threads) +
+                                 std::max(1024L, total / 10);
+            streamOptions.total = static_cast<std::size_t>(std::max(1L, total - reserve));
+        }
+    }
     impl->streams = std::make_unique<ChangeStreams>(*impl->store, *impl->rules, *impl->tree,
                                                     std::move(streamOptions));
     impl->pages = std::make_unique<ActionPages>(*impl->accounts, impl->secret, clock);

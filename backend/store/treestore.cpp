@@ -334,7 +334,8 @@ struct Conn {
     // `over`; the statement then yields a third column, the size of a long string (whose text
     // it may leave out).
     Status collect(Statement& st, std::string_view base, Value& out, std::int64_t maxChildren = -1,
-                   std::int64_t* rows = nullptr, std::int64_t maxBytes = -1, bool* over = nullptr) {
+                   std::int64_t* rows = nullptr, std::int64_t maxBytes = -1, bool* over = nullptr,
+                   std::int64_t* bytesRead = nullptr) {
         std::int64_t bytes = 0;
         std::vector<Value*> stack;
         std::vector<std::string> open;
@@ -391,6 +392,7 @@ struct Conn {
             (*stack.back())[keys.back()] = readLeaf(st, 1);
         }
         st.reset();
+        if (bytesRead) *bytesRead = bytes;
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) return stepError();
         return Status::Ok();
     }
@@ -691,6 +693,13 @@ struct TreeStore::Impl {
     Status migrate();
     Status syncRules();
     Status buildIndex(const Rule& rule);
+    // The children of `path` that the query selects, in its order (the last first with
+    // limitToLast), on `c` inside its open read transaction: `visit(child, key, copy)` gets
+    // the child's encoded path, its key and the index's copy of its value (null without one),
+    // each valid during the call. A false from it stops.
+    using Selected = std::function<bool(const std::string& child, std::string_view key,
+                                        const std::string_view* copy)>;
+    Status selectChildren(Conn& c, const Path& path, const Query& q, const Selected& visit) const;
     Status write(std::vector<std::pair<Path, Value>> writes, const Check& check,
                  const Quota* quota = nullptr);
     // Counts what the write changes in each account's bytes, refusing it when it takes the
@@ -1298,6 +1307,9 @@ Status TreeStore::Impl::checkOnSnapshot(const ResolvedWrite& write, const Check&
 
 Status TreeStore::Impl::apply(Pending& p) {
     Conn& w = *writer;
+    // Made while memory is there: the answer to a write that runs out of it must not need
+    // any, or the failure would leave the group (and every write behind it) without an end.
+    Status outOfMemory = Status::Unavailable(std::string(kOutOfMemoryMessage));
     try {
         // Only a write that holds server values has any to resolve (see write()).
         const std::int64_t nowMs = now();
@@ -1321,9 +1333,13 @@ Status TreeStore::Impl::apply(Pending& p) {
         if (Status s = maintainIndexes(all, touches); !s.ok()) return storageFailure(s);
         return Status::Ok();
     } catch (const std::bad_alloc&) {
-        return Status::Unavailable(std::string(kOutOfMemoryMessage));
+        return outOfMemory;
     } catch (const std::exception& e) {
-        return Status::Internal(std::string("the write failed: ") + e.what());
+        try {
+            return Status::Internal(std::string("the write failed: ") + e.what());
+        } catch (const std::bad_alloc&) {
+            return outOfMemory;
+        }
     }
 }
 
@@ -1344,7 +1360,10 @@ Status TreeStore::Impl::account(const Pending& p) {
 }
 
 void TreeStore::Impl::tellCommitted(Pending& p) {
-    if (options.committed) options.committed(CommittedWrite{std::move(p.write.writes)});
+    CommittedWrite w{std::move(p.write.writes)};
+    if (options.committed) options.committed(std::move(w));
+    // What the observer left goes without allocating (memory may be short after a large write).
+    for (auto& [path, value] : w.writes) dismantle(value);
 }
 
 void TreeStore::Impl::commitAlone(Pending& p) {
@@ -1676,6 +1695,187 @@ Result<Value> TreeStore::query(const Path& path, const Query& q) const {
         for (auto& v : out) v = true;
     }
     return out;
+}
+
+namespace {
+
+Status checkQuery(const Query& q) {
+    if ((q.limitToFirst && *q.limitToFirst < 0) || (q.limitToLast && *q.limitToLast < 0)) {
+        return Status::InvalidArgument("limitToFirst and limitToLast must not be negative");
+    }
+    if (q.limitToFirst && q.limitToLast) {
+        return Status::InvalidArgument("limitToFirst and limitToLast cannot both be given");
+    }
+    if (q.equalTo && (q.startAt || q.endAt)) {
+        return Status::InvalidArgument("equalTo cannot be combined with startAt or endAt");
+    }
+    return Status::Ok();
+}
+
+std::int64_t leavesOf(const Value& v) {
+    if (!v.is_object() && !v.is_array()) return 1;
+    std::int64_t n = 0;
+    for (const Value& c : v) n += leavesOf(c);
+    return n;
+}
+
+}  // namespace
+
+Status TreeStore::Impl::selectChildren(Conn& c, const Path& path, const Query& q,
+                                       const Selected& visit) const {
+    const std::optional<Value>& start = q.equalTo ? q.equalTo : q.startAt;
+    const std::optional<Value>& end = q.equalTo ? q.equalTo : q.endAt;
+    const bool last = q.limitToLast.has_value();
+    const std::int64_t limit = q.limitToFirst ? *q.limitToFirst : (last ? *q.limitToLast : -1);
+    const std::string base = encodePath(path);
+    std::vector<std::string_view> keys;
+    if (q.order == Query::Order::None || q.order == Query::Order::Key) {
+        std::string lo = base + kFirstChild;
+        std::string hi = subtreeEnd(base);
+        for (const bool isStart : {true, false}) {
+            const std::optional<Value>& bound = isStart ? start : end;
+            if (!bound) continue;
+            if (!bound->is_string()) {
+                return Status::InvalidArgument(
+                    "orderBy \"$key\" needs string startAt, endAt and equalTo");
+            }
+            const auto& key = bound->get_ref<const std::string&>();
+            if (Status s = validateKey(key); !s.ok()) return s;
+            if (isStart) {
+                lo = base + encodedKey(key);
+            } else {
+                hi = subtreeEnd(base + encodedKey(key));
+            }
+        }
+        for (std::int64_t n = 0; lo < hi && (limit < 0 || n < limit); ++n) {
+            auto k = c.edgeChild(base, lo, hi, last);
+            if (!k.ok()) return k.status();
+            if (k->empty()) break;
+            const std::string child = base + *k;
+            if (last) {
+                hi = child;
+            } else {
+                lo = subtreeEnd(child);
+            }
+            if (!splitKeys(*k, keys) || keys.size() != 1) continue;
+            if (!visit(child, keys.front(), nullptr)) break;
+        }
+        return Status::Ok();
+    }
+    const std::string child = q.order == Query::Order::Value ? ".value" : q.child;
+    const Rule* rule = ruleFor(path, child);
+    if (!rule) return Status::InvalidArgument(indexError(child, path));
+    const std::string lo = start ? sortValue(*start) : kSortMin;
+    const std::string hi = end ? sortValue(*end) : kSortMax;
+    Statement& st = last ? c.idxDesc : c.idxAsc;
+    st.reset()
+        .bindInt(1, rule->id)
+        .bindBlob(2, base)
+        .bindBlob(3, lo)
+        .bindBlob(4, hi)
+        .bindInt(5, limit);
+    int rc;
+    std::string at;
+    while ((rc = st.step()) == SQLITE_ROW) {
+        at.assign(st.blob(0));
+        if (at.size() <= base.size() ||
+            !splitKeys(std::string_view(at).substr(base.size()), keys) || keys.size() != 1) {
+            continue;
+        }
+        std::string_view copy;
+        if (st.type(1) == SQLITE_BLOB) copy = st.blob(1);
+        if (!visit(at, keys.front(), st.type(1) == SQLITE_BLOB ? &copy : nullptr)) break;
+    }
+    st.reset();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return c.stepError();
+    return Status::Ok();
+}
+
+Result<std::optional<Value>> TreeStore::queryBounded(const Path& path, const Query& q,
+                                                     std::int64_t maxLeaves,
+                                                     std::int64_t maxBytes) const {
+    if (Status s = validatePath(path); !s.ok()) return s;
+    if (Status s = checkQuery(q); !s.ok()) return s;
+    Impl::Reader r(*m_impl);
+    if (Status s = r.acquire(); !s.ok()) return s;
+    Transaction tx(*r->db, r->begin, r->commit, r->rollback);  // one snapshot for every child
+    if (!tx.status().ok()) return tx.status();
+    Value out = Value::object();
+    std::int64_t leaves = 0, bytes = 0;
+    bool over = false;
+    Status failed;
+    Status s = m_impl->selectChildren(
+        *r, path, q, [&](const std::string& child, std::string_view key, const std::string_view* copy) {
+            Value& slot = out[std::string(key)];
+            if (q.shallow) {
+                slot = true;
+                bytes += static_cast<std::int64_t>(child.size());
+            } else if (copy) {
+                slot = Value::from_msgpack(copy->begin(), copy->end(), true, false);
+                leaves += leavesOf(slot);
+                bytes += static_cast<std::int64_t>(child.size() + copy->size());
+            } else {
+                Statement& st = r->boundedNode;
+                st.reset()
+                    .bindBlob(1, child)
+                    .bindBlob(2, subtreeEnd(child))
+                    .bindInt(3, maxLeaves - leaves + 1)
+                    .bindInt(4, maxBytes - bytes);
+                std::int64_t rows = 0, read = 0;
+                failed = r->collect(st, child, slot, -1, &rows, maxBytes - bytes, &over, &read);
+                leaves += rows - 1;  // a shallow child counts as one leaf above
+                bytes += read;
+            }
+            ++leaves;
+            over = over || leaves > maxLeaves || bytes > maxBytes;
+            return failed.ok() && !over;
+        });
+    if (!s.ok()) return s;
+    if (!failed.ok()) return failed;
+    (void)tx.commit();
+    if (over) return std::optional<Value>();
+    if (out.empty()) return std::optional<Value>(Value());
+    return std::optional<Value>(std::move(out));
+}
+
+Status TreeStore::scanQuery(const Path& path, const Query& q, const LeafVisitor& visit) const {
+    if (Status s = validatePath(path); !s.ok()) return s;
+    if (Status s = checkQuery(q); !s.ok()) return s;
+    Impl::Reader r(*m_impl);
+    if (Status s = r.acquire(); !s.ok()) return s;
+    Transaction tx(*r->db, r->begin, r->commit, r->rollback);  // one snapshot for every child
+    if (!tx.status().ok()) return tx.status();
+    const std::size_t base = encodePath(path).size();
+    static const Value yes(true);
+    std::vector<std::string_view> keys;
+    Status failed;
+    bool stopped = false;
+    Status s = m_impl->selectChildren(
+        *r, path, q, [&](const std::string& child, std::string_view key, const std::string_view*) {
+            if (q.shallow) {
+                keys.assign(1, key);
+                return !(stopped = !visit(keys, yes));
+            }
+            // The child's leaves, on the same connection and snapshot (copies in the index
+            // are left: the leaves give the same value in the same order).
+            Statement& st = r->subtree;
+            st.reset().bindBlob(1, child).bindBlob(2, subtreeEnd(child));
+            int rc;
+            while ((rc = st.step()) == SQLITE_ROW) {
+                const std::string_view at = st.blob(0);
+                if (at.size() <= base || !splitKeys(at.substr(base), keys)) continue;
+                if (!visit(keys, readLeaf(st, 1))) {
+                    stopped = true;
+                    break;
+                }
+            }
+            st.reset();
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE) failed = r->stepError();
+            return failed.ok() && !stopped;
+        });
+    if (!s.ok()) return s;
+    if (!failed.ok()) return failed;
+    return tx.commit();
 }
 
 Status TreeStore::update(const UpdateMap& updates, const Check& check) {

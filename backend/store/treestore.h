@@ -143,6 +143,16 @@ public:
     // again with a Snapshot). Fails with the dialect's index error when ordering by a child
     // that no IndexRule covers.
     Result<Value> query(const Path& path, const Query& query) const;
+    // The same when the children it selects have at most `maxLeaves` leaves (the keys, for a
+    // shallow query) and their leaves' paths and values take at most `maxBytes` bytes as
+    // stored; nothing (no whole answer is built) when they have more.
+    Result<std::optional<Value>> queryBounded(const Path& path, const Query& query,
+                                              std::int64_t maxLeaves, std::int64_t maxBytes) const;
+    // Visits the leaves of the children the query selects, child after child in the query's
+    // order (the last first with limitToLast), each child's leaves as scan() gives them with
+    // their keys from `path` down, from one snapshot and building none of them. A shallow
+    // query visits each child's key alone with `true`. A false from `visit` stops.
+    Status scanQuery(const Path& path, const Query& query, const LeafVisitor& visit) const;
 
     // Multi-path update. `check`, when given, runs inside the write transaction before
     // anything of this write is written, with the tree as it stands (earlier writes of the

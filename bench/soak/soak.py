@@ -330,6 +330,174 @@ def attack_dropped_gets(port, ctx, stop, queue):
     queue.put(f"a {built} MB node; {rounds} rounds of 10 GETs dropped unread")
 
 
+def build_large(c, acct, megabytes=52):
+    """Fills the account's own library with `megabytes` MB of long commands (4 MB each)."""
+    chunk = json.dumps("x" * (4 << 20)).encode()
+    built = 0
+    for i in range(megabytes // 4):
+        status, _ = c.request("PUT", f"/scripts/{acct['uid']}/largeData/Big{i}/s/command.json?" +
+                              auth_q(acct["token"]) + "&print=silent", chunk)
+        if status == 204:
+            built += 4
+    return built
+
+
+def unread_requests(port, source, request, n):
+    """`n` connections that send `request` and never read; (sockets, first status lines)."""
+    socks = []
+    for _ in range(n):
+        try:
+            s = socket.create_connection(("127.0.0.1", port), source_address=(source, 0))
+            s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+            s.sendall(request)
+            socks.append(s)
+        except OSError:
+            pass
+    return socks
+
+
+def unread_round(port, source, request, seen, hold):
+    """40 unread `request`s: their statuses counted into `seen`, closed after `hold` s."""
+    socks = unread_requests(port, source, request, 40)
+    time.sleep(0.5)
+    for s in socks:
+        count(seen, status_of(s))
+    time.sleep(hold)
+    for s in socks:
+        s.close()
+
+
+def status_of(sock):
+    try:
+        sock.settimeout(2)
+        line = sock.recv(64).split(b"\r\n", 1)[0].decode("latin-1")
+        return line[9:12] if line.startswith("HTTP/") else "none"
+    except OSError:
+        return "none"
+
+
+def attack_streams(port, ctx, stop, queue):
+    """Change streams that never read: 40 on a 52 MB node, again and again, and 300 more of one
+    account on a small node (past the bound per account)."""
+    acct = ctx["attackers"][1]
+    c = Conn(port, acct["source"], timeout=60)
+    built = build_large(c, acct)
+    ctx["ready"].set()
+    big = (f"GET /scripts/{acct['uid']}/largeData.json?{auth_q(acct['token'])} HTTP/1.1\r\n"
+           "Host: x\r\nAccept: text/event-stream\r\n\r\n").encode()
+    small = (f"GET /users/{acct['uid']}.json?{auth_q(acct['token'])} HTTP/1.1\r\n"
+             "Host: x\r\nAccept: text/event-stream\r\n\r\n").encode()
+    seen, rounds, held = {}, 0, []
+    held = unread_requests(port, acct["source"], small, 300)
+    while not stop.is_set():
+        unread_round(port, acct["source"], big, seen, 1.5)
+        rounds += 1
+    open_small = 0
+    for s in held:
+        s.setblocking(False)
+        try:
+            while s.recv(65536):  # what was sent, up to the end or to what is still to come
+                pass
+        except BlockingIOError:
+            open_small += 1
+        except OSError:
+            pass
+        s.close()
+    queue.put(f"a {built} MB node; {rounds} rounds of 40 unread streams: {seen}; "
+              f"of 300 small streams of one account {open_small} still open")
+
+
+def attack_queries(port, ctx, stop, queue):
+    """Ordered, limited and pretty reads of a 52 MB node left unread, 40 at a time, and eight
+    HEADs of it in a loop."""
+    acct = ctx["attackers"][2]
+    c = Conn(port, acct["source"], timeout=60)
+    built = build_large(c, acct)
+    ctx["ready"].set()
+    base = f"/scripts/{acct['uid']}/largeData.json?{auth_q(acct['token'])}"
+    queries = ["&orderBy=%22$key%22", "&orderBy=%22$key%22&limitToFirst=2147483647",
+               "&print=pretty"]
+    heads = {}
+
+    def header():
+        h = Conn(port, acct["source"], timeout=30)
+        while not stop.is_set():
+            status, _ = h.request("HEAD", base)
+            count(heads, status)
+
+    threads = [threading.Thread(target=header) for _ in range(8)]
+    for t in threads:
+        t.start()
+    seen, rounds = {}, 0
+    while not stop.is_set():
+        q = queries[rounds % len(queries)]
+        unread_round(port, acct["source"], f"GET {base}{q} HTTP/1.1\r\nHost: x\r\n\r\n".encode(),
+                     seen, 1.0)
+        rounds += 1
+    for t in threads:
+        t.join()
+    queue.put(f"a {built} MB node; {rounds} rounds of 40 unread queries: {seen}; HEADs {heads}")
+
+
+def attack_long_leaves(port, ctx, stop, queue):
+    """A 5 MiB command and one of 1 MiB + 4 KiB, read back whole again and again by their owner;
+    an answer cut short or of the wrong length counts as broken."""
+    acct = ctx["attackers"][3]
+    c = Conn(port, acct["source"], timeout=60)
+    texts = {"Five": "f" * (5 << 20), "Past": "p" * ((1 << 20) + 4096)}
+    for name, text in texts.items():
+        c.request("PUT", f"/scripts/{acct['uid']}/largeData/{name}/s/command.json?" +
+                  auth_q(acct["token"]) + "&print=silent", json.dumps(text))
+    ctx["ready"].set()
+    seen = {}
+    while not stop.is_set():
+        status, data = c.request("GET", f"/scripts/{acct['uid']}/largeData.json?" +
+                                 auth_q(acct["token"]))
+        try:
+            got = json.loads(data) if status == 200 else None
+            whole = got is not None and all(got[n]["s"]["command"] == t for n, t in texts.items())
+        except (ValueError, KeyError, TypeError):
+            whole = False
+        count(seen, f"{status} {'whole' if whole else 'BROKEN'}")
+        time.sleep(0.05)
+    queue.put(f"reads of 6 MiB of long texts: {seen}")
+
+
+def abort_runs(binary, tmp, runs, limit_mb):
+    """The memory-limit case: a server under `limit_mb` of address space with four threads
+    takes three 13 MB PUTs at once in its owner's scripts; (aborts, other ends, answers)."""
+    body = big_object_body()
+    aborts = ended = 0
+    answers = {}
+    for run in range(runs):
+        log = open(os.path.join(tmp, f"server-abort-{run}.log"), "w")
+        data = os.path.join(tmp, f"data-abort-{run}")
+        p, port = start_server(binary, data, log, limit_mb, extra=["--threads", "4"])
+        acct = sign_up(port, f"abort{run}@soak.test", "127.0.1.1")
+
+        def put(i):
+            status, _ = Conn(port, timeout=60).request(
+                "PUT", f"/scripts/{acct['uid']}/big{i}.json?" + auth_q(acct["token"]), body)
+            count(answers, status)
+
+        threads = [threading.Thread(target=put, args=(i,)) for i in range(3)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+        Conn(port).request("GET", "/health")
+        time.sleep(0.2)
+        if p.poll() is not None:
+            if p.returncode == -signal.SIGABRT:
+                aborts += 1
+            else:
+                ended += 1
+        stop_server(p)
+        log.close()
+        subprocess.run(["rm", "-rf", data])
+    return aborts, ended, answers
+
+
 def attack_idle_heads(port, ctx, stop, queue):
     """1,100 connections from one address that send half a request head and wait."""
     soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
@@ -535,7 +703,16 @@ def free_port():
     return p
 
 
-def start_server(binary, data, log, memory_mb=0, access_log="off"):
+def stop_server(p):
+    if p.poll() is None:
+        p.send_signal(signal.SIGTERM)
+        try:
+            p.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            p.kill()
+
+
+def start_server(binary, data, log, memory_mb=0, access_log="off", extra=()):
     port = free_port()
 
     def limit():
@@ -544,7 +721,8 @@ def start_server(binary, data, log, memory_mb=0, access_log="off"):
             resource.setrlimit(resource.RLIMIT_AS, (memory_mb << 20, memory_mb << 20))
 
     p = subprocess.Popen([binary, "--data", data, "--listen", f"127.0.0.1:{port}",
-                          "--access-log", access_log], stdout=log, stderr=log, preexec_fn=limit)
+                          "--access-log", access_log, *extra], stdout=log, stderr=log,
+                         preexec_fn=limit)
     c = Conn(port)
     for _ in range(200):
         if p.poll() is not None:
@@ -654,13 +832,19 @@ def main():
     ap.add_argument("--oom-limit-mb", type=int, default=2048)
     ap.add_argument("--access-log", default="off")
     ap.add_argument("--phases", default="baseline,lockout,enumeration,large-puts,dropped-gets,"
-                                        "idle-heads,signup-flood,cheaters,oom")
+                                        "idle-heads,signup-flood,cheaters,streams,queries,"
+                                        "long-leaves,"
+                                        "oom,abort")
+    ap.add_argument("--abort-runs", type=int, default=50)
+    ap.add_argument("--abort-limit-mb", type=int, default=900)
     args = ap.parse_args()
     phases = args.phases.split(",")
     attacks = {"baseline": None, "lockout": attack_lockout, "enumeration": attack_enumeration,
                "large-puts": attack_large_puts, "dropped-gets": attack_dropped_gets,
                "idle-heads": attack_idle_heads, "signup-flood": attack_signup_flood,
-               "cheaters": attack_cheaters}
+               "cheaters": attack_cheaters,
+               "streams": attack_streams, "queries": attack_queries,
+               "long-leaves": attack_long_leaves}
 
     log = open(os.path.join(args.tmp, "server.log"), "w")
     server, port = start_server(args.server, os.path.join(args.tmp, "data"), log,
@@ -679,7 +863,7 @@ def main():
               f"clients; {args.seconds:.0f} s a phase; latencies of reads, writes and "
               f"increments together, sign-ins apart", flush=True)
         for name in phases:
-            if name == "oom" or server.poll() is not None:
+            if name in ("oom", "abort") or server.poll() is not None:
                 continue
             run_phase(name, port, server, accounts, args.seconds, attacks[name], ctx, state)
         time.sleep(5)
@@ -735,16 +919,21 @@ def main():
                 print(f"{'':<14} the server ended ({oom.returncode}); its last lines: {tail}")
                 status = 1
             state["errors"] += ostate["errors"]
+        if "abort" in phases:
+            t0 = time.monotonic()
+            aborts, ended, answers = abort_runs(args.server, args.tmp, args.abort_runs,
+                                                args.abort_limit_mb)
+            print(f"{'abort':<14} {args.abort_runs} runs of three 13 MB PUTs under "
+                  f"{args.abort_limit_mb} MB of address space, --threads 4: {aborts} aborts, "
+                  f"{ended} other ends; answers {answers} ({time.monotonic() - t0:.0f} s)",
+                  flush=True)
+            if aborts or ended:
+                status = 1
         if state["errors"]:
             status = 1
     finally:
         for s in servers:
-            if s.poll() is None:
-                s.send_signal(signal.SIGTERM)
-                try:
-                    s.wait(timeout=20)
-                except subprocess.TimeoutExpired:
-                    s.kill()
+            stop_server(s)
     sys.exit(status)
 
 

@@ -48,6 +48,29 @@ TEST_F(AdminFixture, ExportThenImportRestoresTheWholeTree) {
     EXPECT_EQ(tree(), kSeed);
 }
 
+// Long texts (a command of 5 MiB, one just past 1 MiB) are read in pieces by the server: the
+// backup holds them whole and restores them whole (a leaf past 1 MiB used to end every export
+// with "malformed JSON").
+TEST_F(AdminFixture, ExportAndImportKeepMultiMegabyteTexts) {
+    Value seed = kSeed;
+    seed["scripts"]["u1"]["largeData"]["Big"]["s"]["command"] = std::string(5u << 20, 'c');
+    seed["scripts"]["u1"]["largeData"]["Past"]["s"]["command"] =
+        std::string((1u << 20) + 4096, 'p') + "\"\\\n";
+    put("/", seed);
+    const auto backup = dir.path() / "backup.json";
+    AdminRun e = admin({"export", backup.string()});
+    ASSERT_EQ(e.code, 0) << outcome(e);
+    std::ifstream in(backup, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(Value::parse(text.str(), nullptr, false), seed);
+
+    put("/scripts", nullptr);
+    AdminRun i = admin({"import", backup.string(), "--yes"});
+    ASSERT_EQ(i.code, 0) << outcome(i);
+    EXPECT_EQ(tree(), seed);
+}
+
 TEST_F(AdminFixture, ImportRefusesWhatIsNoTreeAndChangesNothing) {
     put("/", kSeed);
     struct Case {
