@@ -102,32 +102,8 @@ www="$tmp/www"
 mkdir -p "$www/users" "$tmp/nginx/logs"
 curl -sS -f -H "$auth" -o "$www$node" "$url$node"
 nginx_port=$(free_port)
-# Its workers stay the current user (as root they would drop to "nobody", who cannot read $tmp).
-user=""
-[[ $(id -u) -eq 0 ]] && user="user $(id -un) $(id -gn);"
-cat >"$tmp/nginx/nginx.conf" <<EOF
-$user
-worker_processes auto;
-daemon off;
-pid $tmp/nginx/nginx.pid;
-error_log $tmp/nginx/logs/error.log;
-events { worker_connections 1024; }
-http {
-  types { application/json json; }
-  default_type application/octet-stream;
-  access_log $tmp/nginx/logs/access.log;
-  client_body_temp_path $tmp/nginx/body;
-  proxy_temp_path $tmp/nginx/proxy;
-  fastcgi_temp_path $tmp/nginx/fastcgi;
-  uwsgi_temp_path $tmp/nginx/uwsgi;
-  scgi_temp_path $tmp/nginx/scgi;
-  keepalive_requests 100000;
-  server {
-    listen 127.0.0.1:$nginx_port;
-    root $www;
-  }
-}
-EOF
+source "$here/nginx.sh"
+nginx_config "$tmp/nginx" "$www" "$nginx_port" auto
 nginx -p "$tmp/nginx" -c "$tmp/nginx/nginx.conf" -e "$tmp/nginx/logs/error.log" &
 pids+=($!)
 for _ in $(seq 250); do
