@@ -377,9 +377,12 @@ struct Evaluator {
     void filter(const Node& node, const Path& path, Value& value, const Vars& vars) const {
         if (!value.is_object()) return;
         for (auto it = value.begin(); it != value.end();) {
-            Vars v = vars;
-            const Node* c = node.match(it.key(), v);
+            // The rule node first: the bindings are copied only for a member that may hide.
+            auto named = node.named.find(it.key());
+            const Node* c = named != node.named.end() ? named->second.get() : node.wild.get();
             if (c && (c->hide || c->hideBelow)) {
+                Vars v = vars;
+                node.match(it.key(), v);
                 Path p = path.child(it.key());
                 if (c->hide && hidden(*c->hide, p, v)) {
                     it = value.erase(it);
