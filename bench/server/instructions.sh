@@ -23,7 +23,7 @@ done
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorin-instructions.XXXXXX")
 pid=""
 cleanup() {
-  [[ -n $pid ]] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  [[ -n $pid ]] && stop
   rm -rf "$tmp"
   return 0
 }
@@ -57,17 +57,27 @@ wait_for() {  # url header
   echo "instructions.sh: no answer from $1" >&2
   exit 1
 }
-# Counts the instructions of $gets GETs by the process $pid: warm-up uncounted, then counted.
+# Ends the process $pid, by force when it has not ended 5 s after being asked.
+stop() {
+  kill "$pid" 2>/dev/null || true
+  for _ in $(seq 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -9 "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  pid=""
+}
+# Counts the instructions of $gets GETs by the process $pid (warm-up uncounted, then counted),
+# ends it and writes the count per GET to $tmp/NAME.count.
 count() {  # url header name
   wait_for "$1" "$2"
   gets "$1" "$2" 200
   callgrind_control --instr=on "$pid" >/dev/null 2>&1
   gets "$1" "$2" "$gets"
   callgrind_control --dump "$pid" >/dev/null 2>&1
-  kill "$pid"
-  wait "$pid" 2>/dev/null || true
-  pid=""
-  python3 - "$tmp/$3".cg.*.1 "$gets" <<'PY'
+  stop
+  python3 - "$tmp/$3".cg.*.1 "$gets" >"$tmp/$3.count" <<'PY'
 import sys
 total = 0
 for name in sys.argv[1:-1]:
@@ -104,9 +114,7 @@ node="/users/$uid.json"
 curl -sS -f -o /dev/null -X PUT -H "$auth" -d '{"username":"Bench","score":7,"wins":0,"loses":0}' "$url$node"
 mkdir -p "$tmp/www/users" "$tmp/nginx/logs"
 curl -sS -f -H "$auth" -o "$tmp/www$node" "$url$node"
-kill "$pid"
-wait "$pid" 2>/dev/null || true
-pid=""
+stop
 
 echo "instructions per GET of $(wc -c <"$tmp/www$node") bytes, $gets GETs after 200 uncounted," \
   "one connection, $(date -u +%Y-%m-%dT%H:%MZ)"
@@ -115,7 +123,8 @@ port=$(free_port)
 source "$here/nginx.sh"
 nginx_config "$tmp/nginx" "$tmp/www" "$port" one
 callgrind nginx nginx -p "$tmp/nginx" -c "$tmp/nginx/nginx.conf" -e "$tmp/nginx/logs/error.log"
-peer=$(count "http://127.0.0.1:$port$node" "$auth" nginx)
+count "http://127.0.0.1:$port$node" "$auth" nginx
+peer=$(cat "$tmp/nginx.count")
 printf "  %-40s %10.0f\n" nginx "$peer"
 
 n=0
@@ -127,7 +136,8 @@ for build in "${1:-$root/build/default}" ${2:+"$2"}; do
   port=$(free_port)
   callgrind "server$n" "$bin" --data "$tmp/data$n" --listen "127.0.0.1:$port" --threads 1 \
     --access-log "$tmp/access$n.log"
-  ours=$(count "http://127.0.0.1:$port$node" "$auth" "server$n")
+  count "http://127.0.0.1:$port$node" "$auth" "server$n"
+  ours=$(cat "$tmp/server$n.count")
   printf "  %-40s %10.0f  %5.2f times nginx's\n" "$build" "$ours" \
     "$(python3 -c 'import sys; print(float(sys.argv[1]) / float(sys.argv[2]))' "$ours" "$peer")"
   sane "$ours" "$peer"
