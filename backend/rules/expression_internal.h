@@ -21,6 +21,10 @@
 #include "tree/status.h"
 #include "tree/value.h"
 
+namespace quorin {
+struct RuleAuth;
+}
+
 namespace quorin::rules {
 
 // Bounds of `.matches()`. Patterns run on a linear-time engine (no back-references, no
@@ -62,7 +66,14 @@ struct Scope {
     Path path;                                // the node the rule sits at
     std::map<std::string, std::string> vars;  // "$uid" -> "alice"
     std::int64_t now = 0;                     // ms since the epoch
+    // The signed-in account, when `auth` is it: the rules read its fields in place, as
+    // accountObject(*account) has them, without making that object.
+    const RuleAuth* account = nullptr;
 };
+
+// The `auth` object of a signed-in account: {uid, provider, token: {sub, email,
+// email_verified, maintainer}}.
+Value accountObject(const RuleAuth& account);
 
 // Which names an expression may use, known when the rules file is read.
 struct Names {

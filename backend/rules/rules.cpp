@@ -268,17 +268,6 @@ private:
     mutable std::map<Path, Value> m_cache;
 };
 
-Value authValue(const std::optional<RuleAuth>& auth) {
-    if (!auth) return nullptr;
-    return Value{{"uid", auth->uid},
-                 {"provider", "password"},
-                 {"token",
-                  {{"sub", auth->uid},
-                   {"email", auth->email},
-                   {"email_verified", auth->emailVerified},
-                   {"maintainer", auth->maintainer}}}};
-}
-
 // ---- parsing ----------------------------------------------------------------------------
 
 std::string ruleText(const std::vector<std::string>& rulePath) {
@@ -375,19 +364,20 @@ void collectIndexes(const Node& node, const Path& at, std::vector<IndexRule>& ou
 
 // ---- evaluation -------------------------------------------------------------------------
 
+// The account is read in place by the rules (Scope::account): no `auth` object is made.
 struct Evaluator {
-    const Value& auth;
+    const RuleAuth* account;  // null when signed out
     const DataSource& current;
     const DataSource* next;
     std::int64_t now;
 
     bool rule(const Expression& e, const Path& path, const Vars& vars) const {
-        Scope s{auth.is_null() ? nullptr : &auth, &current, next, path, vars, now};
+        Scope s{nullptr, &current, next, path, vars, now, account};
         return e.evaluate(s);
     }
     // An error inside .hide hides: a field is shown only when the rule plainly says so.
     bool hidden(const Expression& e, const Path& path, const Vars& vars) const {
-        Scope s{auth.is_null() ? nullptr : &auth, &current, nullptr, path, vars, now};
+        Scope s{nullptr, &current, nullptr, path, vars, now, account};
         std::string error;
         bool h = e.evaluate(s, &error);
         return h || !error.empty();
@@ -396,9 +386,12 @@ struct Evaluator {
     void filter(const Node& node, const Path& path, Value& value, const Vars& vars) const {
         if (!value.is_object()) return;
         for (auto it = value.begin(); it != value.end();) {
-            Vars v = vars;
-            const Node* c = node.match(it.key(), v);
+            // The rule node first: the bindings are copied only for a member that may hide.
+            auto named = node.named.find(it.key());
+            const Node* c = named != node.named.end() ? named->second.get() : node.wild.get();
             if (c && (c->hide || c->hideBelow)) {
+                Vars v = vars;
+                node.match(it.key(), v);
                 Path p = path.child(it.key());
                 if (c->hide && hidden(*c->hide, p, v)) {
                     it = value.erase(it);
@@ -498,8 +491,7 @@ bool Rules::hidesAnything() const {
 Status Rules::checkRead(const Path& path, const std::optional<RuleAuth>& auth, const TreeView& tree,
                         std::int64_t nowMs) const {
     TreeSource current(tree);
-    Value a = authValue(auth);
-    Evaluator ev{a, current, nullptr, nowMs};
+    Evaluator ev{auth ? &*auth : nullptr, current, nullptr, nowMs};
     const Node* node = m_root.get();
     Vars vars;
     Path at;
@@ -561,15 +553,14 @@ void Rules::filterHidden(const Path& path, Value& value, const std::optional<Rul
     }
     if (!node->hideBelow) return;
     TreeSource current(tree);
-    Value a = authValue(auth);
-    Evaluator ev{a, current, nullptr, nowMs};
+    Evaluator ev{auth ? &*auth : nullptr, current, nullptr, nowMs};
     ev.filter(*node, path, value, vars);
 }
 
 struct Rules::Walk::Context {
     Context(const std::optional<RuleAuth>& a, const TreeView& tree, std::int64_t nowMs)
-        : auth(authValue(a)), current(tree), ev{auth, current, nullptr, nowMs} {}
-    Value auth;
+        : auth(a), current(tree), ev{auth ? &*auth : nullptr, current, nullptr, nowMs} {}
+    std::optional<RuleAuth> auth;
     TreeSource current;
     Evaluator ev;
 };
@@ -613,8 +604,7 @@ Status Rules::checkWrite(const TreeView& before, const ResolvedWrite& write,
                          const std::optional<RuleAuth>& auth, std::int64_t nowMs) const {
     TreeSource current(before);
     AfterSource next(current, write);
-    Value a = authValue(auth);
-    Evaluator ev{a, current, &next, nowMs};
+    Evaluator ev{auth ? &*auth : nullptr, current, &next, nowMs};
 
     for (const auto& [path, value] : write.writes) {
         const Node* node = m_root.get();

@@ -23,9 +23,9 @@
 //   --large-requests N   how many requests with a body over 1 MiB are read and handled at
 //                        once (4); more are answered 503 before their body is read
 //   --connections-per-address N  open connections one peer address may hold (256; 0: any)
-//   --threads N          request threads (by default four times the processors, at least 32):
-//                        over plain HTTP each is an event loop serving many connections, a
-//                        request at a time; over TLS each serves one open connection
+//   --threads N          event loops (by default one per processor the server may run on),
+//                        each serving many connections, a request at a time; synced writes
+//                        wait for their commit off the loops, on threads of their own
 //   --account-rate N     sign-ins, sign-ups and mails one client address may ask for per
 //                        minute (120)
 //   --trusted-proxy ADDRESS  a reverse proxy (IPv4 or IPv6 address; repeat or separate with

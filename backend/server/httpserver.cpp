@@ -1,5 +1,6 @@
 #include "server/httpserver.h"
 
+#include <sched.h>
 #include <strings.h>
 #include <sys/resource.h>
 
@@ -11,6 +12,7 @@
 #include <functional>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -166,6 +168,14 @@ Result<std::string> readFile(const std::filesystem::path& file) {
     return s.str();
 }
 
+// The processors this process may run on (its affinity, as taskset sets it), at least 1.
+int processors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
 }  // namespace
 
 struct QuorinServer::Impl {
@@ -204,6 +214,10 @@ struct QuorinServer::Impl {
     std::condition_variable backupWake;
     bool backupsEnd = false;  // guarded by backupMutex
     void backupLoop();
+    // Writes to the tree when every write is synced: each waits for its commit's sync, so they
+    // wait off the event loops (as many as the processors), many at once, and writes that
+    // arrive together share a commit. Null when writes are not synced.
+    std::unique_ptr<JobPool> writing;
     // The listener, plain or TLS, declared last: destroyed first.
     std::unique_ptr<HttpFront> front;
     int port = 0;
@@ -230,6 +244,7 @@ struct QuorinServer::Impl {
         waiting.reset();
         signingIn.reset();
         large.reset();
+        writing.reset();
         streams.reset();
     }
     // Health of the tree's writer as last reported, so that a change is logged once.
@@ -246,11 +261,14 @@ struct QuorinServer::Impl {
     // Whether the request hashes or checks a password: then it is answered from the waiting
     // pool, and the event loop goes on with its other connections meanwhile.
     static bool waitsForHashing(const HttpRequest& req);
+    // Whether the request writes to the tree (everything but reads, the accounts API and the
+    // action pages goes to the database).
+    static bool writesTree(const HttpRequest& req);
     ApiAnswer answerLater(HttpRequest& req, std::chrono::steady_clock::time_point started);
     // Hands the request to `first` when one of its threads is free, otherwise to `pool`;
-    // answers `busy` when neither takes it.
+    // answers `busy` when neither takes it, or, without `busy`, answers it on this thread.
     ApiAnswer answerLater(HttpRequest& req, std::chrono::steady_clock::time_point started,
-                          JobPool& pool, ApiAnswer busy, JobPool* first = nullptr);
+                          JobPool& pool, std::optional<ApiAnswer> busy, JobPool* first = nullptr);
     // The client's address as the account limits count it (see TrustedProxies).
     std::string clientOf(const HttpRequest& req) const {
         std::vector<const std::string*> forwarded;
@@ -274,9 +292,11 @@ struct QuorinServer::Impl {
 };
 
 Status QuorinServer::Impl::bind() {
+    // One event loop per processor: more only take turns on the same processors, and the
+    // answers that wait their turn longest grow without need (what waits for a password hash,
+    // a large body or a synced write waits off the loops).
     int threads = config.threads;
-    if (threads <= 0)
-        threads = std::max(32, 4 * static_cast<int>(std::thread::hardware_concurrency()));
+    if (threads <= 0) threads = processors();
     const bool tls = !config.tlsCert.empty();
     HttpFrontOptions o;
     o.host = config.listenHost;
@@ -302,6 +322,8 @@ Status QuorinServer::Impl::bind() {
                 busy.headers.emplace_back("Retry-After", "1");
                 return answerLater(req, started, *large, std::move(busy));
             }
+            if (!req.refused && writing && writesTree(req))
+                return answerLater(req, started, *writing, std::nullopt);
             ApiAnswer a = answer(req);
             logRequest(req, a.status, a.body.size(), a.uid, started);
             return a;
@@ -374,37 +396,50 @@ ApiAnswer QuorinServer::Impl::answerLater(HttpRequest& req,
     return answerLater(req, started, *waiting, std::move(busy), first);
 }
 
+bool QuorinServer::Impl::writesTree(const HttpRequest& req) {
+    if (req.method == "GET" || req.method == "HEAD" || req.path == "/__/auth/action") return false;
+    return !(req.method == "POST" && req.path.starts_with("/v1/"));
+}
+
 ApiAnswer QuorinServer::Impl::answerLater(HttpRequest& req,
                                           std::chrono::steady_clock::time_point started,
-                                          JobPool& pool, ApiAnswer busy, JobPool* first) {
+                                          JobPool& pool, std::optional<ApiAnswer> busy,
+                                          JobPool* first) {
     HttpResponder respond = req.answerLater();
     std::string body = std::move(req.body);  // handed over, not copied (it may be large)
     HttpRequest job = req;
     job.body = std::move(body);
     job.answerLater = nullptr;
-    std::function<void()> run = [this, job = std::move(job), respond, started] {
-        try {
-            ApiAnswer a = answer(job);
-            logRequest(job, a.status, a.body.size(), a.uid, started);
-            respond(std::move(a));
-        } catch (const std::bad_alloc&) {
-            logFailure(job, "out of memory");
+    // Shared by the pools' copies of the job, so that one not taken can still run here.
+    auto run = std::make_shared<const std::function<void()>>(
+        [this, job = std::move(job), respond, started] {
             try {
-                ApiAnswer a = ApiAnswer::error(503, "The server is out of memory; retry later");
-                a.headers.emplace_back("Retry-After", "1");
+                ApiAnswer a = answer(job);
+                logRequest(job, a.status, a.body.size(), a.uid, started);
                 respond(std::move(a));
+            } catch (const std::bad_alloc&) {
+                logFailure(job, "out of memory");
+                try {
+                    ApiAnswer a =
+                        ApiAnswer::error(503, "The server is out of memory; retry later");
+                    a.headers.emplace_back("Retry-After", "1");
+                    respond(std::move(a));
+                } catch (...) {
+                    // Dropped without an answer, the responder answers 500.
+                }
             } catch (...) {
-                // Dropped without an answer, the responder answers 500.
+                logFailure(job, "unknown exception");
             }
-        } catch (...) {
-            logFailure(job, "unknown exception");
-        }
-    };
-    if (first && first->submit(run)) return ApiAnswer{};  // a copy: `run` stays for `pool`
-    if (!pool.submit(std::move(run))) {
-        logRequest(req, busy.status, busy.body.size(), busy.uid, started);
-        respond(std::move(busy));
+        });
+    auto task = [run] { (*run)(); };
+    if (first && first->submit(task)) return ApiAnswer{};
+    if (pool.submit(task)) return ApiAnswer{};
+    if (!busy) {
+        (*run)();
+        return ApiAnswer{};
     }
+    logRequest(req, busy->status, busy->body.size(), busy->uid, started);
+    respond(std::move(*busy));
     return ApiAnswer{};
 }
 
@@ -782,6 +817,7 @@ Result<std::unique_ptr<QuorinServer>> QuorinServer::create(ServerConfig config) 
     }
     if (c.backupEvery.count() > 0)
         impl->backups = std::thread([i = impl.get()] { i->backupLoop(); });
+    if (c.syncEveryWrite) impl->writing = std::make_unique<JobPool>(std::max(32, 4 * processors()));
 
     serverLog(
         "listening on " + impl->url + "; data in " + c.dataDir.string() + "; rules " +

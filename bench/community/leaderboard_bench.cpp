@@ -7,6 +7,7 @@
 //         built by the same plain code, no screen.
 // The two take turns, round after round, so that load from elsewhere costs both alike; it
 // prints min/median/max of each and the ratio of the medians. No budget is set for it.
+// QUORIN_BENCH_SMOKE=1: 200 players and 2 rounds by default, and the figures must be sane.
 
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -22,6 +23,7 @@
 #include "backend/server/serverfixture.h"
 #include "client/rest/restauth.h"
 #include "client/rest/restdatabase.h"
+#include "smoke.h"
 #include "src/app/app.h"
 #include "src/community/playersboard.h"
 #include "src/community/playersrows.h"
@@ -74,8 +76,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication qapp(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    const int players = envInt("QUORIN_BENCH_PLAYERS", 100000);
-    const int rounds = envInt("QUORIN_BENCH_ROUNDS", 15);
+    const int players = envInt("QUORIN_BENCH_PLAYERS", quorin::bench::sized(100000, 200));
+    const int rounds = envInt("QUORIN_BENCH_ROUNDS", quorin::bench::sized(15, 2));
 
     test::ServerFixture server([](ServerConfig& c) {
         c.maxBodyBytes = 64 * 1024 * 1024;
@@ -149,8 +151,9 @@ int main(int argc, char** argv) {
         "ms\n",
         p.min, p.median, p.max);
     std::printf("  ratio of the medians %.2f (no budget)\n", a.median / p.median);
+    const bool sane = quorin::bench::passes("leaderboard pass", {a.min, p.min}, true);
     app.reset();
     db.shutdown();
     auth->shutdown();
-    return 0;
+    return sane ? 0 : 1;
 }

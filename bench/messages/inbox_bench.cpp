@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/appharness.h"
+#include "smoke.h"
 #include "src/app/app.h"
 #include "src/community/inbox.h"
 #include "layout/paths.h"
@@ -100,7 +101,8 @@ void spin(F done) {
 
 int main(int argc, char** argv) {
     QGuiApplication qapp(argc, argv);
-    const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 30;
+    const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : quorin::bench::sized(30, 3);
+    const int messages = quorin::bench::sized(10000, 500);
     quorin::testing::AppHarness app;
     std::promise<Result<quorin::User>> created;
     app.auth().createUser("bench@quorin.test", "secret-1",
@@ -117,7 +119,7 @@ int main(int argc, char** argv) {
     });
     spin([&] { return signedIn > 0 && app.controller->session()->user().has_value(); });
     const std::string uid = user->uid;
-    seed(app, uid, 10000);
+    seed(app, uid, messages);
     seed(app, "small-inbox", 20);
     quorin::Database& db = app.database();
 
@@ -200,17 +202,20 @@ int main(int argc, char** argv) {
 
     const Stats l = stats(large), s = stats(small), p = stats(pass), w = stats(rows),
                 b = stats(bare);
-    print("inbox query, 10,000 messages (first 20, unread first)", l);
+    const std::string largeInbox = std::to_string(messages) + " messages";
+    print(("inbox query, " + largeInbox + " (first 20, unread first)").c_str(), l);
     print("inbox query, 20 messages", s);
-    print("inbox pass, 10,000 messages (refresh to 20 rows laid out)", p);
+    print(("inbox pass, " + largeInbox + " (refresh to 20 rows laid out)").c_str(), p);
     print("  the model's reset and the view's 20 rows alone", w);
     print("20 bare MessageTemplate instances made and destroyed", b);
     const double scale = l.median / s.median;
     const double screen = w.median / b.median;
-    std::printf("query over 10,000 against 20 messages: ratio %.2f (budget at most 3.0): %s\n",
-                scale, scale <= 3.0 ? "within budget" : "OVER BUDGET");
+    std::printf("query over %d against 20 messages: ratio %.2f (budget at most 3.0): %s\n",
+                messages, scale, quorin::bench::verdict(scale <= 3.0));
     std::printf("reset against 20 bare instances: ratio %.2f (budget at most 3.0): %s\n", screen,
-                screen <= 3.0 ? "within budget" : "OVER BUDGET");
+                quorin::bench::verdict(screen <= 3.0));
+    const bool within = quorin::bench::passes("inbox query", {l.min, s.min}, scale <= 3.0) &&
+                        quorin::bench::passes("reset", {w.min, b.min, p.min}, screen <= 3.0);
     app.close();
-    return scale <= 3.0 && screen <= 3.0 ? 0 : 1;
+    return within ? 0 : 1;
 }

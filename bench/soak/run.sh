@@ -19,11 +19,12 @@
 # 13 MB PUTs at once, --threads 4) in the abort phase; QUORIN_SOAK_ACCESS_LOG a file for the first
 # server's access log (off by default), whose lines give each request's time in the server.
 # Exits 1 when an acknowledged write is lost, a server ends or a well-behaved client gets an
-# error.
+# error. QUORIN_BENCH_SMOKE=1: phases of 0.5 s and 2 clients by default, and small attacks.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
+source "$here/../smoke.sh"
 build=$(cd "${1:-$root/build/default}" && pwd)
 server_bin=$build/backend/server/quorin-server
 [[ -x $server_bin ]] || { echo "run.sh: $server_bin is missing; build quorin-server" >&2; exit 2; }
@@ -32,8 +33,10 @@ command -v python3 >/dev/null || { echo "run.sh: python3 is missing" >&2; exit 2
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorin-soak.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 
+seconds=${QUORIN_SOAK_SECONDS:-${smoke:+0.5}}
+clients=${QUORIN_SOAK_CLIENTS:-${smoke:+2}}
 python3 "$here/soak.py" --server "$server_bin" --tmp "$tmp" \
-  --seconds "${QUORIN_SOAK_SECONDS:-10}" --clients "${QUORIN_SOAK_CLIENTS:-8}" \
+  --seconds "${seconds:-10}" --clients "${clients:-8}" \
   --oom-limit-mb "${QUORIN_SOAK_OOM_MB:-2048}" --access-log "${QUORIN_SOAK_ACCESS_LOG:-off}" \
   --abort-runs "${QUORIN_SOAK_ABORT_RUNS:-50}" \
   ${QUORIN_SOAK_PHASES:+--phases "$QUORIN_SOAK_PHASES"}

@@ -14,6 +14,10 @@ once; the server must still answer afterwards.
 
 Prints figures; exits 1 when an acknowledged write is lost, a server ended, or a well-behaved
 client saw an error.
+
+QUORIN_BENCH_SMOKE=1 makes it a smoke run: the same phases with small attacks (objects of
+20,000 keys, a library of 0.5 MB, 100 idle heads, 8 parallel sign-ups) and short waits; every
+phase must also have seen the well-behaved clients' operations.
 """
 
 import argparse
@@ -32,6 +36,7 @@ import time
 import urllib.parse
 
 PASSWORD = "soak-secret-1"
+SMOKE = os.environ.get("QUORIN_BENCH_SMOKE", "0") not in ("", "0")
 
 
 # ---------------------------------------------------------------------------------------------
@@ -271,7 +276,7 @@ def attack_enumeration(port, ctx, stop, queue):
               f"codes {codes}; reset requests {reset}")
 
 
-def big_object_body(keys=700_000):
+def big_object_body(keys=20_000 if SMOKE else 700_000):
     return ("{" + ",".join(f'"key-{i:08d}":"v"' for i in range(keys)) + "}").encode()
 
 
@@ -303,12 +308,13 @@ def attack_dropped_gets(port, ctx, stop, queue):
     acct = ctx["attackers"][0]
     c = Conn(port, acct["source"], timeout=60)
     built = 0
-    chunk = json.dumps("x" * (8 << 20)).encode()
-    for i in range(13):
+    megabytes = 0.25 if SMOKE else 8
+    chunk = json.dumps("x" * int(megabytes * (1 << 20))).encode()
+    for i in range(2 if SMOKE else 13):
         status, _ = c.request("PUT", f"/scripts/{acct['uid']}/largeData/Big{i}/s/command.json?" +
                               auth_q(acct["token"]) + "&print=silent", chunk)
         if status == 204:
-            built += 8
+            built += megabytes
     ctx["ready"].set()
     rounds = 0
     target = (f"GET /scripts/{acct['uid']}/largeData.json?{auth_q(acct['token'])} HTTP/1.1\r\n"
@@ -505,7 +511,7 @@ def attack_idle_heads(port, ctx, stop, queue):
     socks, opened, failed = [], 0, 0
     first = True
     while not stop.is_set():
-        while len(socks) < 1100 and not stop.is_set():
+        while len(socks) < (100 if SMOKE else 1100) and not stop.is_set():
             try:
                 s = socket.create_connection(("127.0.0.1", port), timeout=2,
                                              source_address=("127.0.5.1", 0))
@@ -558,7 +564,7 @@ def attack_signup_flood(port, ctx, stop, queue):
             c.close()
             count(seen, f"{status} {error_code(a) if status != 200 else 'ok'}")
 
-    threads = [threading.Thread(target=flooder, args=(t,)) for t in range(64)]
+    threads = [threading.Thread(target=flooder, args=(t,)) for t in range(8 if SMOKE else 64)]
     for t in threads:
         t.start()
     ctx["ready"].set()
@@ -750,7 +756,7 @@ def run_phase(name, port, server, accounts, seconds, attack, ctx, state):
         attacker = mp.Process(target=attack, args=(port, dict(ctx, ready=ready), stop, queue))
         attacker.start()
         ready.wait(timeout=180)  # the attack has prepared what it needs and begun
-        time.sleep(1.0)  # let it take hold before measuring
+        time.sleep(0.2 if SMOKE else 1.0)  # let it take hold before measuring
     wq = mp.Queue()
     wb = mp.Process(target=well_behaved,
                     args=(port, accounts, seconds, state["next_key"], wq))
@@ -795,6 +801,9 @@ def run_phase(name, port, server, accounts, seconds, attack, ctx, state):
         print(f"{'':<14} {note}", flush=True)
         if "OUTSIDE THE RULES" in note:
             state["errors"] += 1
+    if SMOKE and not rw:
+        print(f"{'':<14} no operation of the well-behaved clients completed", flush=True)
+        state["errors"] += 1
     state["errors"] += len(errors)
     state["ended"] |= not alive
     return alive
@@ -860,15 +869,16 @@ def main():
         state = {"acked": {}, "incr_acked": 0, "incr_tried": 0, "errors": 0, "ended": False,
                  "next_key": 0}
         print(f"quorin-server pid {server.pid} on port {port}; {args.clients} well-behaved "
-              f"clients; {args.seconds:.0f} s a phase; latencies of reads, writes and "
+              f"clients; {args.seconds:g} s a phase; latencies of reads, writes and "
               f"increments together, sign-ins apart", flush=True)
         for name in phases:
             if name in ("oom", "abort") or server.poll() is not None:
                 continue
             run_phase(name, port, server, accounts, args.seconds, attacks[name], ctx, state)
-        time.sleep(5)
+        quiet = 0.5 if SMOKE else 5
+        time.sleep(quiet)
         mem = vm_status(server.pid)
-        print(f"after 5 s of quiet: VmRSS {mem.get('VmRSS', 0) / 1024:.1f} MB, "
+        print(f"after {quiet} s of quiet: VmRSS {mem.get('VmRSS', 0) / 1024:.1f} MB, "
               f"peak VmHWM {mem.get('VmHWM', 0) / 1024:.1f} MB, threads {mem.get('Threads', 0)}")
         if server.poll() is None:
             total, lost, unread, counter = read_back(port, accounts, state)

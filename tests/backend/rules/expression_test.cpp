@@ -4,6 +4,7 @@
 
 #include "memorytree.h"
 #include "rules/expression_internal.h"
+#include "rules/rules.h"
 
 namespace quorin::rules {
 namespace {
@@ -100,6 +101,10 @@ TEST_F(ExpressionTest, EvaluatesTheLanguage) {
         {"root.child('nope').exists()", false},
         {"root.child('nope').val() == null", true},
         {"root.child('flag').val() == false", true},
+        {"root.child('users').val().alice.score == 12", true},
+        {"data.parent().val().tags.y == 2 && data.parent().val()['name'] == 'Alice'", true},
+        {"data.parent().val() == root.child('users/alice').val()", true},
+        {"data.parent().val().tags == data.parent().val()", false},
         {"data == 12", false},  // a snapshot is no value
         {"root.parent().exists()", false},
         {"data.getPriority() == null", true},
@@ -113,6 +118,55 @@ TEST_F(ExpressionTest, EvaluatesTheLanguage) {
     for (const auto& c : cases) {
         EXPECT_EQ(eval(c.expr, c.signedIn), c.expected) << c.expr;
     }
+}
+
+// The rules read a signed-in account in place; every expression over it has the verdict that
+// the account's `auth` object gives, and fails where that one fails.
+TEST(ExpressionAccountTest, TheAccountInPlaceActsAsItsAuthObject) {
+    const RuleAuth accounts[] = {{"alice", "a@x.org", true, false},
+                                 {"bob-0123456789abcdef0123", "", false, true}};
+    const char* const exprs[] = {
+        "auth != null && auth.uid == 'alice'",
+        "auth.uid == $uid",
+        "auth['uid'].length == 5",
+        "auth.provider == 'password'",
+        "auth.token.sub == auth.uid",
+        "auth.token.email == 'a@x.org' && auth.token.email.contains('@')",
+        "auth.token.email.matches(/^a@/)",
+        "auth.token.email_verified == true",
+        "auth.token.maintainer == true",
+        "auth.token['maintainer'] != true",
+        "auth.token.missing == null && auth.missing == null",
+        "auth.uid + '!' == 'alice!'",
+        "auth.uid < 'b' && auth.uid >= 'alice'",
+        "auth == auth && auth.token == auth.token && auth != auth.token",
+        "auth.token.email_verified",  // a boolean result
+        "auth.token",                 // not a boolean: refused
+        "auth.uid.nope == null",      // no member on a string: refused
+        "auth + 1 == 1",              // refused
+        "auth.token.sub.length > 4 ? auth.token.maintainer : !auth.token.maintainer",
+    };
+    MemoryTree tree{kTree};
+    const Path at = Path::parse("/users/alice");
+    for (const RuleAuth& account : accounts) {
+        const Value object = accountObject(account);
+        for (const char* text : exprs) {
+            auto e = Expression::parse(text, Names{{"$uid"}, false});
+            ASSERT_TRUE(e.ok()) << text << ": " << e.status().toString();
+            const Scope asObject{&object, &tree, nullptr, at, {{"$uid", "alice"}}, 0};
+            Scope inPlace = asObject;
+            inPlace.auth = nullptr;
+            inPlace.account = &account;
+            std::string objectError, inPlaceError;
+            EXPECT_EQ(e->evaluate(inPlace, &inPlaceError), e->evaluate(asObject, &objectError))
+                << text << " for " << account.uid;
+            EXPECT_EQ(inPlaceError.empty(), objectError.empty()) << text << ": " << inPlaceError;
+        }
+    }
+    // And the verdicts themselves, for the first account.
+    const Value alice = accountObject(accounts[0]);
+    EXPECT_EQ(alice, Value::parse(R"({"uid": "alice", "provider": "password", "token":
+        {"sub": "alice", "email": "a@x.org", "email_verified": true, "maintainer": false}})"));
 }
 
 TEST_F(ExpressionTest, SaysWhyAnEvaluationFailed) {
