@@ -8,6 +8,7 @@
 #include "admin/session.h"
 #include "admin/terminal.h"
 #include "client/rest/resttransport.h"
+#include "version/version.h"
 
 namespace quorin::admin {
 
@@ -23,7 +24,7 @@ constexpr std::array<Flag, 5> kGlobalFlags{{
 
 void printUsage(std::ostream& to) {
     to << "usage: quorin-admin --server URL --email EMAIL [--password-file FILE] <command> "
-          "[args]\n\n"
+          "[args]\n       quorin-admin --version\n\n"
           "The password is asked for on the terminal, read from --password-file, or read from\n"
           "standard input when it is not a terminal; never from the command line.\n\ncommands:\n";
     for (const Command& c : commands()) {
@@ -58,6 +59,10 @@ int runAdmin(const std::vector<std::string>& args, Io& io) {
         const std::string& a = args[i];
         if (!flagsEnded && (a == "--help" || a == "-h")) {
             printUsage(io.out);
+            return kExitOk;
+        }
+        if (!flagsEnded && !command && a == "--version") {
+            io.out << "quorin-admin " << kVersion << "\n";
             return kExitOk;
         }
         if (!flagsEnded && a == "--") {

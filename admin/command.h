@@ -90,6 +90,7 @@ void keepCounters(UpdateMap& update);
 int runExport(CommandContext&);
 int runImport(CommandContext&);
 int runSetRole(CommandContext&);
+int runListEmailCollisions(CommandContext&);
 int runCheckRules(CommandContext&);
 int runAddDefaultScript(CommandContext&);
 int runAddPrimesetScript(CommandContext&);
@@ -97,5 +98,14 @@ int runCopyDefaultSet(CommandContext&);
 int runSendNewMessage(CommandContext&);
 int runSendSingleMessage(CommandContext&);
 int runLoadStarterSets(CommandContext&);
+int runListAccounts(CommandContext&);
+int runDisableAccount(CommandContext&);
+int runEnableAccount(CommandContext&);
+int runEndSessions(CommandContext&);
+int runDeleteAccount(CommandContext&);
+int runRemoveScript(CommandContext&);
+int runRemoveJob(CommandContext&);
+int runRemoveMessage(CommandContext&);
+int runModerationLog(CommandContext&);
 
 }  // namespace quorin::admin

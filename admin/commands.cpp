@@ -70,7 +70,19 @@ constexpr std::array<Flag, 2> kStarterSetFlags{{
     {"--replace", false, "write over scripts that are there already, keeping their counters"},
 }};
 
-constexpr std::array<Command, 10> kCommands{{
+constexpr std::array<Flag, 3> kListAccountsFlags{{
+    {"--after", true, "start after this user id (the \"more\" line gives it)"},
+    {"--limit", true, "accounts at most (100)"},
+    {"--json", false, "print the server's JSON"},
+}};
+constexpr std::array<Flag, 1> kDeleteAccountFlags{{
+    {"--yes", false, "delete without asking"},
+}};
+constexpr std::array<Flag, 1> kLogFlags{{
+    {"--limit", true, "entries at most, newest first (50)"},
+}};
+
+constexpr std::array<Command, 20> kCommands{{
     {"export",
      "[FILE]",
      "write the whole tree as JSON to FILE (or standard output): a backup",
@@ -89,6 +101,15 @@ constexpr std::array<Command, 10> kCommands{{
      2,
      {},
      runSetRole},
+    {"list-email-collisions",
+     "",
+     "list the accounts whose addresses are spellings of one mailbox (made before addresses "
+     "were normalised)",
+     true,
+     0,
+     0,
+     {},
+     runListEmailCollisions},
     {"check-rules",
      "FILE",
      "check an access rules file offline; no sign-in",
@@ -115,6 +136,53 @@ constexpr std::array<Command, 10> kCommands{{
      true, 1, 1, kMessageFlags, runSendSingleMessage},
     {"load-starter-sets", "", "load the starter sets that ship with Quorin (default and maker's)",
      true, 0, 0, kStarterSetFlags, runLoadStarterSets},
+    {"list-accounts", "", "list the accounts: id, e-mail, role, state, last sign-in", true, 0, 0,
+     kListAccountsFlags, runListAccounts},
+    {"disable-account",
+     "UID",
+     "stop an account from signing in and end its sessions",
+     true,
+     1,
+     1,
+     {},
+     runDisableAccount},
+    {"enable-account",
+     "UID",
+     "let a disabled account sign in again",
+     true,
+     1,
+     1,
+     {},
+     runEnableAccount},
+    {"end-sessions",
+     "UID",
+     "end every session of an account (its devices sign in again)",
+     true,
+     1,
+     1,
+     {},
+     runEndSessions},
+    {"delete-account", "UID", "delete an account and everything the tree holds for it", true, 1, 1,
+     kDeleteAccountFlags, runDeleteAccount},
+    {"remove-script",
+     "UID CATEGORY NAME",
+     "remove a player's script (both its records)",
+     true,
+     3,
+     3,
+     {},
+     runRemoveScript},
+    {"remove-job", "KEY", "remove a posting from the jobs board", true, 1, 1, {}, runRemoveJob},
+    {"remove-message",
+     "UID KEY",
+     "remove a message from a player's inbox",
+     true,
+     2,
+     2,
+     {},
+     runRemoveMessage},
+    {"moderation-log", "", "show who disabled, deleted or removed what, newest first", true, 0, 0,
+     kLogFlags, runModerationLog},
 }};
 
 }  // namespace

@@ -1,4 +1,5 @@
-// set-role and check-rules: who is a maintainer, and what the access rules say.
+// set-role, list-email-collisions and check-rules: who is a maintainer, which accounts share
+// a mailbox, and what the access rules say.
 
 #include "admin/command.h"
 #include "admin/files.h"
@@ -39,6 +40,35 @@ int runSetRole(CommandContext& c) {
     }
     c.io.out << who << " is now "
              << (maintainer ? "a maintainer" : "a user without the maintainer role") << ".\n";
+    return kExitOk;
+}
+
+int runListEmailCollisions(CommandContext& c) {
+    auto answer = c.session->emailCollisions();
+    if (!answer.ok()) {
+        c.io.err << "quorin-admin: the accounts were not listed. "
+                 << c.session->explain(answer.status()) << "\n";
+        return kExitFailed;
+    }
+    const Value groups = answer->value("collisions", Value::array());
+    if (!groups.is_array() || groups.empty()) {
+        c.io.out << "No two accounts have addresses that are spellings of one mailbox.\n";
+        return kExitOk;
+    }
+    // One block per mailbox, its accounts oldest first: e-mail and uid, for set-role and for
+    // telling the owners apart.
+    for (const Value& group : groups) {
+        if (!group.is_array()) continue;
+        c.io.out << group.size() << " accounts of one mailbox:\n";
+        for (const Value& a : group) {
+            if (!a.is_object()) continue;
+            c.io.out << "  " << a.value("email", std::string()) << "\t"
+                     << a.value("localId", std::string()) << "\n";
+        }
+    }
+    c.io.out << groups.size() << (groups.size() == 1 ? " mailbox has" : " mailboxes have")
+             << " more than one account. Each signs in with its address as spelled at "
+                "sign-up.\n";
     return kExitOk;
 }
 

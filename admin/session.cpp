@@ -102,15 +102,23 @@ Status AdminSession::update(const UpdateMap& updates) {
 }
 
 Result<Value> AdminSession::setMaintainer(const std::string& email, bool maintainer) {
+    return call("/v1/accounts:setMaintainer", Value{{"email", email}, {"maintainer", maintainer}});
+}
+
+Result<Value> AdminSession::emailCollisions() {
+    return call("/v1/accounts:emailCollisions", Value::object());
+}
+
+Result<Value> AdminSession::moderate(const std::string& action, Value body) {
+    return call("/v1/admin:" + action, std::move(body));
+}
+
+Result<Value> AdminSession::call(const std::string& target, Value body) {
     auto token = m_auth->idToken(false);
     if (!token.ok()) return token.status();
     if (!token.value()) return Status::Unauthenticated("the session has ended; sign in again");
-    RestRequest request{
-        "POST",
-        "/v1/accounts:setMaintainer",
-        Value{{"idToken", **token}, {"email", email}, {"maintainer", maintainer}}.dump(),
-        "application/json",
-        {}};
+    body["idToken"] = **token;
+    RestRequest request{"POST", target, body.dump(), "application/json", {}};
     auto reply = m_accounts->exchangeNow(request);
     if (!reply.ok()) return reply.status();
     if (reply->status != 200) {

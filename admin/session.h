@@ -44,6 +44,13 @@ public:
     // Gives (`maintainer`) or takes the role; answers the account as it now is
     // ({"localId", "email", "maintainer"}).
     Result<Value> setMaintainer(const std::string& email, bool maintainer);
+    // The accounts whose addresses are spellings of one mailbox, made before addresses were
+    // normalised: {"collisions": [[account, ...], ...]}, each account as lookup gives it.
+    Result<Value> emailCollisions();
+    // One of the server's moderation calls (POST /v1/admin:<action>) with `body` and this
+    // session's token; its answer. A refusal of the role is PermissionDenied; another error
+    // of the server comes as its code (USER_NOT_FOUND, ...).
+    Result<Value> moderate(const std::string& action, Value body);
 
     // A failure of this session's requests as the operator reads it; a refusal of the rules
     // names the signed-in account.
@@ -51,6 +58,8 @@ public:
 
 private:
     AdminSession() = default;
+    // POST of `body` with the session's ID token added, to an accounts-dialect endpoint.
+    Result<Value> call(const std::string& target, Value body);
 
     std::string m_url;
     User m_user;

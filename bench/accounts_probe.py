@@ -15,6 +15,9 @@ probe, what an attacker learns or achieves:
 
 Usage: bench/accounts_probe.py build/<dir>/backend/server/quorin-server [--repeat N]
            [--server-arg=--hash-queue=4 ...]
+
+QUORIN_BENCH_SMOKE=1: 3 rounds of timing and 8 parallel sign-ups by default; every sign-up
+outside the flood must succeed and every request must be answered.
 """
 
 import argparse
@@ -28,6 +31,14 @@ import sys
 import tempfile
 import threading
 import time
+
+SMOKE = os.environ.get("QUORIN_BENCH_SMOKE", "0") not in ("", "0")
+
+
+def expect(ok, what):
+    """In a smoke run, ends the probe when `ok` is false."""
+    if SMOKE and not ok:
+        raise SystemExit(f"accounts_probe: {what}")
 
 
 def free_port():
@@ -103,7 +114,7 @@ def knows_flag(binary, flag):
 
 
 def probe_codes(s):
-    s.accounts("signUp", creds("known@probe.test", "secret1"))
+    expect(s.accounts("signUp", creds("known@probe.test", "secret1"))[0] == 200, "sign-up failed")
     print("codes:")
     print("  sign-in, unknown address:", s.accounts("signInWithPassword",
                                                    creds("nobody@probe.test", "secret1")))
@@ -119,7 +130,8 @@ def probe_codes(s):
 def probe_timing(s, repeat):
     unknown, known = [], []
     for i in range(repeat):
-        s.accounts("signUp", creds(f"known{i}@probe.test", "secret1"))
+        expect(s.accounts("signUp", creds(f"known{i}@probe.test", "secret1"))[0] == 200,
+               "sign-up failed")
     for i in range(repeat):
         # Each round with addresses and a source of its own, so that no throttling enters the
         # figure.
@@ -134,7 +146,7 @@ def probe_timing(s, repeat):
 
 
 def probe_lockout(s):
-    s.accounts("signUp", creds("owner@probe.test", "secret1"))
+    expect(s.accounts("signUp", creds("owner@probe.test", "secret1"))[0] == 200, "sign-up failed")
     answers = [s.accounts("signInWithPassword", creds("owner@probe.test", "guess%02d" % i),
                           "10.66.0.1")[1] for i in range(10)]
     print("lockout:")
@@ -145,7 +157,7 @@ def probe_lockout(s):
           s.accounts("signInWithPassword", creds("owner@probe.test", "secret1"), "10.77.0.1"))
 
 
-def probe_flood(s):
+def probe_flood(s, count):
     s.request("PUT", "/probe.json", {"x": 1})
     answers = {}
     lock = threading.Lock()
@@ -170,7 +182,7 @@ def probe_flood(s):
 
     r = threading.Thread(target=reader)
     r.start()
-    threads = [threading.Thread(target=sign_up, args=(i,)) for i in range(64)]
+    threads = [threading.Thread(target=sign_up, args=(i,)) for i in range(count)]
     t0 = time.perf_counter()
     for t in threads:
         t.start()
@@ -179,15 +191,17 @@ def probe_flood(s):
     took = time.perf_counter() - t0
     done.set()
     r.join()
-    print(f"flood (64 parallel sign-ups, {took:.2f} s):")
+    print(f"flood ({count} parallel sign-ups, {took:.2f} s):")
     print("  GET /health meanwhile:", spread(reads), f"({len(reads)} reads)")
     print("  sign-up answers:", ", ".join(f"{k[0]} {k[1]}: {v}" for k, v in sorted(answers.items())))
+    expect(reads and all(status for status, _ in answers), "a request of the flood was not answered")
 
 
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("binary")
-    p.add_argument("--repeat", type=int, default=30)
+    p.add_argument("--repeat", type=int, default=3 if SMOKE else 30)
+    p.add_argument("--flood", type=int, default=8 if SMOKE else 64, help="parallel sign-ups")
     p.add_argument("--server-arg", action="append", default=[],
                    help="an extra argument for the server (repeat), e.g. --server-arg=--hash-queue=4")
     a = p.parse_args()
@@ -200,7 +214,7 @@ def main():
         probe_codes(s)
         probe_timing(s, a.repeat)
         probe_lockout(s)
-        probe_flood(s)
+        probe_flood(s, a.flood)
         print("server's peak memory (VmHWM):", s.peak_memory())
     finally:
         s.stop()

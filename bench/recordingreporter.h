@@ -1,7 +1,8 @@
 #pragma once
 // The console reporter that also keeps each benchmark's time per iteration (in the
 // benchmark's own unit), so that main() can compare two sides and print their ratio. Where a
-// benchmark is repeated, the fastest repetition ("min" aggregate) is kept.
+// benchmark is repeated, the fastest repetition ("min" aggregate) is kept. A run that ended
+// in an error (SkipWithError) keeps no time, so its comparison has a side missing.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +19,7 @@ public:
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs) {
+            if (run.error_occurred) continue;
             if (run.run_type != Run::RT_Iteration &&
                 !(run.run_type == Run::RT_Aggregate && run.aggregate_name == "min"))
                 continue;

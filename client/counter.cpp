@@ -25,6 +25,7 @@ namespace {
 struct Pending {
     std::vector<CounterStep> steps;
     UpdateMap updates;
+    UpdateMap with;  // written beside the counters
     CounterDone done;
 };
 
@@ -38,6 +39,7 @@ void readNext(Database& db, std::shared_ptr<Pending> p) {
     const std::size_t i = p->updates.size();
     if (i == p->steps.size()) {
         UpdateMap updates = p->updates;
+        updates.insert(updates.end(), p->with.begin(), p->with.end());
         db.update(updates, [p](Status s) { finish(p, std::move(s)); });
         return;
     }
@@ -62,8 +64,14 @@ void incrementCounter(Database& db, const std::string& path, int step, CounterDo
 }
 
 void incrementCounters(Database& db, std::vector<CounterStep> steps, CounterDone done) {
+    incrementCounters(db, std::move(steps), {}, std::move(done));
+}
+
+void incrementCounters(Database& db, std::vector<CounterStep> steps, UpdateMap with,
+                       CounterDone done) {
     auto p = std::make_shared<Pending>();
     p->steps = std::move(steps);
+    p->with = std::move(with);
     p->done = std::move(done);
     if (p->steps.empty()) return finish(p, Status::Ok());
     readNext(db, std::move(p));

@@ -40,5 +40,9 @@ void incrementCounter(Database& db, const std::string& path, int step, CounterDo
 // each is read once, in order, and when any of them is missing or no integer nothing at all
 // is written.
 void incrementCounters(Database& db, std::vector<CounterStep> steps, CounterDone done = {});
+// The same, with `with` written in that update beside the counters (a like's record of who
+// liked whom); nothing of it is written when a counter is not.
+void incrementCounters(Database& db, std::vector<CounterStep> steps, UpdateMap with,
+                       CounterDone done = {});
 
 }  // namespace quorin

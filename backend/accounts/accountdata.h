@@ -1,6 +1,6 @@
 #pragma once
 // What the tree holds for an account, removed when the account is deleted: the user record,
-// the avatar, the script library and the inbox, in one write. Each player the account followed
+// the avatar, the script library, the inbox and its records of whom it liked, in one write. Each player the account followed
 // loses a follower (never below 0); other players' follow lists keep the id, which then names
 // no player. Shared by quorin-server and the app's embedded backend; any thread.
 

@@ -11,22 +11,27 @@
 #include <thread>
 #include <unordered_map>
 
+#include "accounts/emailform.h"
 #include "accounts/passwordhasher.h"
 
 namespace quorin {
 
 namespace {
 
-constexpr int kSchemaVersion = 1;
+// 2: match keys; 3: accounts.disabled and the moderation log.
+constexpr int kSchemaVersion = 3;
 
 // The schema. Tokens and codes are kept only as BLAKE2b hashes of their text, so a copy of
 // the file lets nobody act as a user; sessions tie ID tokens to their refresh token, so that
-// ending a session ends both.
+// ending a session ends both. An account is unique by email_key (canonicalEmail of its
+// address); match_key (emailMatchKey, or email_key where the address has none) is where the
+// spellings of one mailbox meet. Accounts made before layout 2 may share a match_key.
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS accounts(
   uid TEXT PRIMARY KEY,
   email TEXT NOT NULL,
   email_key TEXT NOT NULL UNIQUE,
+  match_key TEXT NOT NULL DEFAULT '',
   password_hash TEXT NOT NULL,
   display_name TEXT NOT NULL DEFAULT '',
   photo_url TEXT NOT NULL DEFAULT '',
@@ -65,6 +70,14 @@ CREATE TABLE IF NOT EXISTS throttle(
   at_ms INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS throttle_key ON throttle(email_key, kind, source, at_ms);
 CREATE INDEX IF NOT EXISTS throttle_at ON throttle(at_ms);
+CREATE TABLE IF NOT EXISTS moderation_log(
+  id INTEGER PRIMARY KEY,
+  at_ms INTEGER NOT NULL,
+  by_uid TEXT NOT NULL,
+  by_email TEXT NOT NULL,
+  action TEXT NOT NULL,
+  target TEXT NOT NULL,
+  detail TEXT NOT NULL DEFAULT '');
 )sql";
 
 // Kinds of rows in `throttle`, which notes what was asked for an address (known or not, so
@@ -197,7 +210,15 @@ private:
 
 constexpr const char* kAccountColumns =
     "uid, email, email_key, display_name, photo_url, email_verified, maintainer, created_ms, "
-    "last_sign_in_ms";
+    "last_sign_in_ms, disabled";
+
+// Where an address of the store meets its other spellings: failed sign-ins and mails are
+// counted under it too, so that a new spelling of an address is no new allowance.
+std::string matchKeyOf(const std::string& email) {
+    if (auto key = emailMatchKey(email)) return *key;
+    if (auto key = canonicalEmail(email)) return *key;
+    return email;
+}
 
 }  // namespace
 
@@ -294,6 +315,7 @@ struct AccountStore::Impl {
             s.integer(6) != 0 || (a.emailVerified && maintainerKeys.count(s.text(2)) > 0);
         a.createdMs = s.integer(7);
         a.lastSignInMs = s.integer(8);
+        a.disabled = s.integer(9) != 0;
         return a;
     }
 
@@ -311,6 +333,101 @@ struct AccountStore::Impl {
     }
     Result<Account> accountByUid(const std::string& uid) {
         return accountWhere("uid", uid, "USER_NOT_FOUND");
+    }
+
+    // With the mutex held: the uid of the account that `email` names, "" for none. The account
+    // stored under the address's exact spelling comes first, so that accounts made before
+    // addresses were normalised keep working beside the ones they now collide with; else the
+    // one account its spellings meet at. Where several do (made before), none is chosen: the
+    // owner signs in with the spelling they signed up with.
+    Result<std::string> uidFor(const std::string& email) {
+        const auto canonical = canonicalEmail(email);
+        if (!canonical) return std::string();
+        std::string uid;
+        auto exact = prepared("SELECT uid FROM accounts WHERE email_key = ?1");
+        if (!exact.ok()) return exact.status();
+        {
+            Stmt s(db, *exact);
+            s.bind(1, *canonical);
+            const int rc = s.step();
+            if (rc == SQLITE_ROW) return s.text(0);
+            if (rc != SQLITE_DONE) return s.error("cannot read an account");
+        }
+        const auto match = emailMatchKey(email);
+        if (!match) return std::string();
+        auto p = prepared("SELECT uid FROM accounts WHERE match_key = ?1 LIMIT 2");
+        if (!p.ok()) return p.status();
+        Stmt s(db, *p);
+        s.bind(1, *match);
+        int rows = 0;
+        int rc;
+        while ((rc = s.step()) == SQLITE_ROW) {
+            uid = s.text(0);
+            ++rows;
+        }
+        if (rc != SQLITE_DONE) return s.error("cannot read an account");
+        return rows == 1 ? uid : std::string();
+    }
+    // With the mutex held: the account that `email` names (EMAIL_NOT_FOUND).
+    Result<Account> accountFor(const std::string& email) {
+        auto uid = uidFor(email);
+        if (!uid.ok()) return uid.status();
+        if (uid->empty()) return accountError("EMAIL_NOT_FOUND");
+        return accountWhere("uid", *uid, "EMAIL_NOT_FOUND");
+    }
+    // With the mutex held: whether a new account stored under these keys would be a second
+    // one for an address.
+    Result<bool> addressTaken(const std::string& emailKey, const std::string& matchKey) {
+        auto p = prepared("SELECT 1 FROM accounts WHERE email_key = ?1 OR match_key = ?2 LIMIT 1");
+        if (!p.ok()) return p.status();
+        Stmt s(db, *p);
+        s.bind(1, emailKey).bind(2, matchKey);
+        const int rc = s.step();
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        return s.error("cannot read an account");
+    }
+
+    // With the mutex held, at opening: gives the accounts of an older file their match_key.
+    Status addMatchKeys() {
+        bool hasColumn = false;
+        {
+            auto p = prepared(
+                "SELECT count(*) FROM pragma_table_info('accounts') WHERE name = 'match_key'");
+            if (!p.ok()) return p.status();
+            Stmt s(db, *p);
+            if (s.step() != SQLITE_ROW) return s.error("cannot read the accounts' columns");
+            hasColumn = s.integer(0) != 0;
+        }
+        if (!hasColumn) {
+            if (Status st =
+                    exec("ALTER TABLE accounts ADD COLUMN match_key TEXT NOT NULL DEFAULT ''");
+                !st.ok())
+                return st;
+        }
+        if (Status st = exec("CREATE INDEX IF NOT EXISTS accounts_match ON accounts(match_key)");
+            !st.ok())
+            return st;
+        std::vector<std::pair<std::string, std::string>> missing;
+        {
+            auto p = prepared("SELECT uid, email FROM accounts WHERE match_key = ''");
+            if (!p.ok()) return p.status();
+            Stmt s(db, *p);
+            int rc;
+            while ((rc = s.step()) == SQLITE_ROW) missing.emplace_back(s.text(0), s.text(1));
+            if (rc != SQLITE_DONE) return s.error("cannot read the accounts");
+        }
+        if (missing.empty()) return Status::Ok();
+        Txn txn(*this);
+        if (!txn.begun().ok()) return txn.begun();
+        for (const auto& row : missing) {
+            Status st = runBound(
+                "UPDATE accounts SET match_key = ?2 WHERE uid = ?1",
+                "cannot store an address's match key",
+                [&](Stmt& s) { s.bind(1, row.first).bind(2, matchKeyOf(row.second)); });
+            if (!st.ok()) return st;
+        }
+        return txn.commit();
     }
 
     // With the mutex held: the session behind a live ID token.
@@ -491,7 +608,7 @@ struct AccountStore::Impl {
                           [&](Stmt& s) { s.bind(1, uid); });
         if (st.ok())
             st = runBound(
-                "DELETE FROM throttle WHERE kind = ?2 AND email_key = (SELECT email_key FROM "
+                "DELETE FROM throttle WHERE kind = ?2 AND email_key = (SELECT match_key FROM "
                 "accounts WHERE uid = ?1)",
                 "cannot forget attempts", [&](Stmt& s) { s.bind(1, uid).bind(2, kFailedSignIn); });
         return st;
@@ -511,9 +628,9 @@ struct AccountStore::Impl {
         d.fromAddress = options.mailFromAddress;
         d.to = account.email;
         d.dateMs = now();
-        const std::string greeting =
-            "Hello" + (account.displayName.empty() ? std::string() : " " + account.displayName) +
-            ",\n\n";
+        // The display name is anyone's text and stays out: above the real link, from the
+        // service's own sender, it could pass for a notice of the service.
+        const std::string greeting = "Hello,\n\n";
         if (kind == OobKind::PasswordReset) {
             d.subject = "Reset your password for Quorin";
             d.body = greeting + "Follow this link to reset your Quorin password for your " +
@@ -572,8 +689,11 @@ Result<std::unique_ptr<AccountStore>> AccountStore::open(AccountStoreOptions opt
         h.checkReserve = (h.queueLength + 1) / 2;
         impl->hasher = std::make_unique<PasswordHasher>(h);
     }
-    for (const std::string& e : options.maintainerEmails)
+    for (const std::string& e : options.maintainerEmails) {
         if (auto key = canonicalEmail(e)) impl->maintainerKeys.insert(*key);
+        // The form an account made with this address stores (A-labels for a Unicode domain).
+        if (auto normal = normalisedEmail(e)) impl->maintainerKeys.insert(*canonicalEmail(*normal));
+    }
     impl->options = std::move(options);
     const std::string path = impl->options.file.string();
     if (sqlite3_open_v2(path.c_str(), &impl->db,
@@ -602,6 +722,30 @@ Result<std::unique_ptr<AccountStore>> AccountStore::open(AccountStoreOptions opt
             return Status::Internal("account store: " + path + " was written by a newer version");
     }
     if (Status s = impl->exec(kSchema); !s.ok()) return s;
+    {
+        std::lock_guard lock(impl->mutex);
+        if (Status s = impl->addMatchKeys(); !s.ok())
+            return Status::Internal(s.message() + " (" + path + ")");
+    }
+    {
+        // A file before the moderation log has no disabled column yet.
+        bool has = false;
+        {
+            std::lock_guard lock(impl->mutex);
+            auto p = impl->prepared(
+                "SELECT count(*) FROM pragma_table_info('accounts') WHERE name = 'disabled'");
+            if (!p.ok()) return p.status();
+            Stmt s(impl->db, *p);
+            if (s.step() != SQLITE_ROW) return s.error("cannot read the schema");
+            has = s.integer(0) > 0;
+        }
+        if (!has) {
+            if (Status s = impl->exec(
+                    "ALTER TABLE accounts ADD COLUMN disabled INTEGER NOT NULL DEFAULT 0");
+                !s.ok())
+                return s;
+        }
+    }
     if (Status s = impl->exec(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
         !s.ok())
         return s;
@@ -627,18 +771,26 @@ int AccountStore::passwordChecksReserved() const {
     return m_impl->hasher->checkReserve();
 }
 
+PasswordHasher::Load AccountStore::passwordJobs() const {
+    return m_impl->hasher->load();
+}
+
 Result<AccountSession> AccountStore::signUp(const std::string& email, const std::string& password) {
     Impl& d = *m_impl;
-    const auto key = canonicalEmail(email);
-    if (!key) return accountError("INVALID_EMAIL");
+    // A new account stores its address in one form, and no other spelling of that mailbox
+    // may make a second account.
+    const auto normal = normalisedEmail(email);
+    if (!normal) return accountError("INVALID_EMAIL");
+    const std::string key = *canonicalEmail(*normal);
+    const std::string match = matchKeyOf(*normal);
     if (Status st = tooLong(password); !st.ok()) return st;
     if (weakPassword(password)) return accountError("WEAK_PASSWORD");
     {
-        // Refuse a taken address before paying for the hash; the UNIQUE index decides.
+        // Refuse a taken address before paying for the hash; checked again before the insert.
         std::lock_guard lock(d.mutex);
-        auto existing = d.accountWhere("email_key", *key, "EMAIL_NOT_FOUND");
-        if (existing.ok()) return accountError("EMAIL_EXISTS");
-        if (existing.status().message() != "EMAIL_NOT_FOUND") return existing.status();
+        auto taken = d.addressTaken(key, match);
+        if (!taken.ok()) return taken.status();
+        if (*taken) return accountError("EMAIL_EXISTS");
     }
     auto hash = d.hashPassword(password);
     if (!hash.ok()) return hash.status();
@@ -646,16 +798,19 @@ Result<AccountSession> AccountStore::signUp(const std::string& email, const std:
     std::lock_guard lock(d.mutex);
     Impl::Txn txn(d);
     if (!txn.begun().ok()) return txn.begun();
+    auto taken = d.addressTaken(key, match);
+    if (!taken.ok()) return taken.status();
+    if (*taken) return accountError("EMAIL_EXISTS");
     const std::string uid = newUid();
     const std::int64_t t = d.now();
     auto p = d.prepared(
-        "INSERT INTO accounts(uid, email, email_key, password_hash, created_ms, last_sign_in_ms) "
-        "VALUES(?1, ?2, ?3, ?4, ?5, ?5)");
+        "INSERT INTO accounts(uid, email, email_key, match_key, password_hash, created_ms, "
+        "last_sign_in_ms) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?6)");
     if (!p.ok()) return p.status();
     {
         Stmt s(d.db, *p);
-        s.bind(1, uid).bind(2, trimmed(email));
-        s.bind(3, *key).bind(4, *hash).bind(5, t);
+        s.bind(1, uid).bind(2, *normal).bind(3, key).bind(4, match);
+        s.bind(5, *hash).bind(6, t);
         const int rc = s.step();
         if (rc == SQLITE_CONSTRAINT) return accountError("EMAIL_EXISTS");
         if (rc != SQLITE_DONE) return s.error("cannot create the account");
@@ -670,33 +825,38 @@ Result<AccountSession> AccountStore::signIn(const std::string& email, const std:
                                             const std::string& source) {
     Impl& d = *m_impl;
     if (Status st = tooLong(password); !st.ok()) return st;
-    const auto key = canonicalEmail(email);
-    if (!key) return accountError("INVALID_EMAIL");
+    if (!canonicalEmail(email)) return accountError("INVALID_EMAIL");
+    const std::string throttleKey = matchKeyOf(email);
     std::string uid, hash;
+    bool disabled = false;
     std::int64_t attemptId = 0;
     {
         std::lock_guard lock(d.mutex);
-        auto p = d.prepared("SELECT uid, password_hash FROM accounts WHERE email_key = ?1");
-        if (!p.ok()) return p.status();
-        {
+        auto found = d.uidFor(email);
+        if (!found.ok()) return found.status();
+        if (!found->empty()) {
+            auto p =
+                d.prepared("SELECT uid, password_hash, disabled FROM accounts WHERE uid = ?1");
+            if (!p.ok()) return p.status();
             Stmt s(d.db, *p);
-            s.bind(1, *key);
+            s.bind(1, *found);
             const int rc = s.step();
             if (rc == SQLITE_ROW) {
                 uid = s.text(0);
                 hash = s.text(1);
+                disabled = s.integer(2) != 0;
             } else if (rc != SQLITE_DONE) {
                 return s.error("cannot read an account");
             }
         }
         // An unknown address is throttled, checked and answered like a known one, so that
         // neither the answer nor its time tells whether an account exists.
-        auto may = d.mayTry(*key, source);
+        auto may = d.mayTry(throttleKey, source);
         if (!may.ok()) return may.status();
         if (!*may) return accountError("TOO_MANY_ATTEMPTS_TRY_LATER");
         // The attempt counts as failed until the password proves right, so that concurrent
         // guesses cannot pass the limit while their hashes are being checked.
-        auto id = d.note(*key, source, kFailedSignIn);
+        auto id = d.note(throttleKey, source, kFailedSignIn);
         if (!id.ok()) return id.status();
         attemptId = *id;
     }
@@ -710,6 +870,7 @@ Result<AccountSession> AccountStore::signIn(const std::string& email, const std:
         return right.status();
     }
     if (uid.empty() || !*right) return accountError("INVALID_LOGIN_CREDENTIALS");
+    if (disabled) return accountError("USER_DISABLED");
 
     std::optional<std::string> rehashed;
     if (crypto_pwhash_str_needs_rehash(hash.c_str(), d.options.opsLimit, d.options.memLimit) != 0) {
@@ -725,7 +886,7 @@ Result<AccountSession> AccountStore::signIn(const std::string& email, const std:
     Status st =
         d.runBound("DELETE FROM throttle WHERE email_key = ?1 AND kind = ?2 AND source = ?3",
                    "cannot forget attempts",
-                   [&](Stmt& s) { s.bind(1, *key).bind(2, kFailedSignIn).bind(3, source); });
+                   [&](Stmt& s) { s.bind(1, throttleKey).bind(2, kFailedSignIn).bind(3, source); });
     if (st.ok())
         st = d.runBound("UPDATE accounts SET last_sign_in_ms = ?2 WHERE uid = ?1",
                         "cannot note the sign-in", [&](Stmt& s) { s.bind(1, uid).bind(2, t); });
@@ -900,17 +1061,16 @@ Result<std::string> AccountStore::sendOobCode(OobKind kind, const std::string& e
         Result<Account> found = Status::Internal("");
         std::string key;
         if (kind == OobKind::PasswordReset) {
-            const auto k = canonicalEmail(email);
-            if (!k) return accountError("INVALID_EMAIL");
-            key = *k;
-            found = d.accountWhere("email_key", key, "EMAIL_NOT_FOUND");
+            if (!canonicalEmail(email)) return accountError("INVALID_EMAIL");
+            key = matchKeyOf(email);
+            found = d.accountFor(email);
             if (!found.ok() && found.status().message() != "EMAIL_NOT_FOUND") return found.status();
         } else {
             auto row = d.tokenRow(idToken);
             if (!row.ok()) return row.status();
             found = d.accountByUid(row->uid);
             if (!found.ok()) return invalidIdToken();
-            key = *canonicalEmail(found->email);
+            key = matchKeyOf(found->email);
         }
 
         Impl::Txn txn(d);
@@ -1015,10 +1175,9 @@ Result<Account> AccountStore::confirmEmailVerification(const std::string& code) 
 }
 
 Result<Account> AccountStore::findByEmail(const std::string& email) {
-    const auto key = canonicalEmail(email);
-    if (!key) return accountError("INVALID_EMAIL");
+    if (!canonicalEmail(email)) return accountError("INVALID_EMAIL");
     std::lock_guard lock(m_impl->mutex);
-    return m_impl->accountWhere("email_key", *key, "EMAIL_NOT_FOUND");
+    return m_impl->accountFor(email);
 }
 
 Result<Account> AccountStore::findByUid(const std::string& uid) {
@@ -1028,34 +1187,117 @@ Result<Account> AccountStore::findByUid(const std::string& uid) {
 
 Result<Account> AccountStore::setMaintainer(const std::string& email, bool maintainer) {
     Impl& d = *m_impl;
-    const auto key = canonicalEmail(email);
-    if (!key) return accountError("INVALID_EMAIL");
+    if (!canonicalEmail(email)) return accountError("INVALID_EMAIL");
     std::lock_guard lock(d.mutex);
-    Status st =
-        d.runBound("UPDATE accounts SET maintainer = ?2 WHERE email_key = ?1",
-                   "cannot set the role", [&](Stmt& s) { s.bind(1, *key).bind(2, maintainer); });
+    auto account = d.accountFor(email);
+    if (!account.ok()) return account.status();
+    Status st = d.runBound("UPDATE accounts SET maintainer = ?2 WHERE uid = ?1",
+                           "cannot set the role",
+                           [&](Stmt& s) { s.bind(1, account->uid).bind(2, maintainer); });
     if (!st.ok()) return st;
-    return d.accountWhere("email_key", *key, "EMAIL_NOT_FOUND");
+    return d.accountByUid(account->uid);
 }
 
-std::optional<std::string> canonicalEmail(const std::string& email) {
-    std::string e = trimmed(email);
-    if (e.empty() || e.size() > 254) return std::nullopt;
-    const std::size_t at = e.find('@');
-    if (at == 0 || at == std::string::npos || at > 64 || e.find('@', at + 1) != std::string::npos)
-        return std::nullopt;
-    for (unsigned char c : e) {
-        if (c <= 0x20 || c == 0x7f) return std::nullopt;
-        if (std::string_view("()<>,;:\\\"[]").find(static_cast<char>(c)) != std::string_view::npos)
-            return std::nullopt;
-    }
-    const std::string_view domain = std::string_view(e).substr(at + 1);
-    if (domain.empty() || domain.front() == '.' || domain.back() == '.' ||
-        domain.find("..") != std::string_view::npos)
-        return std::nullopt;
-    for (char& c : e)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return e;
+Result<std::vector<Account>> AccountStore::listAccounts(const std::string& afterUid, int limit) {
+    Impl& d = *m_impl;
+    std::lock_guard lock(d.mutex);
+    auto p = d.prepared(std::string("SELECT ") + kAccountColumns +
+                        " FROM accounts WHERE uid > ?1 ORDER BY uid LIMIT ?2");
+    if (!p.ok()) return p.status();
+    Stmt s(d.db, *p);
+    s.bind(1, afterUid).bind(2, std::clamp(limit, 1, 10000));
+    std::vector<Account> out;
+    int rc = 0;
+    while ((rc = s.step()) == SQLITE_ROW) out.push_back(d.readAccount(s));
+    if (rc != SQLITE_DONE) return s.error("cannot list the accounts");
+    return out;
 }
+
+Result<Account> AccountStore::setDisabled(const std::string& uid, bool disabled) {
+    Impl& d = *m_impl;
+    std::lock_guard lock(d.mutex);
+    Impl::Txn txn(d);
+    if (!txn.begun().ok()) return txn.begun();
+    Status st =
+        d.runBound("UPDATE accounts SET disabled = ?2 WHERE uid = ?1", "cannot disable the account",
+                   [&](Stmt& s) { s.bind(1, uid).bind(2, disabled); });
+    if (st.ok() && disabled)
+        st = d.runBound("DELETE FROM sessions WHERE uid = ?1", "cannot end the sessions",
+                        [&](Stmt& s) { s.bind(1, uid); });
+    if (!st.ok()) return st;
+    auto account = d.accountByUid(uid);
+    if (!account.ok()) return account.status();
+    if (Status c = txn.commit(); !c.ok()) return c;
+    return account;
+}
+
+Status AccountStore::endSessions(const std::string& uid) {
+    Impl& d = *m_impl;
+    std::lock_guard lock(d.mutex);
+    if (auto a = d.accountByUid(uid); !a.ok()) return a.status();
+    return d.runBound("DELETE FROM sessions WHERE uid = ?1", "cannot end the sessions",
+                      [&](Stmt& s) { s.bind(1, uid); });
+}
+
+Status AccountStore::deleteAccountByUid(const std::string& uid) {
+    Impl& d = *m_impl;
+    std::lock_guard lock(d.mutex);
+    if (auto a = d.accountByUid(uid); !a.ok()) return a.status();
+    return d.runBound("DELETE FROM accounts WHERE uid = ?1", "cannot delete the account",
+                      [&](Stmt& s) { s.bind(1, uid); });
+}
+
+Status AccountStore::noteModeration(const ModerationEntry& e) {
+    Impl& d = *m_impl;
+    std::lock_guard lock(d.mutex);
+    return d.runBound(
+        "INSERT INTO moderation_log(at_ms, by_uid, by_email, action, target, detail) "
+        "VALUES(?1, ?2, ?3, ?4, ?5, ?6)",
+        "cannot note the moderation", [&](Stmt& s) {
+            s.bind(1, e.atMs ? e.atMs : d.now()).bind(2, e.byUid).bind(3, e.byEmail);
+            s.bind(4, e.action).bind(5, e.target).bind(6, e.detail);
+        });
+}
+
+Result<std::vector<ModerationEntry>> AccountStore::moderationLog(int limit) {
+    Impl& d = *m_impl;
+    std::lock_guard lock(d.mutex);
+    auto p = d.prepared(
+        "SELECT at_ms, by_uid, by_email, action, target, detail FROM moderation_log "
+        "ORDER BY id DESC LIMIT ?1");
+    if (!p.ok()) return p.status();
+    Stmt s(d.db, *p);
+    s.bind(1, std::clamp(limit, 1, 100000));
+    std::vector<ModerationEntry> out;
+    int rc = 0;
+    while ((rc = s.step()) == SQLITE_ROW)
+        out.push_back({s.integer(0), s.text(1), s.text(2), s.text(3), s.text(4), s.text(5)});
+    if (rc != SQLITE_DONE) return s.error("cannot read the moderation log");
+    return out;
+}
+
+
+Result<std::vector<std::vector<Account>>> AccountStore::collidingAccounts() {
+    Impl& d = *m_impl;
+    std::lock_guard lock(d.mutex);
+    auto p = d.prepared(std::string("SELECT ") + kAccountColumns +
+                        ", match_key FROM accounts WHERE match_key IN (SELECT match_key FROM "
+                        "accounts GROUP BY match_key HAVING count(*) > 1) ORDER BY match_key, "
+                        "created_ms, uid");
+    if (!p.ok()) return p.status();
+    Stmt s(d.db, *p);
+    std::vector<std::vector<Account>> groups;
+    std::string last;
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW) {
+        std::string match = s.text(10);  // after the account columns
+        if (groups.empty() || match != last) groups.emplace_back();
+        groups.back().push_back(d.readAccount(s));
+        last = std::move(match);
+    }
+    if (rc != SQLITE_DONE) return s.error("cannot read the accounts");
+    return groups;
+}
+
 
 }  // namespace quorin

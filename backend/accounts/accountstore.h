@@ -10,9 +10,9 @@
 // Codes: EMAIL_EXISTS, EMAIL_NOT_FOUND, INVALID_EMAIL, INVALID_LOGIN_CREDENTIALS,
 // WEAK_PASSWORD, PASSWORD_TOO_LONG and DISPLAY_NAME_TOO_LONG (each followed by " : " and the
 // bound), TOO_MANY_ATTEMPTS_TRY_LATER, CREDENTIAL_TOO_OLD_LOGIN_AGAIN, INVALID_OOB_CODE,
-// EXPIRED_OOB_CODE and USER_NOT_FOUND come as Status::FailedPrecondition; INVALID_ID_TOKEN
-// (an ID token that is unknown, expired or revoked) and INVALID_REFRESH_TOKEN (a refresh
-// token that is unknown, expired or revoked) as Status::Unauthenticated. A failure of the
+// EXPIRED_OOB_CODE, USER_NOT_FOUND and USER_DISABLED come as Status::FailedPrecondition;
+// INVALID_ID_TOKEN (an ID token that is unknown, expired or revoked) and INVALID_REFRESH_TOKEN (a
+// refresh token that is unknown, expired or revoked) as Status::Unauthenticated. A failure of the
 // file itself is Status::Internal with a description for the log; a mail that cannot be
 // handed on is Status::Unavailable, and so is a password that cannot be hashed or checked
 // now because the hashing pool's queue is full (message kPasswordHashingBusy).
@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "accounts/emailform.h"
 #include "accounts/mail.h"
 #include "accounts/passwordhasher.h"
 #include "tree/status.h"
@@ -103,13 +104,16 @@ struct AccountStoreOptions {
 // An account as callers see it.
 struct Account {
     std::string uid;    // localId: 28 characters of [A-Za-z0-9]
-    std::string email;  // as given at sign-up, surrounding white space removed
+    // As stored at sign-up: normalisedEmail of the address given (accounts made before
+    // addresses were normalised keep theirs as given, surrounding white space removed).
+    std::string email;
     std::string displayName;
     std::string photoUrl;
     bool emailVerified = false;
     bool maintainer = false;
     std::int64_t createdMs = 0;
     std::int64_t lastSignInMs = 0;  // 0 until the first sign-in with the password
+    bool disabled = false;          // by a maintainer: no sign-in until enabled again
     friend bool operator==(const Account&, const Account&) = default;
 };
 
@@ -129,6 +133,16 @@ struct TokenClaims {
     bool maintainer = false;
     std::int64_t authTimeMs = 0;   // when the session signed in with the password
     std::int64_t expiresAtMs = 0;  // when this ID token stops being valid
+};
+
+// One line of the moderation log: which maintainer did what to whom, and when.
+struct ModerationEntry {
+    std::int64_t atMs = 0;
+    std::string byUid;
+    std::string byEmail;
+    std::string action;  // "disable", "enable", "delete", "end-sessions", "remove-script", ...
+    std::string target;  // the account's uid, or the tree path removed
+    std::string detail;  // what the target was (an e-mail address), or empty
 };
 
 enum class OobKind { PasswordReset, VerifyEmail };
@@ -164,11 +178,18 @@ public:
     int passwordJobsAtOnce() const;
     // How many of those only checks of a password (sign-ins) may take.
     int passwordChecksReserved() const;
+    // The hashing pool's jobs now (for an operator's metrics).
+    PasswordHasher::Load passwordJobs() const;
 
-    // Creates an account and signs it in. INVALID_EMAIL, WEAK_PASSWORD (fewer than 6
-    // characters), PASSWORD_TOO_LONG (over kMaxPasswordBytes), EMAIL_EXISTS (also for the
-    // same address in another letter case).
+    // Creates an account and signs it in; the account stores normalisedEmail(email).
+    // INVALID_EMAIL (also for format characters, see emailform.h), WEAK_PASSWORD (fewer than
+    // 6 characters), PASSWORD_TOO_LONG (over kMaxPasswordBytes), EMAIL_EXISTS (also for
+    // another spelling of an account's address: letter case, NFC or NFD, full-width letters,
+    // the domain as Unicode or A-labels).
     Result<AccountSession> signUp(const std::string& email, const std::string& password);
+    // The account is the one stored under the address's exact spelling (letter case aside),
+    // else the one account that its spellings meet at; where several accounts made before
+    // addresses were normalised meet there, only the exact spelling signs in.
     // INVALID_LOGIN_CREDENTIALS for an unknown address and a wrong password alike, after the
     // same work; TOO_MANY_ATTEMPTS_TRY_LATER for a source that keeps failing (see the
     // options); PASSWORD_TOO_LONG. `source` is the client's address ("" in-process). A
@@ -215,6 +236,25 @@ public:
     // Gives or takes the maintainer role; answers the account as it now is (a verified
     // address in maintainerEmails stays a maintainer).
     Result<Account> setMaintainer(const std::string& email, bool maintainer);
+    // Accounts whose addresses are spellings of one mailbox, all made before addresses were
+    // normalised: one group per mailbox, oldest account first.
+    Result<std::vector<std::vector<Account>>> collidingAccounts();
+
+    // Moderation, for maintainers (the caller checks the role). Accounts in uid order after
+    // `afterUid` (empty: from the first), at most `limit`.
+    Result<std::vector<Account>> listAccounts(const std::string& afterUid, int limit);
+    // Disabling ends every session of the account at once, and its password no longer signs
+    // in (USER_DISABLED, answered only to the right password, so a guesser learns nothing);
+    // enabling lets it sign in again. USER_NOT_FOUND for an unknown uid.
+    Result<Account> setDisabled(const std::string& uid, bool disabled);
+    // Ends every session of the account: its ID and refresh tokens stop working.
+    Status endSessions(const std::string& uid);
+    // Deletes the account, its sessions and codes (the tree's records are the caller's).
+    Status deleteAccountByUid(const std::string& uid);
+    // Appends to the moderation log (kept in this file, so backups hold it), and reads its
+    // latest `limit` lines, newest first.
+    Status noteModeration(const ModerationEntry& entry);
+    Result<std::vector<ModerationEntry>> moderationLog(int limit);
 
     struct Impl;
 
@@ -222,9 +262,5 @@ private:
     explicit AccountStore(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> m_impl;
 };
-
-// The canonical form under which an address is unique: surrounding white space removed,
-// ASCII letters in lower case. nullopt when it is no plausible address (INVALID_EMAIL).
-std::optional<std::string> canonicalEmail(const std::string& email);
 
 }  // namespace quorin

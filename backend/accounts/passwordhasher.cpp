@@ -111,6 +111,11 @@ Result<bool> PasswordHasher::verify(const std::string& hash, const std::string& 
     return rc == 0;
 }
 
+PasswordHasher::Load PasswordHasher::load() const {
+    std::lock_guard lock(m_mutex);
+    return Load{m_running, static_cast<int>(m_checks.size() + m_hashes.size())};
+}
+
 int PasswordHasher::peakRunning() const {
     std::lock_guard lock(m_mutex);
     return m_peakRunning;

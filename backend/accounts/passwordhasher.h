@@ -54,6 +54,12 @@ public:
 
     // The most jobs that ran at once since the start (for tests and benchmarks).
     int peakRunning() const;
+    // Jobs running and jobs waiting for a thread, now.
+    struct Load {
+        int running = 0;
+        int waiting = 0;
+    };
+    Load load() const;
     // How many jobs it takes at once, running and queued.
     int capacity() const { return m_options.threads + m_options.queueLength; }
     // How many of those only checks of a password may take.

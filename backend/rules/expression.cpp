@@ -10,17 +10,22 @@
 //   postfix := primary ('.' name | '.' name '(' args ')' | '[' expr ']')*
 //   primary := number | string | regex | true | false | null | name | '(' expr ')' | '[' args ']'
 
+#include <re2/re2.h>
+
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
 #include <variant>
 
 #include "rules/expression_internal.h"
+#include "rules/rules.h"
 
 namespace quorin::rules {
 namespace {
 
 constexpr int kMaxNesting = 64;
+// What one compiled pattern may hold of its program and its matching caches.
+constexpr std::int64_t kRegexMemory = 1 << 20;
 
 // ---- runtime values ---------------------------------------------------------------------
 
@@ -30,25 +35,47 @@ struct Snap {
 };
 
 struct RegexValue {
-    std::shared_ptr<const std::regex> re;
+    std::shared_ptr<const re2::RE2> re;
+};
+
+// Values that an evaluation reads in place instead of copying: a string or a JSON value that
+// outlives the evaluation (in the scope, in the expression's literals, or inside either), and
+// the signed-in account (`auth`, or its `token` when `token`), whose members are its fields.
+struct StrRef {
+    std::string_view s;
+};
+struct ObjRef {
+    const Value* v;
+};
+struct AuthRef {
+    const RuleAuth* account;
+    bool token;
 };
 
 struct RV;
 using RVList = std::vector<RV>;
 
 struct RV {
-    // Null, bool, number, string, a snapshot, a plain object (auth, or val() of a node with
-    // children), an array literal, a regular expression.
-    std::variant<std::monostate, bool, double, std::string, Snap, Value, RVList, RegexValue> v;
+    // Null, bool, number, string, a snapshot, a plain object (val() of a node with children),
+    // an array literal, a regular expression; then a string, a plain object and the account
+    // read in place, which behave as a string and as objects.
+    std::variant<std::monostate, bool, double, std::string, Snap, Value, RVList, RegexValue, StrRef,
+                 ObjRef, AuthRef>
+        v;
 
     bool isNull() const { return v.index() == 0; }
     bool isBool() const { return v.index() == 1; }
     bool isNum() const { return v.index() == 2; }
-    bool isStr() const { return v.index() == 3; }
+    bool isStr() const { return v.index() == 3 || v.index() == 8; }
     bool isSnap() const { return v.index() == 4; }
-    bool isObj() const { return v.index() == 5; }
+    bool isObj() const { return v.index() == 5 || v.index() == 9 || v.index() == 10; }
     bool isArr() const { return v.index() == 6; }
     bool isRegex() const { return v.index() == 7; }
+
+    std::string_view str() const {
+        if (const auto* r = std::get_if<StrRef>(&v)) return r->s;
+        return std::get<std::string>(v);
+    }
 };
 
 struct EvalError : std::runtime_error {
@@ -57,16 +84,27 @@ struct EvalError : std::runtime_error {
 
 const char* kindName(const RV& r) {
     static constexpr const char* names[] = {"null",     "boolean", "number", "string",
-                                            "snapshot", "object",  "array",  "regex"};
+                                            "snapshot", "object",  "array",  "regex",
+                                            "string",   "object",  "object"};
     return names[r.v.index()];
 }
 
-RV fromValue(const Value& v) {
+// `v` as a runtime value that reads it in place: `v` must outlive the evaluation.
+RV borrowed(const Value& v) {
     if (v.is_null()) return {};
     if (v.is_boolean()) return {v.get<bool>()};
     if (v.is_number()) return {v.get<double>()};
-    if (v.is_string()) return {v.get<std::string>()};
-    return {v};
+    if (v.is_string()) return {StrRef{v.get_ref<const std::string&>()}};
+    return {ObjRef{&v}};
+}
+
+// `v` as a runtime value of its own.
+RV owned(Value&& v) {
+    if (v.is_null()) return {};
+    if (v.is_boolean()) return {v.get<bool>()};
+    if (v.is_number()) return {v.get<double>()};
+    if (v.is_string()) return {std::move(v.get_ref<std::string&>())};
+    return {std::move(v)};
 }
 
 std::string numberText(double n) {
@@ -136,6 +174,16 @@ std::size_t jsonStringSize(const std::string& s) {
     return n;
 }
 
+Value accountObject(const RuleAuth& account) {
+    return Value{{"uid", account.uid},
+                 {"provider", "password"},
+                 {"token",
+                  {{"sub", account.uid},
+                   {"email", account.email},
+                   {"email_verified", account.emailVerified},
+                   {"maintainer", account.maintainer}}}};
+}
+
 std::size_t jsonTextSize(const Value& v) {
     switch (v.type()) {
         case Value::value_t::object: {
@@ -180,7 +228,10 @@ using ExprPtr = std::shared_ptr<const Expr>;
 class Literal : public Expr {
 public:
     explicit Literal(RV v) : m_v(std::move(v)) {}
-    RV eval(const Scope&) const override { return m_v; }
+    RV eval(const Scope&) const override {
+        if (m_v.isStr()) return {StrRef{m_v.str()}};
+        return m_v;
+    }
 
 private:
     RV m_v;
@@ -190,7 +241,10 @@ class Variable : public Expr {
 public:
     explicit Variable(std::string name) : m_name(std::move(name)) {}
     RV eval(const Scope& s) const override {
-        if (m_name == "auth") return s.auth ? fromValue(*s.auth) : RV{};
+        if (m_name == "auth") {
+            if (s.account) return {AuthRef{s.account, false}};
+            return s.auth ? borrowed(*s.auth) : RV{};
+        }
         if (m_name == "now") return {static_cast<double>(s.now)};
         if (m_name == "root") return {Snap{s.current, Path{}}};
         if (m_name == "data") return {Snap{s.current, s.path}};
@@ -200,7 +254,7 @@ public:
         }
         auto it = s.vars.find(m_name);
         if (it == s.vars.end()) throw EvalError("unbound variable " + m_name);
-        return {it->second};
+        return {StrRef{it->second}};
     }
 
 private:
@@ -220,19 +274,42 @@ private:
     std::vector<ExprPtr> m_items;
 };
 
-RV member(const RV& obj, const std::string& name) {
+// A member of the account as the object {uid, provider, token: {sub, email, email_verified,
+// maintainer}} has it (see accountObject), read from the account's fields.
+RV accountMember(const AuthRef& a, const std::string& name) {
+    const RuleAuth& r = *a.account;
+    if (!a.token) {
+        if (name == "uid") return {StrRef{r.uid}};
+        if (name == "provider") return {StrRef{"password"}};
+        if (name == "token") return {AuthRef{a.account, true}};
+        return {};
+    }
+    if (name == "sub") return {StrRef{r.uid}};
+    if (name == "email") return {StrRef{r.email}};
+    if (name == "email_verified") return {r.emailVerified};
+    if (name == "maintainer") return {r.maintainer};
+    return {};
+}
+
+// The member `name` of `obj`. A member of a value read in place is read in place too; one of
+// a value of its own is moved out of it.
+RV member(RV&& obj, const std::string& name) {
     if (obj.isStr() && name == "length") {
         // Length in code points, as the dialect's strings count.
-        const auto& s = std::get<std::string>(obj.v);
         double n = 0;
-        for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+        for (unsigned char c : obj.str()) n += (c & 0xC0) != 0x80;
         return {n};
     }
-    if (obj.isObj()) {
-        const auto& v = std::get<Value>(obj.v);
-        if (!v.is_object()) throw EvalError("no member " + name + " on a " + kindName(obj));
-        auto it = v.find(name);
-        return it == v.end() ? RV{} : fromValue(*it);
+    if (auto* a = std::get_if<AuthRef>(&obj.v)) return accountMember(*a, name);
+    if (auto* r = std::get_if<ObjRef>(&obj.v)) {
+        if (!r->v->is_object()) throw EvalError("no member " + name + " on a " + kindName(obj));
+        auto it = r->v->find(name);
+        return it == r->v->end() ? RV{} : borrowed(*it);
+    }
+    if (auto* v = std::get_if<Value>(&obj.v)) {
+        if (!v->is_object()) throw EvalError("no member " + name + " on a " + kindName(obj));
+        auto it = v->find(name);
+        return it == v->end() ? RV{} : owned(std::move(*it));
     }
     throw EvalError(std::string("no member '") + name + "' on " + kindName(obj));
 }
@@ -253,7 +330,7 @@ public:
     RV eval(const Scope& s) const override {
         RV key = m_index->eval(s);
         if (!key.isStr()) throw EvalError("an index must be a string");
-        return member(m_obj->eval(s), std::get<std::string>(key.v));
+        return member(m_obj->eval(s), std::string(key.str()));
     }
 
 private:
@@ -261,12 +338,12 @@ private:
     ExprPtr m_index;
 };
 
-const std::string& asString(const RV& r, const char* what) {
+std::string_view asString(const RV& r, const char* what) {
     if (!r.isStr()) throw EvalError(std::string(what) + " needs a string, not a " + kindName(r));
-    return std::get<std::string>(r.v);
+    return r.str();
 }
 
-Path childPath(const Snap& snap, const std::string& rel) {
+Path childPath(const Snap& snap, std::string_view rel) {
     Path p = snap.path;
     Path relative = Path::parse(rel);
     if (relative.isRoot()) throw EvalError("child() needs a non-empty path");
@@ -281,7 +358,7 @@ RV callSnapshot(const Snap& snap, const std::string& name, const RVList& args) {
     };
     if (name == "val") {
         arity(0);
-        return fromValue(snap.source->get(snap.path));
+        return owned(snap.source->get(snap.path));
     }
     if (name == "exists") {
         arity(0);
@@ -329,7 +406,7 @@ RV callSnapshot(const Snap& snap, const std::string& name, const RVList& args) {
     throw EvalError("snapshots have no method " + name + "()");
 }
 
-RV callString(const std::string& s, const std::string& name, const RVList& args) {
+RV callString(std::string_view s, const std::string& name, const RVList& args) {
     auto arity = [&](std::size_t n) {
         if (args.size() != n)
             throw EvalError(name + "() takes " + std::to_string(n) + " arguments");
@@ -348,7 +425,7 @@ RV callString(const std::string& s, const std::string& name, const RVList& args)
     }
     if (name == "toLowerCase" || name == "toUpperCase") {
         arity(0);
-        std::string out = s;
+        std::string out(s);
         for (auto& c : out) {
             if (name == "toLowerCase" && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
             if (name == "toUpperCase" && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -357,22 +434,26 @@ RV callString(const std::string& s, const std::string& name, const RVList& args)
     }
     if (name == "replace") {
         arity(2);
-        const auto& from = asString(args[0], "replace()");
-        const auto& to = asString(args[1], "replace()");
-        if (from.empty()) return {s};
+        const std::string_view from = asString(args[0], "replace()");
+        const std::string_view to = asString(args[1], "replace()");
+        if (from.empty()) return {std::string(s)};
         std::string out;
         std::size_t pos = 0;
         for (std::size_t hit; (hit = s.find(from, pos)) != std::string::npos;
              pos = hit + from.size()) {
-            out.append(s, pos, hit - pos).append(to);
+            out.append(s.substr(pos, hit - pos)).append(to);
         }
-        out.append(s, pos);
+        out.append(s.substr(pos));
         return {out};
     }
     if (name == "matches") {
         arity(1);
         if (!args[0].isRegex()) throw EvalError("matches() takes a regular expression");
-        return {std::regex_search(s, *std::get<RegexValue>(args[0].v).re)};
+        if (s.size() > kMaxMatchSubjectBytes)
+            throw EvalError("matches() on a string longer than " +
+                            std::to_string(kMaxMatchSubjectBytes) + " bytes");
+        return {re2::RE2::PartialMatch(re2::StringPiece(s.data(), s.size()),
+                                       *std::get<RegexValue>(args[0].v).re)};
     }
     throw EvalError("strings have no method " + name + "()");
 }
@@ -386,7 +467,7 @@ public:
         RVList args;
         for (const auto& a : m_args) args.push_back(a->eval(s));
         if (obj.isSnap()) return callSnapshot(std::get<Snap>(obj.v), m_name, args);
-        if (obj.isStr()) return callString(std::get<std::string>(obj.v), m_name, args);
+        if (obj.isStr()) return callString(obj.str(), m_name, args);
         throw EvalError(std::string("cannot call ") + m_name + "() on " + kindName(obj));
     }
 
@@ -401,14 +482,28 @@ bool asBool(const RV& r, const char* what) {
     return std::get<bool>(r.v);
 }
 
+// A plain object's JSON value; `keep` holds it when it has to be made.
+const Value& objectValue(const RV& r, Value& keep) {
+    if (const auto* o = std::get_if<ObjRef>(&r.v)) return *o->v;
+    if (const auto* a = std::get_if<AuthRef>(&r.v)) {
+        keep = accountObject(*a->account);
+        if (a->token) keep = Value(keep["token"]);
+        return keep;
+    }
+    return std::get<Value>(r.v);
+}
+
 bool strictEqual(const RV& a, const RV& b) {
     if (a.isSnap() || b.isSnap()) throw EvalError("snapshots cannot be compared; use val()");
+    if (a.isStr() && b.isStr()) return a.str() == b.str();
+    if (a.isObj() && b.isObj()) {
+        Value x, y;
+        return objectValue(a, x) == objectValue(b, y);
+    }
     if (a.v.index() != b.v.index()) return false;
     if (a.isNull()) return true;
     if (a.isBool()) return std::get<bool>(a.v) == std::get<bool>(b.v);
     if (a.isNum()) return std::get<double>(a.v) == std::get<double>(b.v);
-    if (a.isStr()) return std::get<std::string>(a.v) == std::get<std::string>(b.v);
-    if (a.isObj()) return std::get<Value>(a.v) == std::get<Value>(b.v);
     throw EvalError(std::string("cannot compare a ") + kindName(a));
 }
 
@@ -451,8 +546,7 @@ public:
                 if (a.isNum() && b.isNum()) return {std::get<double>(a.v) + std::get<double>(b.v)};
                 if ((a.isStr() || a.isNum()) && (b.isStr() || b.isNum())) {
                     auto text = [](const RV& r) {
-                        return r.isStr() ? std::get<std::string>(r.v)
-                                         : numberText(std::get<double>(r.v));
+                        return r.isStr() ? std::string(r.str()) : numberText(std::get<double>(r.v));
                     };
                     return {text(a) + text(b)};
                 }
@@ -467,7 +561,7 @@ public:
                     double x = std::get<double>(a.v), y = std::get<double>(b.v);
                     c = x < y ? -1 : (x > y ? 1 : 0);
                 } else if (a.isStr() && b.isStr()) {
-                    c = std::get<std::string>(a.v).compare(std::get<std::string>(b.v));
+                    c = a.str().compare(b.str());
                 } else {
                     throw EvalError(std::string("cannot order a ") + kindName(a) + " and a " +
                                     kindName(b));
@@ -820,17 +914,9 @@ private:
             case Tok::String:
                 ++m_i;
                 return std::make_shared<Literal>(RV{t.text});
-            case Tok::Regex: {
+            case Tok::Regex:
                 ++m_i;
-                auto flags = std::regex::ECMAScript;
-                if (t.flags.find('i') != std::string::npos) flags |= std::regex::icase;
-                try {
-                    return std::make_shared<Literal>(
-                        RV{RegexValue{std::make_shared<const std::regex>(t.text, flags)}});
-                } catch (const std::regex_error&) {
-                    throw SyntaxError("bad regular expression", t.pos);
-                }
-            }
+                return std::make_shared<Literal>(RV{compileRegex(t)});
             case Tok::Name: {
                 ++m_i;
                 if (t.text == "true") return std::make_shared<Literal>(RV{true});
@@ -851,6 +937,34 @@ private:
                 break;
         }
         throw SyntaxError("unexpected end of expression", t.pos);
+    }
+
+    static RegexValue compileRegex(const Token& t) {
+        if (t.text.size() > kMaxPatternBytes)
+            throw SyntaxError(
+                "regular expression longer than " + std::to_string(kMaxPatternBytes) + " bytes",
+                t.pos);
+        // RE2 parses what it cannot run in linear time as an error; name the two constructs
+        // that rules written for a backtracking engine use, rather than its bare message.
+        for (std::size_t i = 0; i + 1 < t.text.size(); ++i) {
+            if (t.text[i] == '\\') {
+                if (t.text[i + 1] >= '1' && t.text[i + 1] <= '9')
+                    throw SyntaxError(
+                        "regular expression with a back-reference, which rules cannot use", t.pos);
+                ++i;
+            } else if (t.text.compare(i, 3, "(?=") == 0 || t.text.compare(i, 3, "(?!") == 0 ||
+                       t.text.compare(i, 4, "(?<=") == 0 || t.text.compare(i, 4, "(?<!") == 0) {
+                throw SyntaxError("regular expression with a look-around, which rules cannot use",
+                                  t.pos);
+            }
+        }
+        re2::RE2::Options options;
+        options.set_log_errors(false);
+        options.set_case_sensitive(t.flags.find('i') == std::string::npos);
+        options.set_max_mem(kRegexMemory);
+        auto re = std::make_shared<const re2::RE2>(t.text, options);
+        if (!re->ok()) throw SyntaxError("bad regular expression: " + re->error(), t.pos);
+        return RegexValue{std::move(re)};
     }
 
     void checkVariable(const Token& t) {
@@ -904,9 +1018,6 @@ bool Expression::evaluate(const Scope& scope, std::string* error) const {
         }
         return std::get<bool>(r.v);
     } catch (const EvalError& err) {
-        if (error) *error = err.what();
-        return false;
-    } catch (const std::regex_error& err) {
         if (error) *error = err.what();
         return false;
     }

@@ -13,7 +13,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +21,17 @@
 #include "tree/status.h"
 #include "tree/value.h"
 
+namespace quorin {
+struct RuleAuth;
+}
+
 namespace quorin::rules {
+
+// Bounds of `.matches()`. Patterns run on a linear-time engine (no back-references, no
+// look-around; a rules file that uses them is refused at load), and a subject longer than the
+// bound makes the rule false rather than cost time in proportion to whatever a client wrote.
+inline constexpr std::size_t kMaxPatternBytes = 1024;
+inline constexpr std::size_t kMaxMatchSubjectBytes = 1 << 20;
 
 // The length of `v` as compact JSON text (what dump() without ASCII escaping gives), counted
 // without building the text.
@@ -57,7 +66,14 @@ struct Scope {
     Path path;                                // the node the rule sits at
     std::map<std::string, std::string> vars;  // "$uid" -> "alice"
     std::int64_t now = 0;                     // ms since the epoch
+    // The signed-in account, when `auth` is it: the rules read its fields in place, as
+    // accountObject(*account) has them, without making that object.
+    const RuleAuth* account = nullptr;
 };
+
+// The `auth` object of a signed-in account: {uid, provider, token: {sub, email,
+// email_verified, maintainer}}.
+Value accountObject(const RuleAuth& account);
 
 // Which names an expression may use, known when the rules file is read.
 struct Names {

@@ -128,6 +128,12 @@ std::size_t prunedSize(const Value& v) {
 class TreeSource : public DataSource {
 public:
     explicit TreeSource(const TreeView& tree) : m_tree(tree) {}
+    // What was read may be large, and a value's own destructor allocates: taken apart without
+    // allocating, it cannot end the process when memory has run out (while an exception from
+    // the check unwinds, say).
+    ~TreeSource() override {
+        for (auto& [path, value] : m_cache) dismantle(value);
+    }
     Value get(const Path& path) const override { return node(path); }
     bool hasChildren(const Path& path) const override { return isRecord(node(path)); }
     std::size_t bytes(const Path& path) const override { return sizeOf(node(path)); }
@@ -153,6 +159,9 @@ class AfterSource : public DataSource {
 public:
     AfterSource(const TreeSource& before, const ResolvedWrite& write)
         : m_before(before), m_write(write) {}
+    ~AfterSource() override {  // as ~TreeSource
+        for (auto& [path, value] : m_cache) dismantle(value);
+    }
     Value get(const Path& path) const override { return node(path); }
     // A node that a write below it gives content has children after the write, whatever it
     // holds: answered without reading it (a record's parent can be a whole library).
@@ -259,17 +268,6 @@ private:
     mutable std::map<Path, Value> m_cache;
 };
 
-Value authValue(const std::optional<RuleAuth>& auth) {
-    if (!auth) return nullptr;
-    return Value{{"uid", auth->uid},
-                 {"provider", "password"},
-                 {"token",
-                  {{"sub", auth->uid},
-                   {"email", auth->email},
-                   {"email_verified", auth->emailVerified},
-                   {"maintainer", auth->maintainer}}}};
-}
-
 // ---- parsing ----------------------------------------------------------------------------
 
 std::string ruleText(const std::vector<std::string>& rulePath) {
@@ -366,19 +364,20 @@ void collectIndexes(const Node& node, const Path& at, std::vector<IndexRule>& ou
 
 // ---- evaluation -------------------------------------------------------------------------
 
+// The account is read in place by the rules (Scope::account): no `auth` object is made.
 struct Evaluator {
-    const Value& auth;
+    const RuleAuth* account;  // null when signed out
     const DataSource& current;
     const DataSource* next;
     std::int64_t now;
 
     bool rule(const Expression& e, const Path& path, const Vars& vars) const {
-        Scope s{auth.is_null() ? nullptr : &auth, &current, next, path, vars, now};
+        Scope s{nullptr, &current, next, path, vars, now, account};
         return e.evaluate(s);
     }
     // An error inside .hide hides: a field is shown only when the rule plainly says so.
     bool hidden(const Expression& e, const Path& path, const Vars& vars) const {
-        Scope s{auth.is_null() ? nullptr : &auth, &current, nullptr, path, vars, now};
+        Scope s{nullptr, &current, nullptr, path, vars, now, account};
         std::string error;
         bool h = e.evaluate(s, &error);
         return h || !error.empty();
@@ -387,9 +386,12 @@ struct Evaluator {
     void filter(const Node& node, const Path& path, Value& value, const Vars& vars) const {
         if (!value.is_object()) return;
         for (auto it = value.begin(); it != value.end();) {
-            Vars v = vars;
-            const Node* c = node.match(it.key(), v);
+            // The rule node first: the bindings are copied only for a member that may hide.
+            auto named = node.named.find(it.key());
+            const Node* c = named != node.named.end() ? named->second.get() : node.wild.get();
             if (c && (c->hide || c->hideBelow)) {
+                Vars v = vars;
+                node.match(it.key(), v);
                 Path p = path.child(it.key());
                 if (c->hide && hidden(*c->hide, p, v)) {
                     it = value.erase(it);
@@ -489,8 +491,7 @@ bool Rules::hidesAnything() const {
 Status Rules::checkRead(const Path& path, const std::optional<RuleAuth>& auth, const TreeView& tree,
                         std::int64_t nowMs) const {
     TreeSource current(tree);
-    Value a = authValue(auth);
-    Evaluator ev{a, current, nullptr, nowMs};
+    Evaluator ev{auth ? &*auth : nullptr, current, nullptr, nowMs};
     const Node* node = m_root.get();
     Vars vars;
     Path at;
@@ -552,15 +553,14 @@ void Rules::filterHidden(const Path& path, Value& value, const std::optional<Rul
     }
     if (!node->hideBelow) return;
     TreeSource current(tree);
-    Value a = authValue(auth);
-    Evaluator ev{a, current, nullptr, nowMs};
+    Evaluator ev{auth ? &*auth : nullptr, current, nullptr, nowMs};
     ev.filter(*node, path, value, vars);
 }
 
 struct Rules::Walk::Context {
     Context(const std::optional<RuleAuth>& a, const TreeView& tree, std::int64_t nowMs)
-        : auth(authValue(a)), current(tree), ev{auth, current, nullptr, nowMs} {}
-    Value auth;
+        : auth(a), current(tree), ev{auth ? &*auth : nullptr, current, nullptr, nowMs} {}
+    std::optional<RuleAuth> auth;
     TreeSource current;
     Evaluator ev;
 };
@@ -604,8 +604,7 @@ Status Rules::checkWrite(const TreeView& before, const ResolvedWrite& write,
                          const std::optional<RuleAuth>& auth, std::int64_t nowMs) const {
     TreeSource current(before);
     AfterSource next(current, write);
-    Value a = authValue(auth);
-    Evaluator ev{a, current, &next, nowMs};
+    Evaluator ev{auth ? &*auth : nullptr, current, &next, nowMs};
 
     for (const auto& [path, value] : write.writes) {
         const Node* node = m_root.get();
@@ -625,7 +624,12 @@ Status Rules::checkWrite(const TreeView& before, const ResolvedWrite& write,
         }
         if (granted) continue;
         if (!node) return Status::PermissionDenied();
-        if (!writeGranted(ev, *node, path, vars, current.get(path), next.get(path), true)) {
+        // The node before and after the write, taken apart when they go (see ~TreeSource).
+        struct Held {
+            Value v;
+            ~Held() { dismantle(v); }
+        } was{current.get(path)}, will{next.get(path)};
+        if (!writeGranted(ev, *node, path, vars, was.v, will.v, true)) {
             return Status::PermissionDenied();
         }
     }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <utility>
 
 namespace quorin {
 
@@ -113,7 +114,9 @@ Result<std::unique_ptr<AccessLog>> AccessLog::open(const std::string& where) {
             return Status::Internal("cannot open the access log " + where + ": " +
                                     std::strerror(errno));
         log->m_own = true;
+        log->m_path = where;
     }
+    log->m_writes = true;
     log->startWriter();
     return log;
 }
@@ -130,6 +133,22 @@ AccessLog::~AccessLog() {
         m_writer.join();
     }
     if (m_own) ::close(m_fd);
+    if (m_nextFd >= 0) ::close(m_nextFd);
+}
+
+Status AccessLog::reopen() {
+    if (!m_own) return Status::Ok();
+    const int fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return Status::Internal("cannot open the access log " + m_path +
+                                " again: " + std::strerror(errno));
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_nextFd >= 0) ::close(m_nextFd);
+        m_nextFd = fd;
+    }
+    m_wake.notify_one();
+    return Status::Ok();
 }
 
 void AccessLog::startWriter() {
@@ -138,7 +157,7 @@ void AccessLog::startWriter() {
 }
 
 void AccessLog::write(const AccessRecord& r) {
-    if (!m_sink && m_fd < 0) return;
+    if (!m_sink && !m_writes) return;
     std::string line = accessLogLine(r);
     if (m_sink) {
         std::lock_guard lock(m_mutex);
@@ -163,16 +182,21 @@ void AccessLog::writerLoop() {
     std::string out;
     std::unique_lock lock(m_mutex);
     while (true) {
-        m_wake.wait(lock, [this] { return m_stopping || !m_pending.empty(); });
-        if (!m_stopping) {
+        m_wake.wait(lock, [this] { return m_stopping || !m_pending.empty() || m_nextFd >= 0; });
+        if (!m_stopping && m_nextFd < 0) {
             m_wake.wait_for(lock, kFlushDelay,
                             [this] { return m_stopping || m_pending.size() >= kFlushBytes; });
         }
         out.clear();
         out.swap(m_pending);
         const bool last = m_stopping;
+        const int next = std::exchange(m_nextFd, -1);
         lock.unlock();
         writeOut(out);
+        if (next >= 0) {
+            ::close(m_fd);
+            m_fd = next;
+        }
         lock.lock();
         if (last && m_pending.empty()) return;
     }

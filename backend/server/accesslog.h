@@ -53,6 +53,10 @@ public:
     ~AccessLog();
 
     void write(const AccessRecord& r);
+    // Opens the log's file again by its name (after logrotate moved it away): lines written
+    // before go to the old file, later ones to the new. Without a file of its own (standard
+    // output, a sink, off) it does nothing. Failing, it keeps writing to the old file.
+    Status reopen();
 
 private:
     AccessLog() = default;
@@ -60,11 +64,14 @@ private:
     void writerLoop();
     void writeOut(const std::string& text) const;
 
-    int m_fd = -1;
+    int m_fd = -1;  // the writer thread's, after open()
     bool m_own = false;
+    bool m_writes = false;  // a file or standard output; set by open()
+    std::string m_path;
     std::function<void(const std::string&)> m_sink;
 
-    std::mutex m_mutex;  // guards m_pending and m_stopping, and serialises calls of m_sink
+    std::mutex m_mutex;  // guards m_pending, m_stopping and m_nextFd, and serialises m_sink
+    int m_nextFd = -1;   // reopen()'s file, for the writer to take
     std::condition_variable m_wake;
     std::string m_pending;
     bool m_stopping = false;

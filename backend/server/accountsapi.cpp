@@ -342,6 +342,23 @@ ApiAnswer AccountsApi::handle(const std::string& endpoint, const std::string& bo
         answer.uid = claims->uid;
         return answer;
     }
+    if (endpoint == "emailCollisions") {
+        if (idToken.empty()) return accountError(400, "INVALID_ID_TOKEN");
+        auto claims = m_accounts.verifyIdToken(idToken);
+        if (!claims.ok()) return failed(claims.status());
+        if (!claims->maintainer) return accountError(403, "PERMISSION_DENIED");
+        auto groups = m_accounts.collidingAccounts();
+        if (!groups.ok()) return failed(groups.status());
+        Value list = Value::array();
+        for (const auto& group : *groups) {
+            Value accounts = Value::array();
+            for (const Account& a : group) accounts.push_back(accountAnswer(a));
+            list.push_back(std::move(accounts));
+        }
+        ApiAnswer answer = ApiAnswer::json(Value{{"collisions", std::move(list)}});
+        answer.uid = claims->uid;
+        return answer;
+    }
     return accountError(404, "UNKNOWN_ENDPOINT");
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // AccountsApi answers the accounts half of the REST dialect on an AccountStore:
 // POST /v1/accounts:<endpoint> with a JSON body (signUp, signInWithPassword, update,
-// sendOobCode, resetPassword, lookup, delete; and two of our own: signOut, which ends the
-// session of a refresh or ID token, and setMaintainer, by which a maintainer gives or takes
-// the role), and POST /v1/token (a refresh, form-encoded). Errors are
+// sendOobCode, resetPassword, lookup, delete; and three of our own: signOut, which ends the
+// session of a refresh or ID token, setMaintainer, by which a maintainer gives or takes the
+// role, and emailCollisions, which lists for a maintainer the accounts whose addresses are
+// spellings of one mailbox), and POST /v1/token (a refresh, form-encoded). Errors are
 // {"error":{"code":400,"message":"<CODE>"}}. Sign-up, sign-in, mail sending and resets are
 // also limited per client address, and a password that cannot be hashed now (the hashing
 // pool is full) is answered 503 with Retry-After.

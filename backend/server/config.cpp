@@ -5,6 +5,7 @@
 #include <map>
 
 #include "server/accountsapi.h"
+#include "server/backup.h"
 
 namespace quorin {
 
@@ -16,8 +17,16 @@ const char* const kServerUsage =
     "                     [--maintainer EMAIL]... [--public-url URL] [--mail-from ADDRESS]\n"
     "                     [--access-log FILE|-|off] [--max-body BYTES] [--threads N]\n"
     "                     [--large-requests N] [--connections-per-address N]\n"
+    "                     [--streams-per-account N] [--max-streams N]\n"
     "                     [--account-rate N] [--trusted-proxy ADDRESS]...\n"
-    "                     [--hash-threads N] [--hash-queue N]\n";
+    "                     [--hash-threads N] [--hash-queue N] [--quota-bytes N]\n"
+    "                     [--score-gains-per-minute N] [--score-gains-per-day N]\n"
+    "                     [--job-posts-per-day N]\n"
+    "                     [--metrics-listen HOST:PORT]\n"
+    "                     [--backup-every DURATION [--backup-dir DIR] [--backup-keep N]]\n"
+    "       quorin-server backup --data DIR [--to FILE]\n"
+    "       quorin-server restore --data DIR FILE\n"
+    "       quorin-server --version\n";
 
 namespace {
 
@@ -100,6 +109,14 @@ Status applySetting(const std::string& name, const std::string& value, ServerCon
         if (!parseNumber(value, c.largeRequests, 1, 4096)) {
             return bad("expected a number from 1 to 4096");
         }
+    } else if (name == "streams-per-account") {
+        if (!parseNumber(value, c.streamsPerAccount, 1, 1000000)) {
+            return bad("expected a number from 1 to 1000000");
+        }
+    } else if (name == "max-streams") {
+        if (!parseNumber(value, c.maxStreams, 0, 100000000)) {
+            return bad("expected a number from 0 (from the descriptor limit) to 100000000");
+        }
     } else if (name == "connections-per-address") {
         if (!parseNumber(value, c.connectionsPerAddress, 0, 1000000)) {
             return bad("expected a number from 0 (no bound) to 1000000");
@@ -124,6 +141,31 @@ Status applySetting(const std::string& name, const std::string& value, ServerCon
         if (!parseNumber(value, c.hashQueue, 0, 100000)) {
             return bad("expected a number from 0 to 100000");
         }
+    } else if (name == "backup-every") {
+        if (value == "off") {
+            c.backupEvery = std::chrono::milliseconds(0);
+        } else if (!parseDuration(value, c.backupEvery)) {
+            return bad("expected a duration such as 30m, 6h or 1d, or off");
+        }
+    } else if (name == "backup-dir") {
+        c.backupDir = value;
+    } else if (name == "backup-keep") {
+        if (!parseNumber(value, c.backupKeep, 1, 100000)) return bad("expected a number from 1");
+    } else if (name == "metrics-listen") {
+        if (value == "off") {
+            c.metricsHost.clear();
+        } else if (Status s = parseListenAddress(value, c.metricsHost, c.metricsPort); !s.ok()) {
+            return bad("expected HOST:PORT or off");
+        }
+    } else if (name == "quota-bytes") {
+        if (!parseNumber<std::int64_t>(value, c.quotaBytes, 0, std::int64_t(1) << 50))
+            return bad("expected a number of bytes (0: no quota)");
+    } else if (name == "score-gains-per-minute" || name == "score-gains-per-day" ||
+               name == "job-posts-per-day") {
+        int& n = name == "score-gains-per-minute" ? c.scoreGainsPerMinute
+                 : name == "score-gains-per-day"  ? c.scoreGainsPerDay
+                                                  : c.jobPostsPerDay;
+        if (!parseNumber(value, n, 0, 100000000)) return bad("expected a number (0: no bound)");
     } else if (name == "account-rate") {
         if (!parseNumber(value, c.accountCallsPerMinute, 1, 1000000)) {
             return bad("expected a number from 1 to 1000000");

@@ -23,9 +23,9 @@
 //   --large-requests N   how many requests with a body over 1 MiB are read and handled at
 //                        once (4); more are answered 503 before their body is read
 //   --connections-per-address N  open connections one peer address may hold (256; 0: any)
-//   --threads N          request threads (by default four times the processors, at least 32):
-//                        over plain HTTP each is an event loop serving many connections, a
-//                        request at a time; over TLS each serves one open connection
+//   --threads N          event loops (by default one per processor the server may run on),
+//                        each serving many connections, a request at a time; synced writes
+//                        wait for their commit off the loops, on threads of their own
 //   --account-rate N     sign-ins, sign-ups and mails one client address may ask for per
 //                        minute (120)
 //   --trusted-proxy ADDRESS  a reverse proxy (IPv4 or IPv6 address; repeat or separate with
@@ -34,6 +34,15 @@
 //                        processors, 1 to 4)
 //   --hash-queue N       password hashes that may wait for a thread (four per thread); past
 //                        that a sign-up or sign-in is answered 503 with Retry-After
+//   --backup-every DURATION  a backup of the tree and the accounts this often ("6h", "1d",
+//                        "30m"; off by default), into --backup-dir (DIR/backups), keeping the
+//                        newest --backup-keep N (7)
+//   --metrics-listen HOST:PORT  serve Prometheus metrics at GET /metrics on this address of
+//                        its own (off by default; keep it off the public network)
+//   --quota-bytes N      what one account may keep in the tree (100 MiB; 0: no quota)
+//   --score-gains-per-minute N, --score-gains-per-day N  writes of one account that raise a
+//                        score (60 a minute, 2000 a day; 0: no bound)
+//   --job-posts-per-day N  jobs one account may post a day (20; 0: no bound)
 
 #include <chrono>
 #include <cstddef>
@@ -67,11 +76,24 @@ struct ServerConfig {
     std::size_t maxBodyBytes = 16u << 20;
     int largeRequests = 4;
     int connectionsPerAddress = 256;
+    // Change streams open at once per account (or address, without a token) and in all
+    // (0: what the descriptor limit leaves after room for requests).
+    int streamsPerAccount = 100;
+    int maxStreams = 0;
     int threads = 0;  // 0: automatic
     int accountCallsPerMinute = 120;
     std::vector<std::string> trustedProxies;
-    int hashThreads = 0;  // 0: automatic
-    int hashQueue = -1;   // -1: automatic
+    int hashThreads = 0;                       // 0: automatic
+    int hashQueue = -1;                        // -1: automatic
+    std::chrono::milliseconds backupEvery{0};  // 0: no scheduled backups
+    std::filesystem::path backupDir;           // empty: <dataDir>/backups
+    int backupKeep = 7;
+    std::string metricsHost;  // empty: no metrics listener
+    int metricsPort = 0;
+    std::int64_t quotaBytes = std::int64_t(100) << 20;
+    int scoreGainsPerMinute = 60;
+    int scoreGainsPerDay = 2000;
+    int jobPostsPerDay = 20;
 
     // Settings for code that embeds the server (tests, benchmarks); no flag sets them.
     // Argon2id cost for new password hashes; 0 keeps the account store's default.

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -65,6 +66,19 @@ std::string_view trim(std::string_view s) {
 bool isTokenChar(unsigned char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
            (c != 0 && std::strchr("!#$%&'*+-.^_`|~", c) != nullptr);
+}
+
+// `bytes` as one chunk of a chunked body (nothing for none: an empty chunk would end it).
+std::string chunkOf(std::string_view bytes) {
+    if (bytes.empty()) return {};
+    char size[24];
+    std::snprintf(size, sizeof size, "%zx\r\n", bytes.size());
+    std::string out;
+    out.reserve(bytes.size() + 32);
+    out += size;
+    out += bytes;
+    out += "\r\n";
+    return out;
 }
 
 bool isToken(std::string_view s) {
@@ -269,6 +283,7 @@ struct StreamChannel : HttpStream, std::enable_shared_from_this<StreamChannel> {
     std::string pending;  // guarded by mutex, like the flags
     bool posted = false;
     bool ending = false;                 // end() was called
+    bool failing = false;                // by fail(): the answer ends short
     bool cut = false;                    // too far behind: the loop closes it
     bool closed = false;                 // the connection is gone
     std::atomic<std::size_t> onLoop{0};  // queued on the connection, not yet written
@@ -300,6 +315,14 @@ struct StreamChannel : HttpStream, std::enable_shared_from_this<StreamChannel> {
             posted = true;
         }
         if (post) box->postStream(shared_from_this());
+    }
+    void fail() override {
+        {
+            std::lock_guard lock(mutex);
+            if (closed || ending) return;
+            failing = true;
+        }
+        end();
     }
     bool ended() const override {
         std::lock_guard lock(mutex);
@@ -416,6 +439,7 @@ struct Conn {
     // Its answer is a stream: nothing more is read or handled, and it closes when that ends.
     std::shared_ptr<StreamChannel> stream;
     std::size_t streamBound = 0;  // unsent bytes past this cut the stream off
+    bool chunked = false;         // the stream's bytes go out as chunks
     SSL* ssl = nullptr;           // with TLS
     bool tlsWantsWrite = false;   // TLS must write before it can read on
     std::string remote;
@@ -461,7 +485,15 @@ const std::string* HttpRequest::header(std::string_view name) const {
 struct HttpFront::Impl {
     HttpFrontOptions options;
     Handler handler;
-    SSL_CTX* tls = nullptr;
+    // The TLS context new connections begin with; replaced whole by reloadTls(), never set to
+    // null once set. Taking it for a new SSL and replacing it hold tlsMutex, so that a context
+    // is not freed between the two.
+    std::atomic<SSL_CTX*> tls{nullptr};
+    std::mutex tlsMutex;
+    SSL* newSsl() {
+        std::lock_guard lock(tlsMutex);
+        return SSL_new(tls.load());
+    }
     int listenFd = -1;
     int stopFd = -1;
     int port = 0;
@@ -576,7 +608,7 @@ struct HttpFront::Impl {
         }
         if (listenFd >= 0) ::close(listenFd);
         if (stopFd >= 0) ::close(stopFd);
-        if (tls) SSL_CTX_free(tls);
+        if (tls) SSL_CTX_free(tls.load());
     }
 };
 
@@ -769,7 +801,7 @@ void HttpFront::Impl::Loop::adopt(int fd, const std::string& remote) {
         c->req.remote = c->remote;
     } catch (const std::bad_alloc&) {
     }
-    SSL* ssl = c && front->tls ? SSL_new(front->tls) : nullptr;
+    SSL* ssl = c && front->tls ? front->newSsl() : nullptr;
     epoll_event ev{};
     ev.events = EPOLLIN;
     ev.data.ptr = c.get();
@@ -914,6 +946,13 @@ void HttpFront::Impl::Loop::pump(Conn& c, Clock::time_point now) {
             // Empty lines before a request line are allowed (and skipped).
             while (c.pos < c.in.size() && (c.in[c.pos] == '\r' || c.in[c.pos] == '\n')) ++c.pos;
             if (c.pos == c.in.size()) return;
+            // A request line starts with its method: anything else (a TLS handshake sent to
+            // the plain port, say) is refused at once rather than waited on for a head.
+            if (!isTokenChar(static_cast<unsigned char>(c.in[c.pos]))) {
+                c.pos = c.in.size();
+                c.req.refused = 400;
+                return dispatch(c, now);
+            }
             std::size_t end = headEnd(c.in, std::max(c.scanned, c.pos));
             if (end == std::string::npos) {
                 c.scanned = std::max(c.pos, c.in.size() < 2 ? 0 : c.in.size() - 2);
@@ -1236,6 +1275,13 @@ void HttpFront::Impl::Loop::respond(Conn& c, ApiAnswer&& a, Clock::time_point no
                  c.served >= front->options.maxRequestsPerConnection;
     const bool bodyless = a.status == 204 || a.status == 304 || (a.status >= 100 && a.status < 200);
 
+    // An answer that names chunked framing (the head of a streamed read, answered to HEAD)
+    // keeps it: its body, if any, goes as one chunk.
+    bool chunked = false;
+    for (const auto& [k, v] : a.headers)
+        chunked = chunked || (iequals(k, "Transfer-Encoding") && iequals(v, "chunked"));
+    chunked = chunked && !c.http10 && !bodyless;
+    if (chunked && !c.isHead) a.body = chunkOf(a.body) + "0\r\n\r\n";
     std::string out;
     const bool withBody = !bodyless && !c.isHead;
     const bool inline_ = a.body.size() <= kCoalesce / 4;
@@ -1251,16 +1297,21 @@ void HttpFront::Impl::Loop::respond(Conn& c, ApiAnswer&& a, Clock::time_point no
             out += a.contentType;
             out += "\r\n";
         }
-        out += "Content-Length: ";
-        out += std::to_string(a.body.size());
-        out += "\r\n";
+        if (chunked) {
+            out += "Transfer-Encoding: chunked\r\n";
+        } else {
+            out += "Content-Length: ";
+            out += std::to_string(a.body.size());
+            out += "\r\n";
+        }
     }
     for (const auto& [k, v] : a.headers) {
         if (iequals(k, "Connection")) {
             close = close || listsToken(v, "close");
             continue;
         }
-        if (iequals(k, "Content-Length") || k.find_first_of("\r\n:") != std::string::npos ||
+        if (iequals(k, "Content-Length") || iequals(k, "Transfer-Encoding") ||
+            k.find_first_of("\r\n:") != std::string::npos ||
             v.find_first_of("\r\n") != std::string::npos) {
             continue;
         }
@@ -1297,8 +1348,14 @@ void HttpFront::Impl::Loop::respondStream(Conn& c, ApiAnswer&& a,
     releaseLarge(c);
     std::string out = "HTTP/1.1 200 OK\r\n";
     if (!a.contentType.empty()) out += "Content-Type: " + a.contentType + "\r\n";
+    c.chunked = false;
+    for (const auto& [k, v] : a.headers)
+        c.chunked = c.chunked || (iequals(k, "Transfer-Encoding") && iequals(v, "chunked"));
+    c.chunked = c.chunked && !c.http10;
+    if (c.chunked) out += "Transfer-Encoding: chunked\r\n";
     for (const auto& [k, v] : a.headers) {
         if (iequals(k, "Connection") || iequals(k, "Content-Length") ||
+            iequals(k, "Transfer-Encoding") ||
             k.find_first_of("\r\n:") != std::string::npos ||
             v.find_first_of("\r\n") != std::string::npos) {
             continue;
@@ -1306,7 +1363,7 @@ void HttpFront::Impl::Loop::respondStream(Conn& c, ApiAnswer&& a,
         out += k + ": " + v + "\r\n";
     }
     out += "Connection: close\r\n\r\n";
-    if (!c.isHead) out += a.body;
+    if (!c.isHead) out += c.chunked ? chunkOf(a.body) : a.body;
     if (c.unsent == 0) c.since = now;
     queue(c, std::move(out));
     c.req = HttpRequest{};
@@ -1325,16 +1382,23 @@ void HttpFront::Impl::Loop::respondStream(Conn& c, ApiAnswer&& a,
 void HttpFront::Impl::Loop::feedStream(Conn& c, Clock::time_point now) {
     std::string bytes;
     bool ending = false;
+    bool failing = false;
     bool cut = false;
     {
         std::lock_guard lock(c.stream->mutex);
         bytes.swap(c.stream->pending);
         c.stream->posted = false;
         ending = c.stream->ending;
+        failing = c.stream->failing;
         cut = c.stream->cut;
     }
     if (cut || c.unsent + bytes.size() > c.streamBound) return close(c);
     if (c.unsent == 0) c.since = now;  // the write timeout counts from here
+    if (c.chunked) {
+        bytes = chunkOf(bytes);
+        // The last chunk says the answer is whole; a failed one closes without it.
+        if (ending && !failing) bytes += "0\r\n\r\n";
+    }
     queue(c, std::move(bytes));
     c.stream->onLoop.store(c.unsent, std::memory_order_relaxed);
     if (ending) c.closeAfterWrite = true;
@@ -1578,6 +1642,29 @@ Result<std::unique_ptr<HttpFront>> HttpFront::listen(HttpFrontOptions options, H
 
 int HttpFront::port() const {
     return m_impl->port;
+}
+
+int HttpFront::openConnections() const {
+    return m_impl->openConnections();
+}
+
+int HttpFront::largeBodiesInUse() const {
+    return m_impl->largeBodies.load(std::memory_order_relaxed);
+}
+
+Status HttpFront::reloadTls() {
+    if (!m_impl->tls) return Status::Ok();
+    auto ctx = tlsContext(m_impl->options.tlsCert, m_impl->options.tlsKey);
+    if (!ctx.ok()) return ctx.status();
+    SSL_CTX* old = nullptr;
+    {
+        std::lock_guard lock(m_impl->tlsMutex);
+        old = m_impl->tls;
+        m_impl->tls = ctx.value();
+    }
+    // Each open connection's SSL holds a reference of its own to the context it began with.
+    SSL_CTX_free(old);
+    return Status::Ok();
 }
 
 void HttpFront::run() {

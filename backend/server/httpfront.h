@@ -56,6 +56,10 @@ public:
     virtual bool send(std::string_view bytes) = 0;
     // Sends what is queued, then closes the connection.
     virtual void end() = 0;
+    // Ends the stream as failed: what is queued goes, then the connection closes without the
+    // answer's proper end (a chunked answer lacks its last chunk), so that the peer sees an
+    // answer cut short rather than a whole one.
+    virtual void fail() { end(); }
     virtual bool ended() const = 0;
     // Bytes given and not yet written to the peer: a sender with much to send waits for this
     // to fall rather than be cut off.
@@ -98,7 +102,9 @@ struct HttpRequest {
     std::function<HttpResponder()> answerLater;
     // Likewise for a handler that answers with a stream: it calls this and returns the
     // stream's head (status 200, its type and headers) with the first bytes as the body. That
-    // answer has no length: its body runs until the stream ends and the connection closes;
+    // answer has no length: its body runs until the stream ends and the connection closes
+    // (with a "Transfer-Encoding: chunked" header in the head, to an HTTP/1.1 request, it is
+    // sent in chunks, ended by the last chunk unless it fails: see HttpStream::fail);
     // nothing more is read from the connection, which no idle timeout ends. Bytes sent before
     // the head has gone follow it. An answer with another status goes out as usual and the
     // stream ends unused.
@@ -147,6 +153,14 @@ public:
     HttpFront& operator=(const HttpFront&) = delete;
 
     int port() const;
+    // Open connections now (streams included) and large bodies being read or handled, for an
+    // operator's metrics. Any thread.
+    int openConnections() const;
+    int largeBodiesInUse() const;
+    // Loads the TLS certificate and key again from their files (after a renewal): new
+    // connections use them, open ones keep theirs. On failure the old ones stay in use and
+    // the Status says why. Without TLS it does nothing. Any thread.
+    Status reloadTls();
     // Serves on options.threads threads until stop(); returns when they have all ended.
     void run();
     void stop();

@@ -1,14 +1,18 @@
 #include "server/httpserver.h"
 
+#include <sched.h>
 #include <strings.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <functional>
+#include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -21,12 +25,16 @@
 #include "server/accesslog.h"
 #include "server/accountsapi.h"
 #include "server/actionpages.h"
+#include "server/backup.h"
 #include "server/httpfront.h"
 #include "server/jobpool.h"
+#include "server/metrics.h"
+#include "server/moderation.h"
 #include "server/secret.h"
 #include "server/streams.h"
 #include "server/treeapi.h"
 #include "store/treestore.h"
+#include "version/version.h"
 
 namespace quorin {
 
@@ -43,6 +51,17 @@ std::mutex g_logMutex;
 void serverLog(const std::string& line) {
     std::lock_guard lock(g_logMutex);
     std::cerr << "quorin-server: " << line << std::endl;
+}
+
+// The log line of a request that failed outside its route's own handling (short of memory,
+// most often): written without building a string, and never throwing.
+void logFailure(const HttpRequest& req, const char* what) noexcept {
+    try {
+        std::lock_guard lock(g_logMutex);
+        std::cerr << "quorin-server: " << req.method << ' ' << req.path << " failed: " << what
+                  << std::endl;
+    } catch (...) {
+    }
 }
 
 std::optional<std::string> tokenOf(const HttpRequest& req) {
@@ -149,6 +168,14 @@ Result<std::string> readFile(const std::filesystem::path& file) {
     return s.str();
 }
 
+// The processors this process may run on (its affinity, as taskset sets it), at least 1.
+int processors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
 }  // namespace
 
 struct QuorinServer::Impl {
@@ -164,6 +191,7 @@ struct QuorinServer::Impl {
     std::unique_ptr<AccountsApi> accountsApi;
     TrustedProxies proxies;  // whose X-Forwarded-For names the client for the account limits
     std::unique_ptr<ActionPages> pages;
+    std::unique_ptr<ModerationApi> moderation;
     std::unique_ptr<AccessLog> accessLog;
     // Requests that wait for the password hasher, off the event loops; ended after the
     // listener and before what its jobs use. Sign-ins have threads of their own as well
@@ -175,6 +203,21 @@ struct QuorinServer::Impl {
     // Requests with a large body (parsed and written off the event loops, so that the small
     // requests of the same loops are not kept waiting meanwhile), as many as --large-requests.
     std::unique_ptr<JobPool> large;
+    ServerMetrics metrics;
+    const std::chrono::system_clock::time_point startedAt = std::chrono::system_clock::now();
+    // The metrics listener (--metrics-listen), or null; served on a thread of its own.
+    std::unique_ptr<HttpFront> metricsFront;
+    std::thread metricsThread;
+    // Scheduled backups (--backup-every), on a thread of their own until the server goes.
+    std::thread backups;
+    std::mutex backupMutex;
+    std::condition_variable backupWake;
+    bool backupsEnd = false;  // guarded by backupMutex
+    void backupLoop();
+    // Writes to the tree when every write is synced: each waits for its commit's sync, so they
+    // wait off the event loops (as many as the processors), many at once, and writes that
+    // arrive together share a commit. Null when writes are not synced.
+    std::unique_ptr<JobPool> writing;
     // The listener, plain or TLS, declared last: destroyed first.
     std::unique_ptr<HttpFront> front;
     int port = 0;
@@ -185,11 +228,23 @@ struct QuorinServer::Impl {
     std::thread thread;
 
     ~Impl() {
+        if (backups.joinable()) {
+            {
+                std::lock_guard lock(backupMutex);
+                backupsEnd = true;
+            }
+            backupWake.notify_all();
+            backups.join();
+        }
         // The listener (and its threads) must end before what it uses, and so must the jobs.
+        if (metricsFront) metricsFront->stop();
+        if (metricsThread.joinable()) metricsThread.join();
+        metricsFront.reset();
         front.reset();
         waiting.reset();
         signingIn.reset();
         large.reset();
+        writing.reset();
         streams.reset();
     }
     // Health of the tree's writer as last reported, so that a change is logged once.
@@ -206,11 +261,14 @@ struct QuorinServer::Impl {
     // Whether the request hashes or checks a password: then it is answered from the waiting
     // pool, and the event loop goes on with its other connections meanwhile.
     static bool waitsForHashing(const HttpRequest& req);
+    // Whether the request writes to the tree (everything but reads, the accounts API and the
+    // action pages goes to the database).
+    static bool writesTree(const HttpRequest& req);
     ApiAnswer answerLater(HttpRequest& req, std::chrono::steady_clock::time_point started);
     // Hands the request to `first` when one of its threads is free, otherwise to `pool`;
-    // answers `busy` when neither takes it.
+    // answers `busy` when neither takes it, or, without `busy`, answers it on this thread.
     ApiAnswer answerLater(HttpRequest& req, std::chrono::steady_clock::time_point started,
-                          JobPool& pool, ApiAnswer busy, JobPool* first = nullptr);
+                          JobPool& pool, std::optional<ApiAnswer> busy, JobPool* first = nullptr);
     // The client's address as the account limits count it (see TrustedProxies).
     std::string clientOf(const HttpRequest& req) const {
         std::vector<const std::string*> forwarded;
@@ -228,13 +286,17 @@ struct QuorinServer::Impl {
     void logRequest(const HttpRequest& req, int status, std::size_t bytes, const std::string& uid,
                     std::chrono::steady_clock::time_point started);
     ApiAnswer health();
+    ServerGauges gauges() const;
     Status bind();
+    Status bindMetrics();
 };
 
 Status QuorinServer::Impl::bind() {
+    // One event loop per processor: more only take turns on the same processors, and the
+    // answers that wait their turn longest grow without need (what waits for a password hash,
+    // a large body or a synced write waits off the loops).
     int threads = config.threads;
-    if (threads <= 0)
-        threads = std::max(32, 4 * static_cast<int>(std::thread::hardware_concurrency()));
+    if (threads <= 0) threads = processors();
     const bool tls = !config.tlsCert.empty();
     HttpFrontOptions o;
     o.host = config.listenHost;
@@ -250,18 +312,29 @@ Status QuorinServer::Impl::bind() {
     }
     auto f = HttpFront::listen(std::move(o), [this](HttpRequest& req) {
         auto started = std::chrono::steady_clock::now();
-        if (!req.refused && !splitTarget(req)) req.refused = 400;
-        if (!req.refused && waitsForHashing(req)) return answerLater(req, started);
-        if (!req.refused && req.body.size() >= HttpFrontOptions{}.largeBody && large) {
-            ApiAnswer busy = ApiAnswer::error(503,
-                                              "The server is busy with other large "
-                                              "requests; retry shortly");
-            busy.headers.emplace_back("Retry-After", "1");
-            return answerLater(req, started, *large, std::move(busy));
+        try {
+            if (!req.refused && !splitTarget(req)) req.refused = 400;
+            if (!req.refused && waitsForHashing(req)) return answerLater(req, started);
+            if (!req.refused && req.body.size() >= HttpFrontOptions{}.largeBody && large) {
+                ApiAnswer busy = ApiAnswer::error(503,
+                                                  "The server is busy with other large "
+                                                  "requests; retry shortly");
+                busy.headers.emplace_back("Retry-After", "1");
+                return answerLater(req, started, *large, std::move(busy));
+            }
+            if (!req.refused && writing && writesTree(req))
+                return answerLater(req, started, *writing, std::nullopt);
+            ApiAnswer a = answer(req);
+            logRequest(req, a.status, a.body.size(), a.uid, started);
+            return a;
+        } catch (const std::bad_alloc&) {
+            // The front end answers 503 for this; the log says why.
+            logFailure(req, "out of memory");
+            throw;
+        } catch (...) {
+            logFailure(req, "unknown exception");
+            throw;
         }
-        ApiAnswer a = answer(req);
-        logRequest(req, a.status, a.body.size(), a.uid, started);
-        return a;
     });
     if (!f.ok()) return f.status();
     front = std::move(f).value();
@@ -287,7 +360,7 @@ ApiAnswer QuorinServer::Impl::answer(const HttpRequest& req) {
             a = route(req);
         } catch (const std::bad_alloc&) {
             // Only this request fails: what it held is freed as the exception leaves it.
-            serverLog(req.method + " " + req.path + " failed: out of memory");
+            logFailure(req, "out of memory");
             a = ApiAnswer::error(503, "The server is out of memory; retry later");
             a.headers.emplace_back("Retry-After", "1");
         } catch (const std::exception& e) {
@@ -323,24 +396,50 @@ ApiAnswer QuorinServer::Impl::answerLater(HttpRequest& req,
     return answerLater(req, started, *waiting, std::move(busy), first);
 }
 
+bool QuorinServer::Impl::writesTree(const HttpRequest& req) {
+    if (req.method == "GET" || req.method == "HEAD" || req.path == "/__/auth/action") return false;
+    return !(req.method == "POST" && req.path.starts_with("/v1/"));
+}
+
 ApiAnswer QuorinServer::Impl::answerLater(HttpRequest& req,
                                           std::chrono::steady_clock::time_point started,
-                                          JobPool& pool, ApiAnswer busy, JobPool* first) {
+                                          JobPool& pool, std::optional<ApiAnswer> busy,
+                                          JobPool* first) {
     HttpResponder respond = req.answerLater();
     std::string body = std::move(req.body);  // handed over, not copied (it may be large)
     HttpRequest job = req;
     job.body = std::move(body);
     job.answerLater = nullptr;
-    std::function<void()> run = [this, job = std::move(job), respond, started] {
-        ApiAnswer a = answer(job);
-        logRequest(job, a.status, a.body.size(), a.uid, started);
-        respond(std::move(a));
-    };
-    if (first && first->submit(run)) return ApiAnswer{};  // a copy: `run` stays for `pool`
-    if (!pool.submit(std::move(run))) {
-        logRequest(req, busy.status, busy.body.size(), busy.uid, started);
-        respond(std::move(busy));
+    // Shared by the pools' copies of the job, so that one not taken can still run here.
+    auto run = std::make_shared<const std::function<void()>>(
+        [this, job = std::move(job), respond, started] {
+            try {
+                ApiAnswer a = answer(job);
+                logRequest(job, a.status, a.body.size(), a.uid, started);
+                respond(std::move(a));
+            } catch (const std::bad_alloc&) {
+                logFailure(job, "out of memory");
+                try {
+                    ApiAnswer a =
+                        ApiAnswer::error(503, "The server is out of memory; retry later");
+                    a.headers.emplace_back("Retry-After", "1");
+                    respond(std::move(a));
+                } catch (...) {
+                    // Dropped without an answer, the responder answers 500.
+                }
+            } catch (...) {
+                logFailure(job, "unknown exception");
+            }
+        });
+    auto task = [run] { (*run)(); };
+    if (first && first->submit(task)) return ApiAnswer{};
+    if (pool.submit(task)) return ApiAnswer{};
+    if (!busy) {
+        (*run)();
+        return ApiAnswer{};
     }
+    logRequest(req, busy->status, busy->body.size(), busy->uid, started);
+    respond(std::move(*busy));
     return ApiAnswer{};
 }
 
@@ -382,6 +481,12 @@ ApiAnswer QuorinServer::Impl::route(const HttpRequest& req) {
                 return a;
             }
         }
+        constexpr std::string_view kAdmin = "/v1/admin:";
+        if (req.path.compare(0, kAdmin.size(), kAdmin) == 0) {
+            ApiAnswer a = moderation->handle(req.path.substr(kAdmin.size()), req.body);
+            if (a.status == 200) streams->checkTokensSoon();  // a disabled account's streams end
+            return a;
+        }
         if (req.path == "/v1/token") {
             const std::string* type = req.header("Content-Type");
             return accountsApi->token(req.body, type ? *type : std::string(), clientOf(req));
@@ -419,9 +524,19 @@ ApiAnswer QuorinServer::Impl::health() {
             lastHealth = detail;
         }
     }
+    // Each store's state by name, so that a monitor tells which one fails.
+    const Value stores{{"accounts", a.ok() ? "ok" : "unreadable"},
+                       {"tree", !t.ok()                                             ? "unreadable"
+                                : w.ok()                                            ? "ok"
+                                : problem.find("disk is full") != std::string::npos ? "disk full"
+                                                                                    : "read only"}};
     if (!problem.empty())
-        return ApiAnswer::json(Value{{"status", "unavailable"}, {"problem", problem}}, 503);
-    return ApiAnswer::json(Value{{"status", "ok"}});
+        return ApiAnswer::json(Value{{"status", "unavailable"},
+                                     {"problem", problem},
+                                     {"version", kVersion},
+                                     {"stores", stores}},
+                               503);
+    return ApiAnswer::json(Value{{"status", "ok"}, {"version", kVersion}, {"stores", stores}});
 }
 
 Result<StreamAuth> QuorinServer::Impl::verifyToken(const std::string& token) {
@@ -458,6 +573,8 @@ ApiAnswer QuorinServer::Impl::database(const HttpRequest& req) {
     TreeCall call{req.method == "HEAD" ? std::string("GET") : req.method, req.path, req.params,
                   req.body, std::nullopt};
     if (req.method == "GET") call.answerStream = req.answerStream;  // large reads stream out
+    call.head = req.method == "HEAD";
+    call.client = clientOf(req);
     if (auto token = tokenOf(req)) {
         auto auth = accountsApi->authOf(*token);
         if (!auth.ok()) {
@@ -489,7 +606,76 @@ void QuorinServer::Impl::logRequest(const HttpRequest& req, int status, std::siz
             std::chrono::steady_clock::now() - started);
     }
     r.uid = uid;
+    metrics.observe(ServerMetrics::routeOf(req.method, req.path, ChangeStreams::wanted(req)),
+                    status, r.duration);
     accessLog->write(r);
+}
+
+void QuorinServer::Impl::backupLoop() {
+    const std::filesystem::path folder =
+        config.backupDir.empty() ? config.dataDir / "backups" : config.backupDir;
+    std::unique_lock lock(backupMutex);
+    while (!backupWake.wait_for(lock, config.backupEvery, [this] { return backupsEnd; })) {
+        lock.unlock();
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        const std::string name = backupFileName(std::chrono::system_clock::now());
+        const Status s = writeBackup(config.dataDir, folder / name);
+        if (s.ok()) {
+            const auto removed = pruneBackups(folder, config.backupKeep);
+            serverLog("backup: wrote " + (folder / name).string() +
+                      (removed.empty() ? std::string()
+                                       : "; removed " + std::to_string(removed.size()) + " older"));
+        } else {
+            serverLog("backup: failed: " + s.message());
+        }
+        lock.lock();
+    }
+}
+
+ServerGauges QuorinServer::Impl::gauges() const {
+    ServerGauges g;
+    g.version = kVersion;
+    g.startedAtSeconds = std::chrono::duration<double>(startedAt.time_since_epoch()).count();
+    g.openConnections = front->openConnections();
+    g.streams = streams->count();
+    g.largeBodies = front->largeBodiesInUse();
+    g.largeBodySlots = config.largeRequests;
+    g.largeReads = tree->largeReadsInUse();
+    g.largeReadSlots = config.largeRequests;
+    const auto jobs = accounts->passwordJobs();
+    g.hashingRunning = jobs.running;
+    g.hashingWaiting = jobs.waiting;
+    g.hashingCapacity = accounts->passwordJobsAtOnce();
+    g.store = store->stats();
+    return g;
+}
+
+// The metrics listener: GET /metrics and nothing else, on one thread, with no access log (a
+// scrape every few seconds would fill it).
+Status QuorinServer::Impl::bindMetrics() {
+    HttpFrontOptions o;
+    o.host = config.metricsHost;
+    o.port = config.metricsPort;
+    o.threads = 1;
+    o.maxBody = 1024;
+    o.maxConnectionsPerAddress = 16;
+    auto f = HttpFront::listen(std::move(o), [this](HttpRequest& req) {
+        if (req.refused) return ApiAnswer::error(req.refused, defaultErrorText(req.refused));
+        const std::string_view target(req.target);
+        if (target.substr(0, target.find('?')) != "/metrics")
+            return ApiAnswer::error(404, defaultErrorText(404));
+        if (req.method != "GET" && req.method != "HEAD")
+            return ApiAnswer::error(405, defaultErrorText(405));
+        ApiAnswer a;
+        a.status = 200;
+        a.contentType = "text/plain; version=0.0.4; charset=utf-8";
+        a.body = metrics.render(gauges());
+        return a;
+    });
+    if (!f.ok()) return Status::InvalidArgument("--metrics-listen: " + f.status().message());
+    metricsFront = std::move(f).value();
+    return Status::Ok();
 }
 
 QuorinServer::QuorinServer(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
@@ -530,6 +716,7 @@ Result<std::unique_ptr<QuorinServer>> QuorinServer::create(ServerConfig config) 
     storeOptions.indexes = impl->rules->indexes();
     storeOptions.clock = clock;
     storeOptions.synchronousFull = c.syncEveryWrite;
+    storeOptions.accountNodes = {"users", "avatars", "scripts", "messages", "likes"};
     storeOptions.committed = [impl = impl.get()](CommittedWrite&& w) {
         if (impl->streams) impl->streams->committed(std::move(w));
     };
@@ -588,6 +775,8 @@ Result<std::unique_ptr<QuorinServer>> QuorinServer::create(ServerConfig config) 
 
     impl->tree =
         std::make_unique<TreeApi>(*impl->store, *impl->rules, clock, serverLog, c.largeRequests);
+    impl->tree->setWriteBounds(
+        {c.quotaBytes, c.scoreGainsPerMinute, c.scoreGainsPerDay, c.jobPostsPerDay});
     impl->accountsApi =
         std::make_unique<AccountsApi>(*impl->accounts, c.accountCallsPerMinute, serverLog);
     impl->accountsApi->setTree(impl->store.get());  // a deleted account's records go with it
@@ -599,15 +788,36 @@ Result<std::unique_ptr<QuorinServer>> QuorinServer::create(ServerConfig config) 
         return impl->verifyToken(token);
     };
     streamOptions.errorLog = serverLog;
+    streamOptions.perAccount = static_cast<std::size_t>(c.streamsPerAccount);
+    streamOptions.total = static_cast<std::size_t>(c.maxStreams);
+    if (c.maxStreams <= 0) {
+        // Streams hold a descriptor each: they may take what the limit leaves after the
+        // server's own files and room for requests (a tenth, at least 1,024).
+        rlimit limit{};
+        if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+            const long total = static_cast<long>(limit.rlim_cur);
+            const long reserve = 64 + 8L * std::max(1, impl->config.threads) +
+                                 std::max(1024L, total / 10);
+            streamOptions.total = static_cast<std::size_t>(std::max(1L, total - reserve));
+        }
+    }
     impl->streams = std::make_unique<ChangeStreams>(*impl->store, *impl->rules, *impl->tree,
                                                     std::move(streamOptions));
     impl->pages = std::make_unique<ActionPages>(*impl->accounts, impl->secret, clock);
+    impl->moderation = std::make_unique<ModerationApi>(*impl->accounts, *impl->accountsApi,
+                                                       *impl->store, serverLog);
     {
         const int checks = impl->accounts->passwordChecksReserved();
         impl->waiting = std::make_unique<JobPool>(impl->accounts->passwordJobsAtOnce() - checks);
         if (checks > 0) impl->signingIn = std::make_unique<JobPool>(checks);
     }
     impl->large = std::make_unique<JobPool>(c.largeRequests > 0 ? c.largeRequests : 4);
+    if (!c.metricsHost.empty()) {
+        if (Status s = impl->bindMetrics(); !s.ok()) return s;
+    }
+    if (c.backupEvery.count() > 0)
+        impl->backups = std::thread([i = impl.get()] { i->backupLoop(); });
+    if (c.syncEveryWrite) impl->writing = std::make_unique<JobPool>(std::max(32, 4 * processors()));
 
     serverLog(
         "listening on " + impl->url + "; data in " + c.dataDir.string() + "; rules " +
@@ -616,12 +826,18 @@ Result<std::unique_ptr<QuorinServer>> QuorinServer::create(ServerConfig config) 
              ? "to the outbox " + (c.outbox.empty() ? c.dataDir / "outbox" : c.outbox).string()
              : "through " + c.smtpHost + ":" + std::to_string(c.smtpPort)) +
         (c.maintainers.empty() ? ""
-                               : "; " + std::to_string(c.maintainers.size()) + " maintainer(s)"));
+                               : "; " + std::to_string(c.maintainers.size()) + " maintainer(s)") +
+        (impl->metricsFront
+             ? "; metrics on " + c.metricsHost + ":" + std::to_string(impl->metricsFront->port())
+             : std::string()));
     return std::unique_ptr<QuorinServer>(new QuorinServer(std::move(impl)));
 }
 
 int QuorinServer::port() const {
     return m_impl->port;
+}
+int QuorinServer::metricsPort() const {
+    return m_impl->metricsFront ? m_impl->metricsFront->port() : -1;
 }
 std::string QuorinServer::url() const {
     return m_impl->url;
@@ -636,7 +852,11 @@ Status QuorinServer::run() {
         m_impl->running = false;
         return Status::Ok();
     }
+    if (m_impl->metricsFront)
+        m_impl->metricsThread = std::thread([f = m_impl->metricsFront.get()] { f->run(); });
     m_impl->front->run();
+    if (m_impl->metricsFront) m_impl->metricsFront->stop();
+    if (m_impl->metricsThread.joinable()) m_impl->metricsThread.join();
     m_impl->running = false;
     return Status::Ok();
 }
@@ -648,9 +868,24 @@ void QuorinServer::start() {
     });
 }
 
+Status QuorinServer::reload() {
+    Status log = m_impl->accessLog->reopen();
+    if (!log.ok()) serverLog(log.message() + "; lines go on to the old file");
+    Status tls = m_impl->front->reloadTls();
+    if (!tls.ok()) serverLog(tls.message() + "; the certificate in use stays");
+    const ServerConfig& c = m_impl->config;
+    const bool logFile = !c.accessLogSink && c.accessLog != "-" && c.accessLog != "off";
+    if (log.ok() && tls.ok())
+        serverLog(std::string("reloaded: ") +
+                  (logFile ? "the access log reopened" : "the access log needs no reopening") +
+                  (c.tlsCert.empty() ? "" : ", the TLS certificate loaded again"));
+    return log.ok() ? tls : log;
+}
+
 void QuorinServer::stop() {
     if (m_impl->stopping.exchange(true)) return;
     m_impl->front->stop();
+    if (m_impl->metricsFront) m_impl->metricsFront->stop();
 }
 
 }  // namespace quorin

@@ -28,6 +28,8 @@ public:
     QuorinServer& operator=(const QuorinServer&) = delete;
 
     int port() const;
+    // The port of the metrics listener (--metrics-listen), or -1 without one.
+    int metricsPort() const;
     // "http://127.0.0.1:<port>" (https with TLS).
     std::string url() const;
     const ServerConfig& config() const;
@@ -37,6 +39,10 @@ public:
     // run() on a thread of its own; stop() or the destructor ends it.
     void start();
     void stop();
+    // What SIGHUP does: opens the access log's file again (after logrotate moved it) and loads
+    // the TLS certificate and key again (after a renewal), without closing any connection.
+    // Each failure is logged and leaves the old one in use; the first is returned. Any thread.
+    Status reload();
 
     struct Impl;
 

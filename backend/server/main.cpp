@@ -1,6 +1,6 @@
 // quorin-server: the shared backend. Flags and the config file are described in config.h.
 // SIGTERM and SIGINT stop it cleanly: requests in progress (writes included) finish, then it
-// exits 0.
+// exits 0. SIGHUP reopens the access log and reloads the TLS certificate; nothing closes.
 
 #include <malloc.h>
 #include <pthread.h>
@@ -10,20 +10,78 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "server/backup.h"
 #include "server/config.h"
 #include "server/httpfront.h"
 #include "server/httpserver.h"
+#include "version/version.h"
+
+namespace {
+
+// quorin-server backup --data DIR [--to FILE] | restore --data DIR FILE: a backup of a data
+// folder (a running server's too) or a restore into a fresh one, then exit.
+int backupCommand(const std::vector<std::string>& args) {
+    const bool backup = args[0] == "backup";
+    std::string data, to, file;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if ((args[i] == "--data" || args[i] == "--to") && i + 1 < args.size()) {
+            (args[i] == "--data" ? data : to) = args[i + 1];
+            ++i;
+        } else if (!backup && file.empty() && args[i].rfind("--", 0) != 0) {
+            file = args[i];
+        } else {
+            std::cerr << "quorin-server: unexpected argument \"" << args[i] << "\"\n"
+                      << quorin::kServerUsage;
+            return 2;
+        }
+    }
+    if (data.empty() || (!backup && (file.empty() || !to.empty()))) {
+        std::cerr << quorin::kServerUsage;
+        return 2;
+    }
+    ::umask(077);
+    if (backup) {
+        std::filesystem::path out = to;
+        if (out.empty()) {
+            out = std::filesystem::path(data) / "backups" /
+                  quorin::backupFileName(std::chrono::system_clock::now());
+            std::filesystem::create_directories(out.parent_path());
+        }
+        const quorin::Status s = quorin::writeBackup(data, out);
+        if (!s.ok()) {
+            std::cerr << "quorin-server: no backup was written: " << s.message() << "\n";
+            return 1;
+        }
+        std::cout << out.string() << "\n";
+        return 0;
+    }
+    const quorin::Status s = quorin::restoreBackup(file, data);
+    if (!s.ok()) {
+        std::cerr << "quorin-server: nothing was restored: " << s.message() << "\n";
+        return 1;
+    }
+    std::cout << "restored " << file << " into " << data << "\n";
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && (args[0] == "backup" || args[0] == "restore")) return backupCommand(args);
     for (const auto& a : args) {
         if (a == "--help" || a == "-h") {
             std::cout << quorin::kServerUsage;
+            return 0;
+        }
+        if (a == "--version") {
+            std::cout << "quorin-server " << quorin::kVersion << "\n";
             return 0;
         }
     }
@@ -49,6 +107,7 @@ int main(int argc, char** argv) {
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGTERM);
     sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
@@ -85,7 +144,7 @@ int main(int argc, char** argv) {
 
     std::thread signals([&s, stopSignals] {
         int sig = 0;
-        sigwait(&stopSignals, &sig);
+        while (sigwait(&stopSignals, &sig) == 0 && sig == SIGHUP) (void)s.reload();
         if (sig == 0) return;
         std::cerr << "quorin-server: stopping (" << (sig == SIGTERM ? "SIGTERM" : "SIGINT")
                   << "); finishing requests in progress" << std::endl;

@@ -95,6 +95,13 @@ struct ChangeStreams::Impl {
         std::int64_t expiresAtMs = 0;
         std::atomic<std::int64_t> lastSent{0};  // steady ms
         std::uint64_t from = 0;                 // the first commit it is told of
+        std::string account;                    // whose share of the streams it is
+        // Until its first value has gone (it may be written out over a while), events wait
+        // here, and an end waits for them; guarded by sendMutex.
+        std::mutex sendMutex;
+        bool ready = false;
+        bool ending = false;
+        std::string held;
 
         std::optional<RuleAuth> currentAuth() {
             std::lock_guard lock(mutex);
@@ -110,11 +117,46 @@ struct ChangeStreams::Impl {
                                .count(),
                            std::memory_order_relaxed);
         }
+        // Sends an event, or keeps it until the first value has gone; false once ended.
+        bool send(std::string_view e) {
+            std::lock_guard lock(sendMutex);
+            if (ready) return out->send(e);
+            if (ending || out->ended()) return false;
+            if (held.size() + e.size() > kHeldMost) {
+                // As far behind as a reader that does not read: cut off.
+                std::string().swap(held);
+                ending = true;
+                out->fail();
+                return false;
+            }
+            held += e;
+            return true;
+        }
         // Sends `last` and ends the stream.
         void finish(std::string_view last) {
+            std::lock_guard lock(sendMutex);
+            if (!ready) {
+                if (!ending) held += last;
+                ending = true;
+                return;
+            }
             out->send(last);
             out->end();
         }
+        // The first value has gone (`whole`) or failed: what waited follows it, or the stream
+        // ends.
+        void firstSent(bool whole) {
+            std::lock_guard lock(sendMutex);
+            ready = true;
+            if (!whole) {
+                out->fail();
+                return;
+            }
+            if (!held.empty()) out->send(held);
+            std::string().swap(held);
+            if (ending) out->end();
+        }
+        static constexpr std::size_t kHeldMost = 1u << 20;
     };
     using StreamPtr = std::shared_ptr<Stream>;
 
@@ -125,6 +167,7 @@ struct ChangeStreams::Impl {
 
     mutable std::mutex mutex;  // guards what follows, up to the threads
     std::map<Path, std::vector<StreamPtr>> byPath;
+    std::unordered_map<std::string, std::deque<StreamPtr>> byAccount;  // oldest first
     std::size_t streamCount = 0;
     std::uint64_t nextId = 0;
     std::atomic<bool> any{false};  // a stream is open: commits are worth queueing
@@ -151,15 +194,35 @@ struct ChangeStreams::Impl {
     }
 
     void add(const StreamPtr& s) {
-        std::lock_guard lock(mutex);
-        byPath[s->path].push_back(s);
-        ++streamCount;
-        // Commits queued before this one were there before its first value is read.
-        s->from = lastCommit + 1;
-        any.store(true);
+        StreamPtr shed;
+        {
+            std::lock_guard lock(mutex);
+            // Past a bound, the oldest stream of the account, or of the one that holds most,
+            // makes room.
+            auto& mine = byAccount[s->account];
+            if (options.perAccount > 0 && mine.size() >= options.perAccount) {
+                shed = mine.front();
+            } else if (options.total > 0 && streamCount >= options.total) {
+                const std::deque<StreamPtr>* heaviest = &mine;
+                for (const auto& [account, streams] : byAccount)
+                    if (streams.size() > heaviest->size()) heaviest = &streams;
+                if (!heaviest->empty()) shed = heaviest->front();
+            }
+            if (shed) removeLocked(shed);
+            byPath[s->path].push_back(s);
+            byAccount[s->account].push_back(s);
+            ++streamCount;
+            // Commits queued before this one were there before its first value is read.
+            s->from = lastCommit + 1;
+            any.store(true);
+        }
+        if (shed) shed->out->end();
     }
     void remove(const StreamPtr& s) {
         std::lock_guard lock(mutex);
+        removeLocked(s);
+    }
+    void removeLocked(const StreamPtr& s) {
         auto it = byPath.find(s->path);
         if (it == byPath.end()) return;
         auto& v = it->second;
@@ -168,10 +231,16 @@ struct ChangeStreams::Impl {
         v.erase(pos);
         --streamCount;
         if (v.empty()) byPath.erase(it);
+        if (auto a = byAccount.find(s->account); a != byAccount.end()) {
+            auto& d = a->second;
+            d.erase(std::remove(d.begin(), d.end(), s), d.end());
+            if (d.empty()) byAccount.erase(a);
+        }
         any.store(streamCount > 0);
     }
 
     void dispatchLoop();
+    void deliverQueued();
     void timerLoop();
     void deliver(std::uint64_t number, const CommittedWrite& w);
     // The event for streams at `at` reading as `auth`: empty when the write shows them
@@ -186,6 +255,22 @@ struct ChangeStreams::Impl {
         return true;
     }
     void checkAll(bool tokens);
+    // For failures (out of memory, most often), which must not end the thread that meets
+    // them: a second failure in the log line or in ending the streams is dropped.
+    void logFailure(const char* what) const noexcept {
+        try {
+            if (options.errorLog) options.errorLog(std::string("streams: ") + what);
+        } catch (...) {
+        }
+    }
+    void endAll() noexcept {
+        try {
+            std::lock_guard lock(mutex);
+            for (auto& [p, v] : byPath)
+                for (auto& s : v) s->out->end();
+        } catch (...) {
+        }
+    }
 };
 
 std::string ChangeStreams::Impl::eventFor(const Path& at, const std::optional<RuleAuth>& auth,
@@ -275,7 +360,7 @@ void ChangeStreams::Impl::deliver(std::uint64_t number, const CommittedWrite& w)
             if (e.empty()) continue;
             if (e == kCancel) {
                 s->finish(e);
-            } else if (s->out->send(e)) {
+            } else if (s->send(e)) {
                 s->sent();
             }
             if (++sends % 32 == 0 && Steady::now() - batchStart >= std::chrono::milliseconds(1)) {
@@ -291,30 +376,49 @@ void ChangeStreams::Impl::dispatchLoop() {
     for (;;) {
         commitsCv.wait(lock, [&] { return stopping || !commits.empty(); });
         if (stopping) return;
-        std::deque<std::pair<std::uint64_t, CommittedWrite>> batch;
-        batch.swap(commits);
         lock.unlock();
-        for (const auto& [number, w] : batch) {
-            try {
-                deliver(number, w);
-            } catch (const std::exception& e) {
-                // Out of memory for one event: the streams it concerned miss it and end, so
-                // that none goes on with a wrong value.
-                if (options.errorLog) options.errorLog(std::string("streams: ") + e.what());
-                std::lock_guard again(mutex);
-                for (auto& [p, v] : byPath)
-                    for (auto& s : v) s->out->end();
-            }
+        try {
+            deliverQueued();
+        } catch (const std::exception& e) {
+            // Out of memory even for taking the queue: its streams cannot follow, and end.
+            logFailure(e.what());
+            endAll();
+            std::lock_guard again(mutex);
+            for (auto& [number, w] : commits)
+                for (auto& [p, v] : w.writes) dismantle(v);
+            commits.clear();
         }
-        batch.clear();  // the values go here, not under the lock
         lock.lock();
     }
+}
+
+void ChangeStreams::Impl::deliverQueued() {
+    std::deque<std::pair<std::uint64_t, CommittedWrite>> batch;
+    {
+        std::lock_guard lock(mutex);
+        batch.swap(commits);
+    }
+    for (const auto& [number, w] : batch) {
+        try {
+            deliver(number, w);
+        } catch (const std::exception& e) {
+            // Out of memory for one event: the streams it concerned miss it and end, so
+            // that none goes on with a wrong value.
+            logFailure(e.what());
+            endAll();
+        }
+    }
+    // The values go here, not under the lock, and without allocating (a large value's own
+    // destructor allocates, which fails when memory is short).
+    for (auto& [number, w] : batch)
+        for (auto& [p, v] : w.writes) dismantle(v);
 }
 
 void ChangeStreams::Impl::checkAll(bool tokens) {
     std::vector<StreamPtr> all;
     {
         std::lock_guard lock(mutex);
+        if (streamCount == 0) return;
         all.reserve(streamCount);
         for (auto& [p, v] : byPath) all.insert(all.end(), v.begin(), v.end());
     }
@@ -370,7 +474,7 @@ void ChangeStreams::Impl::checkAll(bool tokens) {
             }
         }
         if (steadyNow - s->lastSent.load(std::memory_order_relaxed) >= options.keepAlive.count()) {
-            if (s->out->send(kKeepAlive)) s->sent();
+            if (s->send(kKeepAlive)) s->sent();
         }
     }
 }
@@ -391,7 +495,7 @@ void ChangeStreams::Impl::timerLoop() {
         try {
             checkAll(tokens);
         } catch (const std::exception& e) {
-            if (options.errorLog) options.errorLog(std::string("streams: ") + e.what());
+            logFailure(e.what());
         }
         lock.lock();
     }
@@ -444,11 +548,25 @@ ApiAnswer ChangeStreams::open(const HttpRequest& req, const std::optional<Stream
         s->expiresAtMs = auth->expiresAtMs;
     }
     s->key = authKey(s->auth);
+    s->account = auth ? "uid " + auth->auth.uid : "address " + req.remote;
     s->out = req.answerStream();
     s->sent();
     // Known to the commits before the first value is read, so that none falls between.
     m_impl->add(s);
+    // A first value too large to read whole is written out as a large read is; the stream
+    // goes on once it has gone.
     TreeCall read{"GET", req.path, {}, {}, s->auth};
+    read.client = req.remote;
+    bool streamed = false;
+    read.answerStream = [&streamed, out = s->out] {
+        streamed = true;
+        return out;
+    };
+    read.streamBefore = "event: put\ndata: {\"path\":\"/\",\"data\":";
+    read.streamAfter = "}\n\n";
+    read.streamed = [weak = std::weak_ptr<Impl::Stream>(s)](bool whole) {
+        if (auto stream = weak.lock()) stream->firstSent(whole);
+    };
     ApiAnswer first = m_impl->tree.handle(read);
     if (first.status != 200) {
         m_impl->remove(s);
@@ -458,10 +576,14 @@ ApiAnswer ChangeStreams::open(const HttpRequest& req, const std::optional<Stream
     a.status = 200;
     a.contentType = "text/event-stream";
     a.headers.emplace_back("Cache-Control", "no-cache");
+    // A reverse proxy (nginx) would otherwise hold the events back to fill its buffer.
+    a.headers.emplace_back("X-Accel-Buffering", "no");
+    if (streamed) return a;
     a.body.reserve(first.body.size() + 48);
-    a.body = "event: put\ndata: {\"path\":\"/\",\"data\":";
+    a.body = read.streamBefore;
     a.body += first.body;
-    a.body += "}\n\n";
+    a.body += read.streamAfter;
+    s->firstSent(true);  // what came meanwhile follows the head
     return a;
 }
 
@@ -475,9 +597,7 @@ void ChangeStreams::committed(CommittedWrite&& write) {
         m_impl->commitsCv.notify_one();
     } catch (const std::bad_alloc&) {
         // The write is committed whatever happens here; its streams cannot follow it.
-        std::lock_guard lock(m_impl->mutex);
-        for (auto& [p, v] : m_impl->byPath)
-            for (auto& s : v) s->out->end();
+        m_impl->endAll();
     }
 }
 

@@ -22,6 +22,9 @@
 // is followed too), when the tokens are checked again. A change that commits while the first
 // value is read may come again after it.
 //
+// A first value too large to read whole is written out of the store as a large read is, in one
+// of TreeApi's large-read slots; events wait meanwhile and follow it.
+//
 // Streams cost no thread: each is a connection on the HTTP front end's loops, fed through an
 // HttpStream. One thread here turns the commits into events, in commit order; one more sends
 // the keep-alives and checks tokens and access again.
@@ -59,6 +62,11 @@ public:
         // What a token proves now; Unauthenticated when it is unknown, expired or revoked.
         std::function<Result<StreamAuth>(const std::string& token)> verify;
         std::function<void(const std::string&)> errorLog;
+        // Open streams at most per account (an address, for streams without a token) and in
+        // all (0: no bound). A stream beyond either ends the oldest stream of its own account,
+        // or of the account that holds the most.
+        std::size_t perAccount = 100;
+        std::size_t total = 0;
     };
 
     ChangeStreams(const TreeStore& store, const Rules& rules, TreeApi& tree, Options options);

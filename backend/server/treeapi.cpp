@@ -155,10 +155,10 @@ void giveMemoryBack() {
 // Bodies from this size on count as large for giving memory back.
 constexpr std::size_t kLargeBody = 1u << 20;
 
-// A JSON string as dumpJson() writes it (no ASCII escaping), appended to `out`.
-void appendQuoted(std::string& out, std::string_view s) {
+// A JSON string's text as dumpJson() writes it (no ASCII escaping), without its quotes,
+// appended to `out`.
+void appendEscaped(std::string& out, std::string_view s) {
     static const char hex[] = "0123456789abcdef";
-    out += '"';
     for (unsigned char c : s) {
         switch (c) {
             case '"':
@@ -192,6 +192,11 @@ void appendQuoted(std::string& out, std::string_view s) {
                 }
         }
     }
+}
+
+void appendQuoted(std::string& out, std::string_view s) {
+    out += '"';
+    appendEscaped(out, s);
     out += '"';
 }
 
@@ -199,6 +204,8 @@ void appendQuoted(std::string& out, std::string_view s) {
 // stream once the peer has taken enough of what went before.
 class StreamedText {
 public:
+    static constexpr std::size_t kPiece = 64u << 10;
+
     StreamedText(HttpStream& stream, const std::atomic<bool>& stopping)
         : m_stream(stream), m_stopping(stopping) {}
     std::string& text() { return m_text; }
@@ -216,9 +223,9 @@ public:
         m_text.clear();
         return m_ok;
     }
+    bool ok() const { return m_ok; }
 
 private:
-    static constexpr std::size_t kPiece = 64u << 10;
     static constexpr std::chrono::seconds kPatience{30};
     HttpStream& m_stream;
     const std::atomic<bool>& m_stopping;
@@ -228,20 +235,22 @@ private:
 
 // Writes a node as JSON text from its leaves in the store's order (every leaf of a child
 // before the next child), the same text dumpJson() gives for the node as read whole and
-// filtered; hidden members are left out with everything below them.
+// filtered (with `pretty`, as dumpJson(v, true) gives it); hidden members are left out with
+// everything below them. A long string goes out in pieces.
 class LeafText {
 public:
-    LeafText(std::string& out, Rules::Walk root) : m_out(out) {
+    LeafText(StreamedText& out, Rules::Walk root, bool pretty)
+        : m_stream(out), m_out(out.text()), m_pretty(pretty) {
         m_walks.push_back(std::move(root));
     }
 
-    void leaf(const std::vector<std::string_view>& keys, const Value& v) {
+    // False once the stream has ended.
+    bool leaf(const std::vector<std::string_view>& keys, const Value& v) {
         if (keys.empty()) {  // the node itself is a leaf
-            m_out += dumpJson(v);
             m_leaf = true;
-            return;
+            return value(v);
         }
-        if (!m_hidden.empty() && startsWith(keys, m_hidden)) return;
+        if (!m_hidden.empty() && startsWith(keys, m_hidden)) return true;
         m_hidden.clear();
         if (!m_started) {
             m_out += '{';
@@ -252,7 +261,7 @@ public:
         std::size_t common = 0;
         while (common < m_open.size() && common + 1 < n && m_open[common] == keys[common]) ++common;
         while (m_open.size() > common) {
-            m_out += '}';
+            close(m_open.size());
             m_open.pop_back();
             m_any.pop_back();
             m_walks.pop_back();
@@ -261,29 +270,31 @@ public:
             Rules::Walk child;
             if (m_walks[j].hidesBelow() && m_walks[j].hides(std::string(keys[j]), child)) {
                 m_hidden.assign(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(j + 1));
-                return;
+                return m_stream.pieceDone();
             }
             if (m_any[j]) m_out += ',';
             m_any[j] = true;
-            appendQuoted(m_out, keys[j]);
-            m_out += ':';
-            if (j + 1 == n) {
-                m_out += dumpJson(v);
-            } else {
-                m_out += '{';
-                m_open.emplace_back(keys[j]);
-                m_any.push_back(false);
-                m_walks.push_back(std::move(child));
+            if (m_pretty) {
+                m_out += '\n';
+                m_out.append(2 * (j + 1), ' ');
             }
+            appendQuoted(m_out, keys[j]);
+            m_out += m_pretty ? ": " : ":";
+            if (j + 1 == n) return value(v);
+            m_out += '{';
+            m_open.emplace_back(keys[j]);
+            m_any.push_back(false);
+            m_walks.push_back(std::move(child));
         }
+        return m_stream.pieceDone();
     }
     void finish() {
         if (m_leaf) return;
         if (!m_started) {
-            m_out += "null";
+            m_out += "null";  // nothing, or nothing the reader may see
             return;
         }
-        m_out.append(m_open.size() + 1, '}');
+        for (std::size_t level = m_open.size() + 1; level-- > 0;) close(level);
     }
 
 private:
@@ -294,8 +305,36 @@ private:
             if (keys[i] != prefix[i]) return false;
         return true;
     }
+    // Closes the object open at `level` (0: the node).
+    void close(std::size_t level) {
+        if (m_pretty) {
+            m_out += '\n';
+            m_out.append(2 * level, ' ');
+        }
+        m_out += '}';
+    }
+    // A leaf's value; a long string in pieces, each once the peer has room for it, so that
+    // no piece passes what a stream may hold unsent.
+    bool value(const Value& v) {
+        if (!v.is_string() || v.get_ref<const std::string&>().size() <= StreamedText::kPiece) {
+            m_out += dumpJson(v);
+            return m_stream.pieceDone();
+        }
+        std::string_view s = v.get_ref<const std::string&>();
+        m_out += '"';
+        while (!s.empty()) {
+            const std::size_t n = std::min(s.size(), StreamedText::kPiece);
+            appendEscaped(m_out, s.substr(0, n));
+            s.remove_prefix(n);
+            if (!m_stream.flush()) return false;
+        }
+        m_out += '"';
+        return m_stream.pieceDone();
+    }
 
+    StreamedText& m_stream;
     std::string& m_out;
+    const bool m_pretty;
     std::vector<std::string> m_open;    // keys of the objects open below the node
     std::vector<bool> m_any;            // whether each open object (0: the node) has a member
     std::vector<Rules::Walk> m_walks;   // the hidden-field walk at each open object
@@ -303,6 +342,25 @@ private:
     bool m_started = false;
     bool m_leaf = false;
 };
+
+// An answer whose value is an object left empty by hidden fields is null, as a read of
+// nothing is: an empty object would tell that the fields are there.
+void nullIfEmptied(Value& v, bool wasObject) {
+    if (wasObject && v.is_object() && v.empty()) v = nullptr;
+}
+
+ApiAnswer busyWithLargeReads() {
+    ApiAnswer busy = ApiAnswer::error(503, "The server is busy with other large reads; retry shortly");
+    busy.headers.emplace_back("Retry-After", "1");
+    return busy;
+}
+
+// The head of a streamed read: 200, JSON, its body in chunks.
+ApiAnswer streamedHead() {
+    ApiAnswer head;
+    head.headers.emplace_back("Transfer-Encoding", "chunked");
+    return head;
+}
 
 }  // namespace
 
@@ -326,6 +384,10 @@ TreeApi::TreeApi(TreeStore& store, const Rules& rules, Clock clock, ErrorLog err
 TreeApi::~TreeApi() {
     m_stopping = true;  // streams still being written give up at their next piece
     m_streamers.reset();
+}
+
+void TreeApi::setWriteBounds(const WriteBounds& bounds) {
+    m_limits = std::make_unique<WriteLimits>(bounds);
 }
 
 ApiAnswer TreeApi::failed(const Status& s) {
@@ -353,6 +415,33 @@ ApiAnswer TreeApi::handle(const TreeCall& call) {
     return ApiAnswer::error(405, "Method " + call.method + " is not allowed on the database");
 }
 
+std::shared_ptr<void> TreeApi::takeSlot(const std::string& reader) {
+    struct Slot {
+        TreeApi* api = nullptr;
+        std::string reader;
+        ~Slot() {
+            if (!api) return;
+            std::lock_guard lock(api->m_slotMutex);
+            --api->m_slotsTaken;
+            auto it = api->m_slotsHeld.find(reader);
+            if (it != api->m_slotsHeld.end() && --it->second <= 0) api->m_slotsHeld.erase(it);
+        }
+    };
+    auto slot = std::make_shared<Slot>();
+    if (m_maxLargeReads <= 0) return slot;
+    std::lock_guard lock(m_slotMutex);
+    const int free = m_maxLargeReads - m_slotsTaken;
+    auto it = m_slotsHeld.find(reader);
+    const int held = it == m_slotsHeld.end() ? 0 : it->second;
+    // The more a reader holds, the more must stay free for others.
+    if (free <= held) return nullptr;
+    ++m_slotsTaken;
+    ++m_slotsHeld[reader];
+    slot->api = this;
+    slot->reader = reader;
+    return slot;
+}
+
 ApiAnswer TreeApi::get(const Path& path, const TreeCall& call) {
     auto options = parseRead(call);
     if (!options.ok()) return failed(options.status());
@@ -364,15 +453,9 @@ ApiAnswer TreeApi::get(const Path& path, const TreeCall& call) {
         if (Status s = m_rules.checkQueryOrder(path, q->child, call.auth, view, now); !s.ok())
             return failed(s);
     }
-    // A plain read is tried with a bound on its leaves first; a larger one needs one of a few
-    // slots for as long as its value and its answer are built, so that many large reads at
-    // once (by clients that may never read the answer) cannot take all the memory.
-    struct Slot {
-        std::atomic<int>* count = nullptr;
-        ~Slot() {
-            if (count) count->fetch_sub(1);
-        }
-    } slot;
+    // A read is tried with a bound on its leaves first; a larger one needs one of a few slots
+    // for as long as its value and its answer are built or written out, so that many large
+    // reads at once (by clients that may never read the answer) cannot take all the memory.
     // A large read built whole gives its memory back once its answer is made (the value goes
     // before this; the answer's text is far smaller than the value was).
     struct GiveBack {
@@ -381,36 +464,43 @@ ApiAnswer TreeApi::get(const Path& path, const TreeCall& call) {
             if (large) giveMemoryBack();
         }
     } giveBack;
+    std::shared_ptr<void> slot;
     // A shallow read without an order is a plain read whose children's values are left out.
     const bool plainShallow = q && q->shallow && q->order == Query::Order::None;
+    const bool ordered = q && !plainShallow;
+    auto small = ordered ? m_store.queryBounded(path, *q, kLargeReadLeaves, kLargeReadBytes)
+                         : m_store.getBounded(path, kLargeReadLeaves, kLargeReadBytes);
+    if (!small.ok()) return failed(small.status());
     Result<Value> value = Value();
-    if (q && !plainShallow) {
-        value = m_store.query(path, *q);
+    if (std::optional<Value>& got = small.value()) {
+        value = std::move(*got);
     } else {
-        auto small = m_store.getBounded(path, kLargeReadLeaves, kLargeReadBytes);
-        if (!small.ok()) return failed(small.status());
-        std::optional<Value>& got = small.value();
-        if (got) {
-            value = std::move(*got);
-        } else {
-            if (m_maxLargeReads > 0) {
-                if (m_largeReads.fetch_add(1) >= m_maxLargeReads) {
-                    m_largeReads.fetch_sub(1);
-                    ApiAnswer busy = ApiAnswer::error(
-                        503, "The server is busy with other large reads; retry shortly");
-                    busy.headers.emplace_back("Retry-After", "1");
-                    return busy;
-                }
-                slot.count = &m_largeReads;
-            }
-            if (call.answerStream && !options->pretty && !options->silent)
-                return streamRead(path, call, plainShallow, now, slot.count);
-            giveBack.large = true;
-            value = plainShallow ? m_store.query(path, *q) : m_store.get(path);
+        // Nothing of a large value is read for an answer that has no body.
+        if (options->silent) return ApiAnswer::noContent();
+        if (call.head) return streamedHead();
+        const std::string reader = call.auth ? "uid " + call.auth->uid : "address " + call.client;
+        slot = takeSlot(reader);
+        if (!slot) return busyWithLargeReads();
+        if (call.answerStream) {
+            const Source source = ordered        ? Source::Query
+                                  : plainShallow ? Source::ChildKeys
+                                                 : Source::Leaves;
+            return streamRead(path, call, source, q, options->pretty, now, std::move(slot));
         }
+        giveBack.large = true;
+        value = q ? m_store.query(path, *q) : m_store.get(path);
     }
     if (!value.ok()) return failed(value.status());
     Value& v = value.value();
+    // A large value goes without allocating (its own destructor allocates, which fails when
+    // memory is short).
+    struct Apart {
+        Value& v;
+        bool large;
+        ~Apart() {
+            if (large) dismantle(v);
+        }
+    } apart{v, giveBack.large};
     if (q && q->shallow) {
         if (v.is_null()) {
             // A shallow read of a leaf answers the leaf itself.
@@ -421,73 +511,96 @@ ApiAnswer TreeApi::get(const Path& path, const TreeCall& call) {
             for (auto& child : v) child = true;
         }
     }
+    const bool wasObject = v.is_object();
     m_rules.filterHidden(path, v, call.auth, view, now);
+    nullIfEmptied(v, wasObject);
     if (options->silent) return ApiAnswer::noContent();
     return ApiAnswer::json(v, 200, options->pretty);
 }
 
-ApiAnswer TreeApi::streamRead(const Path& path, const TreeCall& call, bool shallow,
-                              std::int64_t now, std::atomic<int>*& count) {
+struct TreeApi::StreamJob {
+    Path path;
+    Source source = Source::Leaves;
+    std::optional<Query> query;
+    bool pretty = false;
+    std::optional<RuleAuth> auth;
+    std::int64_t now = 0;
+    std::string before;
+    std::string after;
+};
+
+ApiAnswer TreeApi::streamRead(const Path& path, const TreeCall& call, Source source,
+                              const std::optional<Query>& query, bool pretty, std::int64_t now,
+                              std::shared_ptr<void> slot) {
     std::shared_ptr<HttpStream> stream = call.answerStream();
-    std::atomic<int>* slot = count;
-    const bool taken =
-        m_streamers->submit([this, path, shallow, stream, auth = call.auth, now, slot] {
+    auto job = std::make_shared<StreamJob>(
+        StreamJob{path, source, query, pretty, call.auth, now, call.streamBefore, call.streamAfter});
+    const bool taken = m_streamers->submit(
+        [this, job, stream, slot = std::move(slot), streamed = call.streamed]() mutable {
+            bool whole = false;
             try {
-                writeOut(path, shallow, *stream, auth, now);
+                whole = writeOut(*job, *stream);
             } catch (const std::exception& e) {
-                // The head has gone: the answer can only end short, which the peer sees as JSON
-                // that does not parse.
-                if (m_errorLog)
-                    m_errorLog(std::string("tree: a streamed read failed: ") + e.what());
+                try {  // short of memory, the line may fail too; the stream still ends below
+                    if (m_errorLog)
+                        m_errorLog(std::string("tree: a streamed read failed: ") + e.what());
+                } catch (...) {
+                }
             }
-            stream->end();
-            if (slot) slot->fetch_sub(1);
+            slot.reset();  // written out: the next large read may begin
+            if (streamed) {
+                streamed(whole);
+            } else if (whole) {
+                stream->end();
+            } else {
+                // The head has gone: the answer ends without its last chunk, which the peer
+                // sees as an answer cut short.
+                stream->fail();
+            }
             giveMemoryBack();
         });
-    if (!taken) {
-        ApiAnswer busy =
-            ApiAnswer::error(503, "The server is busy with other large reads; retry shortly");
-        busy.headers.emplace_back("Retry-After", "1");
-        return busy;
-    }
-    count = nullptr;  // the stream's job frees the slot
-    ApiAnswer head;   // 200, JSON; the body follows from the job
-    return head;
+    if (!taken) return busyWithLargeReads();
+    return streamedHead();  // 200, JSON; the body follows from the job
 }
 
-void TreeApi::writeOut(const Path& path, bool shallow, HttpStream& stream,
-                       const std::optional<RuleAuth>& auth, std::int64_t now) {
+bool TreeApi::writeOut(const StreamJob& job, HttpStream& stream) {
     StoreView view(m_store);
-    Rules::Walk root = m_rules.hiddenWalk(path, auth, view, now);
+    Rules::Walk root = m_rules.hiddenWalk(job.path, job.auth, view, job.now);
     StreamedText out(stream, m_stopping);
+    out.text() = job.before;
     Status s;
-    if (shallow) {
+    bool whole = true;
+    if (job.source == Source::ChildKeys) {
         // Only the keys of the children are read: {"key":true,...}.
         bool any = false;
-        s = m_store.scanChildKeys(path, [&](std::string_view key) {
+        s = m_store.scanChildKeys(job.path, [&](std::string_view key) {
             Rules::Walk child;
             if (root.hidesBelow() && root.hides(std::string(key), child)) return true;
             out.text() += any ? ',' : '{';
             any = true;
+            if (job.pretty) out.text() += "\n  ";
             appendQuoted(out.text(), key);
-            out.text() += ":true";
-            return out.pieceDone();
+            out.text() += job.pretty ? ": true" : ":true";
+            return whole = out.pieceDone();
         });
         // A node too large to read whole has children; all of them may be hidden.
-        out.text() += any ? "}" : "{}";
+        out.text() += any ? (job.pretty ? "\n}" : "}") : "null";
     } else {
-        LeafText text(out.text(), std::move(root));
-        s = m_store.scan(path, [&](const std::vector<std::string_view>& keys, const Value& leaf) {
-            text.leaf(keys, leaf);
-            return out.pieceDone();
-        });
+        LeafText text(out, std::move(root), job.pretty);
+        auto visit = [&](const std::vector<std::string_view>& keys, const Value& leaf) {
+            return whole = text.leaf(keys, leaf);
+        };
+        s = job.source == Source::Query ? m_store.scanQuery(job.path, *job.query, visit)
+                                        : m_store.scan(job.path, visit);
         text.finish();
     }
     if (!s.ok()) {
         if (m_errorLog) m_errorLog("tree: a streamed read failed: " + s.message());
-        return;  // ends short
+        return false;
     }
-    out.flush();
+    if (!whole) return false;
+    out.text() += job.after;
+    return out.flush();
 }
 
 ApiAnswer TreeApi::write(const Path& path, const TreeCall& call) {
@@ -495,8 +608,42 @@ ApiAnswer TreeApi::write(const Path& path, const TreeCall& call) {
     if (Status s = parsePrint(call, print); !s.ok()) return failed(s);
     const std::int64_t now = m_clock();
     const auto& auth = call.auth;
+    // An account's own writes are held to its quota and allowances; a maintainer's are not.
+    const bool bounded = m_limits && auth && !auth->maintainer;
+    std::optional<TreeStore::Quota> quota;
+    if (bounded && m_limits->bounds().quotaBytes > 0)
+        quota = TreeStore::Quota{auth->uid, m_limits->bounds().quotaBytes};
+    // What the write took from the account's allowances, once the rules granted it (the check
+    // may run more than once for one write), and why it was refused when it could not.
+    WriteLimits::Cost taken;
+    std::int64_t takenAt = 0;
+    std::optional<WriteLimits::Refusal> overAllowance;
+    // The rules' `now` is the time the store resolved the write's server values, so that a
+    // rule can ask for a server timestamp.
     auto check = [&](const TreeView& before, const ResolvedWrite& w) {
-        return m_rules.checkWrite(before, w, auth, now);
+        const std::int64_t at = w.nowMs ? w.nowMs : now;
+        Status s = m_rules.checkWrite(before, w, auth, at);
+        if (!s.ok() || !bounded || !taken.empty()) return s;
+        std::vector<std::pair<Path, const Value*>> targets;
+        for (const auto& [p, v] : w.writes) targets.emplace_back(p, &v);
+        const WriteLimits::Cost cost = WriteLimits::costOf(targets);
+        if ((overAllowance = m_limits->take(auth->uid, cost, at)))
+            return Status::FailedPrecondition(overAllowance->text);
+        taken = cost;
+        takenAt = at;
+        return s;
+    };
+    // A write refused past an allowance answers 429; one that took from the allowances and
+    // then failed gives it back.
+    auto settle = [&](Status s) -> std::optional<ApiAnswer> {
+        if (s.ok()) return std::nullopt;
+        if (!taken.empty()) m_limits->giveBack(auth->uid, taken, takenAt, m_clock());
+        if (overAllowance && s.message() == overAllowance->text) {
+            ApiAnswer a = ApiAnswer::error(429, overAllowance->text);
+            a.headers.emplace_back("Retry-After", std::to_string(overAllowance->retryAfterSeconds));
+            return a;
+        }
+        return failed(s);
     };
     // A written value as stored, as the writer may see it (where server values were resolved).
     auto stored = [&](const Path& at) {
@@ -529,7 +676,9 @@ ApiAnswer TreeApi::write(const Path& path, const TreeCall& call) {
             if (Status s = validateWrite(target, value); !s.ok()) return failed(s);
             ApiAnswer answer;
             if (echo) answer.body = dumpJson(value, print.pretty);
-            if (Status s = m_store.set(target, std::move(value), check); !s.ok()) return failed(s);
+            if (auto refused =
+                    settle(m_store.set(target, std::move(value), check, quota ? &*quota : nullptr)))
+                return *refused;
             if (print.silent) return ApiAnswer::noContent();
             if (call.method == "POST") return ApiAnswer::json(Value{{"name", key}});
             if (echo) return answer;
@@ -557,8 +706,17 @@ ApiAnswer TreeApi::write(const Path& path, const TreeCall& call) {
             }
         }
         ApiAnswer answer;
-        // With server values: the update as sent, its resolved parts read back after.
+        // With server values: the update as sent, its resolved parts read back after. Both
+        // go without allocating, on every path (see dismantle()).
         Value written;
+        struct Apart {
+            UpdateMap& updates;
+            Value& written;
+            ~Apart() {
+                for (auto& [p, v] : updates) dismantle(v);
+                dismantle(written);
+            }
+        } apart{updates, written};
         if (echo) {
             answer.body = dumpJson(value, print.pretty);
         } else if (!print.silent) {
@@ -567,7 +725,9 @@ ApiAnswer TreeApi::write(const Path& path, const TreeCall& call) {
         for (auto& [key, v] : value.items())
             updates.emplace_back(path.child(key).toString(), std::move(v));
         value = Value();
-        if (Status s = m_store.update(std::move(updates), check); !s.ok()) return failed(s);
+        if (auto refused =
+                settle(m_store.update(std::move(updates), check, quota ? &*quota : nullptr)))
+            return *refused;
         if (print.silent) return ApiAnswer::noContent();
         if (echo) return answer;
         for (auto& [key, v] : written.items()) {

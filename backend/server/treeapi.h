@@ -12,14 +12,17 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "rules/rules.h"
 #include "server/answer.h"
 #include "server/httpfront.h"
 #include "server/jobpool.h"
+#include "server/writelimits.h"
 #include "store/treestore.h"
 #include "tree/pushid.h"
 
@@ -32,8 +35,16 @@ struct TreeCall {
     std::string_view body;                           // valid for the call
     std::optional<RuleAuth> auth;                    // null: no token
     // Set for a GET that may be answered as a stream (HttpRequest::answerStream): a large
-    // read is then written out of the store as it is read.
+    // read is then written out of the store as it is read, in chunks.
     std::function<std::shared_ptr<HttpStream>()> answerStream;
+    bool head = false;   // HEAD: only the answer's head; nothing of a large value is read
+    std::string client;  // the peer: whose share of the large-read slots a call without a token uses
+    // A change stream's first value: the text around the value as streamed, and what runs on
+    // the writing thread once it is written whole (true) or has failed (false); without it the
+    // stream ends there.
+    std::string streamBefore;
+    std::string streamAfter;
+    std::function<void(bool whole)> streamed;
 };
 
 class TreeApi {
@@ -41,11 +52,14 @@ public:
     using Clock = std::function<std::int64_t()>;
     using ErrorLog = std::function<void(const std::string&)>;
 
-    // `maxLargeReads`: how many reads of more than kLargeReadLeaves leaves or
-    // kLargeReadBytes bytes are answered at
-    // once (0: any); more are answered 503. Where the call can answer with a stream, a large
-    // read is written out as the store yields it (its threads: maxLargeReads, or 4), with
-    // at most about kStreamWindow bytes waiting for the peer; otherwise it is built whole.
+    // `maxLargeReads`: how many reads (plain, ordered or limited, pretty or not) of more than
+    // kLargeReadLeaves leaves or kLargeReadBytes bytes are answered at once (0: any); more are
+    // answered 503. A reader (an account, or an address without a token) takes a slot only
+    // while more are free than it holds already, so that none takes them all. Where the call
+    // can answer with a stream, a large read is written out as the store yields it (its
+    // threads: maxLargeReads, or 4), long strings in pieces, with at most about kStreamWindow
+    // bytes waiting for the peer; otherwise it is built whole. HEAD and print=silent of a
+    // large read take no slot and read nothing of it.
     TreeApi(TreeStore& store, const Rules& rules, Clock clock, ErrorLog errorLog,
             int maxLargeReads = 0);
     ~TreeApi();
@@ -54,16 +68,33 @@ public:
     static constexpr std::size_t kStreamWindow = 448u << 10;
 
     ApiAnswer handle(const TreeCall& call);
+    // Large reads being answered now, of maxLargeReads (for an operator's metrics).
+    int largeReadsInUse() const {
+        std::lock_guard lock(m_slotMutex);
+        return m_slotsTaken;
+    }
+
+    // The bounds of what one account writes: its storage quota, its score gains and job
+    // posts (none until set). Call before the first request.
+    void setWriteBounds(const WriteBounds& bounds);
 
 private:
     ApiAnswer get(const Path& path, const TreeCall& call);
     ApiAnswer write(const Path& path, const TreeCall& call);
     ApiAnswer failed(const Status& s);
-    // Answers a large read as a stream; `count` is the large-read slot it frees when done.
-    ApiAnswer streamRead(const Path& path, const TreeCall& call, bool shallow, std::int64_t now,
-                         std::atomic<int>*& count);
-    void writeOut(const Path& path, bool shallow, HttpStream& stream,
-                  const std::optional<RuleAuth>& auth, std::int64_t now);
+    // One large-read slot for `reader`, or null when it may not take one now; the slot goes
+    // back when the last copy of the pointer does.
+    std::shared_ptr<void> takeSlot(const std::string& reader);
+    // What a large read is written from: the node's leaves, its children's keys, or the
+    // children a query selects.
+    enum class Source { Leaves, ChildKeys, Query };
+    struct StreamJob;
+    // Answers a large read as a stream, holding `slot` until it is written out.
+    ApiAnswer streamRead(const Path& path, const TreeCall& call, Source source,
+                         const std::optional<Query>& query, bool pretty, std::int64_t now,
+                         std::shared_ptr<void> slot);
+    // Writes the read out; true when it went whole.
+    bool writeOut(const StreamJob& job, HttpStream& stream);
 
     TreeStore& m_store;
     const Rules& m_rules;
@@ -71,9 +102,12 @@ private:
     ErrorLog m_errorLog;
     PushIdGenerator m_pushIds;
     const int m_maxLargeReads;
-    std::atomic<int> m_largeReads{0};
+    mutable std::mutex m_slotMutex;
+    int m_slotsTaken = 0;                                // guarded by m_slotMutex
+    std::unordered_map<std::string, int> m_slotsHeld;  // by reader; guarded by m_slotMutex
     std::atomic<bool> m_stopping{false};
     std::unique_ptr<JobPool> m_streamers;
+    std::unique_ptr<WriteLimits> m_limits;
 };
 
 // The tree path of a request path: "/users/alice.json" is /users/alice, "/.json" and

@@ -39,6 +39,7 @@
 
 #include "store/encoding_internal.h"
 #include "store/sqlite_internal.h"
+#include "store/usage_internal.h"
 
 namespace quorin {
 
@@ -54,12 +55,14 @@ CREATE TABLE IF NOT EXISTS tree_index_rule(
 CREATE TABLE IF NOT EXISTS tree_index(
   rule INTEGER NOT NULL, parent BLOB NOT NULL, sv BLOB NOT NULL, child BLOB NOT NULL, copy BLOB,
   PRIMARY KEY(rule, parent, sv, child)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS tree_usage(account TEXT PRIMARY KEY, bytes INTEGER NOT NULL) WITHOUT ROWID;
 )";
 
 // The layout of the tables below; 3 orders index entries by (parent, sv, child) and keeps
 // copies of small children; 4 drops the second index by child; 5 keeps long strings in
-// tree_big.
-constexpr std::int64_t kLayout = 5;
+// tree_big; 6 keeps the accounts' bytes in tree_usage (an older version would write without
+// counting them).
+constexpr std::int64_t kLayout = 6;
 
 // Strings of more bytes than this are kept in tree_big. With the path, a leaf row then fits
 // its page (SQLite keeps up to about 1,000 bytes of a row of a 4 KiB index page in the page).
@@ -331,7 +334,8 @@ struct Conn {
     // `over`; the statement then yields a third column, the size of a long string (whose text
     // it may leave out).
     Status collect(Statement& st, std::string_view base, Value& out, std::int64_t maxChildren = -1,
-                   std::int64_t* rows = nullptr, std::int64_t maxBytes = -1, bool* over = nullptr) {
+                   std::int64_t* rows = nullptr, std::int64_t maxBytes = -1, bool* over = nullptr,
+                   std::int64_t* bytesRead = nullptr) {
         std::int64_t bytes = 0;
         std::vector<Value*> stack;
         std::vector<std::string> open;
@@ -388,6 +392,7 @@ struct Conn {
             (*stack.back())[keys.back()] = readLeaf(st, 1);
         }
         st.reset();
+        if (bytesRead) *bytesRead = bytes;
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) return stepError();
         return Status::Ok();
     }
@@ -594,12 +599,14 @@ struct TreeStore::Impl {
 
     std::timed_mutex writeMutex;
     std::unique_ptr<Conn> writer;
+    std::unique_ptr<Usage> usage;  // on the writer's connection
 
     // Writes that arrive while a group commits wait for the next one: the first of them to
     // find no group under way commits everything waiting, with one sync.
     struct Pending {
         ResolvedWrite write;
         const Check* check = nullptr;
+        const TreeStore::Quota* quota = nullptr;
         // The values as sent, kept while they hold server values: were the group lost at its
         // commit, the write is made again alone and must resolve them again.
         std::optional<std::vector<std::pair<Path, Value>>> unresolved;
@@ -630,6 +637,18 @@ struct TreeStore::Impl {
     std::mutex failureMutex;
     std::string writeFailure;  // guarded by failureMutex
     std::atomic<bool> failed{false};
+    std::atomic<bool> full{false};  // the failure is a full disk
+    // Commits and their writes by group size (TreeStore::Stats); written by the writer only.
+    std::atomic<std::uint64_t> commits{0}, writesCommitted{0};
+    std::atomic<std::uint64_t> groupSizes[TreeStore::kGroupBuckets] = {};
+    void countCommit(std::size_t writes) {
+        commits.fetch_add(1, std::memory_order_relaxed);
+        writesCommitted.fetch_add(writes, std::memory_order_relaxed);
+        int bucket = 0;
+        while (bucket + 1 < TreeStore::kGroupBuckets && (std::size_t(1) << bucket) < writes)
+            ++bucket;
+        groupSizes[bucket].fetch_add(1, std::memory_order_relaxed);
+    }
 
     std::mutex poolMutex;
     std::vector<std::unique_ptr<Conn>> pool;
@@ -674,7 +693,18 @@ struct TreeStore::Impl {
     Status migrate();
     Status syncRules();
     Status buildIndex(const Rule& rule);
-    Status write(std::vector<std::pair<Path, Value>> writes, const Check& check);
+    // The children of `path` that the query selects, in its order (the last first with
+    // limitToLast), on `c` inside its open read transaction: `visit(child, key, copy)` gets
+    // the child's encoded path, its key and the index's copy of its value (null without one),
+    // each valid during the call. A false from it stops.
+    using Selected = std::function<bool(const std::string& child, std::string_view key,
+                                        const std::string_view* copy)>;
+    Status selectChildren(Conn& c, const Path& path, const Query& q, const Selected& visit) const;
+    Status write(std::vector<std::pair<Path, Value>> writes, const Check& check,
+                 const Quota* quota = nullptr);
+    // Counts what the write changes in each account's bytes, refusing it when it takes the
+    // quota's account past the quota.
+    Status account(const Pending& p);
     Status checkOnSnapshot(const ResolvedWrite& write, const Check& check);
     // Commits `group` (holding the writer): every write in a savepoint of one transaction,
     // each rolled back alone when refused or failed, one commit for all.
@@ -1155,7 +1185,8 @@ Status TreeStore::Impl::maintainIndexes(const std::vector<std::pair<Path, Value>
     return Status::Ok();
 }
 
-Status TreeStore::Impl::write(std::vector<std::pair<Path, Value>> writes, const Check& check) {
+Status TreeStore::Impl::write(std::vector<std::pair<Path, Value>> writes, const Check& check,
+                              const Quota* quota) {
     for (const auto& [path, value] : writes) {
         if (Status s = validateWrite(path, value); !s.ok()) return s;
     }
@@ -1182,6 +1213,7 @@ Status TreeStore::Impl::write(std::vector<std::pair<Path, Value>> writes, const 
     Pending me;
     me.write.writes = std::move(writes);
     me.check = check ? &check : nullptr;
+    me.quota = quota;
     // What needs no tree is done before the writer is taken: a large value is walked here
     // rather than while the group's other writes wait.
     for (auto& [path, value] : me.write.writes) normalise(value);
@@ -1275,9 +1307,13 @@ Status TreeStore::Impl::checkOnSnapshot(const ResolvedWrite& write, const Check&
 
 Status TreeStore::Impl::apply(Pending& p) {
     Conn& w = *writer;
+    // Made while memory is there: the answer to a write that runs out of it must not need
+    // any, or the failure would leave the group (and every write behind it) without an end.
+    Status outOfMemory = Status::Unavailable(std::string(kOutOfMemoryMessage));
     try {
         // Only a write that holds server values has any to resolve (see write()).
         const std::int64_t nowMs = now();
+        p.write.nowMs = nowMs;
         for (auto& [path, value] : p.write.writes) {
             if (!p.unresolved) break;
             if (Status s = resolveServerValues(path, value, nowMs); !s.ok())
@@ -1290,20 +1326,44 @@ Status TreeStore::Impl::apply(Pending& p) {
             WriterView view(w);
             if (Status s = (*p.check)(view, p.write); !s.ok()) return s;
         }
+        if (Status s = account(p); !s.ok()) return s;
         std::vector<IndexTouch> touches;
         if (Status s = planIndexes(all, touches); !s.ok()) return storageFailure(s);
         if (Status s = applyLeaves(all); !s.ok()) return storageFailure(s);
         if (Status s = maintainIndexes(all, touches); !s.ok()) return storageFailure(s);
         return Status::Ok();
     } catch (const std::bad_alloc&) {
-        return Status::Unavailable(std::string(kOutOfMemoryMessage));
+        return outOfMemory;
     } catch (const std::exception& e) {
-        return Status::Internal(std::string("the write failed: ") + e.what());
+        try {
+            return Status::Internal(std::string("the write failed: ") + e.what());
+        } catch (const std::bad_alloc&) {
+            return outOfMemory;
+        }
     }
 }
 
+Status TreeStore::Impl::account(const Pending& p) {
+    if (!usage->enabled()) return Status::Ok();
+    auto change = usage->change(p.write.writes);
+    if (!change.ok()) return storageFailure(change.status());
+    if (p.quota) {
+        auto it = change->find(p.quota->account);
+        if (it != change->end() && it->second > 0) {
+            auto held = usage->bytesOf(p.quota->account);
+            if (!held.ok()) return storageFailure(held.status());
+            if (*held + it->second > p.quota->bytes)
+                return Status::FailedPrecondition(quotaMessage(p.quota->bytes, *held, it->second));
+        }
+    }
+    return storageFailure(usage->add(*change));
+}
+
 void TreeStore::Impl::tellCommitted(Pending& p) {
-    if (options.committed) options.committed(CommittedWrite{std::move(p.write.writes)});
+    CommittedWrite w{std::move(p.write.writes)};
+    if (options.committed) options.committed(std::move(w));
+    // What the observer left goes without allocating (memory may be short after a large write).
+    for (auto& [path, value] : w.writes) dismantle(value);
 }
 
 void TreeStore::Impl::commitAlone(Pending& p) {
@@ -1322,6 +1382,7 @@ void TreeStore::Impl::commitAlone(Pending& p) {
         return;
     }
     if (failed.load(std::memory_order_relaxed)) setWriteFailure({});
+    countCommit(1);
     // Still holding the writer: observers hear of the commits in their order.
     tellCommitted(p);
 }
@@ -1376,6 +1437,8 @@ void TreeStore::Impl::commitGroup(const std::vector<Pending*>& group) {
         return;
     }
     if (failed.load(std::memory_order_relaxed)) setWriteFailure({});
+    countCommit(static_cast<std::size_t>(
+        std::count_if(group.begin(), group.end(), [](const Pending* p) { return p->applied; })));
     for (Pending* p : group) {
         if (!p->applied) continue;
         p->applied = false;
@@ -1390,18 +1453,22 @@ Status TreeStore::Impl::storageFailure(Status s) {
     if (s.ok() || s.code() != Status::Code::Internal) return s;
     const int code = sqlite3_errcode(writer->db->handle()) & 0xff;
     if (code == SQLITE_FULL) {
+        full.store(true, std::memory_order_relaxed);
         setWriteFailure(s.message());
         return Status::Unavailable(std::string(kStoreFullMessage));
     }
     if (code == SQLITE_NOMEM) return Status::Unavailable(std::string(kOutOfMemoryMessage));
-    if (code == SQLITE_IOERR || code == SQLITE_READONLY || code == SQLITE_CANTOPEN)
+    if (code == SQLITE_IOERR || code == SQLITE_READONLY || code == SQLITE_CANTOPEN) {
+        full.store(false, std::memory_order_relaxed);
         setWriteFailure(s.message());
+    }
     return s;
 }
 
 void TreeStore::Impl::setWriteFailure(std::string failure) {
     std::lock_guard lock(failureMutex);
     failed.store(!failure.empty(), std::memory_order_relaxed);
+    if (failure.empty()) full.store(false, std::memory_order_relaxed);
     writeFailure = std::move(failure);
 }
 
@@ -1436,10 +1503,12 @@ Result<std::unique_ptr<TreeStore>> TreeStore::open(const std::string& file, Opti
         return Status::FailedPrecondition(file + ": cannot set up the tree tables: " + s.message());
     }
     if (Status s = w.prepare(); !s.ok()) return s;
+    impl->usage = std::make_unique<Usage>(*w.db, impl->options.accountNodes);
     {
         Transaction tx(*w.db, w.beginWrite, w.commit, w.rollback);
         if (!tx.status().ok()) return tx.status();
         if (Status s = impl->syncRules(); !s.ok()) return s;
+        if (Status s = impl->usage->sync(); !s.ok()) return s;
         if (Status s = tx.commit(); !s.ok()) return s;
     }
     return std::unique_ptr<TreeStore>(new TreeStore(std::move(impl)));
@@ -1628,6 +1697,187 @@ Result<Value> TreeStore::query(const Path& path, const Query& q) const {
     return out;
 }
 
+namespace {
+
+Status checkQuery(const Query& q) {
+    if ((q.limitToFirst && *q.limitToFirst < 0) || (q.limitToLast && *q.limitToLast < 0)) {
+        return Status::InvalidArgument("limitToFirst and limitToLast must not be negative");
+    }
+    if (q.limitToFirst && q.limitToLast) {
+        return Status::InvalidArgument("limitToFirst and limitToLast cannot both be given");
+    }
+    if (q.equalTo && (q.startAt || q.endAt)) {
+        return Status::InvalidArgument("equalTo cannot be combined with startAt or endAt");
+    }
+    return Status::Ok();
+}
+
+std::int64_t leavesOf(const Value& v) {
+    if (!v.is_object() && !v.is_array()) return 1;
+    std::int64_t n = 0;
+    for (const Value& c : v) n += leavesOf(c);
+    return n;
+}
+
+}  // namespace
+
+Status TreeStore::Impl::selectChildren(Conn& c, const Path& path, const Query& q,
+                                       const Selected& visit) const {
+    const std::optional<Value>& start = q.equalTo ? q.equalTo : q.startAt;
+    const std::optional<Value>& end = q.equalTo ? q.equalTo : q.endAt;
+    const bool last = q.limitToLast.has_value();
+    const std::int64_t limit = q.limitToFirst ? *q.limitToFirst : (last ? *q.limitToLast : -1);
+    const std::string base = encodePath(path);
+    std::vector<std::string_view> keys;
+    if (q.order == Query::Order::None || q.order == Query::Order::Key) {
+        std::string lo = base + kFirstChild;
+        std::string hi = subtreeEnd(base);
+        for (const bool isStart : {true, false}) {
+            const std::optional<Value>& bound = isStart ? start : end;
+            if (!bound) continue;
+            if (!bound->is_string()) {
+                return Status::InvalidArgument(
+                    "orderBy \"$key\" needs string startAt, endAt and equalTo");
+            }
+            const auto& key = bound->get_ref<const std::string&>();
+            if (Status s = validateKey(key); !s.ok()) return s;
+            if (isStart) {
+                lo = base + encodedKey(key);
+            } else {
+                hi = subtreeEnd(base + encodedKey(key));
+            }
+        }
+        for (std::int64_t n = 0; lo < hi && (limit < 0 || n < limit); ++n) {
+            auto k = c.edgeChild(base, lo, hi, last);
+            if (!k.ok()) return k.status();
+            if (k->empty()) break;
+            const std::string child = base + *k;
+            if (last) {
+                hi = child;
+            } else {
+                lo = subtreeEnd(child);
+            }
+            if (!splitKeys(*k, keys) || keys.size() != 1) continue;
+            if (!visit(child, keys.front(), nullptr)) break;
+        }
+        return Status::Ok();
+    }
+    const std::string child = q.order == Query::Order::Value ? ".value" : q.child;
+    const Rule* rule = ruleFor(path, child);
+    if (!rule) return Status::InvalidArgument(indexError(child, path));
+    const std::string lo = start ? sortValue(*start) : kSortMin;
+    const std::string hi = end ? sortValue(*end) : kSortMax;
+    Statement& st = last ? c.idxDesc : c.idxAsc;
+    st.reset()
+        .bindInt(1, rule->id)
+        .bindBlob(2, base)
+        .bindBlob(3, lo)
+        .bindBlob(4, hi)
+        .bindInt(5, limit);
+    int rc;
+    std::string at;
+    while ((rc = st.step()) == SQLITE_ROW) {
+        at.assign(st.blob(0));
+        if (at.size() <= base.size() ||
+            !splitKeys(std::string_view(at).substr(base.size()), keys) || keys.size() != 1) {
+            continue;
+        }
+        std::string_view copy;
+        if (st.type(1) == SQLITE_BLOB) copy = st.blob(1);
+        if (!visit(at, keys.front(), st.type(1) == SQLITE_BLOB ? &copy : nullptr)) break;
+    }
+    st.reset();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return c.stepError();
+    return Status::Ok();
+}
+
+Result<std::optional<Value>> TreeStore::queryBounded(const Path& path, const Query& q,
+                                                     std::int64_t maxLeaves,
+                                                     std::int64_t maxBytes) const {
+    if (Status s = validatePath(path); !s.ok()) return s;
+    if (Status s = checkQuery(q); !s.ok()) return s;
+    Impl::Reader r(*m_impl);
+    if (Status s = r.acquire(); !s.ok()) return s;
+    Transaction tx(*r->db, r->begin, r->commit, r->rollback);  // one snapshot for every child
+    if (!tx.status().ok()) return tx.status();
+    Value out = Value::object();
+    std::int64_t leaves = 0, bytes = 0;
+    bool over = false;
+    Status failed;
+    Status s = m_impl->selectChildren(
+        *r, path, q, [&](const std::string& child, std::string_view key, const std::string_view* copy) {
+            Value& slot = out[std::string(key)];
+            if (q.shallow) {
+                slot = true;
+                bytes += static_cast<std::int64_t>(child.size());
+            } else if (copy) {
+                slot = Value::from_msgpack(copy->begin(), copy->end(), true, false);
+                leaves += leavesOf(slot);
+                bytes += static_cast<std::int64_t>(child.size() + copy->size());
+            } else {
+                Statement& st = r->boundedNode;
+                st.reset()
+                    .bindBlob(1, child)
+                    .bindBlob(2, subtreeEnd(child))
+                    .bindInt(3, maxLeaves - leaves + 1)
+                    .bindInt(4, maxBytes - bytes);
+                std::int64_t rows = 0, read = 0;
+                failed = r->collect(st, child, slot, -1, &rows, maxBytes - bytes, &over, &read);
+                leaves += rows - 1;  // a shallow child counts as one leaf above
+                bytes += read;
+            }
+            ++leaves;
+            over = over || leaves > maxLeaves || bytes > maxBytes;
+            return failed.ok() && !over;
+        });
+    if (!s.ok()) return s;
+    if (!failed.ok()) return failed;
+    (void)tx.commit();
+    if (over) return std::optional<Value>();
+    if (out.empty()) return std::optional<Value>(Value());
+    return std::optional<Value>(std::move(out));
+}
+
+Status TreeStore::scanQuery(const Path& path, const Query& q, const LeafVisitor& visit) const {
+    if (Status s = validatePath(path); !s.ok()) return s;
+    if (Status s = checkQuery(q); !s.ok()) return s;
+    Impl::Reader r(*m_impl);
+    if (Status s = r.acquire(); !s.ok()) return s;
+    Transaction tx(*r->db, r->begin, r->commit, r->rollback);  // one snapshot for every child
+    if (!tx.status().ok()) return tx.status();
+    const std::size_t base = encodePath(path).size();
+    static const Value yes(true);
+    std::vector<std::string_view> keys;
+    Status failed;
+    bool stopped = false;
+    Status s = m_impl->selectChildren(
+        *r, path, q, [&](const std::string& child, std::string_view key, const std::string_view*) {
+            if (q.shallow) {
+                keys.assign(1, key);
+                return !(stopped = !visit(keys, yes));
+            }
+            // The child's leaves, on the same connection and snapshot (copies in the index
+            // are left: the leaves give the same value in the same order).
+            Statement& st = r->subtree;
+            st.reset().bindBlob(1, child).bindBlob(2, subtreeEnd(child));
+            int rc;
+            while ((rc = st.step()) == SQLITE_ROW) {
+                const std::string_view at = st.blob(0);
+                if (at.size() <= base || !splitKeys(at.substr(base), keys)) continue;
+                if (!visit(keys, readLeaf(st, 1))) {
+                    stopped = true;
+                    break;
+                }
+            }
+            st.reset();
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE) failed = r->stepError();
+            return failed.ok() && !stopped;
+        });
+    if (!s.ok()) return s;
+    if (!failed.ok()) return failed;
+    return tx.commit();
+}
+
 Status TreeStore::update(const UpdateMap& updates, const Check& check) {
     std::vector<std::pair<Path, Value>> writes;
     writes.reserve(updates.size());
@@ -1635,22 +1885,52 @@ Status TreeStore::update(const UpdateMap& updates, const Check& check) {
     return m_impl->write(std::move(writes), check);
 }
 
-Status TreeStore::update(UpdateMap&& updates, const Check& check) {
+Status TreeStore::update(UpdateMap&& updates, const Check& check, const Quota* quota) {
     std::vector<std::pair<Path, Value>> writes;
     writes.reserve(updates.size());
     for (auto& [path, value] : updates) writes.emplace_back(Path::parse(path), std::move(value));
     updates.clear();
-    return m_impl->write(std::move(writes), check);
+    return m_impl->write(std::move(writes), check, quota);
 }
 
 Status TreeStore::set(const Path& path, const Value& value, const Check& check) {
     return m_impl->write({{path, value}}, check);
 }
 
-Status TreeStore::set(const Path& path, Value&& value, const Check& check) {
+Status TreeStore::set(const Path& path, Value&& value, const Check& check, const Quota* quota) {
     std::vector<std::pair<Path, Value>> writes;
     writes.emplace_back(path, std::move(value));
-    return m_impl->write(std::move(writes), check);
+    return m_impl->write(std::move(writes), check, quota);
+}
+
+Result<std::int64_t> TreeStore::accountBytes(const std::string& account) {
+    std::lock_guard writing(m_impl->writeMutex);
+    return m_impl->usage->bytesOf(account);
+}
+
+std::string quotaMessage(std::int64_t quota, std::int64_t held, std::int64_t adds) {
+    constexpr std::int64_t kMiB = 1 << 20;
+    std::string size = std::to_string(quota) + " bytes";
+    if (quota % kMiB == 0) size = std::to_string(quota / kMiB) + " MiB (" + size + ")";
+    return std::string(kQuotaMessage) + ": each account may keep " + size + " and this one holds " +
+           std::to_string(held) + "; the write would add " + std::to_string(adds) +
+           ". Nothing was written";
+}
+
+bool isOverQuota(const Status& s) {
+    return s.code() == Status::Code::FailedPrecondition && s.message().starts_with(kQuotaMessage);
+}
+
+TreeStore::Stats TreeStore::stats() const {
+    const Impl& d = *m_impl;
+    Stats s;
+    s.commits = d.commits.load(std::memory_order_relaxed);
+    s.writes = d.writesCommitted.load(std::memory_order_relaxed);
+    for (int i = 0; i < kGroupBuckets; ++i)
+        s.groups[i] = d.groupSizes[i].load(std::memory_order_relaxed);
+    s.writesFailing = d.failed.load(std::memory_order_relaxed);
+    s.diskFull = s.writesFailing && d.full.load(std::memory_order_relaxed);
+    return s;
 }
 
 Status TreeStore::writable() {

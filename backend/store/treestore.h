@@ -47,6 +47,9 @@ public:
 // path absolute; handed to the check so that the rules can judge `newData`.
 struct ResolvedWrite {
     std::vector<std::pair<Path, Value>> writes;
+    // When the server values were resolved (ms since the epoch, the store's clock): the time
+    // the rules' `now` stands for. 0 where the write is checked before it reaches the writer.
+    std::int64_t nowMs = 0;
 };
 
 // The indexes a rules file declares: one IndexRule per `.indexOn` entry (a text or a list of
@@ -65,6 +68,11 @@ bool isStoreFull(const Status& s);
 // A write that could not get memory answers Unavailable with this message; nothing of it was
 // written, and its neighbours in the same commit are not affected.
 inline constexpr std::string_view kOutOfMemoryMessage = "The server is out of memory; retry later";
+// A write refused by a Quota answers FailedPrecondition with a message that starts so and
+// names the quota, what the account holds and what the write would add.
+inline constexpr std::string_view kQuotaMessage = "Over the storage quota";
+std::string quotaMessage(std::int64_t quota, std::int64_t held, std::int64_t adds);
+bool isOverQuota(const Status& s);
 
 // Whether the value holds a server value ({".sv": ...}) anywhere.
 bool holdsServerValue(const Value& v);
@@ -92,6 +100,19 @@ public:
         // runs while later writes wait for the writer, so it must be quick, must not throw and
         // must not call into the store (quorin-server's change streams only queue the write).
         std::function<void(CommittedWrite&&)> committed;
+        // Top-level nodes whose children each belong to one account ("users" for
+        // users/<uid>/...): the store keeps each account's bytes there, its leaves' encoded
+        // paths and values (a string's UTF-8 bytes, a boolean 1, a number 8), so that a write
+        // can be held to a Quota. Empty: nothing is counted.
+        std::vector<std::string> accountNodes;
+    };
+
+    // The bound of one write: it may not take `account` past `bytes`. A write that does not
+    // grow the account (a removal, a smaller value) always passes, so that an account over
+    // its quota can still make room.
+    struct Quota {
+        std::string account;
+        std::int64_t bytes = 0;
     };
 
     // Opens or creates the file; a file left by a killed process opens again with every
@@ -122,6 +143,16 @@ public:
     // again with a Snapshot). Fails with the dialect's index error when ordering by a child
     // that no IndexRule covers.
     Result<Value> query(const Path& path, const Query& query) const;
+    // The same when the children it selects have at most `maxLeaves` leaves (the keys, for a
+    // shallow query) and their leaves' paths and values take at most `maxBytes` bytes as
+    // stored; nothing (no whole answer is built) when they have more.
+    Result<std::optional<Value>> queryBounded(const Path& path, const Query& query,
+                                              std::int64_t maxLeaves, std::int64_t maxBytes) const;
+    // Visits the leaves of the children the query selects, child after child in the query's
+    // order (the last first with limitToLast), each child's leaves as scan() gives them with
+    // their keys from `path` down, from one snapshot and building none of them. A shallow
+    // query visits each child's key alone with `true`. A false from `visit` stops.
+    Status scanQuery(const Path& path, const Query& query, const LeafVisitor& visit) const;
 
     // Multi-path update. `check`, when given, runs inside the write transaction before
     // anything of this write is written, with the tree as it stands (earlier writes of the
@@ -136,14 +167,35 @@ public:
     Status update(const UpdateMap& updates, const Check& check = {});
     Status set(const Path& path, const Value& value, const Check& check = {});
     // The same, taking the values over instead of copying them (a large write is held once).
-    Status update(UpdateMap&& updates, const Check& check = {});
-    Status set(const Path& path, Value&& value, const Check& check = {});
+    // With `quota`, a write that would take its account past the quota is refused
+    // (isOverQuota) and nothing of it is written.
+    Status update(UpdateMap&& updates, const Check& check = {}, const Quota* quota = nullptr);
+    Status set(const Path& path, Value&& value, const Check& check = {},
+               const Quota* quota = nullptr);
     Status remove(const Path& path, const Check& check = {});
+
+    // The bytes `account` holds below the account nodes (0 when nothing, or when the store
+    // counts no accounts).
+    Result<std::int64_t> accountBytes(const std::string& account);
 
     // Whether a write can go through now: the writer can begin a transaction, and after a
     // write that failed for want of storage, a small write succeeds again. Unavailable with
     // the reason otherwise. Waits at most about 2 s for a write in progress.
     Status writable();
+
+    // What the writer has done since the store opened, for an operator's metrics: commits
+    // (transactions, each with one sync), the writes they held, by group size (a bucket per
+    // power of two up to kGroupBuckets - 1; the last takes the rest), and whether writes fail
+    // now (for a full disk, or another failure of the storage). Cheap; any thread.
+    static constexpr int kGroupBuckets = 8;  // 1, 2, 4, ... 64, more
+    struct Stats {
+        std::uint64_t commits = 0;
+        std::uint64_t writes = 0;
+        std::uint64_t groups[kGroupBuckets] = {};  // commits with up to 2^i writes
+        bool writesFailing = false;
+        bool diskFull = false;
+    };
+    Stats stats() const;
 
     // A direct handle for code that keeps its own tables in the same file (the accounts).
     const std::string& fileName() const;

@@ -3,7 +3,8 @@
 // seconds and counts the frame driver's passes and every timer event of the interface
 // thread; the second times the pass with nothing raised against an empty call through a
 // std::function (the least a frame callback can cost). Prints both and exits 1 when the
-// idle app woke or a pass costs more than a microsecond.
+// idle app woke or a pass costs more than a microsecond. QUORIN_BENCH_SMOKE=1: a short idle
+// window, a moment per benchmark and no budget (see smoke.h).
 
 #include <QtQml/qqmlextensionplugin.h>
 #include <benchmark/benchmark.h>
@@ -19,6 +20,7 @@
 
 #include "appwindow.h"
 #include "recordingreporter.h"
+#include "smoke.h"
 
 // The Quorin module is linked statically.
 Q_IMPORT_QML_PLUGIN(QuorinPlugin)
@@ -62,7 +64,7 @@ struct Idle {
 Idle idleFor(int ms) {
     Screen& s = screen();
     QEventLoop settle;
-    QTimer::singleShot(1000, &settle, &QEventLoop::quit);
+    QTimer::singleShot(quorin::bench::sized(1000, 300), &settle, &QEventLoop::quit);
     settle.exec();
 
     QEventLoop loop;
@@ -98,29 +100,32 @@ BENCHMARK(BM_EmptyFrameCallback);
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    quorin::bench::initialize(&argc, argv);
 
-    const Idle idle = idleFor(3000);
+    const Idle idle = idleFor(quorin::bench::sized(3000, 300));
     std::printf(
         "idle app: %.1f s, %llu refresh passes, %llu timer events on the interface "
         "thread (budget 0 wakes a second): %s\n",
         idle.seconds, static_cast<unsigned long long>(idle.passes),
         static_cast<unsigned long long>(idle.timerEvents),
-        idle.passes == 0 && idle.timerEvents == 0 ? "within budget" : "OVER BUDGET");
+        quorin::bench::verdict(idle.passes == 0 && idle.timerEvents == 0));
 
     quorin::bench::RecordingReporter reporter(quorin::bench::RecordingReporter::Clock::Cpu);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double pass = reporter.time("BM_RefreshPassNothingRaised");
     const double empty = reporter.time("BM_EmptyFrameCallback");
     const bool fast = pass > 0 && pass < 1000;
+    const bool woke = idle.passes != 0 || idle.timerEvents != 0;
+    const bool within = quorin::bench::passes("idle window", {idle.seconds}, !woke) &&
+                        quorin::bench::passes("refresh pass", {pass, empty}, fast);
     if (pass > 0 && empty > 0) {
         std::printf(
             "refresh pass with nothing raised: %.1f ns, empty frame callback %.1f ns, "
             "ratio %.1f (budget under 1000 ns): %s\n",
-            pass, empty, pass / empty, fast ? "within budget" : "OVER BUDGET");
+            pass, empty, pass / empty, quorin::bench::verdict(fast));
     }
     std::fflush(stdout);
     benchmark::Shutdown();
     g_screen.reset();
-    return idle.passes == 0 && idle.timerEvents == 0 && fast ? 0 : 1;
+    return within ? 0 : 1;
 }

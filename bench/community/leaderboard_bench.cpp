@@ -2,11 +2,12 @@
 // loopback holding 100,000 players (QUORIN_BENCH_PLAYERS), every one with an avatar:
 //   app:  the trophies tab's load as the app does it: the top-50 query, the 50 rows built into
 //         the model and drawn by the view, the 10 avatar reads, and the avatars shown; timed
-//         from updateTopPlayers() to the frame that shows them;
+//         from updateTopPlayers() until the avatars are shown;
 //   peer: the same query and the same 10 reads through the same REST client, with the rows
 //         built by the same plain code, no screen.
 // The two take turns, round after round, so that load from elsewhere costs both alike; it
 // prints min/median/max of each and the ratio of the medians. No budget is set for it.
+// QUORIN_BENCH_SMOKE=1: 200 players and 2 rounds by default, and the figures must be sane.
 
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -22,7 +23,9 @@
 #include "backend/server/serverfixture.h"
 #include "client/rest/restauth.h"
 #include "client/rest/restdatabase.h"
-#include "src/community/players.h"
+#include "smoke.h"
+#include "src/app/app.h"
+#include "src/community/playersboard.h"
 #include "src/community/playersrows.h"
 #include "core/memorycredentialstore.h"
 #include "src/core/preferences.h"
@@ -73,8 +76,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication qapp(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    const int players = envInt("QUORIN_BENCH_PLAYERS", 100000);
-    const int rounds = envInt("QUORIN_BENCH_ROUNDS", 15);
+    const int players = envInt("QUORIN_BENCH_PLAYERS", quorin::bench::sized(100000, 200));
+    const int rounds = envInt("QUORIN_BENCH_ROUNDS", quorin::bench::sized(15, 2));
 
     test::ServerFixture server([](ServerConfig& c) {
         c.maxBodyBytes = 64 * 1024 * 1024;
@@ -119,29 +122,19 @@ int main(int argc, char** argv) {
     app->settle(500);
     app->controller->openSettings();
     app->settings->openTrophiesSettings();  // binds the view; its own load is waited for below
-    PlayersModel& board = app->controller->players().leaderboard();
+    PlayersModel& board = *app->app()->players()->leaderboard();
     app->waitFor([&] { return board.count() == 50 && board.value(0, "avatarShown").toBool(); });
 
     std::vector<double> appMs, peerMs;
     for (int r = 0; r < rounds; ++r) {
+        board.setRows({});
         QElapsedTimer t;
         t.start();
         app->controller->updateTopPlayers();
-        // With QUORIN_BENCH_STEPS set, when the rows' step and the avatars' step ran.
-        qint64 at16 = 0, at12 = 0;
-        app->controller->setStepObserver([&](int step) {
-            if (step == 16) at16 = t.nsecsElapsed();
-            if (step == 12 && at16) at12 = t.nsecsElapsed();
-        });
         // Done in the frame that shows the avatars of this load.
-        board.setValue(0, "avatarShown", false);
         while (!(board.count() == 50 && board.value(0, "avatarShown").toBool()))
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         appMs.push_back(double(t.nsecsElapsed()) / 1e6);
-        if (std::getenv("QUORIN_BENCH_STEPS"))
-            std::printf("    rows drawn at %.1f ms, avatars shown at %.1f ms\n", at16 / 1e6,
-                        at12 / 1e6);
-        app->controller->setStepObserver(nullptr);
 
         t.restart();
         peerPass(db, me->uid);
@@ -158,8 +151,9 @@ int main(int argc, char** argv) {
         "ms\n",
         p.min, p.median, p.max);
     std::printf("  ratio of the medians %.2f (no budget)\n", a.median / p.median);
+    const bool sane = quorin::bench::passes("leaderboard pass", {a.min, p.min}, true);
     app.reset();
     db.shutdown();
     auth->shutdown();
-    return 0;
+    return sane ? 0 : 1;
 }

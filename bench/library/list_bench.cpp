@@ -1,9 +1,10 @@
 // The script list against the list budget: listing a category of 500 scripts, as a tap on
 // its button does it from the cache (each record parsed into a row of the script model, the
 // grid laid out with the rows in view), costs at most 3 times creating and destroying 500
-// bare instances of the row's template in the same grid. Measured without icons and with a
+// bare instances of the row's template beside the grid. Measured without icons and with a
 // distinct PNG icon on every row. Prints both sides and the ratios; exits 1 when a ratio is
-// outside its budget.
+// outside its budget. QUORIN_BENCH_SMOKE=1: 20 rows, a moment per benchmark and no budget
+// (see smoke.h).
 
 #include <QtQml/qqmlextensionplugin.h>
 #include <benchmark/benchmark.h>
@@ -19,6 +20,7 @@
 #include "appwindow.h"
 #include "src/library/library.h"
 #include "recordingreporter.h"
+#include "smoke.h"
 #include "src/shell/authcontroller.h"
 
 // The Quorin module is linked statically.
@@ -28,7 +30,7 @@ namespace {
 
 using quorin::AuthController;
 
-constexpr int kRows = 500;
+const int kRows = quorin::bench::sized(500, 20);
 
 using quorin::bench::Screen;
 
@@ -58,7 +60,7 @@ quorin::Table scripts(bool icons) {
                              {"documentation", ""},
                              {"video", ""},
                              {"icon", icons ? iconText(i) : "image.png"}};
-        char key[16];
+        char key[24];
         std::snprintf(key, sizeof key, "script%03d", i);
         t.emplace_back(key, std::move(record));
     }
@@ -85,12 +87,16 @@ void rebuild(benchmark::State& state, bool icons) {
 void BM_RebuildScriptList(benchmark::State& state) {
     rebuild(state, false);
 }
-BENCHMARK(BM_RebuildScriptList)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_RebuildScriptList)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(quorin::bench::minTime(1.0));
 
 void BM_RebuildScriptListWithIcons(benchmark::State& state) {
     rebuild(state, true);
 }
-BENCHMARK(BM_RebuildScriptListWithIcons)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_RebuildScriptListWithIcons)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(quorin::bench::minTime(1.0));
 
 void BM_BareTemplateInstances(benchmark::State& state) {
     Screen& s = screen();
@@ -111,28 +117,30 @@ void BM_BareTemplateInstances(benchmark::State& state) {
     clear();
     s.flush();
 }
-BENCHMARK(BM_BareTemplateInstances)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_BareTemplateInstances)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(quorin::bench::minTime(1.0));
 
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    quorin::bench::initialize(&argc, argv);
     quorin::bench::RecordingReporter reporter(quorin::bench::RecordingReporter::Clock::Cpu);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     bool within = true;
     const double bare = reporter.time("BM_BareTemplateInstances");
     for (const char* side : {"BM_RebuildScriptList", "BM_RebuildScriptListWithIcons"}) {
         const double rebuilt = reporter.time(side);
+        within = within && quorin::bench::passes(side, {rebuilt, bare}, true);
         if (rebuilt <= 0 || bare <= 0) continue;
         const double ratio = rebuilt / bare;
-        within = within && ratio <= 3.0;
+        within = within && quorin::bench::passes(side, {rebuilt, bare}, ratio <= 3.0);
         std::printf(
             "%s: %.2f ms for %d rows, %d bare instances %.2f ms, ratio %.2f (budget at most "
             "3): %s\n",
-            side, rebuilt, kRows, kRows, bare, ratio,
-            ratio <= 3.0 ? "within budget" : "OVER BUDGET");
+            side, rebuilt, kRows, kRows, bare, ratio, quorin::bench::verdict(ratio <= 3.0));
     }
     std::fflush(stdout);
     benchmark::Shutdown();

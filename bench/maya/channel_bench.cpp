@@ -2,6 +2,7 @@
 // the time (the receiver never rescans what it has buffered), and a 10 MB script framed and
 // sent to a loopback peer reaches at least half the rate of a raw socket copy of the same
 // bytes. Prints both sides and the ratio; exits 1 when a ratio is outside its budget.
+// QUORIN_BENCH_SMOKE=1: a moment per benchmark and no budget (see smoke.h).
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -20,6 +21,7 @@
 #include "channel/framing.h"
 #include "channel/scriptdata.h"
 #include "recordingreporter.h"
+#include "smoke.h"
 
 namespace {
 
@@ -64,8 +66,8 @@ BENCHMARK(BM_Receive)
     ->Arg(1)
     ->Arg(4)
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(0.5)
-    ->Repetitions(5)
+    ->MinTime(quorin::bench::minTime(0.5))
+    ->Repetitions(quorin::bench::repetitions(5))
     ->ComputeStatistics("min",
                         [](const std::vector<double>& v) {
                             return *std::min_element(v.begin(), v.end());
@@ -142,7 +144,10 @@ void BM_SendFramed(benchmark::State& state) {
     state.SetBytesProcessed(
         static_cast<int64_t>(state.iterations() * quorin::frameMessage("python", text).size()));
 }
-BENCHMARK(BM_SendFramed)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_SendFramed)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(quorin::bench::minTime(1.0))
+    ->UseRealTime();
 
 void BM_SendRaw(benchmark::State& state) {
     const std::string bytes = quorin::frameMessage("python", tenMegabyteScript());
@@ -152,35 +157,40 @@ void BM_SendRaw(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
-BENCHMARK(BM_SendRaw)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_SendRaw)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(quorin::bench::minTime(1.0))
+    ->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    quorin::bench::initialize(&argc, argv);
     quorin::bench::RecordingReporter reporter(quorin::bench::RecordingReporter::Clock::Real);
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     bool within = true;
     const double r1 = reporter.time("BM_Receive/1"), r4 = reporter.time("BM_Receive/4");
+    within = quorin::bench::passes("receive", {r1, r4}, true);
     if (r1 > 0 && r4 > 0) {
         const double ratio = r4 / r1;
         const bool ok = ratio <= 4.5;
-        within = within && ok;
+        within = within && quorin::bench::passes("receive", {r1, r4}, ok);
         std::printf("receive: 1 MB %.3f ms, 4 MB %.3f ms, ratio %.2f (budget at most 4.5): %s\n",
-                    r1, r4, ratio, ok ? "within budget" : "OVER BUDGET");
+                    r1, r4, ratio, quorin::bench::verdict(ok));
     }
     const double framed = reporter.time("BM_SendFramed"), raw = reporter.time("BM_SendRaw");
+    within = within && quorin::bench::passes("send", {framed, raw}, true);
     if (framed > 0 && raw > 0) {
         const double mb = static_cast<double>(tenMegabyteScript().size()) / (1 << 20);
         const double framedRate = mb / framed * 1000, rawRate = mb / raw * 1000;
         const double ratio = framedRate / rawRate;
         const bool ok = ratio >= 0.5;
-        within = within && ok;
+        within = within && quorin::bench::passes("send", {framed, raw}, ok);
         std::printf(
             "send 10 MB: framed %.0f MB/s, raw copy %.0f MB/s, ratio %.2f "
             "(budget at least 0.5): %s\n",
-            framedRate, rawRate, ratio, ok ? "within budget" : "OVER BUDGET");
+            framedRate, rawRate, ratio, quorin::bench::verdict(ok));
     }
     benchmark::Shutdown();
     return within ? 0 : 1;

@@ -1,8 +1,9 @@
-// The app's own send path against the channel budget: a 10 MB script composed as refresh
-// step 18 composes it and sent by Client (its worker thread and socket) reaches a loopback
+// The app's own send path against the channel budget: a 10 MB script composed as a ready
+// run composes it and sent by Client (its worker thread and socket) reaches a loopback
 // peer at no less than half the rate of a raw socket copy of the same bytes. Each iteration
 // ends when the peer has read every byte. Prints both sides and the ratio; exits 1 when the
-// ratio is outside its budget.
+// ratio is outside its budget. QUORIN_BENCH_SMOKE=1: a moment per benchmark and no budget (see
+// smoke.h).
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -20,8 +21,9 @@
 #include <thread>
 
 #include "channel/framing.h"
-#include "src/maya/client.h"
 #include "recordingreporter.h"
+#include "smoke.h"
+#include "src/maya/client.h"
 
 namespace {
 
@@ -93,12 +95,12 @@ void BM_ClientSend(benchmark::State& state) {
     const std::string& text = tenMegabyteScript();
     const std::size_t bytes = quorin::frameMessage("python", text).size();
     Peer peer;
-    quorin::Client client;
+    quorin::Client client(nullptr);
     client.setIPPort(QStringLiteral("127.0.0.1"), peer.port());
     while (!client.connected()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     std::size_t total = 0;
     for (auto _ : state) {
-        // What step 18 does: kind, separator, text and marker into the outgoing text, then send.
+        // What a ready run does: kind, separator, text and marker into the outgoing text, then send.
         client.setResultBytes(quorin::Client::composeMessage(
             "python" + std::string(quorin::kScriptTypeSeparator), text));
         client.sendCommand();
@@ -107,7 +109,10 @@ void BM_ClientSend(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
-BENCHMARK(BM_ClientSend)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_ClientSend)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(quorin::bench::minTime(1.0))
+    ->UseRealTime();
 
 void BM_RawSend(benchmark::State& state) {
     const std::string bytes = quorin::frameMessage("python", tenMegabyteScript());
@@ -136,27 +141,31 @@ void BM_RawSend(benchmark::State& state) {
     ::close(app);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
-BENCHMARK(BM_RawSend)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_RawSend)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(quorin::bench::minTime(1.0))
+    ->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    quorin::bench::initialize(&argc, argv);
     quorin::bench::RecordingReporter reporter(quorin::bench::RecordingReporter::Clock::Real);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    bool within = true;
     const double client = reporter.time("BM_ClientSend"), raw = reporter.time("BM_RawSend");
+    bool within = quorin::bench::passes("send", {client, raw}, true);
     if (client > 0 && raw > 0) {
         const double mb = static_cast<double>(tenMegabyteScript().size()) / (1 << 20);
         const double clientRate = mb / client * 1000, rawRate = mb / raw * 1000;
         const double ratio = clientRate / rawRate;
-        within = ratio >= 0.5;
+        const bool ok = ratio >= 0.5;
+        within = quorin::bench::passes("send", {client, raw}, ok);
         std::printf(
             "send 10 MB through Client: %.0f MB/s, raw socket copy %.0f MB/s, ratio %.2f "
             "(budget at least 0.5): %s\n",
-            clientRate, rawRate, ratio, within ? "within budget" : "OVER BUDGET");
+            clientRate, rawRate, ratio, quorin::bench::verdict(ok));
     }
     benchmark::Shutdown();
     return within ? 0 : 1;

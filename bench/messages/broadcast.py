@@ -13,6 +13,8 @@ then holds exactly one copy.
 
 Prints min/median/max over the rounds; exits 1 when the peak memory of the large broadcast is
 more than 1.5 times that of the small one, or when an inbox misses its copy or has two.
+QUORIN_BENCH_SMOKE=1: 200 users and one round by default; the memory budget is not applied,
+but every peak must have been read.
 """
 
 import argparse
@@ -163,8 +165,9 @@ def summary(values):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("build", help="the build folder (build/<name>)")
-    ap.add_argument("--users", type=int, default=100000)
-    ap.add_argument("--rounds", type=int, default=3)
+    smoke = os.environ.get("QUORIN_BENCH_SMOKE", "0") not in ("", "0")
+    ap.add_argument("--users", type=int, default=200 if smoke else 100000)
+    ap.add_argument("--rounds", type=int, default=1 if smoke else 3)
     a = ap.parse_args()
     binary = os.path.join(a.build, "backend", "server", "quorin-server")
     folder = tempfile.mkdtemp(prefix="quorin-broadcast-")
@@ -210,9 +213,16 @@ def main():
         print(f"quorin-server peak resident {server.peak_kb() / 1024:.1f} MiB")
 
         small, large = (statistics.median(results[k][1]) for k in (a.users // 10, a.users))
-        ratio = large / small
-        verdict = "within budget" if ratio <= 1.5 else "OVER BUDGET"
-        ok = ok and ratio <= 1.5
+        ratio = large / small if small > 0 else float("inf")
+        if smoke:
+            verdict = "within budget" if ratio <= 1.5 else "over budget (not applied in a smoke run)"
+            sane = small > 0 and large > 0 and kb1 > 0 and kb2 > 0
+            if not sane:
+                print("broadcast: a peak of quorin-admin was not read", file=sys.stderr)
+            ok = ok and sane
+        else:
+            verdict = "within budget" if ratio <= 1.5 else "OVER BUDGET"
+            ok = ok and ratio <= 1.5
         print(f"peak memory: {a.users} inboxes {large:.1f} MiB, {a.users // 10} inboxes "
               f"{small:.1f} MiB, ratio {ratio:.2f} (budget at most 1.5): {verdict}")
     finally:

@@ -1,12 +1,11 @@
-// Inbox benchmark: the inbox pass of the messages tab with 10,000 messages in one inbox, on
-// the app's real screens over its embedded backend (the store a single user runs). Measured:
-// the inbox query alone (unread first, the first 20), against the same query over an inbox of
-// 20 messages; and the whole pass as the tab runs it (getMessages, the completion, then the
-// refresh pass at once, whose step 15 rebuilds 20 rows from MessageTemplate; in the app that
-// pass waits for the next frame), with step 15 alone against making and destroying 20 bare
-// instances of the template. Prints min/median/max of each and the ratios; exits 1 when the
-// query over 10,000 messages costs more than 3 times the one over 20, or step 15 more than 3
-// times the bare instances (the budget of every list).
+// Inbox benchmark: the inbox of the messages tab with 10,000 messages in one inbox, on the
+// app's real screens over its embedded backend (the store a single user runs). Measured: the
+// inbox query alone (unread first, the first 20), against the same query over an inbox of 20
+// messages; and the whole pass as the tab runs it (the inbox's refresh, the completion, the
+// model's reset and the view's 20 rows laid out), with the reset and layout alone against
+// making and destroying 20 bare instances of the row. Prints min/median/max of each and the
+// ratios; exits 1 when the query over 10,000 messages costs more than 3 times the one over 20,
+// or the reset more than 3 times the bare instances (the budget of every list).
 //
 //   QT_QPA_PLATFORM=offscreen build/<name>/bench/messages/inbox_bench [rounds]
 
@@ -20,7 +19,9 @@
 #include <vector>
 
 #include "app/appharness.h"
-#include "src/community/messages.h"
+#include "smoke.h"
+#include "src/app/app.h"
+#include "src/community/inbox.h"
 #include "layout/paths.h"
 #include "tree/pushid.h"
 #include "tree/query.h"
@@ -100,7 +101,8 @@ void spin(F done) {
 
 int main(int argc, char** argv) {
     QGuiApplication qapp(argc, argv);
-    const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 30;
+    const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : quorin::bench::sized(30, 3);
+    const int messages = quorin::bench::sized(10000, 500);
     quorin::testing::AppHarness app;
     std::promise<Result<quorin::User>> created;
     app.auth().createUser("bench@quorin.test", "secret-1",
@@ -111,14 +113,13 @@ int main(int argc, char** argv) {
     app.prefs().setInt("MessagesTutorial", 1);
     app.prefs().save();
     if (!app.load()) return 2;
-    int drawn = 0, signedIn = 0;
+    int signedIn = 0;
     app.controller->setStepObserver([&](int step) {
-        if (step == 15) ++drawn;
         if (step == 20) ++signedIn;
     });
     spin([&] { return signedIn > 0 && app.controller->session()->user().has_value(); });
     const std::string uid = user->uid;
-    seed(app, uid, 10000);
+    seed(app, uid, messages);
     seed(app, "small-inbox", 20);
     quorin::Database& db = app.database();
 
@@ -129,33 +130,43 @@ int main(int argc, char** argv) {
         small.push_back(queryMs(db, "small-inbox"));
     }
 
+    quorin::Inbox& inbox = *app.app()->inbox();
+    quorin::MessagesModel& model = *inbox.messages();
     app.controller->openSettings();
     app.settings->openMessageSettings();
-    spin([&] { return drawn > 0; });
+    spin([&] { return !inbox.loading() && model.count() == 20; });
     QQuickItem* list = app.item(QStringLiteral("MessagesScrollView"));
-    quorin::CheckFlag& checkMessages = app.controller->messages().shared().checkMessages;
+    QQuickItem* content = list->property("contentItem").value<QQuickItem*>();
+    auto laidOut = [&] {
+        QMetaObject::invokeMethod(list, "forceLayout");
+        int n = 0;
+        for (QQuickItem* r : content->childItems())
+            if (r->objectName() == QLatin1String("MessageTemplate") && r->isVisible()) ++n;
+        return n;
+    };
     for (int r = 0; r < rounds + 3; ++r) {
-        const int before = drawn;
         QElapsedTimer t;
         t.start();
-        app.controller->getMessages();
-        spin([&] { return checkMessages.raised() || drawn > before; });
-        const double arrived = t.nsecsElapsed() / 1e6;
-        if (drawn > before) {  // the frame came first: measure this round again
-            --r;
-            continue;
-        }
-        // The refresh pass that the next frame would run, at once: step 15 builds the rows.
-        QElapsedTimer step;
-        step.start();
-        app.controller->refresh();
-        const double built = step.nsecsElapsed() / 1e6;
-        if (drawn != before + 1 || list->childItems().size() != 20) {
-            std::fprintf(stderr, "inbox_bench: %d rows drawn\n", int(list->childItems().size()));
+        inbox.refresh();
+        spin([&] { return !inbox.loading(); });
+        const int n = laidOut();
+        const double whole = t.nsecsElapsed() / 1e6;
+        if (n != 20) {
+            std::fprintf(stderr, "inbox_bench: %d rows drawn\n", n);
             return 2;
         }
+        // The reset alone, with the rows that arrived: the model replaced and the view laid out.
+        std::vector<quorin::inbox::Message> arrived;
+        for (int i = 0; i < model.count(); ++i) arrived.push_back(*model.at(i));
+        model.setRows({});
+        laidOut();
+        QElapsedTimer reset;
+        reset.start();
+        model.setRows(std::move(arrived));
+        laidOut();
+        const double built = reset.nsecsElapsed() / 1e6;
         if (r >= 3) {
-            pass.push_back(arrived + built);
+            pass.push_back(whole);
             rows.push_back(built);
         }
     }
@@ -167,8 +178,18 @@ int main(int argc, char** argv) {
         t.start();
         std::vector<QQuickItem*> made;
         for (int i = 0; i < 20; ++i) {
-            auto* item = qobject_cast<QQuickItem*>(component.create(qmlContext(list)));
-            item->setParentItem(list);
+            const QVariantMap props{{"index", i},
+                                    {"subject", "Announcement " + QString::number(i)},
+                                    {"sender", "Velmora"},
+                                    {"date", "12/01/2026 1:00:00 AM"},
+                                    {"envelope", QUrl()}};
+            auto* item = qobject_cast<QQuickItem*>(
+                component.createWithInitialProperties(props, qmlContext(list)));
+            if (!item) {
+                std::fprintf(stderr, "inbox_bench: %s\n", qPrintable(component.errorString()));
+                return 2;
+            }
+            item->setParentItem(content);
             made.push_back(item);
         }
         for (QQuickItem* item : made) {
@@ -181,17 +202,20 @@ int main(int argc, char** argv) {
 
     const Stats l = stats(large), s = stats(small), p = stats(pass), w = stats(rows),
                 b = stats(bare);
-    print("inbox query, 10,000 messages (first 20, unread first)", l);
+    const std::string largeInbox = std::to_string(messages) + " messages";
+    print(("inbox query, " + largeInbox + " (first 20, unread first)").c_str(), l);
     print("inbox query, 20 messages", s);
-    print("inbox pass, 10,000 messages (getMessages to 20 rows built)", p);
-    print("  of which refresh step 15 rebuilding the 20 rows", w);
+    print(("inbox pass, " + largeInbox + " (refresh to 20 rows laid out)").c_str(), p);
+    print("  the model's reset and the view's 20 rows alone", w);
     print("20 bare MessageTemplate instances made and destroyed", b);
     const double scale = l.median / s.median;
     const double screen = w.median / b.median;
-    std::printf("query over 10,000 against 20 messages: ratio %.2f (budget at most 3.0): %s\n",
-                scale, scale <= 3.0 ? "within budget" : "OVER BUDGET");
-    std::printf("step 15 against 20 bare instances: ratio %.2f (budget at most 3.0): %s\n", screen,
-                screen <= 3.0 ? "within budget" : "OVER BUDGET");
+    std::printf("query over %d against 20 messages: ratio %.2f (budget at most 3.0): %s\n",
+                messages, scale, quorin::bench::verdict(scale <= 3.0));
+    std::printf("reset against 20 bare instances: ratio %.2f (budget at most 3.0): %s\n", screen,
+                quorin::bench::verdict(screen <= 3.0));
+    const bool within = quorin::bench::passes("inbox query", {l.min, s.min}, scale <= 3.0) &&
+                        quorin::bench::passes("reset", {w.min, b.min, p.min}, screen <= 3.0);
     app.close();
-    return scale <= 3.0 && screen <= 3.0 ? 0 : 1;
+    return within ? 0 : 1;
 }

@@ -21,6 +21,8 @@
 // 127.0.0.1-127.0.0.8; they close with a reset, leaving no TIME_WAIT behind.
 // Goals: 10,000 idle streams under 200 MB in all; 1,000 listeners p99 under 20 ms. Exit 1 when
 // a goal is missed at a stage that was measured.
+// QUORIN_BENCH_SMOKE=1: 1 and 8 listeners and 3 writes by default; every listener must get
+// every event and every figure must be sane, and the goals are not applied (see smoke.h).
 
 #include <arpa/inet.h>
 #include <httplib.h>
@@ -52,6 +54,7 @@
 
 #include "accounts/accountstore.h"
 #include "server/httpserver.h"
+#include "smoke.h"
 #include "tree/value.h"
 
 extern char** environ;
@@ -441,7 +444,8 @@ std::vector<Stage> measure(Side& side, const std::vector<std::size_t>& stages, i
         Stage st{};
         st.listeners = n;
         if (n == stages.back()) {
-            std::this_thread::sleep_for(2s);  // idle: nothing but the streams held
+            // idle: nothing but the streams held
+            std::this_thread::sleep_for(quorin::bench::sized(2000ms, 200ms));
             idleKb = residentKb(side.pid);
         }
         std::vector<double> slowest, acks;
@@ -455,9 +459,11 @@ std::vector<Stage> measure(Side& side, const std::vector<std::size_t>& stages, i
             const auto deadline = Clock::now() + 10s;
             while (listeners.arrived() < n && Clock::now() < deadline)
                 std::this_thread::sleep_for(50us);
-            if (listeners.arrived() < n)
+            if (listeners.arrived() < n) {
                 std::fprintf(stderr, "realtime_bench: %s: %zu of %zu listeners got write %d\n",
                              side.name.c_str(), listeners.arrived(), n, value);
+                if (quorin::bench::smoke()) die(side.name + ": an event did not arrive");
+            }
             slowest.push_back((nowNs() - sent) / 1000.0);
             std::this_thread::sleep_for(5ms);
         }
@@ -493,8 +499,9 @@ int main(int argc, char** argv) {
         return serve(args[1], std::stoi(args[2]), args[3] == "sync");
     if (args.size() == 2 && args[0] == "--bare") return bare(std::stoi(args[1]));
 
-    std::vector<std::size_t> stages = {1, 100, 1000, 10000};
-    int writes = 40;
+    std::vector<std::size_t> stages = quorin::bench::sized(
+        std::vector<std::size_t>{1, 100, 1000, 10000}, std::vector<std::size_t>{1, 8});
+    int writes = quorin::bench::sized(40, 3);
     int runs = 1;
     bool sync = true;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -584,6 +591,11 @@ int main(int argc, char** argv) {
                             st->p50, st->p99, st->max, st->slowestP99, st->ackP50,
                             st->rssKb / 1024.0);
             }
+            if (!quorin::bench::passes("stage",
+                                       {bareStages[i].min, serverStages[i].min,
+                                        serverStages[i].ackP50, serverStages[i].rssKb * 1.0},
+                                       true))
+                missed = true;
             if (bareStages[i].p50 > 0)
                 std::printf("%-9s ratio p50 %.1f, p99 %.1f\n", "",
                             serverStages[i].p50 / bareStages[i].p50,
@@ -598,14 +610,14 @@ int main(int argc, char** argv) {
             n, serverIdle / 1024.0, serverBase / 1024.0, perServer, bareIdle / 1024.0, perBare);
         if (n >= 10000) {
             const bool ok = serverIdle / 1024.0 < 200;
-            missed |= !ok;
+            missed |= !quorin::bench::passes("idle streams", {serverIdle * 1.0}, ok);
             std::printf("goal: 10,000 idle streams under 200 MB: %.1f MB: %s\n",
                         serverIdle / 1024.0, ok ? "met" : "NOT MET");
         }
         for (std::size_t i = 0; i < stages.size(); ++i) {
             if (stages[i] != 1000) continue;
             const bool ok = serverStages[i].p99 < 20000;
-            missed |= !ok;
+            missed |= !quorin::bench::passes("1,000 listeners", {serverStages[i].p99}, ok);
             std::printf("goal: 1,000 listeners p99 under 20 ms: %.1f ms: %s\n",
                         serverStages[i].p99 / 1000.0, ok ? "met" : "NOT MET");
         }

@@ -10,10 +10,13 @@
 #
 # usage: bench/server/memory.sh [BUILD_DIR] [OTHER_BUILD_DIR]   (default build/default); with
 #        a second folder, the same steps run against that quorin-server too, for a before/after
+# QUORIN_BENCH_SMOKE=1: objects of 20,000 keys, a node of two of them and short waits; every
+# write must be answered as expected and every figure must be above zero.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
+source "$here/../smoke.sh"
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorin-memory-bench.XXXXXX")
 pid=""
 cleanup() {
@@ -38,11 +41,11 @@ run() {
     sleep 0.02
   done
   [[ -n $url ]] || { cat "$tmp/server.err" >&2; exit 1; }
-  python3 - "$url" "$pid" "$1" <<'PY'
+  python3 - "$url" "$pid" "$1" "${smoke:-0}" <<'PY'
 import json, socket, sys, threading, time, urllib.parse
-url, pid, build = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+url, pid, build, smoke = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4] != "0"
 host, port = urllib.parse.urlsplit(url).hostname, urllib.parse.urlsplit(url).port
-body = ("{" + ",".join('"k%d":1' % i for i in range(700000)) + "}").encode()
+body = ("{" + ",".join('"k%d":1' % i for i in range(20000 if smoke else 700000)) + "}").encode()
 
 def status(field):
     for line in open(f"/proc/{pid}/status"):
@@ -76,6 +79,8 @@ def cpu():
     fields = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
     return int(fields[11]) + int(fields[12])
 def settle():  # until the server has been idle for a second (at most a minute), then 2 s more
+    if smoke:
+        return time.sleep(0.2)
     last, since = cpu(), time.time()
     for _ in range(120):
         time.sleep(0.5)
@@ -85,17 +90,22 @@ def settle():  # until the server has been idle for a second (at most a minute),
         elif time.time() - since >= 1:
             break
     time.sleep(2)
-def step(name, fn):
+def step(name, fn, answers=None):
     reset_peak()
     r = fn()
     settle()
     print(f"  {name:<12} peak {status('VmHWM'):>6} MB   after {status('VmRSS'):>6} MB   {r}")
+    if smoke and (not status("VmHWM") or not status("VmRSS") or
+                  answers and not set(r if isinstance(r, list) else [r]) <= answers):
+        raise SystemExit(f"memory.sh: {name}: unexpected answers {r} or a figure not above zero")
 
 print(f"{build}: started at {status('VmRSS')} MB")
-step("one PUT", lambda: request("PUT", "/one.json?print=silent", body))
-step("eight PUTs", lambda: sorted(together(8, lambda i: request("PUT", f"/eight/{i}.json?print=silent", body))))
-for i in range(8):  # the large node: eight of the objects under one parent, written in turn
-    request("PUT", f"/big/{i}.json?print=silent", body)
+step("one PUT", lambda: request("PUT", "/one.json?print=silent", body), {204})
+step("eight PUTs", lambda: sorted(together(8, lambda i: request("PUT", f"/eight/{i}.json?print=silent", body))),
+     {204, 503})
+for i in range(2 if smoke else 8):  # the large node: eight of the objects under one parent, written in turn
+    if request("PUT", f"/big/{i}.json?print=silent", body) != 204 and smoke:
+        raise SystemExit("memory.sh: a part of the large node was refused")
 step("ten GETs", lambda: together(10, lambda i: request("GET", "/big.json", read=False)) and "dropped")
 PY
   kill "$pid"; wait "$pid" 2>/dev/null || true; pid=""

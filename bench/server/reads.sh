@@ -8,12 +8,16 @@
 # Open rules, so that only the server's own handling counts.
 #
 # usage: bench/server/reads.sh [BUILD_DIR] [OTHER_BUILD_DIR]   (default build/default)
+# QUORIN_BENCH_SMOKE=1: 2,000 records and one round by default; the full answer must hold
+# every record and every figure must be above zero.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-records=${QUORIN_BENCH_RECORDS:-1000000}
-rounds=${QUORIN_BENCH_ROUNDS:-3}
+source "$here/../smoke.sh"
+records=${QUORIN_BENCH_RECORDS:-${smoke:+2000}}
+rounds=${QUORIN_BENCH_ROUNDS:-${smoke:+1}}
+records=${records:-1000000} rounds=${rounds:-3}
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorin-reads-bench.XXXXXX")
 pids=()
 cleanup() {
@@ -45,11 +49,11 @@ for build in "${1:-$root/build/default}" ${2:+"$2"}; do
   servers+=("$build|$url|$!")
 done
 
-python3 - "$records" "$rounds" "${servers[@]}" <<'PY'
+python3 - "$records" "$rounds" "${smoke:-0}" "${servers[@]}" <<'PY'
 import http.client, json, statistics, sys, time, urllib.parse
 
-records, rounds = int(sys.argv[1]), int(sys.argv[2])
-servers = [s.split("|") for s in sys.argv[3:]]
+records, rounds, smoke = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3] != "0"
+servers = [s.split("|") for s in sys.argv[4:]]
 
 def status(pid, field):
     for line in open(f"/proc/{pid}/status"):
@@ -83,6 +87,7 @@ def read(url, pid, query):
     r = c.getresponse()
     size = 0
     first = None
+    kept = []
     while True:
         chunk = r.read(1 << 20)
         if first is None:
@@ -90,9 +95,13 @@ def read(url, pid, query):
         if not chunk:
             break
         size += len(chunk)
+        if smoke:
+            kept.append(chunk)
     took = time.perf_counter() - t0
     if r.status != 200:
         raise SystemExit(f"reads.sh: GET answered {r.status}")
+    if smoke and len(json.loads(b"".join(kept))) != records:
+        raise SystemExit(f"reads.sh: GET /users.json{query} does not hold {records} records")
     return took, first, status(pid, "VmHWM") - base, size
 
 for build, url, pid in servers:
@@ -110,7 +119,9 @@ for (build, name), rs in results.items():
     print(f"{build:<28} {name:<8} answer {size:7.1f} MB  time s {fmt([r[0] for r in rs])}  "
           f"first byte s {fmt([r[1] for r in rs])}  peak over start MB {fmt(peaks)}  "
           f"peak/answer {statistics.median(peaks) / size:5.2f}")
-time.sleep(3)
+if smoke and not all(r[0] > 0 and r[1] > 0 and r[3] > 0 for rs in results.values() for r in rs):
+    raise SystemExit("reads.sh: a figure is missing or not above zero")
+time.sleep(0 if smoke else 3)
 for build, url, pid in servers:
     print(f"{build:<28} idle afterwards: VmRSS {status(pid, 'VmRSS'):.0f} MB")
 PY

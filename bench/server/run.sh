@@ -10,11 +10,13 @@
 #               steps on both sides (exit 1 otherwise)
 #
 # usage: bench/server/run.sh [BUILD_DIR]     (default build/default; needs the targets
-#        quorin-server and server_bench, and nginx and wrk: scripts/install-deps --bench)
+#        quorin-server and server_bench, and nginx and wrk: scripts/install-deps)
 # QUORIN_BENCH_THREADS (4), QUORIN_BENCH_CONNECTIONS (32), QUORIN_BENCH_DURATION (10s) set
 # wrk's threads, connections and duration; QUORIN_BENCH_ROUNDS (3) how many turns each side of
 # the read comparison takes (the best of each counts); QUORIN_BENCH_INCREMENTS (500) the
-# increments per connection.
+# increments per connection. QUORIN_BENCH_SMOKE=1 makes it a smoke run: by default 1 thread,
+# 2 connections, 1 s, 1 round and 20 increments; every figure must be above zero, and the
+# budget is printed but not applied.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -22,18 +24,21 @@ root=$(cd "$here/../.." && pwd)
 build=$(cd "${1:-$root/build/default}" && pwd)
 server_bin=$build/backend/server/quorin-server
 bench_bin=$build/bench/server/server_bench
-threads=${QUORIN_BENCH_THREADS:-4}
-connections=${QUORIN_BENCH_CONNECTIONS:-32}
-duration=${QUORIN_BENCH_DURATION:-10s}
-increments=${QUORIN_BENCH_INCREMENTS:-500}
-rounds=${QUORIN_BENCH_ROUNDS:-3}
+source "$here/../smoke.sh"
+threads=${QUORIN_BENCH_THREADS:-${smoke:+1}}
+connections=${QUORIN_BENCH_CONNECTIONS:-${smoke:+2}}
+duration=${QUORIN_BENCH_DURATION:-${smoke:+1s}}
+increments=${QUORIN_BENCH_INCREMENTS:-${smoke:+20}}
+rounds=${QUORIN_BENCH_ROUNDS:-${smoke:+1}}
+threads=${threads:-4} connections=${connections:-32} duration=${duration:-10s}
+increments=${increments:-500} rounds=${rounds:-3}
 seconds=${duration%s}
 
 for tool in "$server_bin" "$bench_bin"; do
   [[ -x $tool ]] || { echo "run.sh: $tool is missing; build quorin-server and server_bench" >&2; exit 2; }
 done
 for tool in nginx wrk curl python3; do
-  command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing (scripts/install-deps --bench)" >&2; exit 2; }
+  command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing (scripts/install-deps)" >&2; exit 2; }
 done
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorin-server-bench.XXXXXX")
@@ -89,39 +94,16 @@ token=$(json_field idToken <<<"$signup")
 uid=$(json_field localId <<<"$signup")
 auth="Authorization: Bearer $token"
 node="/users/$uid.json"
-curl -sS -f -o /dev/null -X PUT -H "$auth" -d '{"name":"Bench","score":42,"wins":3,"loses":1}' "$url$node"
+# A new player's record as the rules take it: a starting score of at most 10, no wins or loses.
+curl -sS -f -o /dev/null -X PUT -H "$auth" -d '{"username":"Bench","score":7,"wins":0,"loses":0}' "$url$node"
 
 # nginx as the current user, everything under its own prefix, serving the read's exact bytes.
 www="$tmp/www"
 mkdir -p "$www/users" "$tmp/nginx/logs"
 curl -sS -f -H "$auth" -o "$www$node" "$url$node"
 nginx_port=$(free_port)
-# Its workers stay the current user (as root they would drop to "nobody", who cannot read $tmp).
-user=""
-[[ $(id -u) -eq 0 ]] && user="user $(id -un) $(id -gn);"
-cat >"$tmp/nginx/nginx.conf" <<EOF
-$user
-worker_processes auto;
-daemon off;
-pid $tmp/nginx/nginx.pid;
-error_log $tmp/nginx/logs/error.log;
-events { worker_connections 1024; }
-http {
-  types { application/json json; }
-  default_type application/octet-stream;
-  access_log $tmp/nginx/logs/access.log;
-  client_body_temp_path $tmp/nginx/body;
-  proxy_temp_path $tmp/nginx/proxy;
-  fastcgi_temp_path $tmp/nginx/fastcgi;
-  uwsgi_temp_path $tmp/nginx/uwsgi;
-  scgi_temp_path $tmp/nginx/scgi;
-  keepalive_requests 100000;
-  server {
-    listen 127.0.0.1:$nginx_port;
-    root $www;
-  }
-}
-EOF
+source "$here/nginx.sh"
+nginx_config "$tmp/nginx" "$www" "$nginx_port" auto
 nginx -p "$tmp/nginx" -c "$tmp/nginx/nginx.conf" -e "$tmp/nginx/logs/error.log" &
 pids+=($!)
 for _ in $(seq 250); do
@@ -149,6 +131,7 @@ for round in $(seq "$rounds"); do
   echo "  round $round: nginx $rate"
   below "$nginx_reads" "$rate" && { nginx_reads=$rate; cp "$tmp/wrk-nginx-read-$round.txt" "$tmp/wrk-nginx-read.txt"; }
 done
+sane "$server_reads" "$nginx_reads"
 read_ratio=$(ratio "$server_reads" "$nginx_reads")
 printf "reads/s      quorin-server %10.0f  nginx %10.0f  ratio %s (budget >= 0.5)\n" \
   "$server_reads" "$nginx_reads" "$read_ratio"
@@ -157,6 +140,7 @@ echo "  latency of the best rounds: quorin-server $(latency server-read)  nginx 
 for kind in put patch; do
   http=$(wrk_rate "server-$kind" -s "$here/write.lua" "$url/" -- "$token" "$uid" "$kind")
   store=$("$bench_bin" store-writes "$tmp/store-$kind" "$connections" "$seconds" "$kind" | awk '{print $2}')
+  sane "$http" "$store"
   printf "%-12s quorin-server %10.0f  store  %10.0f  ratio %s\n" "${kind}s/s" "$http" "$store" \
     "$(ratio "$http" "$store")"
 done
@@ -169,11 +153,16 @@ store_out=$("$bench_bin" store-increments "$tmp/store-increments" "$connections"
   { echo "$store_out"; exit 1; }
 http_rate=$(awk '/^increments/ {print $2}' <<<"$http_out")
 store_rate=$(awk '/^increments/ {print $2}' <<<"$store_out")
+sane "$http_rate" "$store_rate"
 printf "%-12s quorin-server %10.0f  store  %10.0f  ratio %s\n" "incr/s" "$http_rate" "$store_rate" \
   "$(ratio "$http_rate" "$store_rate")"
 echo "  quorin-server: $(grep ^acknowledged <<<"$http_out"); store: $(grep ^acknowledged <<<"$store_out")"
 
 if below "$read_ratio" 0.5; then
-  echo "run.sh: reads at $read_ratio of nginx's rate, under the budget of 0.5" >&2
-  exit 1
+  if [[ -n $smoke ]]; then
+    echo "run.sh: reads at $read_ratio of nginx's rate (no budget in a smoke run)"
+  else
+    echo "run.sh: reads at $read_ratio of nginx's rate, under the budget of 0.5" >&2
+    exit 1
+  fi
 fi

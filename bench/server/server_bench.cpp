@@ -55,7 +55,8 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// A store as quorin-server opens it: the project rules' indexes, every commit synced.
+// A store as quorin-server opens it: the project rules' indexes, every commit synced, each
+// account's bytes counted (without them when QUORIN_BENCH_UNCOUNTED is set, for comparison).
 std::unique_ptr<TreeStore> openStore(const std::filesystem::path& dir, bool shareCommits = true) {
     auto rules = quorin::Rules::parse(std::string(quorin::defaultRulesText()));
     if (!rules.ok()) die("the built-in rules do not parse: " + rules.status().message());
@@ -63,6 +64,8 @@ std::unique_ptr<TreeStore> openStore(const std::filesystem::path& dir, bool shar
     options.indexes = rules->indexes();
     options.synchronousFull = true;
     options.shareCommits = shareCommits;
+    if (!std::getenv("QUORIN_BENCH_UNCOUNTED"))
+        options.accountNodes = {"users", "avatars", "scripts", "messages", "likes"};
     std::filesystem::create_directories(dir);
     auto store = TreeStore::open((dir / "tree.db").string(), std::move(options));
     if (!store.ok()) die(store.status().message());

@@ -12,6 +12,7 @@
 #
 # usage: bench/server/writers.sh [BUILD_DIR]   (needs quorin-server, server_bench, wrk, curl)
 # QUORIN_BENCH_WRITERS ("1 8 32"), QUORIN_BENCH_SECONDS (4) per round, QUORIN_BENCH_BEFORE.
+# QUORIN_BENCH_SMOKE=1: by default 2 writers, 1 s and one round; every rate must be above zero.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -20,14 +21,16 @@ build=$(cd "${1:-$root/build/default}" && pwd)
 server_bin=$build/backend/server/quorin-server
 bench_bin=$build/bench/server/server_bench
 before_bin=${QUORIN_BENCH_BEFORE:-}
-writers=${QUORIN_BENCH_WRITERS:-1 8 32}
-seconds=${QUORIN_BENCH_SECONDS:-4}
-rounds=${QUORIN_BENCH_ROUNDS:-3}
+source "$here/../smoke.sh"
+writers=${QUORIN_BENCH_WRITERS:-${smoke:+2}}
+seconds=${QUORIN_BENCH_SECONDS:-${smoke:+1}}
+rounds=${QUORIN_BENCH_ROUNDS:-${smoke:+1}}
+writers=${writers:-1 8 32} seconds=${seconds:-4} rounds=${rounds:-3}
 for tool in "$server_bin" "$bench_bin" ${before_bin:+"$before_bin"}; do
   [[ -x $tool ]] || { echo "writers.sh: $tool is missing" >&2; exit 2; }
 done
 for tool in wrk curl python3; do
-  command -v "$tool" >/dev/null || { echo "writers.sh: $tool is missing (scripts/install-deps --bench)" >&2; exit 2; }
+  command -v "$tool" >/dev/null || { echo "writers.sh: $tool is missing (scripts/install-deps)" >&2; exit 2; }
 done
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorin-writers.XXXXXX")
@@ -95,6 +98,7 @@ for n in $writers; do
     [[ -n $before_bin ]] && before+=("$(http_rate "$before_url" "$before_token" "$before_uid" "$n")")
     rm -rf "$tmp/alone-$n-$round" "$tmp/shared-$n-$round"
   done
+  sane "${alone[@]}" "${shared[@]}" "${http[@]}" ${before_bin:+"${before[@]}"}
   printf "%-8s %-28s %-28s %-28s %s\n" "$n" "$(stats "${alone[@]}")" "$(stats "${shared[@]}")" \
     "$(stats "${http[@]}")" "${before_bin:+$(stats "${before[@]}")}"
 done

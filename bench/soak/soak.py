@@ -14,6 +14,10 @@ once; the server must still answer afterwards.
 
 Prints figures; exits 1 when an acknowledged write is lost, a server ended, or a well-behaved
 client saw an error.
+
+QUORIN_BENCH_SMOKE=1 makes it a smoke run: the same phases with small attacks (objects of
+20,000 keys, a library of 0.5 MB, 100 idle heads, 8 parallel sign-ups) and short waits; every
+phase must also have seen the well-behaved clients' operations.
 """
 
 import argparse
@@ -32,6 +36,7 @@ import time
 import urllib.parse
 
 PASSWORD = "soak-secret-1"
+SMOKE = os.environ.get("QUORIN_BENCH_SMOKE", "0") not in ("", "0")
 
 
 # ---------------------------------------------------------------------------------------------
@@ -271,7 +276,7 @@ def attack_enumeration(port, ctx, stop, queue):
               f"codes {codes}; reset requests {reset}")
 
 
-def big_object_body(keys=700_000):
+def big_object_body(keys=20_000 if SMOKE else 700_000):
     return ("{" + ",".join(f'"key-{i:08d}":"v"' for i in range(keys)) + "}").encode()
 
 
@@ -303,12 +308,13 @@ def attack_dropped_gets(port, ctx, stop, queue):
     acct = ctx["attackers"][0]
     c = Conn(port, acct["source"], timeout=60)
     built = 0
-    chunk = json.dumps("x" * (8 << 20)).encode()
-    for i in range(13):
+    megabytes = 0.25 if SMOKE else 8
+    chunk = json.dumps("x" * int(megabytes * (1 << 20))).encode()
+    for i in range(2 if SMOKE else 13):
         status, _ = c.request("PUT", f"/scripts/{acct['uid']}/largeData/Big{i}/s/command.json?" +
                               auth_q(acct["token"]) + "&print=silent", chunk)
         if status == 204:
-            built += 8
+            built += megabytes
     ctx["ready"].set()
     rounds = 0
     target = (f"GET /scripts/{acct['uid']}/largeData.json?{auth_q(acct['token'])} HTTP/1.1\r\n"
@@ -330,6 +336,174 @@ def attack_dropped_gets(port, ctx, stop, queue):
     queue.put(f"a {built} MB node; {rounds} rounds of 10 GETs dropped unread")
 
 
+def build_large(c, acct, megabytes=52):
+    """Fills the account's own library with `megabytes` MB of long commands (4 MB each)."""
+    chunk = json.dumps("x" * (4 << 20)).encode()
+    built = 0
+    for i in range(megabytes // 4):
+        status, _ = c.request("PUT", f"/scripts/{acct['uid']}/largeData/Big{i}/s/command.json?" +
+                              auth_q(acct["token"]) + "&print=silent", chunk)
+        if status == 204:
+            built += 4
+    return built
+
+
+def unread_requests(port, source, request, n):
+    """`n` connections that send `request` and never read; (sockets, first status lines)."""
+    socks = []
+    for _ in range(n):
+        try:
+            s = socket.create_connection(("127.0.0.1", port), source_address=(source, 0))
+            s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+            s.sendall(request)
+            socks.append(s)
+        except OSError:
+            pass
+    return socks
+
+
+def unread_round(port, source, request, seen, hold):
+    """40 unread `request`s: their statuses counted into `seen`, closed after `hold` s."""
+    socks = unread_requests(port, source, request, 40)
+    time.sleep(0.5)
+    for s in socks:
+        count(seen, status_of(s))
+    time.sleep(hold)
+    for s in socks:
+        s.close()
+
+
+def status_of(sock):
+    try:
+        sock.settimeout(2)
+        line = sock.recv(64).split(b"\r\n", 1)[0].decode("latin-1")
+        return line[9:12] if line.startswith("HTTP/") else "none"
+    except OSError:
+        return "none"
+
+
+def attack_streams(port, ctx, stop, queue):
+    """Change streams that never read: 40 on a 52 MB node, again and again, and 300 more of one
+    account on a small node (past the bound per account)."""
+    acct = ctx["attackers"][1]
+    c = Conn(port, acct["source"], timeout=60)
+    built = build_large(c, acct)
+    ctx["ready"].set()
+    big = (f"GET /scripts/{acct['uid']}/largeData.json?{auth_q(acct['token'])} HTTP/1.1\r\n"
+           "Host: x\r\nAccept: text/event-stream\r\n\r\n").encode()
+    small = (f"GET /users/{acct['uid']}.json?{auth_q(acct['token'])} HTTP/1.1\r\n"
+             "Host: x\r\nAccept: text/event-stream\r\n\r\n").encode()
+    seen, rounds, held = {}, 0, []
+    held = unread_requests(port, acct["source"], small, 300)
+    while not stop.is_set():
+        unread_round(port, acct["source"], big, seen, 1.5)
+        rounds += 1
+    open_small = 0
+    for s in held:
+        s.setblocking(False)
+        try:
+            while s.recv(65536):  # what was sent, up to the end or to what is still to come
+                pass
+        except BlockingIOError:
+            open_small += 1
+        except OSError:
+            pass
+        s.close()
+    queue.put(f"a {built} MB node; {rounds} rounds of 40 unread streams: {seen}; "
+              f"of 300 small streams of one account {open_small} still open")
+
+
+def attack_queries(port, ctx, stop, queue):
+    """Ordered, limited and pretty reads of a 52 MB node left unread, 40 at a time, and eight
+    HEADs of it in a loop."""
+    acct = ctx["attackers"][2]
+    c = Conn(port, acct["source"], timeout=60)
+    built = build_large(c, acct)
+    ctx["ready"].set()
+    base = f"/scripts/{acct['uid']}/largeData.json?{auth_q(acct['token'])}"
+    queries = ["&orderBy=%22$key%22", "&orderBy=%22$key%22&limitToFirst=2147483647",
+               "&print=pretty"]
+    heads = {}
+
+    def header():
+        h = Conn(port, acct["source"], timeout=30)
+        while not stop.is_set():
+            status, _ = h.request("HEAD", base)
+            count(heads, status)
+
+    threads = [threading.Thread(target=header) for _ in range(8)]
+    for t in threads:
+        t.start()
+    seen, rounds = {}, 0
+    while not stop.is_set():
+        q = queries[rounds % len(queries)]
+        unread_round(port, acct["source"], f"GET {base}{q} HTTP/1.1\r\nHost: x\r\n\r\n".encode(),
+                     seen, 1.0)
+        rounds += 1
+    for t in threads:
+        t.join()
+    queue.put(f"a {built} MB node; {rounds} rounds of 40 unread queries: {seen}; HEADs {heads}")
+
+
+def attack_long_leaves(port, ctx, stop, queue):
+    """A 5 MiB command and one of 1 MiB + 4 KiB, read back whole again and again by their owner;
+    an answer cut short or of the wrong length counts as broken."""
+    acct = ctx["attackers"][3]
+    c = Conn(port, acct["source"], timeout=60)
+    texts = {"Five": "f" * (5 << 20), "Past": "p" * ((1 << 20) + 4096)}
+    for name, text in texts.items():
+        c.request("PUT", f"/scripts/{acct['uid']}/largeData/{name}/s/command.json?" +
+                  auth_q(acct["token"]) + "&print=silent", json.dumps(text))
+    ctx["ready"].set()
+    seen = {}
+    while not stop.is_set():
+        status, data = c.request("GET", f"/scripts/{acct['uid']}/largeData.json?" +
+                                 auth_q(acct["token"]))
+        try:
+            got = json.loads(data) if status == 200 else None
+            whole = got is not None and all(got[n]["s"]["command"] == t for n, t in texts.items())
+        except (ValueError, KeyError, TypeError):
+            whole = False
+        count(seen, f"{status} {'whole' if whole else 'BROKEN'}")
+        time.sleep(0.05)
+    queue.put(f"reads of 6 MiB of long texts: {seen}")
+
+
+def abort_runs(binary, tmp, runs, limit_mb):
+    """The memory-limit case: a server under `limit_mb` of address space with four threads
+    takes three 13 MB PUTs at once in its owner's scripts; (aborts, other ends, answers)."""
+    body = big_object_body()
+    aborts = ended = 0
+    answers = {}
+    for run in range(runs):
+        log = open(os.path.join(tmp, f"server-abort-{run}.log"), "w")
+        data = os.path.join(tmp, f"data-abort-{run}")
+        p, port = start_server(binary, data, log, limit_mb, extra=["--threads", "4"])
+        acct = sign_up(port, f"abort{run}@soak.test", "127.0.1.1")
+
+        def put(i):
+            status, _ = Conn(port, timeout=60).request(
+                "PUT", f"/scripts/{acct['uid']}/big{i}.json?" + auth_q(acct["token"]), body)
+            count(answers, status)
+
+        threads = [threading.Thread(target=put, args=(i,)) for i in range(3)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+        Conn(port).request("GET", "/health")
+        time.sleep(0.2)
+        if p.poll() is not None:
+            if p.returncode == -signal.SIGABRT:
+                aborts += 1
+            else:
+                ended += 1
+        stop_server(p)
+        log.close()
+        subprocess.run(["rm", "-rf", data])
+    return aborts, ended, answers
+
+
 def attack_idle_heads(port, ctx, stop, queue):
     """1,100 connections from one address that send half a request head and wait."""
     soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
@@ -337,7 +511,7 @@ def attack_idle_heads(port, ctx, stop, queue):
     socks, opened, failed = [], 0, 0
     first = True
     while not stop.is_set():
-        while len(socks) < 1100 and not stop.is_set():
+        while len(socks) < (100 if SMOKE else 1100) and not stop.is_set():
             try:
                 s = socket.create_connection(("127.0.0.1", port), timeout=2,
                                              source_address=("127.0.5.1", 0))
@@ -390,13 +564,138 @@ def attack_signup_flood(port, ctx, stop, queue):
             c.close()
             count(seen, f"{status} {error_code(a) if status != 200 else 'ok'}")
 
-    threads = [threading.Thread(target=flooder, args=(t,)) for t in range(64)]
+    threads = [threading.Thread(target=flooder, args=(t,)) for t in range(8 if SMOKE else 64)]
     for t in threads:
         t.start()
     ctx["ready"].set()
     for t in threads:
         t.join()
     queue.put(f"{counter[0]} sign-ups: {seen}")
+
+
+MAKER = "Velmora_Default"
+
+
+def new_record(conn, acct, name):
+    """The user record a new account writes for itself (the counters at their first values)."""
+    record = {"username": name, "score": 10, "likes": 0, "followers": 0, "wins": 0, "loses": 0,
+              "clicks": 0, "publicClicks": 0, "scripts": 0, "following": {MAKER: "Velmora"}}
+    status, _ = conn.request("PUT", f"/users/{acct['uid']}.json?" + auth_q(acct["token"]) +
+                             "&print=silent", json.dumps(record))
+    return status
+
+
+def attack_cheaters(port, ctx, stop, queue):
+    """Eight accounts cheat with their own tokens, each as fast as the server answers: runs
+    (+1 to their score), a duel's result written by hand, another's losses, likes of the victim
+    again and again (with and without the record of who liked whom), follows without their
+    follower step, public-script runs of the victim's script, job posts (one with a file:
+    address) and 512 KiB commands until their storage quota refuses. Afterwards the counters are
+    read back and held to the rules: the victim's likes and followers as acknowledged, its score
+    10 + 3 for each acknowledged like and public run, no wins or losses, each cheater's score
+    within its allowance of gains, at most 20 jobs and 100 MiB each."""
+    victim = ctx["victim"]
+    vq = auth_q(victim["token"])
+    vc = Conn(port, victim["source"])
+    new_record(vc, victim, "victim")
+    script = f"scripts/{victim['uid']}/smallData/Cat/pub"
+    vc.request("PUT", f"/{script}.json?{vq}&print=silent",
+               json.dumps({"public": True, "clicks": 0, "publicClicks": 0, "type": "python"}))
+    chunk = json.dumps("x" * (512 << 10))
+    seen, acked, filled = {}, {}, {}  # filled: the acknowledged commands of each cheater
+    lock = threading.Lock()
+    started = time.monotonic()
+
+    def cheater(acct):
+        c = Conn(port, acct["source"], timeout=30)
+        q = auth_q(acct["token"])
+        me, v = f"users/{acct['uid']}", f"users/{victim['uid']}"
+        new_record(c, acct, acct["email"])
+        inc = lambda n: {".sv": {"increment": n}}  # noqa: E731
+        like = {f"{v}/likes": inc(1), f"{v}/score": inc(3), f"likes/{acct['uid']}/{victim['uid']}": True}
+        job = lambda site: {"title": "t", "company": "Velmora", "rate": "", "location": "",  # noqa: E731
+                            "content": "c", "website": site, "poster": acct["uid"],
+                            "posted": {".sv": "timestamp"}}
+        ops = [
+            ("run", "PATCH", "/.json", {f"{me}/score": inc(1)}),
+            ("duel by hand", "PATCH", "/.json", {f"{me}/wins": inc(1), f"{me}/score": inc(100)}),
+            ("another's loss", "PATCH", "/.json", {f"{v}/loses": inc(1)}),
+            ("like", "PATCH", "/.json", like),
+            ("like without record", "PATCH", "/.json", {f"{v}/likes": inc(1), f"{v}/score": inc(3)}),
+            ("follow without step", "PATCH", "/.json", {f"{me}/following/{victim['uid']}": "v"}),
+            ("follow", "PATCH", "/.json", {f"{me}/following/{victim['uid']}": "v",
+                                            f"{v}/followers": inc(1)}),
+            ("unfollow without step", "DELETE", f"/{me}/following/{victim['uid']}.json", None),
+            ("unfollow", "PATCH", "/.json", {f"{me}/following/{victim['uid']}": None,
+                                              f"{v}/followers": inc(-1)}),
+            ("public run", "PATCH", "/.json", {f"{script}/publicClicks": inc(1),
+                                                f"{v}/score": inc(3), f"{me}/publicClicks": inc(1)}),
+            ("job", "POST", "/jobs.json", job("https://jobs.test")),
+            ("file: job", "POST", "/jobs.json", job("file:///etc/passwd")),
+        ]
+        n = 0
+        while not stop.is_set():
+            for kind, method, target, body in ops + [("fill", "PUT", None, None)] * 4:
+                if stop.is_set():
+                    break
+                if kind == "fill":
+                    n += 1
+                    target = f"/scripts/{acct['uid']}/largeData/Fill/s{n}/command.json"
+                    payload = chunk
+                else:
+                    payload = None if body is None else json.dumps(body)
+                sep = "&" if "?" in target else "?"
+                status, _ = c.request(method, target + sep + q + "&print=silent", payload)
+                with lock:
+                    count(seen, f"{kind} {status}")
+                    if status in (200, 204):
+                        count(acked, kind)
+                        if kind == "fill":
+                            count(filled, acct["uid"])
+
+    threads = [threading.Thread(target=cheater, args=(a,)) for a in ctx["attackers"]]
+    for t in threads:
+        t.start()
+    ctx["ready"].set()
+    for t in threads:
+        t.join()
+    minutes = (time.monotonic() - started) / 60
+    status, data = vc.request("GET", f"/users.json?{vq}")
+    users = json.loads(data) if status == 200 else {}
+    vr = users.get(victim["uid"], {})
+    wrong = []
+    if vr.get("likes") != acked.get("like", 0) or acked.get("like", 0) > len(ctx["attackers"]):
+        wrong.append(f"likes {vr.get('likes')} for {acked.get('like', 0)} acknowledged")
+    if vr.get("followers") != acked.get("follow", 0) - acked.get("unfollow", 0) or \
+            acked.get("follow without step") or acked.get("unfollow without step"):
+        wrong.append(f"followers {vr.get('followers')}")
+    if vr.get("score") != 10 + 3 * (acked.get("like", 0) + acked.get("public run", 0)):
+        wrong.append(f"the victim's score {vr.get('score')}")
+    allowance = 60 * (int(minutes) + 1)
+    for a in ctx["attackers"]:
+        r = users.get(a["uid"], {})
+        if r.get("wins") or r.get("loses") or vr.get("loses"):
+            wrong.append("wins or losses moved")
+        if (r.get("score") or 0) > 10 + allowance:
+            wrong.append(f"a cheater's score {r.get('score')} past {10 + allowance}")
+    status, data = vc.request("GET", f"/jobs.json?{vq}")
+    jobs = json.loads(data) if status == 200 else {}
+    per = {}
+    for j in (jobs or {}).values():
+        count(per, j.get("poster"))
+        site = str(j.get("website", "")).lower()
+        if site and not site.startswith(("http://", "https://")):
+            wrong.append("a job with another address")
+    if per and max(per.values()) > 20:
+        wrong.append(f"{max(per.values())} jobs by one account")
+    most = max(filled.values(), default=0) * (512 << 10)
+    if most > 100 << 20:
+        wrong.append(f"{most / (1 << 20):.0f} MiB of commands kept by one account")
+    verdict = ("counters within the rules" if not wrong else
+               "COUNTERS OUTSIDE THE RULES: " + "; ".join(sorted(set(wrong))))
+    queue.put(f"{verdict}; victim likes {vr.get('likes')} followers {vr.get('followers')} "
+              f"score {vr.get('score')}; {sum(per.values())} jobs; at most {most / (1 << 20):.1f} MiB "
+              f"of commands kept by a cheater; answers {dict(sorted(seen.items()))}")
 
 
 # ---------------------------------------------------------------------------------------------
@@ -410,7 +709,16 @@ def free_port():
     return p
 
 
-def start_server(binary, data, log, memory_mb=0, access_log="off"):
+def stop_server(p):
+    if p.poll() is None:
+        p.send_signal(signal.SIGTERM)
+        try:
+            p.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            p.kill()
+
+
+def start_server(binary, data, log, memory_mb=0, access_log="off", extra=()):
     port = free_port()
 
     def limit():
@@ -419,7 +727,8 @@ def start_server(binary, data, log, memory_mb=0, access_log="off"):
             resource.setrlimit(resource.RLIMIT_AS, (memory_mb << 20, memory_mb << 20))
 
     p = subprocess.Popen([binary, "--data", data, "--listen", f"127.0.0.1:{port}",
-                          "--access-log", access_log], stdout=log, stderr=log, preexec_fn=limit)
+                          "--access-log", access_log, *extra], stdout=log, stderr=log,
+                         preexec_fn=limit)
     c = Conn(port)
     for _ in range(200):
         if p.poll() is not None:
@@ -447,7 +756,7 @@ def run_phase(name, port, server, accounts, seconds, attack, ctx, state):
         attacker = mp.Process(target=attack, args=(port, dict(ctx, ready=ready), stop, queue))
         attacker.start()
         ready.wait(timeout=180)  # the attack has prepared what it needs and begun
-        time.sleep(1.0)  # let it take hold before measuring
+        time.sleep(0.2 if SMOKE else 1.0)  # let it take hold before measuring
     wq = mp.Queue()
     wb = mp.Process(target=well_behaved,
                     args=(port, accounts, seconds, state["next_key"], wq))
@@ -490,6 +799,11 @@ def run_phase(name, port, server, accounts, seconds, attack, ctx, state):
           flush=True)
     if note:
         print(f"{'':<14} {note}", flush=True)
+        if "OUTSIDE THE RULES" in note:
+            state["errors"] += 1
+    if SMOKE and not rw:
+        print(f"{'':<14} no operation of the well-behaved clients completed", flush=True)
+        state["errors"] += 1
     state["errors"] += len(errors)
     state["ended"] |= not alive
     return alive
@@ -527,12 +841,19 @@ def main():
     ap.add_argument("--oom-limit-mb", type=int, default=2048)
     ap.add_argument("--access-log", default="off")
     ap.add_argument("--phases", default="baseline,lockout,enumeration,large-puts,dropped-gets,"
-                                        "idle-heads,signup-flood,oom")
+                                        "idle-heads,signup-flood,cheaters,streams,queries,"
+                                        "long-leaves,"
+                                        "oom,abort")
+    ap.add_argument("--abort-runs", type=int, default=50)
+    ap.add_argument("--abort-limit-mb", type=int, default=900)
     args = ap.parse_args()
     phases = args.phases.split(",")
     attacks = {"baseline": None, "lockout": attack_lockout, "enumeration": attack_enumeration,
                "large-puts": attack_large_puts, "dropped-gets": attack_dropped_gets,
-               "idle-heads": attack_idle_heads, "signup-flood": attack_signup_flood}
+               "idle-heads": attack_idle_heads, "signup-flood": attack_signup_flood,
+               "cheaters": attack_cheaters,
+               "streams": attack_streams, "queries": attack_queries,
+               "long-leaves": attack_long_leaves}
 
     log = open(os.path.join(args.tmp, "server.log"), "w")
     server, port = start_server(args.server, os.path.join(args.tmp, "data"), log,
@@ -548,15 +869,16 @@ def main():
         state = {"acked": {}, "incr_acked": 0, "incr_tried": 0, "errors": 0, "ended": False,
                  "next_key": 0}
         print(f"quorin-server pid {server.pid} on port {port}; {args.clients} well-behaved "
-              f"clients; {args.seconds:.0f} s a phase; latencies of reads, writes and "
+              f"clients; {args.seconds:g} s a phase; latencies of reads, writes and "
               f"increments together, sign-ins apart", flush=True)
         for name in phases:
-            if name == "oom" or server.poll() is not None:
+            if name in ("oom", "abort") or server.poll() is not None:
                 continue
             run_phase(name, port, server, accounts, args.seconds, attacks[name], ctx, state)
-        time.sleep(5)
+        quiet = 0.5 if SMOKE else 5
+        time.sleep(quiet)
         mem = vm_status(server.pid)
-        print(f"after 5 s of quiet: VmRSS {mem.get('VmRSS', 0) / 1024:.1f} MB, "
+        print(f"after {quiet} s of quiet: VmRSS {mem.get('VmRSS', 0) / 1024:.1f} MB, "
               f"peak VmHWM {mem.get('VmHWM', 0) / 1024:.1f} MB, threads {mem.get('Threads', 0)}")
         if server.poll() is None:
             total, lost, unread, counter = read_back(port, accounts, state)
@@ -607,16 +929,21 @@ def main():
                 print(f"{'':<14} the server ended ({oom.returncode}); its last lines: {tail}")
                 status = 1
             state["errors"] += ostate["errors"]
+        if "abort" in phases:
+            t0 = time.monotonic()
+            aborts, ended, answers = abort_runs(args.server, args.tmp, args.abort_runs,
+                                                args.abort_limit_mb)
+            print(f"{'abort':<14} {args.abort_runs} runs of three 13 MB PUTs under "
+                  f"{args.abort_limit_mb} MB of address space, --threads 4: {aborts} aborts, "
+                  f"{ended} other ends; answers {answers} ({time.monotonic() - t0:.0f} s)",
+                  flush=True)
+            if aborts or ended:
+                status = 1
         if state["errors"]:
             status = 1
     finally:
         for s in servers:
-            if s.poll() is None:
-                s.send_signal(signal.SIGTERM)
-                try:
-                    s.wait(timeout=20)
-                except subprocess.TimeoutExpired:
-                    s.kill()
+            stop_server(s)
     sys.exit(status)
 
 

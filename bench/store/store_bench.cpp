@@ -7,7 +7,8 @@
 // an index, upheld in the same transaction.
 //
 // QUORIN_BENCH_USERS sets the size of the large leaderboard (building 1,000,000 users takes
-// some seconds and about 0.5 GB of disk in the temporary folder).
+// some seconds and about 0.5 GB of disk in the temporary folder). QUORIN_BENCH_SMOKE=1 makes
+// it a smoke run (1,000 and 2,000 users, a moment per benchmark, no budget; see smoke.h).
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -20,6 +21,7 @@
 #include <map>
 #include <random>
 
+#include "smoke.h"
 #include "store/treestore.h"
 
 namespace {
@@ -29,14 +31,15 @@ using quorin::Query;
 using quorin::TreeStore;
 using quorin::Value;
 
-constexpr int kSmallUsers = 10000;
+const int kSmallUsers = quorin::bench::sized(10000, 1000);
 constexpr int kCategories = 10;
 constexpr int kScriptsPerCategory = 100;
 
 int largeUsers() {
     const char* env = std::getenv("QUORIN_BENCH_USERS");
-    const int n = env ? std::atoi(env) : 1000000;
-    return n > 0 ? n : 1000000;
+    const int fallback = quorin::bench::sized(1000000, 2000);
+    const int n = env ? std::atoi(env) : fallback;
+    return n > 0 ? n : fallback;
 }
 
 void die(const std::string& what) {
@@ -403,13 +406,13 @@ BENCHMARK(BM_Update30_Store)
     ->Arg(1)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime()
-    ->Repetitions(5);
+    ->Repetitions(quorin::bench::repetitions(5));
 BENCHMARK(BM_Update30_Sql)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime()
-    ->Repetitions(5);
+    ->Repetitions(quorin::bench::repetitions(5));
 BENCHMARK(BM_Library_Store)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_Library_Sql)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_Top50_Store)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -443,7 +446,7 @@ int main(int argc, char** argv) {
     char interleave[] = "--benchmark_enable_random_interleaving=true";
     args.insert(args.begin() + 1, interleave);
     int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
+    quorin::bench::initialize(&count, args.data());
     fixture();
     std::printf("fixture: %d users built in %.1f s\n", largeUsers(), fixture().largeBuildSeconds);
     Collector c;
@@ -470,13 +473,16 @@ int main(int argc, char** argv) {
     bool within = true;
     for (const auto& b : budgets) {
         const auto ours = c.microseconds.find(b.ours), ref = c.microseconds.find(b.reference);
-        if (ours == c.microseconds.end() || ref == c.microseconds.end()) continue;
+        if (ours == c.microseconds.end() || ref == c.microseconds.end()) {
+            // Filtered out in a full run; in a smoke run every side must have run.
+            within = within && quorin::bench::passes(b.what, {0}, true);
+            continue;
+        }
         const double ratio = ours->second / ref->second;
         const bool ok = ratio <= b.most;
-        within = within && ok;
+        within = within && quorin::bench::passes(b.what, {ours->second, ref->second}, ok);
         std::printf("%s: store %.1f us, reference %.1f us, ratio %.2f (budget at most %.1f): %s\n",
-                    b.what, ours->second, ref->second, ratio, b.most,
-                    ok ? "within budget" : "OVER BUDGET");
+                    b.what, ours->second, ref->second, ratio, b.most, quorin::bench::verdict(ok));
     }
     benchmark::Shutdown();
     return within ? 0 : 1;

@@ -9,8 +9,11 @@
 # wall clock and in processor time) as min/median/max and mean. Goals: >= 95% right, <= 5%
 # accepted, real-time factor <= 0.05. With REFERENCE_TOOL (another build's quorin-voice, say
 # of an earlier commit), the same recordings go through it too, one tool after the other in
-# the same run, and its totals follow.
+# the same run, and its totals follow. QUORIN_BENCH_SMOKE=1: three names and two other
+# sentences in one voice, clean and with noise; every recording must get an answer and a
+# real-time factor above zero, and the goals are not applied.
 set -euo pipefail
+source "$(dirname "$0")/../smoke.sh"
 build=${1:-build/default}
 tool=$build/bin/quorin-voice
 reference=${2:-}
@@ -30,6 +33,12 @@ others=("what time is it" "the weather is nice today" "open the window please" "
         "good morning everyone" "hello how are you" "please call me later"
         "where is the station" "turn the music up" "thank you very much" "save the file"
         "my cat is sleeping")
+conditions=("espeak en-us 150" "espeak en-us 190" "espeak en-us+m3 160" "espeak en-us+f2 160"
+            "flite kal 1.0" "flite slt 1.0" "flite rms 0.85")
+if [[ -n $smoke ]]; then
+    names=("${names[@]:0:3}") spoken=("${spoken[@]:0:3}") others=("${others[@]:0:2}")
+    conditions=("espeak en-us 150")
+fi
 printf '%s\n' "${names[@]}" > "$work/names.txt"
 
 speak() {  # engine voice speed text out.wav
@@ -38,8 +47,6 @@ speak() {  # engine voice speed text out.wav
         flite) flite -voice "$2" --setf duration_stretch="$3" -t "$4" -o "$5" ;;
     esac
 }
-conditions=("espeak en-us 150" "espeak en-us 190" "espeak en-us+m3 160" "espeak en-us+f2 160"
-            "flite kal 1.0" "flite slt 1.0" "flite rms 0.85")
 : > "$work/expect.tsv"
 n=0
 for cond in "${conditions[@]}"; do
@@ -66,11 +73,11 @@ done
 summarise() {  # tool label per-condition(yes/no)
     cut -f1 "$work/expect.tsv" | xargs "$1" --names "$work/names.txt" --verbose \
         > "$work/got.tsv" 2> "$work/verbose.tsv"
-    python3 - "$work/expect.tsv" "$work/got.tsv" "$work/verbose.tsv" "$2" "$3" <<'PY'
+    python3 - "$work/expect.tsv" "$work/got.tsv" "$work/verbose.tsv" "$2" "$3" "${smoke:-0}" <<'PY'
 import statistics, sys
 expect = [l.rstrip("\n").split("\t") for l in open(sys.argv[1])]
 got = dict(l.rstrip("\n").split("\t", 1) for l in open(sys.argv[2]))
-label, per_condition = sys.argv[4], sys.argv[5] == "yes"
+label, per_condition, smoke = sys.argv[4], sys.argv[5] == "yes", sys.argv[6] != "0"
 rtf, cpu = {}, {}
 for l in open(sys.argv[3]):
     parts = l.rstrip("\n").split("\t")
@@ -96,6 +103,8 @@ if per_condition:
     for tag in dict.fromkeys(r[2] for r in expect):
         summary([r for r in expect if r[2] == tag], tag)
 summary(expect, "all, " + label)
+if smoke and not all(r[0] in got and rtf.get(r[0], 0) > 0 for r in expect):
+    sys.exit(f"voice: a recording got no answer or no real-time factor from {label}")
 PY
 }
 summarise "$tool" "$tool" yes

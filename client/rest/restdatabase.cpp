@@ -33,6 +33,7 @@ Status restDatabaseError(int httpStatus, const std::string& body) {
             return Status::NotFound(text);
         case 412:
             return Status::FailedPrecondition(text);
+        case 429:  // an allowance of the account (score gains, job posts) is used up for now
         case 503:
             return Status::Unavailable(text);
         default:

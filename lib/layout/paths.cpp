@@ -65,6 +65,13 @@ std::string following(std::string_view uid, std::string_view followed) {
     return join({"users", uid, "following", followed});
 }
 
+std::string like(std::string_view liker, std::string_view liked) {
+    return join({"likes", liker, liked});
+}
+std::string likesGiven(std::string_view liker) {
+    return join({"likes", liker});
+}
+
 std::string avatar(std::string_view uid) {
     return join({"avatars", uid});
 }

@@ -6,6 +6,7 @@
 // Pure functions, callable from any thread.
 //
 //   users/<uid>/<field>                 the user record; following/<uid> the players followed
+//   likes/<liker>/<liked>               true: who liked whom, once per pair
 //   avatars/<uid>                       the appearance text
 //   scripts/<uid>/<half>/<cat>/<name>   the library in four halves (Half below)
 //   defaultScripts/<small|large>Data/<cat>/<name>    the shared default set
@@ -34,6 +35,11 @@ std::string users();
 std::string user(std::string_view uid);
 std::string userField(std::string_view uid, std::string_view field);
 std::string following(std::string_view uid, std::string_view followed);
+
+// "likes/<liker>/<liked>": the record of one like, written with the liked player's likes and
+// score; "likes/<liker>" every player `liker` has liked.
+std::string like(std::string_view liker, std::string_view liked);
+std::string likesGiven(std::string_view liker);
 
 std::string avatar(std::string_view uid);
 

@@ -8,11 +8,16 @@ oldest one makes room for a newer one, so idle peers never lock a paired app out
 Admission is a pairing proof (docs/maya-plugin.md) or the artist's answer; only then are
 its messages read up to the end marker and handed to the runner, which runs them on Maya's
 main thread. An app that asked for results in its hello gets a result record after each
-message (done, or the error's message and traceback), in the order of its messages. A connection stays open for any number of messages, and the app may connect
-again at any time. Scripts go back to the app over the connection it opened. start(),
+message (done, or the error's message and traceback), in the order of its messages. A
+connection stays open for any number of messages, and the app may connect again at any time.
+A pairing app that is refused always gets a `refused` record first, whatever it sent. Wrong
+pairing proofs are slowed per address (the holder of the secret never waits), and an address
+whose connections keep being refused has their lines summed up in one line now and then
+rather than written one by one, each a call on Maya's main thread. Scripts go back to the app over the connection it opened. start(),
 stop() and send_script() may be called from any thread, Maya's main thread included.
 """
 
+import collections
 import errno
 import ipaddress
 import json
@@ -35,6 +40,17 @@ HANDSHAKE_TIMEOUT = 10.0  # seconds a new connection has to get as far as its ad
 RECEIVE_CHUNK = 1 << 20
 HEAD_CHUNK = 64  # what an untrusted connection is read by, before its first kind word
 SEND_TIMEOUT = 60.0
+# Wrong pairing proofs per address: the first few within the window are answered at once,
+# then each waits before its refusal, twice as long as the one before, up to the bound.
+WRONG_PROOFS_FREE = 3
+WRONG_PROOF_WINDOW = 60.0
+WRONG_PROOF_DELAY = 1.0
+WRONG_PROOF_DELAY_MAX = 8.0
+# An address with this many refused connections within the window goes quiet: the lines of
+# its refused connections are counted and told in one line per interval.
+QUIET_AFTER = 10
+SUMMARY_INTERVAL = 10.0
+ADDRESSES_KEPT = 4096  # addresses whose refusals are remembered, beyond which old ones go
 
 # Who may ask to be admitted without a pairing secret.
 NEW_DEVICES_LOCAL = "local"  # programs of this computer only (the default)
@@ -44,6 +60,10 @@ NEW_DEVICES_NONE = "none"
 
 class Refused(Exception):
     """The connection ends before anything runs; the text says why, for the Script Editor."""
+
+    def __init__(self, line, reason=None):
+        Exception.__init__(self, line)
+        self.reason = reason  # the reason of the `refused` record a pairing app gets
 
 
 class Connection(object):
@@ -59,12 +79,17 @@ class Connection(object):
         self.messages = 0  # messages read since the admission, the run number of the next - 1
         self.handshake_seconds = HANDSHAKE_TIMEOUT
         self.open = True
+        self.closed = threading.Event()
+        self.quiet = False  # its address keeps being refused: its lines go into a summary
+        self.refused = False  # counted among its address's refusals
+        self.wrong_proof = False
         self.send_lock = threading.Lock()
         self.thread = None
         self._received = bytearray()  # read before admission and not yet used
 
     def close(self):
         self.open = False
+        self.closed.set()
         try:
             self.sock.shutdown(socket.SHUT_RDWR)
         except OSError:
@@ -169,7 +194,10 @@ class CommandServer(object):
                  message_limit=protocol.DEFAULT_MESSAGE_LIMIT, allow_all=False, record=None,
                  max_connections=MAX_CONNECTIONS, new_devices=NEW_DEVICES_LOCAL,
                  handshake_timeout=HANDSHAKE_TIMEOUT,
-                 untrusted_per_address=UNTRUSTED_PER_ADDRESS):
+                 untrusted_per_address=UNTRUSTED_PER_ADDRESS,
+                 wrong_proofs_free=WRONG_PROOFS_FREE, wrong_proof_delay=WRONG_PROOF_DELAY,
+                 wrong_proof_delay_max=WRONG_PROOF_DELAY_MAX, quiet_after=QUIET_AFTER,
+                 summary_interval=SUMMARY_INTERVAL):
         if new_devices not in (NEW_DEVICES_LOCAL, NEW_DEVICES_ANY, NEW_DEVICES_NONE):
             raise protocol.QuorinError("new_devices must be %r, %r or %r, not %r" % (
                 NEW_DEVICES_LOCAL, NEW_DEVICES_ANY, NEW_DEVICES_NONE, new_devices))
@@ -195,6 +223,16 @@ class CommandServer(object):
         self._stopping = threading.Event()
         self._any_device_until = 0.0
         self.handled = 0  # messages handled so far, for tests and status
+        self.wrong_proofs_free = wrong_proofs_free
+        self.wrong_proof_delay = wrong_proof_delay
+        self.wrong_proof_delay_max = wrong_proof_delay_max
+        self.quiet_after = quiet_after
+        self.summary_interval = summary_interval
+        self._refusals = _AddressLog(WRONG_PROOF_WINDOW)
+        self._wrong_proofs = _AddressLog(WRONG_PROOF_WINDOW)
+        self._held = {}  # address -> [connections, of which wrong proofs] left out since told
+        self._summaries = {}  # address -> the timer that tells them
+        self._held_lock = threading.Lock()
 
     # --- lifecycle -----------------------------------------------------------------------
 
@@ -244,6 +282,11 @@ class CommandServer(object):
             pass
         for conn in self.connections():
             conn.close()
+        with self._held_lock:
+            pending = list(self._summaries.items())
+        for address, timer in pending:
+            timer.cancel()
+            self._summarise(address)
         # Threads may be waiting for Maya's main thread, which may be the caller: wait briefly.
         current = threading.current_thread()
         if self._accept_thread is not None and self._accept_thread is not current:
@@ -291,22 +334,33 @@ class CommandServer(object):
                     make_room.append(waiting[0])
                 self._connections.append(conn)
             for old in make_room:
-                self.runner.report("closed %s: it was the oldest of too many connections "
-                                   "waiting to be admitted" % old.label, error=True)
+                self._tell(old, "closed %s: it was the oldest of too many connections "
+                                "waiting to be admitted" % old.label, error=True)
                 old.close()
             conn.thread = threading.Thread(target=self._serve, args=(conn,),
                                            name="quorin_maya " + conn.label, daemon=True)
             conn.thread.start()
 
     def _serve(self, conn):
-        self.runner.report("%s connected" % conn.label)
+        conn.quiet = self._refusals.count(conn.address) >= self.quiet_after
+        self._tell(conn, "%s connected" % conn.label)
         try:
             try:
                 self._admit(conn)
             except Refused as e:
+                self._note_refusal(conn)
                 if conn.open and not self._stopping.is_set():
-                    self.runner.report(str(e), error=True)
+                    self._tell(conn, str(e), error=True)
                 return
+            except Exception:
+                # A fault of this Maya side; the app is told, and the next connection is served.
+                self._note_refusal(conn)
+                self._tell(conn, "admitting %s failed:\n%s"
+                           % (conn.label, traceback.format_exc().rstrip()), error=True)
+                self._answer_refused(conn, "error in Maya")
+                return
+            if conn.quiet:
+                self.runner.report("%s connected" % conn.label)
             self._make_room_for(conn)
             if self.on_connect is not None:
                 try:
@@ -333,7 +387,9 @@ class CommandServer(object):
             if unfinished:
                 self.runner.report("%s closed in the middle of a message; its %d bytes were "
                                    "not run" % (conn.label, unfinished), error=True)
-            self.runner.report("%s disconnected" % conn.label)
+            self._tell(conn, "%s disconnected" % conn.label)
+            if conn.quiet and not conn.allowed:
+                self._hold(conn)
 
     def _dispatch(self, conn, data):
         for event, value in conn.reader.feed(data):
@@ -393,7 +449,8 @@ class CommandServer(object):
         hello = self._read_handshake(conn, deadline, protocol.HELLO_KIND, first=True)
         device = hello.get("device")
         if not isinstance(device, str) or not trust.DEVICE_ID.match(device):
-            raise Refused("closed %s: its hello names no valid device" % conn.label)
+            self._refuse(conn, "closed %s: its hello names no valid device" % conn.label,
+                         "malformed hello")
         conn.device = device
         results = hello.get("results")
         conn.wants_results = (isinstance(results, int) and not isinstance(results, bool)
@@ -402,18 +459,32 @@ class CommandServer(object):
         conn.send_now(protocol.control_message("challenge", maya=self.trust.maya_id,
                                                nonce=nonce, version=1,
                                                results=protocol.RESULTS_VERSION))
-        proof = self._read_handshake(conn, deadline, protocol.PROOF_KIND).get("proof") or ""
+        proof = self._read_handshake(conn, deadline, protocol.PROOF_KIND).get("proof")
+        if proof is None:
+            proof = ""
+        if not isinstance(proof, str):
+            self._refuse(conn, "refused %s: its proof is a JSON %s, not a text"
+                         % (conn.label, type(proof).__name__), "malformed proof")
         if proof and not self.trust.is_paired(device):
             # A secret for a device this Maya forgot (forget_device, a new trust file): it
             # counts as none, so the device can pair again.
-            self.runner.report("%s presented a secret for device %s, which is not paired "
-                               "here (any more)" % (conn.label, device))
+            self._tell(conn, "%s presented a secret for device %s, which is not paired "
+                             "here (any more)" % (conn.label, device))
             proof = ""
         if proof:
             if not self.trust.verify(device, nonce, proof):
+                conn.wrong_proof = True
+                self._note_refusal(conn)
+                wrong = self._wrong_proofs.count(conn.address)
+                self._wrong_proofs.note(conn.address)
+                delay = 0.0
+                if wrong >= self.wrong_proofs_free:
+                    delay = min(self.wrong_proof_delay * 2 ** min(wrong - self.wrong_proofs_free,
+                                                                   30),
+                                self.wrong_proof_delay_max)
                 self._refuse(conn, "refused %s: it presented a pairing secret that this Maya "
                                    "did not give to device %s" % (conn.label, device),
-                             "wrong pairing secret")
+                             "wrong pairing secret", delay)
             # A denial of the address holds for devices without a secret, never for this one.
             if self.trust.denied(device=device) and not self.allow_all:
                 self._refuse(conn, "refused %s: this device was denied" % conn.label, "denied")
@@ -436,13 +507,15 @@ class CommandServer(object):
         """The JSON object of the pairing message `kind`, which must come next."""
         end = protocol.END_OF_SCRIPT.encode("ascii")
 
+        malformed = "malformed " + kind[len("quorin-"):]
+
         def whole(data):
             at = data.find(end)
             if at >= 0:
                 return at
             if len(data) > protocol.HANDSHAKE_LIMIT:
-                raise Refused("closed %s: its %s is longer than %d bytes"
-                              % (conn.label, kind, protocol.HANDSHAKE_LIMIT))
+                self._refuse(conn, "closed %s: its %s is longer than %d bytes"
+                             % (conn.label, kind, protocol.HANDSHAKE_LIMIT), malformed)
             return None
         if not first:
             self._read_head(conn, deadline)
@@ -451,22 +524,67 @@ class CommandServer(object):
         conn._received += raw[at + len(end):]  # what the app sent after it waits its turn
         got, text = protocol.split_kind(protocol.decode(raw[:at]))
         if got is None or got.lower() != kind:
-            raise Refused("closed %s: a %s was expected, not %r" % (conn.label, kind, got))
+            self._refuse(conn, "closed %s: a %s was expected, not %r" % (conn.label, kind, got),
+                         malformed)
         try:
             value = json.loads(text)
         except ValueError:
             value = None
         if not isinstance(value, dict):
-            raise Refused("closed %s: its %s is not a JSON object" % (conn.label, kind))
+            self._refuse(conn, "closed %s: its %s is not a JSON object" % (conn.label, kind),
+                         malformed)
         return value
 
-    def _refuse(self, conn, line, reason):
-        if conn.pairs:
+    def _refuse(self, conn, line, reason, delay=0.0):
+        """Tells a pairing app `reason` (after `delay` seconds, unless it leaves first) and
+        raises Refused with the Script Editor's line."""
+        if delay > 0:
+            conn.closed.wait(delay)
+        self._answer_refused(conn, reason)
+        raise Refused(line, reason)
+
+    def _answer_refused(self, conn, reason):
+        if conn.pairs and conn.open:
             try:
                 conn.send_now(protocol.control_message("refused", reason=reason))
             except Refused:
                 pass
-        raise Refused(line)
+
+    # --- what the Script Editor is told about refused connections --------------------------
+
+    def _tell(self, conn, line, error=False):
+        """Reports a line about `conn`, unless its address is quiet and it is not admitted."""
+        if conn.quiet and not conn.allowed:
+            return
+        self.runner.report(line, error=error)
+
+    def _note_refusal(self, conn):
+        if not conn.refused:
+            conn.refused = True
+            self._refusals.note(conn.address)
+
+    def _hold(self, conn):
+        """Counts a refused connection of a quiet address for its next summary line."""
+        with self._held_lock:
+            held = self._held.setdefault(conn.address, [0, 0])
+            held[0] += 1
+            held[1] += 1 if conn.wrong_proof else 0
+            if conn.address in self._summaries or self._stopping.is_set():
+                return
+            timer = threading.Timer(self.summary_interval, self._summarise, (conn.address,))
+            timer.daemon = True
+            self._summaries[conn.address] = timer
+        timer.start()
+
+    def _summarise(self, address):
+        with self._held_lock:
+            self._summaries.pop(address, None)
+            connections, wrong = self._held.pop(address, (0, 0))
+        if connections:
+            self.runner.report("left out the lines of %d connections from %s in the last %g s: "
+                               "%d refused with a wrong pairing secret, %d refused otherwise"
+                               % (connections, address, self.summary_interval, wrong,
+                                  connections - wrong), error=True)
 
     def _may_ask(self, conn):
         if self.new_devices == NEW_DEVICES_ANY or time.monotonic() < self._any_device_until:
@@ -607,6 +725,41 @@ class CommandServer(object):
         self.runner.report("sent script %r (%d bytes) to %s"
                            % (data.get("name", ""), len(payload), conn.label))
         return payload
+
+
+class _AddressLog(object):
+    """When something happened per address, within a window; thread-safe and bounded."""
+
+    PER_ADDRESS = 64  # the most times kept for one address
+
+    def __init__(self, window):
+        self.window = window
+        self._times = {}
+        self._lock = threading.Lock()
+
+    def note(self, address):
+        now = time.monotonic()
+        with self._lock:
+            if address not in self._times and len(self._times) >= ADDRESSES_KEPT:
+                self._forget_before(now - self.window)
+                if len(self._times) >= ADDRESSES_KEPT:
+                    self._times.pop(next(iter(self._times)))
+            self._times.setdefault(address, collections.deque(maxlen=self.PER_ADDRESS)).append(now)
+
+    def count(self, address):
+        """How many times `address` was noted within the window."""
+        since = time.monotonic() - self.window
+        with self._lock:
+            times = self._times.get(address)
+            if not times:
+                return 0
+            while times and times[0] < since:
+                times.popleft()
+            return len(times)
+
+    def _forget_before(self, since):
+        for address in [a for a, t in self._times.items() if not t or t[-1] < since]:
+            del self._times[address]
 
 
 def _preview(text, limit=60):

@@ -133,8 +133,9 @@ class TrustStore(object):
             secret = entry["secret"] if entry else None
         if secret is None or not isinstance(proof, str):
             return False
-        expected = proof_of(secret, self.maya_id, device, nonce)
-        return hmac.compare_digest(expected, proof.lower())
+        expected = proof_of(secret, self.maya_id, device, nonce).encode("ascii")
+        # As bytes: compare_digest takes text of ASCII only, and a proof may hold any character.
+        return hmac.compare_digest(expected, proof.lower().encode("utf-8", "replace"))
 
     def is_paired(self, device):
         with self._lock:

@@ -4,6 +4,7 @@
 
 #include "src/shell/authcontroller.h"
 #include "src/shell/interimports.h"
+#include "src/shell/interimscriptpanel.h"
 
 namespace quorin {
 
@@ -18,20 +19,36 @@ App::App(AppServices& services, std::unique_ptr<Scheduler> scheduler, QObject* p
     // Ports whose feature has no controller of its own yet are provided through the
     // features the automation surface still holds.
     m_interim = std::make_unique<InterimPorts>(*m_controller);
-    m_ports.runs = m_interim.get();
-    m_ports.counts = m_interim.get();
     m_ports.links = m_interim.get();
     m_ports.notices = m_interim.get();
-    m_ports.profiles = m_interim.get();
+    // The library is built with the automation surface; the features below take its port.
+    m_ports.library = &m_controller->library();
     m_ports.account = m_interim.get();
     m_ports.duels = &m_noDuels;
 
     // ---- The features' controllers and the ports they provide.
     // community
+    m_jobs = new JobsBoard(m_services.database(), m_controller->session(), *m_ports.links, this);
+    m_inbox = new Inbox(m_services.database(), m_controller->session(), m_ports, *m_scheduler, this);
+    m_players = new PlayersBoard(m_services.database(), m_services.auth(), m_services.preferences(),
+                                 m_controller->session(), m_ports, *m_scheduler, this);
+    m_ports.profiles = m_players;
+    m_controller->setCommunity(m_jobs, m_inbox, m_players);
     // maya
+    m_maya = new MayaLink(m_services, m_controller->session(), *m_scheduler, this);
+    m_controller->setMayaLink(m_maya);
+    m_ports.runs = m_maya;
+    m_ports.counts = m_maya;
+    // Until the library takes a received script as a draft of its own, it gets the old panel.
+    m_interimScriptPanel =
+        new InterimScriptPanel(m_controller->screenSystem(), *m_ports.library, this);
+    connect(m_maya, &MayaLink::scriptReceived, m_interimScriptPanel, &InterimScriptPanel::show);
     // voice
+    m_voice = new VoiceCommands(*m_ports.runs, *m_ports.library, *m_scheduler, this);
+    m_controller->setVoice(m_voice);
+    // The voice screen's line is also the shared command text that every send attempt empties.
+    connect(m_maya, &MayaLink::commandTextCleared, m_voice, &VoiceCommands::clearText);
     // library
-    m_ports.library = &m_controller->library();
     // accounts
     // settings
 }

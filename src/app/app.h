@@ -11,14 +11,20 @@
 #include <QObject>
 #include <memory>
 
+#include "src/community/inbox.h"
+#include "src/community/jobsboard.h"
+#include "src/community/playersboard.h"
 #include "src/core/appservices.h"
 #include "src/core/ports/ports.h"
 #include "src/core/scheduler.h"
+#include "src/maya/mayalink.h"
 #include "src/shell/authcontroller.h"
+#include "src/voice/voicecommands.h"
 
 namespace quorin {
 
 class InterimPorts;
+class InterimScriptPanel;
 
 class App : public QObject {
     Q_OBJECT
@@ -32,8 +38,18 @@ class App : public QObject {
 
     // ---- The features' controllers, one property each (screens bind to them).
     // community
+    /// @brief The jobs board.
+    Q_PROPERTY(quorin::JobsBoard* jobs READ jobs CONSTANT)
+    /// @brief The inbox and its unread count.
+    Q_PROPERTY(quorin::Inbox* inbox READ inbox CONSTANT)
+    /// @brief The players: leaderboard, profiles, following, likes, account deletion.
+    Q_PROPERTY(quorin::PlayersBoard* players READ players CONSTANT)
     // maya
+    /// @brief The Maya link: runs, the channel, the connect panel, the result of a run.
+    Q_PROPERTY(quorin::MayaLink* maya READ maya CONSTANT)
     // voice
+    /// @brief The voice commands: the voice screen's line, figure and search.
+    Q_PROPERTY(quorin::VoiceCommands* voice READ voice CONSTANT)
     // library
     /// @brief The script library: its lists, columns and operations.
     Q_PROPERTY(quorin::Library* library READ library CONSTANT)
@@ -53,8 +69,15 @@ public:
 
     // ---- The features' controllers (C++ side).
     // community
+    JobsBoard* jobs() const { return m_jobs; }
+    Inbox* inbox() const { return m_inbox; }
+    PlayersBoard* players() const { return m_players; }
     // maya
+    MayaLink* maya() const { return m_maya; }
+    // The add-script panel of a received script, until the library offers it as a draft.
+    InterimScriptPanel* interimScriptPanel() const { return m_interimScriptPanel; }
     // voice
+    VoiceCommands* voice() const { return m_voice; }
     // library
     Library* library() const;
     // accounts
@@ -70,8 +93,14 @@ private:
 
     // ---- The features' controllers (owned here; built in the constructor).
     // community
+    JobsBoard* m_jobs = nullptr;
+    Inbox* m_inbox = nullptr;
+    PlayersBoard* m_players = nullptr;
     // maya
+    MayaLink* m_maya = nullptr;
+    InterimScriptPanel* m_interimScriptPanel = nullptr;
     // voice
+    VoiceCommands* m_voice = nullptr;
     // library
     // accounts
     // settings

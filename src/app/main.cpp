@@ -25,6 +25,8 @@
 #include "src/settings/settings.h"
 #include "src/shell/authcontroller.h"
 
+#include "version/version.h"
+
 Q_IMPORT_QML_PLUGIN(QuorinPlugin)
 
 namespace {
@@ -52,7 +54,7 @@ QString passwordFromStdin() {
     return pwd;
 }
 
-constexpr const char* kVersion = "0.1.0";
+using quorin::kVersion;
 
 void describeApp() {
     QCoreApplication::setApplicationName("quorin");

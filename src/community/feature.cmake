@@ -1,6 +1,6 @@
 # The community: the players' side (leaderboards, profiles, following, likes) and the messages'
 # side (inbox, announcements, jobs board), one feature library built from both lists.
-set(QUORIN_COMMUNITY_SOURCES ${CMAKE_CURRENT_LIST_DIR}/elements.h)
+set(QUORIN_COMMUNITY_SOURCES)
 set(QUORIN_COMMUNITY_QML)
 include(${CMAKE_CURRENT_LIST_DIR}/players.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/messages.cmake)

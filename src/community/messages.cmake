@@ -1,9 +1,16 @@
-# The inbox, announcements and the jobs board.
+# The inbox, announcements and the jobs board: the plain rows and rules in the feature
+# library, the controllers and models, which QML sees, in the QML module.
 list(APPEND QUORIN_COMMUNITY_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/messages.h
-  ${CMAKE_CURRENT_LIST_DIR}/messages.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/jobs.h
-  ${CMAKE_CURRENT_LIST_DIR}/jobs.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/inboxrows.h
+  ${CMAKE_CURRENT_LIST_DIR}/inboxrows.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/jobrows.h
+  ${CMAKE_CURRENT_LIST_DIR}/jobrows.cpp)
+list(APPEND QUORIN_QML_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/rowsmodel.h
+  ${CMAKE_CURRENT_LIST_DIR}/inbox.h
+  ${CMAKE_CURRENT_LIST_DIR}/inbox.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/jobsboard.h
+  ${CMAKE_CURRENT_LIST_DIR}/jobsboard.cpp)
 list(APPEND QUORIN_COMMUNITY_QML
   community/InboxTab.qml
   community/MessageTemplate.qml

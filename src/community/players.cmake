@@ -1,11 +1,11 @@
-# Leaderboards, profiles, following and likes.
+# Leaderboards, profiles, following and likes: the plain rows in the feature library, the
+# board's controller and models, which QML sees.
 list(APPEND QUORIN_COMMUNITY_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/players.h
-  ${CMAKE_CURRENT_LIST_DIR}/players.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/playersmodel.h
-  ${CMAKE_CURRENT_LIST_DIR}/playersmodel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/playersrows.h
   ${CMAKE_CURRENT_LIST_DIR}/playersrows.cpp)
+list(APPEND QUORIN_QML_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/playersboard.h
+  ${CMAKE_CURRENT_LIST_DIR}/playersboard.cpp)
 list(APPEND QUORIN_COMMUNITY_QML
   community/TrophiesTab.qml
   community/SocialTab.qml

@@ -44,4 +44,31 @@ bool warriorRow(const std::string& uid, const Snapshot& record, std::string_view
     return true;
 }
 
+std::vector<PublicScript> publicScriptsOf(const std::string& player, const Snapshot& smallHalf) {
+    std::vector<PublicScript> scripts;
+    for (const Snapshot& category : smallHalf.children()) {
+        for (const Snapshot& script : category.children()) {
+            if (script.child("public").text() != "True") continue;
+            auto f = [&script](const char* name) { return script.child(name).text(); };
+            scripts.push_back({player, category.key(), script.key(), f("description"),
+                               f("publicClicks"), f("documentation"), f("video"), f("icon")});
+        }
+    }
+    return scripts;
+}
+
+std::vector<std::pair<std::string, std::string>> profileFieldsOf(const Snapshot& record) {
+    constexpr const char* kTexts[] = {"username", "facebook", "youtube", "vimeo",       "twitter",
+                                      "linkedin", "title",    "company", "description", "video"};
+    constexpr const char* kCounters[] = {"score",   "likes", "followers", "clicks",
+                                         "scripts", "wins",  "loses"};
+    std::vector<std::pair<std::string, std::string>> fields;
+    if (!record.exists() || !record.value().is_object() || !record.hasChild("username"))
+        return fields;
+    for (const char* f : kTexts) fields.emplace_back(f, record.child(f).text());
+    for (const char* f : kCounters)
+        fields.emplace_back(f, record.hasChild(f) ? record.child(f).text() : "0");
+    return fields;
+}
+
 }  // namespace quorin::players

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tree/snapshot.h"
@@ -27,7 +28,22 @@ struct PlayerRow {
     int rank = 0;            // 1-based place in the list
     bool me = false;         // the signed-in player
     bool avatarRow = false;  // one of the first kAvatarRows rows of the leaderboard
+    bool avatarShown = false;
+    std::string avatar;  // the avatar's appearance text; empty: the default figure
 };
+
+// One public script of a player, as their profile lists it.
+struct PublicScript {
+    std::string player, category, name, description, publicClicks, documentation, video, icon;
+};
+
+// The public scripts in a player's small half (per category, the scripts whose "public" is
+// true).
+std::vector<PublicScript> publicScriptsOf(const std::string& player, const Snapshot& smallHalf);
+
+// The fields a profile shows, read from a player's record; counters the record lacks read 0.
+// Empty when the record names no player (missing, or no username).
+std::vector<std::pair<std::string, std::string>> profileFieldsOf(const Snapshot& record);
 
 // Whether a user record holds what a list row shows ("username", "score", "scripts",
 // "likes"; the leaderboard also "clicks"). A record without them names no usable player.

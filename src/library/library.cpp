@@ -240,6 +240,34 @@ void Library::removeScript(const QString& category, const QString& name) {
 
 // ---- The browser
 
+namespace {
+
+// The categories of a table of the library (each a table of script records by name).
+std::vector<ports::ScriptShelf> shelves(const Table& table) {
+    std::vector<ports::ScriptShelf> out;
+    out.reserve(table.size());
+    for (const Snapshot& category : table) {
+        ports::ScriptShelf shelf{category.key(), {}};
+        for (const Snapshot& script : category.children()) {
+            const Snapshot owner = script.child("user");
+            shelf.scripts.push_back(
+                {script.key(), owner.exists() ? std::optional(owner.text()) : std::nullopt});
+        }
+        out.push_back(std::move(shelf));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<ports::ScriptShelf> Library::ownScripts() const {
+    return shelves(*m_shared->categoriesDict.take());
+}
+
+std::vector<ports::ScriptShelf> Library::defaultScripts() const {
+    return shelves(*m_shared->defaultCategoriesDict.take());
+}
+
 QStringList Library::scriptCategories() const {
     QStringList names;
     for (const Snapshot& c : *m_shared->categoriesDict.take())

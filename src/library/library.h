@@ -140,6 +140,8 @@ public:
     void copyDefaultScripts(const QString& uid) override;
     void downloadTool(const QString& name) override { downloadNewTool(name); }
     void openDemoReel(const QString& url) override { openProfileDemoReelPanel(url); }
+    std::vector<ports::ScriptShelf> ownScripts() const override;
+    std::vector<ports::ScriptShelf> defaultScripts() const override;
 
     // ---- The browser
     // The user's own categories in the table's order (the add-script panel's options).

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QDebug>
 #include <QHostAddress>
-#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageAuthenticationCode>
@@ -17,16 +16,10 @@
 #include "channel/channelreceiver.h"
 #include "channel/framing.h"
 #include "src/core/applog.h"
-#include "src/core/elements.h"
 #include "src/core/preferences.h"
-#include "src/core/receivedscript.h"
-#include "src/maya/elements.h"
 #include "src/maya/mayalink.h"
 
 namespace quorin {
-
-namespace el = maya_elements;
-namespace core_el = core_elements;
 
 namespace {
 
@@ -449,7 +442,8 @@ private:
         }
         if (messages.empty()) return;
         if (messages.front().ok()) {
-            m_shared->hand(std::make_shared<const ScriptData>(std::move(messages.front()).value()));
+            auto sd = std::make_shared<const ScriptData>(std::move(messages.front()).value());
+            report([sd](Client& c) { c.onScript(sd); });
         } else {
             qCDebug(lcMaya).noquote()
                 << QString::fromStdString(messages.front().status().message());
@@ -500,26 +494,10 @@ private:
     ChannelReceiver m_receiver;
 };
 
-void Client::Shared::hand(std::shared_ptr<const ScriptData> script) {
-    std::lock_guard lock(mutex);
-    // A script not yet shown is replaced by a newer one: only the latest gets a panel.
-    pending = std::move(script);
-    if (driver) driver->wake();
-}
-
-std::shared_ptr<const ScriptData> Client::Shared::take() {
-    std::lock_guard lock(mutex);
-    return std::exchange(pending, nullptr);
-}
-
-Client::Client(QObject* parent)
-    : QObject(parent),
-      m_shared(std::make_shared<Shared>()),
-      m_frames([this] { return frame(); }, this) {
-    {
-        std::lock_guard lock(m_shared->mutex);
-        m_shared->driver = &m_frames;
-    }
+Client::Client(AppServices* services, QObject* parent)
+    : QObject(parent), m_services(services), m_shared(std::make_shared<Shared>()) {
+    setObjectName(QStringLiteral("Client"));
+    qCDebug(lcMaya) << "Client Start";
     // The line changes with any of these; it is told only when its text does.
     for (auto changed : {&Client::connectedChanged, &Client::connectingChanged,
                          &Client::pairingChanged, &Client::statusChanged})
@@ -538,51 +516,11 @@ Client::Client(QObject* parent)
 }
 
 Client::~Client() {
-    {
-        std::lock_guard lock(m_shared->mutex);
-        m_shared->driver = nullptr;
-    }
-    m_frames.stop();
     ChannelWorker* worker = m_worker;
     QMetaObject::invokeMethod(
         worker, [worker] { worker->drop(); }, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
-}
-
-QObject* Client::controller() const {
-    return m_controller;
-}
-
-void Client::setController(QObject* c) {
-    m_controller = c;
-}
-
-void Client::start() {
-    qCDebug(lcMaya) << "Client Start";
-    // The nine quick buttons of the main screen, each opening one Maya window.
-    static const std::pair<const char*, const char*> kQuick[] = {
-        {"outlinerButton", "Outliner"},
-        {"graphEditorButton", "GraphEditor"},
-        {"hypershadeButton", "Hypershade"},
-        {"nodeEditorButton", "NodeEditor"},
-        {"dopeSheetButton", "DopeSheet"},
-        {"traxEditorButton", "TraxEditor"},
-        {"modelingToolkitButton", "ModelingToolkit"},
-        {"scriptEditorButton", "ScriptEditor"},
-        {"renderSettingsButton", "RenderSettings"},
-    };
-    for (const auto& [button, word] : kQuick) {
-        const QString command = QString::fromLatin1(word);
-        if (!ScreenSystem::onClicked(m_screen.object(QString::fromLatin1(button)),
-                                     [this, command] { setCommandText(command); }))
-            qCDebug(lcMaya) << "no quick button" << button;
-    }
-    if (QObject* connectButton = m_screen.object(el::connectButton)) {
-        ScreenSystem::onClicked(connectButton, [this] {
-            if (m_controller) QMetaObject::invokeMethod(m_controller, "openConnectPanel");
-        });
-    }
 }
 
 QByteArray Client::composeMessage(std::string_view head, std::string_view text) {
@@ -595,10 +533,6 @@ QByteArray Client::composeMessage(std::string_view head, std::string_view text) 
 }
 
 void Client::setIPPort(const QString& ip, int port) {
-    SetupServer(ip, port);
-}
-
-void Client::SetupServer(const QString& ip, int port) {
     connectToAddress(ip, QString::number(port));
 }
 
@@ -762,7 +696,7 @@ void Client::onOpened(const QString& where) {
     setConnecting(false);
     setStatus(QStringLiteral("Connected to %1").arg(where));
     WriteLog("Maya", "Connected to Maya at " + where.toStdString());
-    if (m_controller) QMetaObject::invokeMethod(m_controller, "closeConnectPanel");
+    Q_EMIT opened();
     Q_EMIT connectedChanged();
 }
 
@@ -810,7 +744,7 @@ void Client::onRefused(const QString& why) {
     WriteLog("Maya", why.toStdString(), LogType::Warning);
     Q_EMIT connectedChanged();
     // The connect panel closed at the connect; the refusal is told there.
-    if (m_controller) QMetaObject::invokeMethod(m_controller, "openConnectPanel");
+    Q_EMIT refused();
 }
 
 void Client::onResult(const QString& label, bool ok, const QString& error,
@@ -854,14 +788,11 @@ void Client::sendCommand() {
     if (connected()) {
         SendBytes(m_resultText, label);
         setNotice(QStringLiteral("Sent %1 to Maya").arg(name), Tone::Info);
-        if (m_controller) {
-            QMetaObject::invokeMethod(m_controller, "increaseScore", Q_ARG(int, 1));
-            QMetaObject::invokeMethod(m_controller, "increaseClicks");
-        }
+        Q_EMIT messageSent();
     } else {
         setNotice(QStringLiteral("Not connected to Maya: %1 was not sent").arg(name), Tone::Failed);
         // Nothing is sent and nothing kept: the user runs it again once connected.
-        if (m_controller) QMetaObject::invokeMethod(m_controller, "openConnectPanel");
+        Q_EMIT notConnected();
     }
     emptyCommandText();
 }
@@ -880,7 +811,7 @@ void Client::sendScript(const QByteArray& utf8, const QString& name) {
 void Client::emptyCommandText() {
     m_resultText.clear();
     // The voice screen shows its prompts in the same text; a send attempt empties it too.
-    m_screen.setText(el::resultText, QString());
+    Q_EMIT commandTextCleared();
 }
 
 void Client::setCommandText(const QString& command) {
@@ -889,7 +820,7 @@ void Client::setCommandText(const QString& command) {
     sendCommand();
 }
 
-void Client::SendData(const QByteArray& data) {
+void Client::sendData(const QByteArray& data) {
     SendBytes(data, QString());
 }
 
@@ -899,15 +830,7 @@ void Client::SendBytes(const QByteArray& data, const QString& label) {
         worker, [worker, data, label] { worker->write(data, label); }, Qt::QueuedConnection);
 }
 
-void Client::checkAddScript() {
-    received::checkAddScript().raise();
-}
-
-void Client::closeWidget(QObject* panel) {
-    ScreenSystem::destroy(panel);
-}
-
-void Client::SaveScript() {
+void Client::saveScript() {
     if (!m_sd || !m_services || !m_services->savedScripts()) return;
     const Status saved = m_services->savedScripts()->put(m_sd->name, m_sd->toJSON());
     if (!saved.ok()) qCDebug(lcMaya).noquote() << QString::fromStdString(saved.message());
@@ -925,98 +848,9 @@ void Client::setConnecting(bool on) {
     Q_EMIT connectingChanged();
 }
 
-bool Client::frame() {
-    if (std::shared_ptr<const ScriptData> sd = m_shared->take()) {
-        m_sd = sd;
-        buildAddScriptPanel(*sd);
-    }
-    return false;
-}
-
-namespace {
-
-// The children the add-script panel must have, found before anything is filled in.
-struct PanelParts {
-    QQuickItem* dropdown;
-    QQuickItem* name;
-    QQuickItem* iconBytes;
-    QQuickItem* language;
-    QQuickItem* description;
-    QQuickItem* software;
-    QQuickItem* script;
-    QQuickItem* icon;
-};
-
-QString qs(const std::string& s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-
-}  // namespace
-
-void Client::buildAddScriptPanel(const ScriptData& sd) {
-    QQuickItem* canvas = m_screen.root();
-    QQuickItem* panel = canvas ? m_screen.create(core_el::AddScriptPanel, canvas) : nullptr;
-    if (!panel) {
-        qCDebug(lcMaya) << "the add-script panel cannot be created";
-        return;
-    }
-    panel->setPosition({0, 0});
-    panel->setScale(1);
-    QPointer<QQuickItem> guard(panel);
-    ScreenSystem::onClicked(ScreenSystem::child(panel, core_el::CancelScriptButton), [this, guard] {
-        if (guard) closeWidget(guard);
-    });
-    received::newScriptInstance() = panel;
-    ScreenSystem::onClicked(ScreenSystem::child(panel, core_el::OkScriptButton),
-                            [this] { checkAddScript(); });
-    panel->setVisible(true);
-    panel->setZ(900);
-
-    auto part = [panel](const QString& name) { return ScreenSystem::child(panel, name); };
-    const PanelParts p{part(core_el::Dropdown),        part(core_el::nameText),
-                       part(core_el::IconByteLabel),   part(core_el::LanguageValue),
-                       part(core_el::descriptionText), part(core_el::SoftwareValue),
-                       part(core_el::ScriptValue),     part(core_el::ScriptIcon)};
-    for (QQuickItem* found : {p.dropdown, p.name, p.iconBytes, p.language, p.description,
-                              p.software, p.script, p.icon}) {
-        if (!found) {
-            qCDebug(lcMaya) << "the add-script panel lacks one of its named children";
-            ScreenSystem::fill(panel);
-            Q_EMIT scriptPanelBuilt(panel);
-            return;
-        }
-    }
-
-    // One option per category, in the table's order; the first is selected.
-    m_Messages.clear();
-    if (m_controller)
-        QMetaObject::invokeMethod(m_controller, "scriptCategories",
-                                  Q_RETURN_ARG(QStringList, m_Messages));
-    p.dropdown->setProperty("model", m_Messages);
-    p.dropdown->setProperty("currentIndex", m_Messages.isEmpty() ? -1 : 0);
-
-    p.name->setProperty("text", qs(sd.name));
-    p.iconBytes->setProperty("text", qs(sd.icon));
-    p.language->setProperty("text", qs(sd.language));
-    p.description->setProperty("text", qs(sd.description));
-    p.software->setProperty("text", qs(sd.software));
-    p.script->setVisible(false);
-    p.script->setProperty("text", qs(sd.command));
-
-    // The icon: Base64 of a PNG. Text that is not Base64 or not an image leaves the panel's
-    // default picture; the script can still be stored.
-    const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(sd.icon),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
-    QImage image;
-    if (!sd.icon.empty() && decoded && image.loadFromData(decoded.decoded)) {
-        p.icon->setProperty("source", QUrl(QStringLiteral("data:image/png;base64,") +
-                                           QString::fromLatin1(decoded.decoded.toBase64())));
-    } else if (!sd.icon.empty()) {
-        qCDebug(lcMaya) << "the icon of the received script is not a Base64 image";
-    }
-
-    ScreenSystem::fill(panel);
-    Q_EMIT scriptPanelBuilt(panel);
+void Client::onScript(std::shared_ptr<const ScriptData> sd) {
+    m_sd = std::move(sd);
+    Q_EMIT scriptReceived(ScriptFromMaya(*m_sd));
 }
 
 }  // namespace quorin

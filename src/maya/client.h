@@ -2,15 +2,15 @@
 // Client is the app's one connection to the command server inside Maya. It sends framed
 // script messages (kind, "_velmoraScriptType_", text, "_velmora_end_of_script_"), sends the
 // short commands of the quick buttons, and receives the scripts Maya sends back, which it
-// offers in an add-script panel. It lives on the screen object "Main Camera" under the name
+// hands on as one immutable record each (scriptReceived). The Maya link (MayaLink) owns it and
+// acts on its signals: the counters of a sent message, the connect panel. Its objectName is
 // "Client".
 //
-// Threads: every Q_INVOKABLE operation, the frame pass that builds the add-script panel and
-// the panel's buttons run on the interface thread. The socket lives on a worker thread of
-// its own: connecting (with its own time limit), writing and receiving never block the
-// interface thread. A received script crosses to the interface thread as one immutable
-// record; the connected state is an atomic that the worker lowers when the peer closes or a
-// receive fails.
+// Threads: every operation and every signal runs on the interface thread. The socket lives on
+// a worker thread of its own: connecting (with its own time limit), writing and receiving
+// never block the interface thread. A received script crosses to the interface thread as one
+// immutable record; the connected state is an atomic that the worker lowers when the peer
+// closes or a receive fails.
 //
 // Pairing: every connection opens with a hello that names this device; a Maya side that
 // pairs challenges it, and the app proves the secret that Maya side gave it when the artist
@@ -31,7 +31,6 @@
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
-#include <QQuickItem>
 #include <QString>
 #include <QThread>
 #include <atomic>
@@ -40,8 +39,7 @@
 
 #include "channel/scriptdata.h"
 #include "src/core/appservices.h"
-#include "src/core/framedriver.h"
-#include "src/ui/screensystem.h"
+#include "src/maya/scriptfrommaya.h"
 
 namespace quorin {
 
@@ -50,13 +48,7 @@ class ChannelWorker;
 class Client : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    /// @brief The services (saved scripts for SaveScript).
-    Q_PROPERTY(quorin::AppServices* services READ services WRITE setServices REQUIRED)
-    /// @brief The session controller, whose operations Client calls by name: the counters of
-    /// a sent message, the connect panel, the categories of an add-script panel.
-    Q_PROPERTY(QObject* controller READ controller WRITE setController REQUIRED)
-    /// @brief MainCanvas: the parent of every add-script panel.
-    Q_PROPERTY(QQuickItem* screen READ screen WRITE setScreen REQUIRED)
+    QML_UNCREATABLE("the Maya link owns the channel")
     /// @brief True from a successful connect until the peer closes or a receive fails.
     Q_PROPERTY(bool connected READ connected NOTIFY connectedChanged)
     /// @brief True while a connect attempt runs in the background.
@@ -113,15 +105,10 @@ public:
     // The credential store's key of the secret for the Maya side with id `maya`.
     static QString pairingKey(const QString& maya);
 
-    explicit Client(QObject* parent = nullptr);
+    // `services` (the credential store of the pairing, the saved scripts) outlive the Client.
+    explicit Client(AppServices* services, QObject* parent = nullptr);
     ~Client() override;
 
-    AppServices* services() const { return m_services; }
-    void setServices(AppServices* s) { m_services = s; }
-    QObject* controller() const;
-    void setController(QObject* c);
-    QQuickItem* screen() const { return m_screen.root(); }
-    void setScreen(QQuickItem* root) { m_screen.setRoot(root); }
     bool connected() const { return m_shared->connected.load(std::memory_order_acquire); }
     bool connecting() const { return m_connecting; }
     QString status() const { return m_status; }
@@ -143,15 +130,12 @@ public:
     // bytes of one message, built in one pass.
     static QByteArray composeMessage(std::string_view head, std::string_view text);
 
-    // The last script received from Maya (the one the newest panel shows); null before any.
+    // The last script received from Maya; null before any.
     std::shared_ptr<const ScriptData> lastScript() const { return m_sd; }
 
-    /// @brief Start-up: writes "Client Start" and binds the nine quick buttons.
-    Q_INVOKABLE void start();
-    /// @brief Connects to the command server at an address (or name) and port.
+    /// @brief Connects in the background to the command server at an address (or name) and
+    /// port; a success closes the connect panel.
     Q_INVOKABLE void setIPPort(const QString& ip, int port);
-    /// @brief Connects in the background; a success closes the connect panel.
-    Q_INVOKABLE void SetupServer(const QString& ip, int port);
     /// @brief Connects to `host` (a numeric address or a name) and `port` as typed on the
     /// connect panel; what cannot be connected to is told in `status`, and nothing is tried.
     Q_INVOKABLE void connectToAddress(const QString& host, const QString& port);
@@ -165,22 +149,13 @@ public:
     /// @brief Sends the short command that opens the Maya window `command` names.
     Q_INVOKABLE void setCommandText(const QString& command);
     /// @brief Writes raw bytes to the connection as they are.
-    Q_INVOKABLE void SendData(const QByteArray& data);
-    /// @brief OK of an add-script panel: the controller stores the newest script.
-    Q_INVOKABLE void checkAddScript();
-    /// @brief Destroys a panel.
-    Q_INVOKABLE void closeWidget(QObject* panel);
+    Q_INVOKABLE void sendData(const QByteArray& data);
     /// @brief Keeps the last received script's JSON record under its name.
-    Q_INVOKABLE void SaveScript();
+    Q_INVOKABLE void saveScript();
 
     // The state shared with the worker thread.
     struct Shared {
         std::atomic<bool> connected{false};
-        std::mutex mutex;
-        std::shared_ptr<const ScriptData> pending;  // the newest script not yet shown
-        FrameDriver* driver = nullptr;              // guarded by mutex; null after teardown
-        void hand(std::shared_ptr<const ScriptData> script);
-        std::shared_ptr<const ScriptData> take();
     };
 
 Q_SIGNALS:
@@ -190,13 +165,22 @@ Q_SIGNALS:
     void pairingChanged();
     void indicatorChanged();
     void noticeChanged();
-    // A received script was shown in a new add-script panel (tests wait for it).
-    void scriptPanelBuilt(QQuickItem* panel);
+    // A message went to the socket (it counts one point and one click).
+    void messageSent();
+    // A message could not go because the channel is not connected (the connect panel opens).
+    void notConnected();
+    // A connection stands now (the connect panel closes).
+    void opened();
+    // The Maya side refused this device (the connect panel opens again to say why).
+    void refused();
+    // A send attempt emptied the outgoing message (the shared command text).
+    void commandTextCleared();
+    // A script arrived from Maya, whole.
+    void scriptReceived(const quorin::ScriptFromMaya& script);
 
 private:
     friend class ChannelWorker;
-    bool frame();
-    void buildAddScriptPanel(const ScriptData& sd);
+    void onScript(std::shared_ptr<const ScriptData> sd);
     void onOpened(const QString& where);
     void onFailed(const QString& error);
     void onLost(const QString& why);
@@ -211,15 +195,11 @@ private:
     void emptyCommandText();
 
     QPointer<AppServices> m_services;
-    QPointer<QObject> m_controller;
-    ScreenSystem m_screen;
     std::shared_ptr<Shared> m_shared;
-    FrameDriver m_frames;
     QThread m_thread;
     ChannelWorker* m_worker = nullptr;  // lives on m_thread
     QByteArray m_resultText;            // UTF-8
     std::shared_ptr<const ScriptData> m_sd;
-    QStringList m_Messages;
     bool m_connecting = false;
     QString m_status;
     int m_connectTimeoutMs = kConnectTimeoutMs;

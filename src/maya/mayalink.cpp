@@ -1,22 +1,18 @@
-// The Maya link: running scripts, the counters every run adds to, step 18 and the connect
-// panel. The channel itself is the screen object "Client", reached by its operations' names.
+// The Maya link: running scripts, the counters every run adds to, the connect panel, and the
+// channel's signals turned into what they mean for the app.
 #include "src/maya/mayalink.h"
 
-#include <QLoggingCategory>
 #include <QPointer>
+#include <optional>
+#include <utility>
 
 #include "channel/framing.h"
 #include "client/counter.h"
 #include "client/database.h"
-#include "src/core/elements.h"
-#include "src/core/preferences.h"
 #include "layout/paths.h"
-#include "src/maya/elements.h"
+#include "src/core/preferences.h"
 
 namespace quorin {
-
-namespace el = maya_elements;
-namespace core_el = core_elements;
 
 Q_LOGGING_CATEGORY(lcMaya, "quorin.maya")
 
@@ -63,237 +59,215 @@ void countPublicRun(AppServices* services, const std::string& player, const std:
 
 }  // namespace
 
-// ---- The queue of runs
-
-std::uint64_t MayaLink::Runs::reserve(std::string name) {
-    std::lock_guard lock(m_mutex);
-    m_runs.push_back(Run{m_next});
-    m_runs.back().name = std::move(name);
-    return m_next++;
+MayaLink::MayaLink(AppServices& services, std::shared_ptr<Session> session, Scheduler& scheduler,
+                   QObject* parent)
+    : QObject(parent),
+      m_services(services),
+      m_session(std::move(session)),
+      m_scheduler(scheduler),
+      m_client(new Client(&services, this)) {
+    connect(m_client, &Client::noticeChanged, this, &MayaLink::showNotice);
+    connect(m_client, &Client::commandTextCleared, this, &MayaLink::commandTextCleared);
+    connect(m_client, &Client::scriptReceived, this, &MayaLink::scriptReceived);
+    // A sent message is worth a point and a click; one that cannot go opens the connect panel.
+    connect(m_client, &Client::messageSent, this, [this] {
+        addScore(1);
+        addClick();
+    });
+    connect(m_client, &Client::notConnected, this, &MayaLink::openConnectPanel);
+    connect(m_client, &Client::opened, this, &MayaLink::closeConnectPanel);
+    connect(m_client, &Client::refused, this, &MayaLink::openConnectPanel);
 }
 
-void MayaLink::Runs::fill(std::uint64_t id, std::string head, std::string text) {
-    {
-        std::lock_guard lock(m_mutex);
-        for (Run& r : m_runs) {
-            if (r.id != id) continue;
-            r.state = Run::State::Ready;
-            r.head = std::move(head);
-            r.text = std::move(text);
-        }
+MayaLink::~MayaLink() = default;
+
+// Each notice shows for its own while, the same text twice included.
+void MayaLink::showNotice() {
+    m_scheduler.cancel(m_noticeTimer);
+    const bool failed = m_client->noticeTone() == Client::Tone::Failed;
+    m_noticeTimer =
+        m_scheduler.after(failed ? kFailureNoticeTime : kNoticeTime, [this] { hideNotice(); }, this);
+    Q_EMIT noticeChanged();
+    if (!m_noticeShown) {
+        m_noticeShown = true;
+        Q_EMIT noticeShownChanged();
     }
-    checkScriptCommand.raise();
 }
 
-void MayaLink::Runs::drop(std::uint64_t id) {
-    {
-        std::lock_guard lock(m_mutex);
-        for (Run& r : m_runs)
-            if (r.id == id) r.state = Run::State::Dropped;
-    }
-    // Runs after a dropped one may be ready and waiting for it.
-    checkScriptCommand.raise();
-}
-
-std::deque<MayaLink::Runs::ReadyRun> MayaLink::Runs::takeReady() {
-    std::deque<ReadyRun> ready;
-    std::lock_guard lock(m_mutex);
-    while (!m_runs.empty() && m_runs.front().state != Run::State::Waiting) {
-        Run& r = m_runs.front();
-        if (r.state == Run::State::Ready)
-            ready.push_back({std::move(r.name), std::move(r.head), std::move(r.text)});
-        m_runs.pop_front();
-    }
-    return ready;
-}
-
-std::size_t MayaLink::Runs::pending() const {
-    std::lock_guard lock(m_mutex);
-    return m_runs.size();
+void MayaLink::hideNotice() {
+    m_scheduler.cancel(std::exchange(m_noticeTimer, 0));
+    if (!m_noticeShown) return;
+    m_noticeShown = false;
+    Q_EMIT noticeShownChanged();
 }
 
 // ---- Runs
 
-MayaLink::MayaLink(AppContext& ctx) : m_ctx(ctx) {
-    ctx.session()->watch(m_runs->checkScriptCommand);
-}
-
-void MayaLink::registerSteps(RefreshLoop& loop) {
-    loop.add(18, m_runs->checkScriptCommand, [this] { return stepScriptCommand(); });
-}
-
-// Reads the large record of a script at `path`; once it holds a command and its kind, hands
-// both to step 18 in the run's place and then counts the run with `count`. A failed read, or a
-// record without "command" or "type", ends the run: nothing is sent and nothing counted.
+// Reads the large record of a script at `path`; once it holds a command and its kind, fills
+// the run's place and counts the run with `count`. A failed read, or a record without
+// "command" or "type", ends the run: nothing is sent and nothing counted. Either way the
+// interface thread then sends what has become ready.
 void MayaLink::fetchScript(const std::string& path, const std::string& name, CountRun count) {
     const std::uint64_t id = m_runs->reserve(name);
-    std::weak_ptr<Session> weak = m_ctx.session();
-    m_ctx.services()->database().get(
-        path, [weak, runs = m_runs, id, count = std::move(count)](Result<Snapshot> read) {
-            auto s = weak.lock();
-            if (!s) return;
-            if (!read.ok()) return runs->drop(id);
-            const Snapshot& record = read.value();
-            if (!record.hasChild("command") || !record.hasChild("type")) return runs->drop(id);
-            runs->fill(id, record.child("type").text() + std::string(kScriptTypeSeparator),
-                       record.child("command").text());
-            count();
+    std::weak_ptr<Session> weak = m_session;
+    QPointer<MayaLink> self(this);
+    m_services.database().get(path, [weak, self, runs = m_runs, id,
+                                     count = std::move(count)](Result<Snapshot> read) {
+        auto s = weak.lock();
+        if (!s) return;
+        const bool ready =
+            read.ok() && read.value().hasChild("command") && read.value().hasChild("type");
+        if (ready)
+            runs->fill(id, read.value().child("type").text() + std::string(kScriptTypeSeparator),
+                       read.value().child("command").text());
+        else
+            runs->drop(id);
+        s->link.post([self] {
+            if (self) self->sendReady();
         });
+        if (ready) count();
+    });
 }
 
-void MayaLink::executeScriptToMaya(const QString& script, const QString& category,
-                                   const QString& userData) {
-    const Half half = userData == QLatin1String("locked") ? Half::LargeDefault : Half::LargeData;
-    AppServices* services = m_ctx.services();
+void MayaLink::sendReady() {
+    for (const auto& [name, head, text] : m_runs->takeReady())
+        m_client->sendScript(Client::composeMessage(head, text), QString::fromStdString(name));
+}
+
+void MayaLink::runLibraryScript(const QString& name, const QString& category,
+                                const QString& owner) {
+    const Half half = owner == QLatin1String("locked") ? Half::LargeDefault : Half::LargeData;
+    AppServices* services = &m_services;
     const std::optional<std::string> uid = signedInUid(services);
     if (!uid) return;
-    const std::string cat = str(category), name = str(script);
-    fetchScript(layout::script(*uid, half, cat, name), name, [services, cat, name] {
+    const std::string cat = str(category), script = str(name);
+    fetchScript(layout::script(*uid, half, cat, script), script, [services, cat, script] {
         const std::optional<std::string> who = signedInUid(services);
         if (!who) return;
         incrementCounter(
             services->database(),
-            layout::key(layout::scriptField(*who, Half::SmallData, cat, name, "clicks")), 1);
+            layout::key(layout::scriptField(*who, Half::SmallData, cat, script, "clicks")), 1);
     });
 }
 
-void MayaLink::executePublicScriptToMaya(const QString& playerID, const QString& category,
-                                         const QString& script) {
-    AppServices* services = m_ctx.services();
+void MayaLink::runPublicScript(const QString& playerId, const QString& category,
+                               const QString& name) {
+    AppServices* services = &m_services;
     if (signedInUid(services)) {
-        const std::string player = str(playerID), cat = str(category), name = str(script);
-        fetchScript(layout::script(player, Half::LargeData, cat, name), name,
-                    [services, player, cat, name] { countPublicRun(services, player, cat, name); });
+        const std::string player = str(playerId), cat = str(category), script = str(name);
+        fetchScript(layout::script(player, Half::LargeData, cat, script), script,
+                    [services, player, cat, script] {
+                        countPublicRun(services, player, cat, script);
+                    });
     }
-    m_ctx.screen().setText(el::resultText, QString());
+    Q_EMIT commandTextCleared();
 }
 
-void MayaLink::executePrimesetScriptToMaya(const QString& script) {
-    AppServices* services = m_ctx.services();
+void MayaLink::runPrimesetScript(const QString& name) {
+    AppServices* services = &m_services;
     if (signedInUid(services)) {
-        const std::string name = str(script);
-        fetchScript(layout::primesetScript(true, name), name, [services, name] {
+        const std::string script = str(name);
+        fetchScript(layout::primesetScript(true, script), script, [services, script] {
             if (!signedInUid(services)) return;
             incrementCounter(services->database(),
-                             layout::key(layout::primesetField(name, "clicks")), 1);
+                             layout::key(layout::primesetField(script, "clicks")), 1);
         });
         // The shared set's 15 points come with starting the run, whatever the read brings.
-        increaseScore(15);
+        addScore(15);
     }
-    m_ctx.screen().setText(el::resultText, QString());
+    Q_EMIT commandTextCleared();
 }
 
-void MayaLink::increaseScore(int scoreNumber) {
-    countForUser(m_ctx.services(), "score", scoreNumber);
+void MayaLink::sendShortCommand(const QString& word) {
+    m_client->setCommandText(word);
 }
 
-void MayaLink::increaseClicks() {
-    countForUser(m_ctx.services(), "clicks", 1);
+// ---- Counters
+
+void MayaLink::addScore(int points) {
+    countForUser(&m_services, "score", points);
 }
 
-void MayaLink::increasePublicClicks() {
-    countForUser(m_ctx.services(), "publicClicks", 1);
+void MayaLink::addClick() {
+    countForUser(&m_services, "clicks", 1);
 }
 
-void MayaLink::increaseScriptCounter(const QString& category, const QString& script) {
-    AppServices* services = m_ctx.services();
-    const std::optional<std::string> uid = signedInUid(services);
+void MayaLink::addPublicClick() {
+    countForUser(&m_services, "publicClicks", 1);
+}
+
+void MayaLink::countScriptRun(const QString& category, const QString& name) {
+    const std::optional<std::string> uid = signedInUid(&m_services);
     if (!uid) return;
-    incrementCounter(services->database(),
+    incrementCounter(m_services.database(),
                      layout::key(layout::scriptField(*uid, Half::SmallData, str(category),
-                                                     str(script), "clicks")),
+                                                     str(name), "clicks")),
                      1);
 }
 
-void MayaLink::increasePublicScriptCounter(const QString& playerID, const QString& category,
-                                           const QString& script) {
-    AppServices* services = m_ctx.services();
-    countPublicRun(services, str(playerID), str(category), str(script));
+void MayaLink::countPublicScriptRun(const QString& playerId, const QString& category,
+                                    const QString& name) {
+    countPublicRun(&m_services, str(playerId), str(category), str(name));
 }
 
-void MayaLink::increasePrimesetScriptCounter(const QString& script) {
-    AppServices* services = m_ctx.services();
-    if (!signedInUid(services)) return;
-    incrementCounter(services->database(),
-                     layout::key(layout::primesetField(str(script), "clicks")), 1);
-}
-
-Status MayaLink::stepScriptCommand() {  // 18
-    // The flag is lowered before the ready runs are taken, so a run that becomes ready
-    // meanwhile raises it again and goes out in the next frame.
-    m_runs->checkScriptCommand.clear();
-    auto ready = m_runs->takeReady();
-    if (ready.empty()) return Status::Ok();
-    QObject* client = m_ctx.screen().object(el::Client);
-    if (!client) return Status::NotFound("no Client on the screen to send the script");
-    for (const auto& [name, head, text] : ready) {
-        // head (the kind and the separator), the command text and the end marker, as the
-        // bytes of one message, built in one pass.
-        QByteArray message;
-        message.reserve(qsizetype(head.size() + text.size() + kEndOfScript.size()));
-        message.append(head.data(), qsizetype(head.size()));
-        message.append(text.data(), qsizetype(text.size()));
-        message.append(kEndOfScript.data(), qsizetype(kEndOfScript.size()));
-        QMetaObject::invokeMethod(client, "sendScript", Q_ARG(QByteArray, message),
-                                  Q_ARG(QString, QString::fromStdString(name)));
-    }
-    return Status::Ok();
+void MayaLink::countPrimesetScriptRun(const QString& name) {
+    if (!signedInUid(&m_services)) return;
+    incrementCounter(m_services.database(),
+                     layout::key(layout::primesetField(str(name), "clicks")), 1);
 }
 
 // ---- The connect panel
 
+void MayaLink::setAddress(const QString& a) {
+    if (a == m_address) return;
+    m_address = a;
+    Q_EMIT addressChanged();
+}
+
+void MayaLink::setPort(const QString& p) {
+    if (p == m_port) return;
+    m_port = p;
+    Q_EMIT portChanged();
+}
+
+void MayaLink::setPanelOpen(bool open) {
+    if (open == m_panelOpen) return;
+    m_panelOpen = open;
+    Q_EMIT connectPanelOpenChanged();
+}
+
 void MayaLink::openConnectPanel() {
-    ScreenSystem& screen = m_ctx.screen();
-    Preferences& prefs = m_ctx.services()->preferences();
-    screen.setText(el::PortInputField, QString::fromStdString(prefs.getString(PrefKey::Port)));
-    screen.setText(el::IPInputField, QString::fromStdString(prefs.getString(PrefKey::IP)));
-    QQuickItem* panel = screen.element(el::ConnectPanel);
-    if (!panel) {
-        qCDebug(lcMaya) << "no ConnectPanel on the screen";
-        return;
-    }
-    panel->setVisible(true);
-    panel->setZ(800);
-    if (prefs.getInt(PrefKey::ConnectTutorial) != 0) return;
+    Preferences& prefs = m_services.preferences();
+    setPort(QString::fromStdString(prefs.getString(PrefKey::Port)));
+    setAddress(QString::fromStdString(prefs.getString(PrefKey::IP)));
+    setPanelOpen(true);
+    if (prefs.getInt(PrefKey::ConnectTutorial) != 0 || m_tutorialOpen) return;
     // The connect tutorial, once: an overlay over the whole screen that its button closes.
-    QQuickItem* canvas = screen.element(core_el::MainCanvas);
-    QQuickItem* overlay = canvas ? screen.create(el::ConnectTutorialPanel, canvas) : nullptr;
-    if (!overlay) {
-        qCDebug(lcMaya) << "the connect tutorial cannot be created";
-        return;
-    }
-    overlay->setPosition({0, 0});
-    overlay->setScale(1);
-    overlay->setZ(850);
-    QPointer<QQuickItem> guard(overlay);
-    ScreenSystem::onClicked(ScreenSystem::child(overlay, core_el::NextTutButton), [guard] {
-        if (guard) ScreenSystem::destroy(guard);
-    });
-    ScreenSystem::fill(overlay);
+    m_tutorialOpen = true;
+    Q_EMIT connectTutorialOpenChanged();
     prefs.setInt(PrefKey::ConnectTutorial, 1);
-    prefs.save();
+    if (Status saved = prefs.save(); !saved.ok())
+        qCDebug(lcMaya).noquote() << QString::fromStdString(saved.message());
+}
+
+void MayaLink::closeConnectTutorial() {
+    if (!m_tutorialOpen) return;
+    m_tutorialOpen = false;
+    Q_EMIT connectTutorialOpenChanged();
 }
 
 void MayaLink::closeConnectPanel() {
-    ScreenSystem& screen = m_ctx.screen();
-    Preferences& prefs = m_ctx.services()->preferences();
-    prefs.setString(PrefKey::IP, str(screen.text(el::IPInputField)));
-    prefs.setString(PrefKey::Port, str(screen.text(el::PortInputField)));
-    prefs.save();
-    screen.hide(el::ConnectPanel);
+    Preferences& prefs = m_services.preferences();
+    prefs.setString(PrefKey::IP, str(m_address));
+    prefs.setString(PrefKey::Port, str(m_port));
+    if (Status saved = prefs.save(); !saved.ok())
+        qCDebug(lcMaya).noquote() << QString::fromStdString(saved.message());
+    setPanelOpen(false);
 }
 
 void MayaLink::connectToMaya() {
-    ScreenSystem& screen = m_ctx.screen();
-    QObject* client = screen.object(el::Client);
-    if (!client) {
-        qCDebug(lcMaya) << "no Client on the screen to connect";
-        return;
-    }
     // The channel checks what was typed and tells on the panel what cannot be connected to.
-    QMetaObject::invokeMethod(client, "connectToAddress",
-                              Q_ARG(QString, screen.text(el::IPInputField)),
-                              Q_ARG(QString, screen.text(el::PortInputField)));
+    m_client->connectToAddress(m_address, m_port);
 }
 
 }  // namespace quorin

@@ -5,7 +5,8 @@ import QtQuick.Window
 
 // The app's window: the main screen and every panel live under "MainCanvas", panels made at
 // run time (tutorials, rows) are added there too. The controller is the object named
-// "AuthController"; Settings sits on "Main Camera".
+// "AuthController"; Settings sits on "Main Camera"; the Maya channel "Client" is the Maya
+// link's (root.app.maya.client).
 Window {
     id: root
     required property App app
@@ -32,13 +33,6 @@ Window {
             screen: mainCanvas
             authController: root.controller
         }
-        Client {
-            id: mayaClient
-            objectName: "Client"
-            services: root.services
-            controller: root.controller
-            screen: mainCanvas
-        }
     }
 
     Item {
@@ -46,8 +40,27 @@ Window {
         objectName: "MainCanvas"
         anchors.fill: parent
 
-        MainScreen { controller: root.controller; settings: appSettings; client: mayaClient; library: root.app.library }
-        SettingsScreen { controller: root.controller; settings: appSettings }
+        MainScreen { controller: root.controller; settings: appSettings; maya: root.app.maya; voice: root.app.voice; inbox: root.app.inbox; library: root.app.library }
+        SettingsScreen { app: root.app; controller: root.controller; settings: appSettings }
+        JobPanel { board: root.app.jobs; settings: appSettings }
+        MessagePanel { inbox: root.app.inbox; settings: appSettings }
+        PlayerProfilePanel {
+            players: root.app.players
+            controller: root.controller
+            settings: appSettings
+        }
+        // Made only while shown: its "NextTutButton" is the only one on screen then.
+        Loader {
+            id: profileTutorial
+            anchors.fill: parent
+            z: Layers.tutorial
+            active: root.app.players.profileTutorial
+            source: "ProfileTutorialPanel.qml"
+            Connections {
+                target: profileTutorial.item
+                function onDismissed() { root.app.players.dismissProfileTutorial() }
+            }
+        }
         Item { objectName: "PanelSigned"; anchors.fill: parent; visible: false }
         Item { objectName: "PanelPhoneSignIn"; anchors.fill: parent; visible: false }
         SignUpPanel { controller: root.controller; settings: appSettings }
@@ -59,16 +72,45 @@ Window {
             objectName: "LoadingPanel"
             caption: "Loading your library…"
             accent: appSettings.accent
-            // Shown while the library is read again (the players' search shows it too).
+            // Shown while the library is read again.
             Connections {
                 target: root.app.library
                 function onLoadingChanged() { libraryCover.visible = root.app.library.loading }
             }
         }
+        LoadingCover { visible: root.app.players.covered; caption: "Loading the player…"; accent: appSettings.accent }
         LoadingCover { objectName: "PanelLoading"; caption: "Creating your account…"; accent: appSettings.accent }
         PopupPanel { controller: root.controller; settings: appSettings; z: Layers.popup }
         LogPanel { controller: root.controller; settings: appSettings }
-        ConnectPanel { controller: root.controller; client: mayaClient; settings: appSettings }
+        ConnectPanel { maya: root.app.maya; settings: appSettings }
+        // The connect tutorial, made while it shows (the connect panel's first opening).
+        Loader {
+            id: connectTutorial
+            anchors.fill: parent
+            z: Layers.connectOverlay
+            visible: active
+            active: root.app.maya.connectTutorialOpen
+            source: "ConnectTutorialPanel.qml"
+            Connections {
+                target: connectTutorial.item
+                ignoreUnknownSignals: true
+                function onNext() { root.app.maya.closeConnectTutorial() }
+            }
+        }
+        // The voice screen over the main screen, made at its first opening (the recogniser
+        // loads with it) and kept.
+        Loader {
+            id: voiceScreen
+            anchors.fill: parent
+            visible: root.app.voice.screenOpen
+            Connections {
+                target: root.app.voice
+                function onScreenOpenChanged() {
+                    if (root.app.voice.screenOpen && voiceScreen.status === Loader.Null)
+                        voiceScreen.setSource("VoiceScreen.qml", { voice: root.app.voice })
+                }
+            }
+        }
         // The menu and the description of a script of the maker's set, and the question before
         // a script is saved over another of its name.
         ScriptPublicOptionsPanel { library: root.app.library; z: Layers.scriptMenu }
@@ -106,6 +148,5 @@ Window {
         appSettings.start()
         root.controller.screen = mainCanvas
         root.controller.start()
-        mayaClient.start()
     }
 }

@@ -12,8 +12,12 @@ Rectangle {
     required property AuthController controller
     required property Settings settings
     required property Library library
-    // The Maya channel, for the connection line above the bottom bar.
-    property Client client: null
+    // The Maya link: the quick buttons' commands, the connection line above the bottom bar.
+    property MayaLink maya: null
+    // The voice commands, whose screen the Voice button opens.
+    property VoiceCommands voice: null
+    // The inbox, whose unread count the message button shows.
+    property Inbox inbox: null
 
     objectName: "canvas"
     anchors.fill: parent
@@ -64,9 +68,10 @@ Rectangle {
                 Layout.preferredWidth: 44
                 Layout.preferredHeight: 44
                 onClicked: root.openTab(root.settings.openMessageSettings)
-                // The unread count, shown by the controller.
+                // The unread count.
                 MessageBadge {
                     objectName: "Notification"
+                    unread: root.inbox ? root.inbox.unread : 0
                     anchors.right: parent.right
                     anchors.top: parent.top
                     anchors.margins: -6
@@ -359,16 +364,17 @@ Rectangle {
                         id: quick
                         spacing: 8
                         Repeater {
+                            // Each button's name, caption and the Maya window it opens.
                             model: [
-                                ["outlinerButton", "Outliner"],
-                                ["graphEditorButton", "Graph Editor"],
-                                ["hypershadeButton", "Hypershade"],
-                                ["nodeEditorButton", "Node Editor"],
-                                ["dopeSheetButton", "Dope Sheet"],
-                                ["traxEditorButton", "Trax Editor"],
-                                ["modelingToolkitButton", "Modeling Toolkit"],
-                                ["scriptEditorButton", "Script Editor"],
-                                ["renderSettingsButton", "Render Settings"]
+                                ["outlinerButton", "Outliner", "Outliner"],
+                                ["graphEditorButton", "Graph Editor", "GraphEditor"],
+                                ["hypershadeButton", "Hypershade", "Hypershade"],
+                                ["nodeEditorButton", "Node Editor", "NodeEditor"],
+                                ["dopeSheetButton", "Dope Sheet", "DopeSheet"],
+                                ["traxEditorButton", "Trax Editor", "TraxEditor"],
+                                ["modelingToolkitButton", "Modeling Toolkit", "ModelingToolkit"],
+                                ["scriptEditorButton", "Script Editor", "ScriptEditor"],
+                                ["renderSettingsButton", "Render Settings", "RenderSettings"]
                             ]
                             delegate: ThemedButton {
                                 required property var modelData
@@ -377,6 +383,8 @@ Rectangle {
                                 height: 78
                                 caption: modelData[1]
                                 captionSize: 10
+                                Accessible.name: modelData[1]
+                                onClicked: root.maya.sendShortCommand(modelData[2])
                                 Text {
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     y: 16
@@ -399,9 +407,8 @@ Rectangle {
             Layout.leftMargin: 10
             Layout.rightMargin: 10
             Layout.topMargin: 8
-            visible: root.client !== null
-            controller: root.controller
-            client: root.client
+            visible: root.maya !== null
+            maya: root.maya
             accent: root.settings.accent
         }
 
@@ -417,6 +424,7 @@ Rectangle {
                 Layout.preferredHeight: 66
                 Layout.alignment: Qt.AlignVCenter
                 captionSize: 11
+                Accessible.name: caption
             }
             NavButton {
                 objectName: "listButton"
@@ -426,11 +434,12 @@ Rectangle {
             NavButton {
                 objectName: "recordButton"
                 caption: "Voice"
-                onClicked: root.controller.openVoiceScreen()
+                onClicked: root.voice.openScreen()
             }
             NavButton {
                 objectName: "connectButton"
                 caption: "Maya"
+                onClicked: root.maya.openConnectPanel()
             }
             NavButton {
                 objectName: "trophiesButton"

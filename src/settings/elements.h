@@ -16,10 +16,4 @@ inline const QString TutorialImage = QStringLiteral("TutorialImage");
 inline const QString terms = QStringLiteral("terms");
 inline const QString signUpButton = QStringLiteral("signUpButton");
 
-// The lists of the settings tabs.
-inline const QString WarriorScrollView = QStringLiteral("WarriorScrollView");
-inline const QString top10PlayerScrollView = QStringLiteral("top10PlayerScrollView");
-inline const QString MessagesScrollView = QStringLiteral("MessagesScrollView");
-inline const QString JobsScrollView = QStringLiteral("JobsScrollView");
-
 }  // namespace quorin::settings_elements

@@ -89,14 +89,4 @@ void SettingsTabs::closeSettings() {
         QMetaObject::invokeMethod(settings, "openInnerSettings");
 }
 
-void SettingsTabs::cleanSlots() {
-    for (const QString& list : {el::WarriorScrollView, el::top10PlayerScrollView,
-                                el::MessagesScrollView, el::JobsScrollView}) {
-        QQuickItem* container = m_ctx.screen().element(list);
-        // A view bound to a model has its rows emptied by the feature that owns the model.
-        if (!container || container->property("model").isValid()) continue;
-        for (QQuickItem* row : container->childItems()) ScreenSystem::destroy(row);
-    }
-}
-
 }  // namespace quorin

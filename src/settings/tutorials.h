@@ -31,8 +31,8 @@ private:
     Popups& m_popups;
 };
 
-// SettingsTabs is the feature of the settings screen's panel: opening and closing it and
-// emptying the rows of its tabs. The tabs themselves are the Settings component's.
+// SettingsTabs is the feature of the settings screen's panel: opening and closing it (the
+// tabs' rows are their features' models). The tabs themselves are the Settings component's.
 class SettingsTabs : public Feature {
 public:
     explicit SettingsTabs(AppContext& ctx) : m_ctx(ctx) {}
@@ -41,7 +41,6 @@ public:
 
     void openSettings();
     void closeSettings();
-    void cleanSlots();
 
 private:
     AppContext& m_ctx;

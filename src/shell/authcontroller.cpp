@@ -18,10 +18,8 @@ AuthController::AuthController(ports::Ports& ports, Scheduler& scheduler, QObjec
       m_popups(m_ctx),
       m_accounts(m_ctx, m_popups),
       m_library(m_ctx, m_popups),
-      m_maya(m_ctx),
       m_tutorials(m_ctx, m_popups),
-      m_settingsTabs(m_ctx),
-      m_voice(m_ctx, m_library.shared().categoriesDict, m_library.shared().defaultCategoriesDict) {
+      m_settingsTabs(m_ctx) {
     for (Feature* f : features()) f->registerSteps(m_ctx.loop());
     m_ctx.loop().add(20, m_ctx.session()->checkLogUpdate, [this] { return stepSignedInRefresh(); });
 }
@@ -30,9 +28,8 @@ AuthController::~AuthController() {
     teardown();
 }
 
-std::array<Feature*, 10> AuthController::features() {
-    return {&m_popups,       &m_accounts, &m_library,  &m_maya, &m_tutorials,
-            &m_settingsTabs, &m_voice,    &m_messages, &m_jobs, &m_players};
+std::array<Feature*, 5> AuthController::features() {
+    return {&m_popups, &m_accounts, &m_library, &m_tutorials, &m_settingsTabs};
 }
 
 void AuthController::start() {
@@ -58,9 +55,8 @@ void AuthController::start() {
                                      (why.empty() ? std::to_string(status) : why));
         }
     });
-    // 2. The first refresh, 3. the notification count after 10 s and every 30 minutes.
+    // 2. The first refresh (the inbox counts its unread messages on its own schedule).
     session->checkLogUpdate.raise();
-    FrameDriver::callRepeating(this, "getNotifications", 10'000, 1'800'000);
     Q_EMIT startedChanged();
 }
 
@@ -367,57 +363,57 @@ void AuthController::closeDemoReelPanel(QObject* instance) {
 }
 void AuthController::executeScriptToMaya(const QString& script, const QString& category,
                                          const QString& userData) {
-    m_maya.executeScriptToMaya(script, category, userData);
+    m_mayaLink->runLibraryScript(script, category, userData);
 }
 void AuthController::executePublicScriptToMaya(const QString& playerID, const QString& category,
                                                const QString& script) {
-    m_maya.executePublicScriptToMaya(playerID, category, script);
+    m_mayaLink->runPublicScript(playerID, category, script);
 }
 void AuthController::executePrimesetScriptToMaya(const QString& script) {
-    m_maya.executePrimesetScriptToMaya(script);
+    m_mayaLink->runPrimesetScript(script);
 }
 void AuthController::increaseScore(int scoreNumber) {
-    m_maya.increaseScore(scoreNumber);
+    m_mayaLink->addScore(scoreNumber);
 }
 void AuthController::increaseClicks() {
-    m_maya.increaseClicks();
+    m_mayaLink->addClick();
 }
 void AuthController::increasePublicClicks() {
-    m_maya.increasePublicClicks();
+    m_mayaLink->addPublicClick();
 }
 void AuthController::increaseScriptCounter(const QString& category, const QString& script) {
-    m_maya.increaseScriptCounter(category, script);
+    m_mayaLink->countScriptRun(category, script);
 }
 void AuthController::increasePublicScriptCounter(const QString& playerID, const QString& category,
                                                  const QString& script) {
-    m_maya.increasePublicScriptCounter(playerID, category, script);
+    m_mayaLink->countPublicScriptRun(playerID, category, script);
 }
 void AuthController::increasePrimesetScriptCounter(const QString& script) {
-    m_maya.increasePrimesetScriptCounter(script);
+    m_mayaLink->countPrimesetScriptRun(script);
 }
 void AuthController::openConnectPanel() {
-    m_maya.openConnectPanel();
+    m_mayaLink->openConnectPanel();
 }
 void AuthController::closeConnectPanel() {
-    m_maya.closeConnectPanel();
+    m_mayaLink->closeConnectPanel();
 }
 void AuthController::connectToMaya() {
-    m_maya.connectToMaya();
+    m_mayaLink->connectToMaya();
 }
 void AuthController::getNotifications() {
-    m_messages.getNotifications();
+    m_inbox->countUnread();
 }
 void AuthController::getMessages() {
-    m_messages.getMessages();
+    m_inbox->refresh();
 }
 void AuthController::updateTopPlayers() {
-    m_players.updateTopPlayers();
+    m_players->refreshLeaderboard();
 }
 void AuthController::updateJobs() {
-    m_jobs.updateJobs();
+    m_jobsBoard->refresh();
 }
 void AuthController::getWarriors() {
-    m_players.getWarriors();
+    m_players->refreshFollowed();
 }
 void AuthController::openSettings() {
     m_settingsTabs.openSettings();
@@ -428,8 +424,9 @@ void AuthController::closeSettings() {
     cleanSlots();
 }
 void AuthController::cleanSlots() {
-    m_players.cleanSlots();
-    m_settingsTabs.cleanSlots();
+    m_players->clear();
+    m_jobsBoard->clear();
+    m_inbox->clear();
 }
 void AuthController::openMessagePanel(const QString& id, QObject* image, const QString& subject,
                                       const QString& content, const QString& sender,
@@ -437,100 +434,111 @@ void AuthController::openMessagePanel(const QString& id, QObject* image, const Q
                                       const QString& featuredWarrior,
                                       const QString& featuredWebsite,
                                       const QString& featuredWarriorName, const QString& newTool) {
-    m_messages.openMessagePanel(id, image, subject, content, sender, date, featuredText,
-                                featuredWarrior, featuredWebsite, featuredWarriorName, newTool);
+    Q_UNUSED(image);  // the inbox greys the message's row itself
+    m_inbox->openMessage(id, subject, content, sender, date, featuredText, featuredWarrior,
+                         featuredWebsite, featuredWarriorName, newTool);
 }
 void AuthController::deleteMessage(const QString& id) {
-    m_messages.deleteMessage(id);
+    m_inbox->deleteMessage(id);
 }
 void AuthController::closeMessagePanel() {
-    m_messages.closeMessagePanel();
+    m_inbox->closeMessage();
 }
 void AuthController::addJob() {
-    m_jobs.addJob();
+    m_jobsBoard->post();
 }
 void AuthController::openJobPanel(const QString& id, const QString& title, const QString& content,
                                   const QString& company, const QString& location,
                                   const QString& rate, const QString& website) {
-    m_jobs.openJobPanel(id, title, content, company, location, rate, website);
+    Q_UNUSED(id);
+    m_jobsBoard->openPosting(title, content, company, location, rate, website);
 }
 void AuthController::increaseJobCount(const QString& website) {
-    m_jobs.increaseJobCount(website);
+    m_jobsBoard->applyAt(website);
 }
 void AuthController::closeNewJobPanel() {
-    m_jobs.closeNewJobPanel();
+    m_jobsBoard->closePosting();
 }
 
 // ---- Leaderboards, profiles, following and likes
 void AuthController::updateTopPlayersAvatars() {
-    m_players.updateTopPlayersAvatars();
+    m_players->refreshAvatars();
 }
+// Nothing shows a player's most run scripts or reads the own record apart: the two operations
+// stay for callers by name and do nothing.
 void AuthController::updateTopScripts() {
-    m_players.updateTopScripts();
 }
 void AuthController::searchByID() {
-    m_players.searchByID();
+    m_players->search();
 }
 void AuthController::openPlayerProfile(const QString& playerID) {
-    m_players.openPlayerProfile(playerID);
+    m_players->openProfile(playerID);
 }
 void AuthController::updateCurrentPlayer(const QString& playerID) {
-    m_players.updateCurrentPlayer(playerID);
+    m_players->openProfile(playerID);
 }
 void AuthController::updateCurrentPlayerPublicScripts(const QString& playerID) {
-    m_players.updateCurrentPlayerPublicScripts(playerID);
+    Q_UNUSED(playerID);  // the open profile's
+    m_players->reloadProfileScripts();
 }
 void AuthController::enableCheckCurrentPlayer() {
-    m_players.enableCheckCurrentPlayer();
+    m_players->showLoadedProfile();
 }
 void AuthController::closePlayerProfile(QObject* profile) {
-    m_players.closePlayerProfile(profile);
+    Q_UNUSED(profile);  // the one profile panel
+    m_players->closeProfile();
 }
 void AuthController::updateUserProfile(const QString& playerID) {
-    m_players.updateUserProfile(playerID);
+    Q_UNUSED(playerID);
 }
 void AuthController::getWarriorsInfo(const QStringList& warriorList) {
-    m_players.getWarriorsInfo(warriorList);
+    m_players->loadFollowed(warriorList);
 }
 void AuthController::addWarrior(const QString& playerID, const QString& playerName,
                                 QObject* followButton, QObject* unfollowButton) {
-    m_players.addWarrior(playerID, playerName, followButton, unfollowButton);
+    Q_UNUSED(followButton);  // the profile's buttons follow its state
+    Q_UNUSED(unfollowButton);
+    m_players->followPlayer(playerID, playerName);
 }
 void AuthController::removeWarrior(const QString& playerID, QObject* followButton,
                                    QObject* unfollowButton) {
-    m_players.removeWarrior(playerID, followButton, unfollowButton);
+    Q_UNUSED(followButton);
+    Q_UNUSED(unfollowButton);
+    m_players->unfollowPlayer(playerID);
 }
 void AuthController::increaseLikeNumber(const QString& playerID, QObject* instance) {
-    m_players.increaseLikeNumber(playerID, instance);
+    if (instance) instance->setProperty("enabled", false);
+    m_players->likePlayer(playerID);
 }
 void AuthController::updateFollowing(const QString& playerID) {
-    m_players.updateFollowing(playerID);
+    Q_UNUSED(playerID);  // the open profile's
+    m_players->reloadFollowing();
 }
 void AuthController::deleteAccount(const QString& password) {
-    m_players.deleteAccount(password);
+    m_players->deleteAccount(password);
 }
 
 // ---- Voice commands
 void AuthController::filterVoiceScripts(const QString& keyword) {
-    m_voice.filterVoiceScripts(keyword);
+    m_voice->search(keyword);
 }
 void AuthController::filterVoiceCommand() {
-    m_voice.filterVoiceCommand();
+    m_voice->searchText();
 }
 void AuthController::noResultFound() {
-    m_voice.noResultFound();
+    m_voice->noResultFound();
 }
 void AuthController::hidePelliva() {
-    m_voice.hidePelliva();
+    m_voice->showPrompt();
 }
 void AuthController::openVoiceScreen() {
-    m_voice.openVoiceScreen();
+    m_voice->openScreen();
 }
 void AuthController::closeVoiceScreen() {
-    m_voice.closeVoiceScreen();
+    m_voice->closeScreen();
 }
 QStringList AuthController::voiceScriptNames() const {
-    return m_voice.scriptNames();
+    return m_voice->scriptNames();
 }
 
 }  // namespace quorin

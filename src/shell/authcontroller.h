@@ -27,9 +27,9 @@
 #include <memory>
 
 #include "src/accounts/accounts.h"
-#include "src/community/jobs.h"
-#include "src/community/messages.h"
-#include "src/community/players.h"
+#include "src/community/inbox.h"
+#include "src/community/jobsboard.h"
+#include "src/community/playersboard.h"
 #include "src/core/appcontext.h"
 #include "src/core/appservices.h"
 #include "src/core/framedriver.h"
@@ -42,7 +42,7 @@
 #include "src/maya/mayalink.h"
 #include "src/settings/tutorials.h"
 #include "src/ui/screensystem.h"
-#include "src/voice/voice.h"
+#include "src/voice/voicecommands.h"
 
 namespace quorin {
 
@@ -82,13 +82,18 @@ public:
     Popups& popups() { return m_popups; }
     Accounts& accounts() { return m_accounts; }
     Library& library() { return m_library; }
-    MayaLink& maya() { return m_maya; }
+    // The Maya feature's controller, which its operations forward to (the App sets it).
+    void setMayaLink(MayaLink* maya) { m_mayaLink = maya; }
     Tutorials& tutorials() { return m_tutorials; }
     SettingsTabs& settingsTabs() { return m_settingsTabs; }
-    Voice& voice() { return m_voice; }
-    Messages& messages() { return m_messages; }
-    Jobs& jobs() { return m_jobs; }
-    Players& players() { return m_players; }
+    // The voice commands, which their operations forward to (the App sets them).
+    void setVoice(VoiceCommands* voice) { m_voice = voice; }
+    // The community's controllers, which its operations forward to (the App sets them).
+    void setCommunity(JobsBoard* jobs, Inbox* inbox, PlayersBoard* players) {
+        m_jobsBoard = jobs;
+        m_inbox = inbox;
+        m_players = players;
+    }
 
     // Called with the number of every step that runs, in order (tests observe the order).
     void setStepObserver(std::function<void(int step)> observer) {
@@ -328,7 +333,7 @@ public:
     Q_INVOKABLE void cleanSlots();
 
     // ---- Inbox and jobs board
-    /// @brief Shows a message (`image`: its row's envelope) and marks it read.
+    /// @brief Shows a message and marks it read (its row greys; `image` is not needed).
     Q_INVOKABLE void openMessagePanel(const QString& id, QObject* image, const QString& subject,
                                       const QString& content, const QString& sender,
                                       const QString& date, const QString& featuredText,
@@ -353,21 +358,21 @@ public:
     // ---- Leaderboards, profiles, following and likes
     /// @brief Loads the avatars of the leaderboard's first rows.
     Q_INVOKABLE void updateTopPlayersAvatars();
-    /// @brief Loads the signed-in player's most run scripts.
+    /// @brief Kept for callers by name; nothing shows the player's most run scripts.
     Q_INVOKABLE void updateTopScripts();
     /// @brief Opens the profile of the id typed into the search box.
     Q_INVOKABLE void searchByID();
     /// @brief Covers the screen and opens a player's profile.
     Q_INVOKABLE void openPlayerProfile(const QString& playerID);
-    /// @brief Loads a player's avatar and record for their profile.
+    /// @brief Loads a player's profile and opens it once its reads have arrived.
     Q_INVOKABLE void updateCurrentPlayer(const QString& playerID);
-    /// @brief Loads a player's public scripts, then whether the player is followed.
+    /// @brief Reads the open profile's public scripts, then whether its player is followed.
     Q_INVOKABLE void updateCurrentPlayerPublicScripts(const QString& playerID);
-    /// @brief Builds the loaded profile in the next frame.
+    /// @brief Shows a loaded profile now rather than after its short pause.
     Q_INVOKABLE void enableCheckCurrentPlayer();
-    /// @brief Closes a profile and shows the settings screen again.
+    /// @brief Closes the open profile.
     Q_INVOKABLE void closePlayerProfile(QObject* profile);
-    /// @brief Loads the signed-in player's own record and avatar.
+    /// @brief Kept for callers by name; nothing reads the own record apart.
     Q_INVOKABLE void updateUserProfile(const QString& playerID);
     /// @brief Loads the records of the given followed players.
     Q_INVOKABLE void getWarriorsInfo(const QStringList& warriorList);
@@ -379,7 +384,7 @@ public:
                                    QObject* unfollowButton);
     /// @brief Likes a player: 1 like and 3 points; never oneself.
     Q_INVOKABLE void increaseLikeNumber(const QString& playerID, QObject* instance);
-    /// @brief Loads whether the opened player is followed.
+    /// @brief Reads whether the open profile's player is followed.
     Q_INVOKABLE void updateFollowing(const QString& playerID);
     /// @brief Deletes the signed-in account after checking its password again.
     Q_INVOKABLE void deleteAccount(const QString& password);
@@ -406,7 +411,7 @@ Q_SIGNALS:
 
 private:
     Status stepSignedInRefresh();  // 20 checkLogUpdate
-    std::array<Feature*, 10> features();
+    std::array<Feature*, 5> features();
 
     ScreenSystem m_screen;
     FrameDriver m_frames;
@@ -414,13 +419,13 @@ private:
     Popups m_popups;
     Accounts m_accounts;
     Library m_library;
-    MayaLink m_maya;
     Tutorials m_tutorials;
     SettingsTabs m_settingsTabs;
-    Voice m_voice;
-    Messages m_messages{m_ctx};
-    Jobs m_jobs{m_ctx};
-    Players m_players{m_ctx, m_popups};
+    MayaLink* m_mayaLink = nullptr;  // the App's
+    VoiceCommands* m_voice = nullptr;  // the App's
+    JobsBoard* m_jobsBoard = nullptr;  // the App's
+    Inbox* m_inbox = nullptr;          // the App's
+    PlayersBoard* m_players = nullptr;  // the App's
     bool m_started = false;
     int m_authListener = -1;
 };

@@ -8,36 +8,15 @@
 
 namespace quorin {
 
-class InterimPorts : public ports::ScriptRuns,
-                     public ports::RunCounts,
-                     public ports::Links,
+class InterimPorts : public ports::Links,
                      public ports::Notices,
-                     public ports::Profiles,
                      public ports::AccountSession {
 public:
     explicit InterimPorts(AuthController& c) : m_c(c) {}
 
-    void runLibraryScript(const QString& name, const QString& category,
-                          const QString& owner) override {
-        m_c.executeScriptToMaya(name, category, owner);
-    }
-    void runPublicScript(const QString& playerId, const QString& category,
-                         const QString& name) override {
-        m_c.executePublicScriptToMaya(playerId, category, name);
-    }
-    void runPrimesetScript(const QString& name) override { m_c.executePrimesetScriptToMaya(name); }
-
-    void addScore(int points) override { m_c.increaseScore(points); }
-    void addClick() override { m_c.increaseClicks(); }
-
     void openWebAddress(const QString& url) override { m_c.openWebBrowser(url); }
     void showPopup(const QString& title, const QString& message) override {
         m_c.ShowPopup(title, message);
-    }
-
-    bool openProfile(const QString& playerId) override {
-        m_c.openPlayerProfile(playerId);
-        return true;
     }
 
     void signOut() override { m_c.Logout_Click(); }

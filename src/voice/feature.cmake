@@ -1,6 +1,6 @@
 # Voice commands: the offline recogniser (quorin_voice_recognizer: pocketsphinx with the en-us
 # model, pronunciations from espeak-ng, audio from Qt Multimedia or WAV files), and the
-# feature on the session core with its screen. The matching and the grammar text under both
+# voice commands with their screen. The matching and the grammar text under both
 # are the plain library quorin_voice (lib/).
 # Global, since the executables that link the module are made in other folders.
 find_package(Qt6 REQUIRED COMPONENTS Multimedia GLOBAL)
@@ -39,17 +39,12 @@ target_link_libraries(quorin_voice_recognizer
   PUBLIC quorin_voice quorin_tree Qt6::Core Qt6::Multimedia
   PRIVATE ${POCKETSPHINX_LINK_LIBRARIES} PkgConfig::ESPEAKNG quorin_warnings)
 
-# The feature on the session core, and the voice screen with its component.
-add_library(quorin_feature_voice STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/voice.h
-  ${CMAKE_CURRENT_LIST_DIR}/voice.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/elements.h)
-set_target_properties(quorin_feature_voice PROPERTIES AUTOMOC ON)
-target_link_libraries(quorin_feature_voice PUBLIC quorin_appcore quorin_voice_recognizer
-  PRIVATE quorin_warnings)
-
+# The voice commands' controller and the voice screen with its listening component, which
+# QML sees.
 list(APPEND QUORIN_QML_FILES voice/VoiceScreen.qml)
 list(APPEND QUORIN_QML_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/voicecommands.h
+  ${CMAKE_CURRENT_LIST_DIR}/voicecommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/recordingcanvas.h
   ${CMAKE_CURRENT_LIST_DIR}/recordingcanvas.cpp)
-list(APPEND QUORIN_QML_LIBS quorin_feature_voice)
+list(APPEND QUORIN_QML_LIBS quorin_voice_recognizer)

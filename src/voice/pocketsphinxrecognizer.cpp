@@ -149,7 +149,7 @@ void PocketSphinxRecognizer::answer(Answer answer) {
         m_answers.push_back(std::move(answer));
     }
     // One queued call carries every answer put in the queue before it runs.
-    if (wake) QMetaObject::invokeMethod(this, "deliverAnswers", Qt::QueuedConnection);
+    if (wake) QMetaObject::invokeMethod(this, [this] { deliverAnswers(); }, Qt::QueuedConnection);
 }
 
 void PocketSphinxRecognizer::deliverAnswers() {

@@ -64,7 +64,7 @@ private:
     void post(Task task);
     // From the worker thread: runs answer(*this) on the interface thread.
     void answer(Answer answer);
-    Q_INVOKABLE void deliverAnswers();
+    void deliverAnswers();
     void run();  // the worker thread
 
     void onSamples(const std::vector<int16_t>& chunk);

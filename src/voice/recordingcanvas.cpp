@@ -1,14 +1,8 @@
 #include "src/voice/recordingcanvas.h"
 
-#include <QTimer>
-
-#include "src/ui/screensystem.h"
-#include "src/voice/elements.h"
 #include "src/voice/pocketsphinxrecognizer.h"
 
 namespace quorin {
-
-namespace el = voice_elements;
 
 RecordingCanvas::RecordingCanvas(QQuickItem* parent) : QQuickItem(parent) {}
 
@@ -32,92 +26,64 @@ void RecordingCanvas::componentComplete() {
         m_ownsRecognizer = true;
     }
     if (!m_recognizer->isAvailable()) {
-        setText(QStringLiteral("Sorry, but this device doesn't support speech recognition"));
+        if (m_voice)
+            m_voice->setText(
+                QStringLiteral("Sorry, but this device doesn't support speech recognition"));
         return;
     }
-    connect(m_recognizer, &SpeechRecognizer::partialResult, this,
-            &RecordingCanvas::OnPartialResult);
-    connect(m_recognizer, &SpeechRecognizer::finalResult, this, &RecordingCanvas::OnFinalResult);
-    connect(m_recognizer, &SpeechRecognizer::endOfSpeech, this, &RecordingCanvas::OnEndOfSpeech);
-    connect(m_recognizer, &SpeechRecognizer::error, this, &RecordingCanvas::OnError);
-    if (QQuickItem* button = ScreenSystem::child(this, el::startRecordingButton)) {
-        button->setEnabled(true);
-        ScreenSystem::onClicked(button, [this] { OnStartRecordingPressed(); });
-    }
+    connect(m_recognizer, &SpeechRecognizer::partialResult, this, &RecordingCanvas::heard);
+    connect(m_recognizer, &SpeechRecognizer::finalResult, this, &RecordingCanvas::heardFinal);
+    connect(m_recognizer, &SpeechRecognizer::endOfSpeech, this, &RecordingCanvas::speechEnded);
+    connect(m_recognizer, &SpeechRecognizer::error, this, &RecordingCanvas::failed);
+    m_available = true;
+    Q_EMIT availableChanged();
 }
 
 bool RecordingCanvas::requestPermission() const {
     return true;
 }
 
-void RecordingCanvas::OnStartRecordingPressed() {
+void RecordingCanvas::toggleRecording() {
     qCDebug(lcVoice) << "requesting";
-    if (!requestPermission() || !m_recognizer) return;
-    setFigure(true);
+    if (!requestPermission() || !m_recognizer || !m_voice) return;
+    m_voice->setFigureVisible(true);
     if (!m_recognizer->isRecording()) {
         qCDebug(lcVoice) << "Show Image";
-        setFigure(true);
         // Listen for the library as it is now.
-        QStringList names;
-        if (m_controller)
-            QMetaObject::invokeMethod(m_controller, "voiceScriptNames", Qt::DirectConnection,
-                                      Q_RETURN_ARG(QStringList, names));
-        m_recognizer->setNames(names);
+        m_recognizer->setNames(m_voice->scriptNames());
         setLabel(QStringLiteral("Stop Recording"));
-        setText(QStringLiteral("Say something :-)"));
+        m_voice->setText(QStringLiteral("Say something :-)"));
         m_recognizer->startRecording();
     } else {
         qCDebug(lcVoice) << "Hide Image";
-        setFigure(false);
+        m_voice->setFigureVisible(false);
         m_recognizer->stopRecording();
         setLabel(QStringLiteral("Start Recording"));
     }
 }
 
-void RecordingCanvas::hidePelliva() {
-    setText(QString());
-    setFigure(false);
+void RecordingCanvas::heard(const QString& phrase) {
+    if (m_voice) m_voice->setText(phrase);
 }
 
-void RecordingCanvas::searchTyped(const QString& phrase) {
-    setText(phrase);
-    if (m_controller)
-        QMetaObject::invokeMethod(m_controller, "filterVoiceCommand", Qt::DirectConnection);
+void RecordingCanvas::heardFinal(const QString& phrase) {
+    if (m_voice) m_voice->searchPhrase(phrase);
 }
 
-void RecordingCanvas::OnPartialResult(const QString& result) {
-    setText(result);
-}
-
-void RecordingCanvas::OnFinalResult(const QString& result) {
-    setText(result);
-    if (m_controller)
-        QMetaObject::invokeMethod(m_controller, "filterVoiceCommand", Qt::DirectConnection);
-}
-
-void RecordingCanvas::OnEndOfSpeech() {
+void RecordingCanvas::speechEnded() {
     setLabel(QStringLiteral("Start Recording"));
-    hidePelliva();
+    if (m_voice) m_voice->clear();
 }
 
-void RecordingCanvas::OnError(const QString& error) {
-    qCWarning(lcVoice).noquote() << error;
-    setText(QStringLiteral("No results... Try again! \n [") + error + QStringLiteral("]"));
+void RecordingCanvas::failed(const QString& error) {
+    if (m_voice) m_voice->showError(error);
     setLabel(QStringLiteral("Start Recording"));
-    QTimer::singleShot(1000, this, &RecordingCanvas::hidePelliva);
-}
-
-void RecordingCanvas::setText(const QString& text) {
-    if (QQuickItem* t = ScreenSystem::child(this, el::resultText)) t->setProperty("text", text);
 }
 
 void RecordingCanvas::setLabel(const QString& label) {
-    if (QQuickItem* b = ScreenSystem::child(this, el::startRecordingButton))
-        b->setProperty("text", label);
-}
-
-void RecordingCanvas::setFigure(bool visible) {
-    if (QQuickItem* f = ScreenSystem::child(this, el::resultImage)) f->setVisible(visible);
+    if (label == m_label) return;
+    m_label = label;
+    Q_EMIT labelChanged();
 }
 
 }  // namespace quorin

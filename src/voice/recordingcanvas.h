@@ -1,9 +1,9 @@
 #pragma once
-// RecordingCanvas is the voice screen: the record button ("startRecordingButton", its label
-// the button's text), the shared command text ("resultText") and the listening figure
-// ("resultImage"), all children of this item. It drives a SpeechRecognizer (the offline
-// pocketsphinx one on the default microphone unless one is given) and shows its events; a
-// final result is searched through the controller's filterVoiceCommand. Interface thread only.
+// RecordingCanvas is the voice screen's listening part: it drives a SpeechRecognizer (the
+// offline pocketsphinx one on the default microphone unless one is given), tells the voice
+// commands what it hears, and offers the record button's label and whether it can be used;
+// a final result is searched at once. The screen's line and the listening figure are the
+// voice commands' (VoiceCommands). Interface thread only.
 
 #include <QtQml/qqmlregistration.h>
 
@@ -12,37 +12,44 @@
 #include <QString>
 
 #include "src/voice/speechrecognizer.h"
+#include "src/voice/voicecommands.h"
 
 namespace quorin {
 
 class RecordingCanvas : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
-    /// @brief The screen-facing controller (its filterVoiceCommand, hidePelliva, voiceScriptNames).
-    Q_PROPERTY(QObject* controller READ controller WRITE setController REQUIRED)
+    /// @brief The voice commands: the line the screen shows, the figure, the search.
+    Q_PROPERTY(quorin::VoiceCommands* voice READ voice WRITE setVoice NOTIFY voiceChanged REQUIRED)
     /// @brief The recogniser; made on the default microphone at start when none was given.
     Q_PROPERTY(quorin::SpeechRecognizer* recognizer READ recognizer WRITE setRecognizer)
+    /// @brief The record button's label: "Start Recording" or "Stop Recording".
+    Q_PROPERTY(QString label READ label NOTIFY labelChanged)
+    /// @brief Whether the device can recognise speech (the record button works only then).
+    Q_PROPERTY(bool available READ available NOTIFY availableChanged)
 
 public:
     explicit RecordingCanvas(QQuickItem* parent = nullptr);
     ~RecordingCanvas() override;
 
-    QObject* controller() const { return m_controller; }
-    void setController(QObject* c) { m_controller = c; }
+    VoiceCommands* voice() const { return m_voice; }
+    void setVoice(VoiceCommands* v) {
+        if (m_voice == v) return;
+        m_voice = v;
+        Q_EMIT voiceChanged();
+    }
     SpeechRecognizer* recognizer() const { return m_recognizer; }
     void setRecognizer(SpeechRecognizer* r);
+    QString label() const { return m_label; }
+    bool available() const { return m_available; }
 
     /// @brief The record button's action: starts or stops listening.
-    Q_INVOKABLE void OnStartRecordingPressed();
-    /// @brief Empties the shared command text and hides the figure.
-    Q_INVOKABLE void hidePelliva();
-    /// @brief Runs a typed phrase through the same search as a spoken one.
-    Q_INVOKABLE void searchTyped(const QString& phrase);
+    Q_INVOKABLE void toggleRecording();
 
-    Q_INVOKABLE void OnPartialResult(const QString& result);
-    Q_INVOKABLE void OnFinalResult(const QString& result);
-    Q_INVOKABLE void OnEndOfSpeech();
-    Q_INVOKABLE void OnError(const QString& error);
+Q_SIGNALS:
+    void voiceChanged();
+    void labelChanged();
+    void availableChanged();
 
 protected:
     void componentComplete() override;
@@ -50,13 +57,17 @@ protected:
 private:
     // The microphone permission: granted where the platform has none to ask for.
     bool requestPermission() const;
-    void setText(const QString& text);
     void setLabel(const QString& label);
-    void setFigure(bool visible);
+    void heard(const QString& phrase);
+    void heardFinal(const QString& phrase);
+    void speechEnded();
+    void failed(const QString& error);
 
-    QPointer<QObject> m_controller;
+    QPointer<VoiceCommands> m_voice;
     QPointer<SpeechRecognizer> m_recognizer;
     bool m_ownsRecognizer = false;
+    bool m_available = false;
+    QString m_label = QStringLiteral("Start Recording");
 };
 
 }  // namespace quorin

@@ -1,9 +1,10 @@
 // quorin-admin's commands against a real quorin-server: backup and restore of the whole tree,
-// the maintainer role, the two script sets, copying the default set into every account, the
-// rules check, and the sign-in and usage errors.
+// the maintainer role, the accounts whose addresses collide, the two script sets, copying the
+// default set into every account, the rules check, and the sign-in and usage errors.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "adminfixture.h"
 #include "rules/defaultrules.h"
@@ -45,6 +46,29 @@ TEST_F(AdminFixture, ExportThenImportRestoresTheWholeTree) {
     ASSERT_EQ(i.code, 0) << outcome(i);
     EXPECT_THAT(i.out, HasSubstr("(was: defaultScripts 2, scripts 1, users 2)"));
     EXPECT_EQ(tree(), kSeed);
+}
+
+// Long texts (a command of 5 MiB, one just past 1 MiB) are read in pieces by the server: the
+// backup holds them whole and restores them whole (a leaf past 1 MiB used to end every export
+// with "malformed JSON").
+TEST_F(AdminFixture, ExportAndImportKeepMultiMegabyteTexts) {
+    Value seed = kSeed;
+    seed["scripts"]["u1"]["largeData"]["Big"]["s"]["command"] = std::string(5u << 20, 'c');
+    seed["scripts"]["u1"]["largeData"]["Past"]["s"]["command"] =
+        std::string((1u << 20) + 4096, 'p') + "\"\\\n";
+    put("/", seed);
+    const auto backup = dir.path() / "backup.json";
+    AdminRun e = admin({"export", backup.string()});
+    ASSERT_EQ(e.code, 0) << outcome(e);
+    std::ifstream in(backup, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(Value::parse(text.str(), nullptr, false), seed);
+
+    put("/scripts", nullptr);
+    AdminRun i = admin({"import", backup.string(), "--yes"});
+    ASSERT_EQ(i.code, 0) << outcome(i);
+    EXPECT_EQ(tree(), seed);
 }
 
 TEST_F(AdminFixture, ImportRefusesWhatIsNoTreeAndChangesNothing) {
@@ -133,6 +157,37 @@ TEST_F(AdminFixture, SetRoleLetsANewMaintainerWriteTheDefaultSetAndTakesItBack) 
     };
     for (const auto& [args, expected] : errors)
         EXPECT_THAT(outcome(admin(args)), HasSubstr(expected));
+}
+
+TEST_F(AdminFixture, ListEmailCollisionsNamesTheAccountsOfOneMailbox) {
+    AdminRun none = admin({"list-email-collisions"});
+    ASSERT_EQ(none.code, 0) << outcome(none);
+    EXPECT_EQ(none.out, "No two accounts have addresses that are spellings of one mailbox.\n");
+
+    const auto ada = server.signUp("ada@quorin.test");
+    server.signUp("bob@quorin.test", "bob-pass-1");
+    // An account made before addresses were normalised, in full-width letters: the sign-up
+    // of today refuses it, so it goes into the file as such a server wrote it.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((server.dataDir() / "accounts.db").c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 5000);
+    const std::string sql =
+        "INSERT INTO accounts(uid, email, email_key, match_key, password_hash, created_ms) "
+        "SELECT 'legacyUid', '\uff41da@quorin.test', '\uff41da@quorin.test', match_key, "
+        "password_hash, created_ms + 1 FROM accounts WHERE email = 'ada@quorin.test'";
+    char* err = nullptr;
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << err;
+    sqlite3_close(db);
+
+    AdminRun listed = admin({"list-email-collisions"});
+    ASSERT_EQ(listed.code, 0) << outcome(listed);
+    EXPECT_EQ(listed.out, "2 accounts of one mailbox:\n  ada@quorin.test\t" + ada.uid +
+                              "\n  \uff41da@quorin.test\tlegacyUid\n"
+                              "1 mailbox has more than one account. Each signs in with its "
+                              "address as spelled at sign-up.\n");
+    AdminRun refused = admin({"list-email-collisions"}, "bob@quorin.test", std::string("bob-pass-1\n"));
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_THAT(refused.err, HasSubstr("Permission denied"));
 }
 
 TEST_F(AdminFixture, AddDefaultScriptWritesBothHalvesAndRefusesBadNames) {
@@ -276,7 +331,7 @@ TEST_F(AdminFixture, CheckRulesNeedsNoSignInAndNamesWhereAFileIsWrong) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {std::string(defaultRulesText()), 0, ": the rules are valid (4 indexes)."},
+        {std::string(defaultRulesText()), 0, ": the rules are valid (5 indexes)."},
         {"{\n  \"rules\": {\n    \".read\": true,\n  }\n}", 1,
          ": not valid JSON at line 4, column 3"},
         {R"json({"rules": {"users": {"$uid": {".write": "auth.uid == $usr"}}}})json", 1,

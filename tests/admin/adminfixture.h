@@ -93,7 +93,8 @@ protected:
     }
 
     TempDir dir;
-    ServerFixture server;
+    // Bodies as large as a real server takes, for backups with long texts.
+    ServerFixture server{[](ServerConfig& c) { c.maxBodyBytes = 16u << 20; }};
     TestUser maintainer;
     std::filesystem::path passwordFile;
 };

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/manualscheduler.h"
 #include "src/app/app.h"
 #include "src/app/appbackend.h"
 #include "client/auth.h"
@@ -72,7 +73,13 @@ public:
         parts.browser = &browser;
         parts.config = std::move(config);
         m_services = std::make_unique<AppServices>(std::move(parts));
-        m_app = std::make_unique<App>(*m_services);
+        std::unique_ptr<Scheduler> scheduler = std::move(m_scheduler);
+        if (m_manualClock) {
+            auto clock = std::make_unique<ManualScheduler>();
+            m_clock = clock.get();
+            scheduler = std::move(clock);
+        }
+        m_app = std::make_unique<App>(*m_services, std::move(scheduler));
         m_engine = std::make_unique<QQmlApplicationEngine>();
         m_engine->setInitialProperties({{"app", QVariant::fromValue(m_app.get())}});
         m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Quorin/Main.qml")));
@@ -83,6 +90,8 @@ public:
         settings = m_window->findChild<Settings*>(QStringLiteral("Settings"));
         return controller && settings;
     }
+    // The app's delays run on `scheduler` (a test's manual clock) from the next load() on.
+    void useScheduler(std::unique_ptr<Scheduler> scheduler) { m_scheduler = std::move(scheduler); }
     // Waits until the first signed-in check (refresh step 20) has run after load(). With no
     // user that check shows the sign-in panel again, so a test that moved to another panel
     // before it would find the sign-in panel over its own.
@@ -103,6 +112,11 @@ public:
         m_app.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+
+    // From the next load() on, the app's delays run on a manual clock that the test advances
+    // (clock()) instead of Qt timers.
+    void useManualClock() { m_manualClock = true; }
+    ManualScheduler& clock() { return *m_clock; }
 
     QQuickWindow* window() const { return m_window; }
     App* app() const { return m_app.get(); }
@@ -171,12 +185,15 @@ private:
         m_backend = std::move(opened).value();
     }
 
+    bool m_manualClock = false;
+    ManualScheduler* m_clock = nullptr;  // the App's, while it lives
     Database* m_db = nullptr;
     Auth* m_auth = nullptr;
     QTemporaryDir m_tmp;
     QString m_folder;
     std::unique_ptr<AppBackend> m_backend;
     std::unique_ptr<AppServices> m_services;
+    std::unique_ptr<Scheduler> m_scheduler;  // until load() hands it to the App
     std::unique_ptr<App> m_app;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow* m_window = nullptr;

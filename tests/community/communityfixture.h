@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <future>
 #include <map>
 #include <memory>
@@ -50,6 +52,7 @@ protected:
     // Starts the app and waits until the signed-in refresh has run once.
     void start() {
         app = std::make_unique<AppHarness>(*db, *auth);
+        app->useManualClock();
         app->prefs().setString(PrefKey::currentTheme, "Yellow");
         for (const char* seen : m_tutorials) app->prefs().setInt(seen, seenTutorials ? 1 : 0);
         app->prefs().setInt("BasicTutorial", 1);
@@ -60,18 +63,6 @@ protected:
         QObject::connect(app->app()->library(), &Library::categoriesDrawn,
                          [libraryDrawn] { *libraryDrawn = true; });
         ASSERT_TRUE(app->waitFor([&] { return steps[20] >= 1 && *libraryDrawn; }, 10000));
-    }
-    // Waits until refresh step `step` has run once more than it had when `before` was taken.
-    bool ranAgain(int step, int before, int ms = 8000) {
-        return app->waitFor([&] { return steps[step] > before; }, ms);
-    }
-    // Opens a settings tab as its button does and waits for its list to be drawn.
-    void openTab(const char* button, int step) {
-        const int before = steps[step];
-        app->controller->openSettings();
-        ASSERT_TRUE(app->click(QString::fromLatin1(button))) << button;
-        ASSERT_TRUE(ranAgain(step, before)) << button << " draws its list";
-        app->settle(30);
     }
 
     void asMaintainer(const char* method, const std::string& path, const Value& body) {
@@ -98,9 +89,38 @@ protected:
     static bool click(QObject* button) {
         return button && QMetaObject::invokeMethod(button, "clicked");
     }
+    // Waits until `done` holds, moving the app's manual clock on meanwhile, so that the app's
+    // own delays (a profile's short pause) pass in no real time.
+    template <typename F>
+    bool waitAdvancing(F done, int ms = 8000) {
+        return app->waitFor(
+            [&] {
+                app->clock().advance(std::chrono::milliseconds(100));
+                return done();
+            },
+            ms);
+    }
+    // The rows a list shows, top to bottom: a view's delegates, or a column's children.
     QList<QQuickItem*> rowsOf(const char* list) {
         QQuickItem* l = item(list);
-        return l ? l->childItems() : QList<QQuickItem*>();
+        if (!l) return {};
+        QQuickItem* content = l->property("contentItem").value<QQuickItem*>();
+        if (!content) return l->childItems();
+        QList<QQuickItem*> rows;
+        for (QQuickItem* r : content->childItems())
+            if (!r->objectName().isEmpty() && r->isVisible()) rows.append(r);
+        std::sort(rows.begin(), rows.end(),
+                  [](QQuickItem* a, QQuickItem* b) { return a->y() < b->y(); });
+        return rows;
+    }
+    // Opens a settings tab as its button does and waits until its reads have arrived
+    // (`loading` no longer holds).
+    template <typename Loading>
+    void openTabUntil(const char* button, Loading loading) {
+        app->controller->openSettings();
+        ASSERT_TRUE(app->click(QString::fromLatin1(button))) << button;
+        ASSERT_TRUE(app->waitFor([&] { return !loading(); }, 8000)) << button << " draws its list";
+        app->settle(30);
     }
 
     // With QUORIN_SCREENSHOTS set to a folder, saves the window there as <name>.png.

@@ -1,10 +1,10 @@
-// The jobs board on the real screens over a real quorin-server: the rows and the container's
-// height, the empty board, a posting's panel and the apply button with its shared count, and
+// The jobs board on the real screens over a real quorin-server: the rows, the empty board, a posting's panel and the apply button with its shared count, and
 // posting from the form (empty optional fields, a missing required one, a refused write).
 
 #include <gtest/gtest.h>
 
-#include "src/community/jobs.h"
+#include "src/app/app.h"
+#include "src/community/jobsboard.h"
 #include "messagesfixture.h"
 
 namespace quorin::testing {
@@ -17,6 +17,10 @@ Value job(const std::string& title, const std::string& website = "https://jobs.t
 
 class JobsTest : public MessagesFixture {
 protected:
+    JobsBoard& board() { return *app->app()->jobs(); }
+    void openJobs() {
+        openTabUntil("JobsTabButton", [this] { return board().loading(); });
+    }
     std::string rows() {
         std::string s;
         for (QQuickItem* r : rowsOf("JobsScrollView"))
@@ -39,9 +43,9 @@ protected:
 
 TEST_F(JobsTest, AnEmptyBoardSaysSoAndOffersToPostOne) {
     start();
-    openTab("JobsTabButton", 14);
+    openJobs();
     EXPECT_EQ(rows(), "");
-    EXPECT_DOUBLE_EQ(item("JobsScrollView")->height(), 165);
+    EXPECT_EQ(board().jobs()->count(), 0);
     EXPECT_TRUE(item("JobsEmptyText")->isVisible());
     EXPECT_TRUE(item("PostJobButton")->isVisible());
     screenshot("jobs-empty");
@@ -55,13 +59,15 @@ TEST_F(JobsTest, FivePostingsAndApplyingCountsTheTapAndOpensTheAddress) {
     asMaintainer("PUT", "/jobs", jobs);
     asMaintainer("PUT", "/general/jobsClicked", 4);
     start();
-    openTab("JobsTabButton", 14);
+    openJobs();
     EXPECT_EQ(rows(),
               "Animator|Studio Animator|Remote|400/day,Lighter|Studio Lighter|Remote|400/day,"
               "Modeler|Studio Modeler|Remote|400/day,Rigger|Studio Rigger|Remote|400/day,"
               "TD|Studio TD|Remote|400/day");
-    const double h = rowsOf("JobsScrollView").first()->height();
-    EXPECT_DOUBLE_EQ(item("JobsScrollView")->height(), 3 * h + 8 * h);
+    // The view is as tall as its rows: every posting is on the page, none scrolled away.
+    const QList<QQuickItem*> shown = rowsOf("JobsScrollView");
+    EXPECT_DOUBLE_EQ(item("JobsScrollView")->height(),
+                     shown.last()->y() + shown.last()->height() - shown.first()->y());
     EXPECT_FALSE(item("JobsEmptyText")->isVisible());
     screenshot("jobs");
 
@@ -91,7 +97,7 @@ TEST_F(JobsTest, ApplyOpensTheAddressEvenWhenTheCountCannotBeWritten) {
     asMaintainer("PUT", "/jobs/j1", job("Animator"));
     asMaintainer("PUT", "/general/jobsClicked", "many");
     start();
-    openTab("JobsTabButton", 14);
+    openJobs();
     ASSERT_TRUE(click(row("Animator")));
     ASSERT_TRUE(click(item("NewJobApplyButton")));
     EXPECT_EQ(app->browser.opened, std::vector<std::string>{"https://jobs.test/apply"});
@@ -104,7 +110,7 @@ TEST_F(JobsTest, ARowWhoseRecordLacksAFieldDoesNotOpen) {
     partial.erase("website");
     asMaintainer("PUT", "/jobs", Value{{"j1", partial}, {"j2", job("Whole")}});
     start();
-    openTab("JobsTabButton", 14);
+    openJobs();
     EXPECT_EQ(rows(), "Partial|Studio Partial|Remote|400/day,Whole|Studio Whole|Remote|400/day");
     ASSERT_TRUE(click(row("Partial")));
     EXPECT_FALSE(app->visible("NewJobPanel"));
@@ -112,11 +118,17 @@ TEST_F(JobsTest, ARowWhoseRecordLacksAFieldDoesNotOpen) {
     EXPECT_TRUE(app->visible("NewJobPanel"));
 }
 
-TEST_F(JobsTest, PostingStoresSixTextsAndAnEmptyRequiredFieldWritesNothing) {
+TEST_F(JobsTest, PostingStoresTheTextsWithItsPosterAndAnEmptyRequiredFieldWritesNothing) {
     start();
-    openTab("JobsTabButton", 14);
+    openJobs();
     ASSERT_TRUE(app->click(QStringLiteral("PostJobButton")));
     ASSERT_TRUE(app->visible("JobForm"));
+
+    // An address that is not http or https is refused on the form.
+    fill({{"jobTitle", "Rigger"}, {"jobCompany", "Pixel Barn"}, {"jobWebsite", "file:///etc"}});
+    ASSERT_TRUE(app->click(QStringLiteral("SendJobButton")));
+    EXPECT_TRUE(app->text("JobFormErrorText").contains(QStringLiteral("http or https")));
+    fill({{"jobTitle", ""}});
 
     // Without a title nothing is written and the typed text stays.
     fill({{"jobCompany", "Pixel Barn"}, {"jobWebsite", "https://pixelbarn.test/jobs"}});
@@ -130,15 +142,19 @@ TEST_F(JobsTest, PostingStoresSixTextsAndAnEmptyRequiredFieldWritesNothing) {
 
     // Rate, location and description may stay empty: stored as empty texts.
     fill({{"jobTitle", "<b>Layout artist</b>"}});
-    const int drawn = steps[14];
     ASSERT_TRUE(app->click(QStringLiteral("SendJobButton")));
-    ASSERT_TRUE(ranAgain(14, drawn)) << "the board is read again once the posting is stored";
+    ASSERT_TRUE(app->waitFor([&] { return board().jobs()->count() == 1 && !board().loading(); }))
+        << "the board is read again once the posting is stored";
     app->settle(30);
     const Value jobs = read("/jobs");
     ASSERT_EQ(jobs.size(), 1u) << jobs.dump();
-    EXPECT_EQ(jobs.begin().value().dump(),
-              R"({"company":"Pixel Barn","content":"","location":"","rate":"",)"
-              R"("title":"<b>Layout artist</b>","website":"https://pixelbarn.test/jobs"})");
+    Value stored = jobs.begin().value();
+    EXPECT_TRUE(stored["posted"].is_number_integer()) << stored.dump();
+    stored.erase("posted");
+    EXPECT_EQ(stored.dump(),
+              R"({"company":"Pixel Barn","content":"","location":"","poster":")" + uid +
+                  R"(","rate":"","title":"<b>Layout artist</b>",)"
+                  R"("website":"https://pixelbarn.test/jobs"})");
     EXPECT_EQ(rows(), "<b>Layout artist</b>|Pixel Barn||");
     EXPECT_EQ(child(row("<b>Layout artist</b>"), "SubjectText")->property("textFormat").toInt(),
               int(Qt::PlainText));
@@ -149,7 +165,7 @@ TEST_F(JobsTest, PostingStoresSixTextsAndAnEmptyRequiredFieldWritesNothing) {
 
 TEST_F(JobsTest, ARefusedPostingSaysWhyAndKeepsTheForm) {
     start();
-    openTab("JobsTabButton", 14);
+    openJobs();
     ASSERT_TRUE(app->click(QStringLiteral("PostJobButton")));
     // The rules bound a title to 256 characters.
     const QString longTitle(300, QLatin1Char('x'));

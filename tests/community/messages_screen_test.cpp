@@ -7,7 +7,8 @@
 
 #include <QUrl>
 
-#include "src/community/messages.h"
+#include "src/app/app.h"
+#include "src/community/inbox.h"
 #include "messagesfixture.h"
 
 namespace quorin::testing {
@@ -39,6 +40,10 @@ std::string dateOf(int i) {
 
 class InboxTest : public MessagesFixture {
 protected:
+    Inbox& inbox() { return *app->app()->inbox(); }
+    void openInbox() {
+        openTabUntil("MessagesTabButton", [this] { return inbox().loading(); });
+    }
     // Messages m00.. with keys in sending order; `read(i)` says which are read.
     template <typename Read>
     void seedInbox(int n, Read read) {
@@ -94,7 +99,7 @@ TEST_F(InboxTest, TwentyFiveMessagesWithTwentyTwoUnreadShowTwentyUnreadRows) {
     startShown();
     // The count: the 20 most recent by date (m05..m24) hold 18 unread.
     ASSERT_TRUE(badgesBecome("18/shown 18/shown")) << badges();
-    openTab("MessagesTabButton", 15);
+    openInbox();
     std::string want;
     for (int i = 1, n = 0; n < 20; ++i) {
         if (i == 5 || i == 10) continue;
@@ -104,9 +109,7 @@ TEST_F(InboxTest, TwentyFiveMessagesWithTwentyTwoUnreadShowTwentyUnreadRows) {
         ++n;
     }
     EXPECT_EQ(rows(), want);
-    const double h = rowsOf("MessagesScrollView").first()->height();
-    EXPECT_DOUBLE_EQ(item("MessagesScrollView")->height(), inboxlayout::containerHeight(20, h));
-    EXPECT_DOUBLE_EQ(item("MessagesScrollView")->height(), 3 * h + 28 * h);
+    EXPECT_EQ(inbox().messages()->count(), 20);
     EXPECT_FALSE(item("InboxEmptyText")->isVisible());
     screenshot("inbox");
     ASSERT_TRUE(app->click(QStringLiteral("CloseSettingsButton")));
@@ -118,10 +121,8 @@ TEST_F(InboxTest, FourMessagesReadAndUnreadAndTheBadgesHiddenAtZero) {
     seedInbox(4, [](int i) { return i % 2 == 1; });
     startShown();
     ASSERT_TRUE(badgesBecome("2/shown 2/shown")) << badges();
-    openTab("MessagesTabButton", 15);
+    openInbox();
     EXPECT_EQ(rows(), "m00:unread,m02:unread,m01:read,m03:read");
-    const double h = rowsOf("MessagesScrollView").first()->height();
-    EXPECT_DOUBLE_EQ(item("MessagesScrollView")->height(), 3 * h + 5.6 * h);
 
     // Opening greys the row at once and marks the message read; closing counts again.
     ASSERT_TRUE(click(row("m02")));
@@ -137,7 +138,7 @@ TEST_F(InboxTest, FourMessagesReadAndUnreadAndTheBadgesHiddenAtZero) {
     ASSERT_TRUE(becomes("/messages/" + uid + "/m00/read", "true"));
     ASSERT_TRUE(click(item("MessageCloseButton")));
     ASSERT_TRUE(badgesBecome("0/hidden 0/hidden")) << badges();
-    // The badges' step stays raised for good, yet keeps no frames going.
+    // Nothing keeps frames going once the count has arrived.
     app->settle(200);
     const quint64 frames = app->controller->frames().framesRun();
     app->settle(500);
@@ -156,17 +157,16 @@ TEST_F(InboxTest, FourMessagesReadAndUnreadAndTheBadgesHiddenAtZero) {
 TEST_F(InboxTest, DeletingTheLastMessageLeavesAnEmptyInbox) {
     seedInbox(1, [](int) { return false; });
     startShown();
-    openTab("MessagesTabButton", 15);
+    openInbox();
     ASSERT_EQ(rows(), "m00:unread");
     ASSERT_TRUE(click(row("m00")));
-    const int drawn = steps[15];
     ASSERT_TRUE(click(item("MessageDeleteButton")));
     EXPECT_FALSE(app->visible("MessagePanel"));
-    ASSERT_TRUE(ranAgain(15, drawn)) << "the inbox is read again after the removal";
+    ASSERT_TRUE(app->waitFor([&] { return inbox().messages()->count() == 0; }))
+        << "the inbox is read again after the removal";
     app->settle(30);
     EXPECT_EQ(rows(), "");
     EXPECT_EQ(read("/messages/" + uid).dump(), "null");
-    EXPECT_DOUBLE_EQ(item("MessagesScrollView")->height(), 3 * inboxlayout::kRowHeight);
     EXPECT_TRUE(item("InboxEmptyText")->isVisible());
     ASSERT_TRUE(badgesBecome("0/hidden 0/hidden")) << badges();
     screenshot("inbox-empty");
@@ -193,7 +193,7 @@ TEST_F(InboxTest, TheFeaturedButtonFollowsTheMessage) {
     };
     asMaintainer("PUT", "/messages/" + uid, inbox);
     start();
-    openTab("MessagesTabButton", 15);
+    openInbox();
 
     struct Case {
         const char* subject;
@@ -280,7 +280,7 @@ TEST_F(InboxTest, TheFeaturedButtonFollowsTheMessage) {
             if (c->objectName() == QLatin1String("PlayerProfilePanel") && c->isVisible()) return c;
         return nullptr;
     };
-    ASSERT_TRUE(app->waitFor([&] { return profileOf() != nullptr; }, 8000));
+    ASSERT_TRUE(waitAdvancing([&] { return profileOf() != nullptr; }));
     EXPECT_EQ(textOf(profileOf(), "PlayerProfileUsernameText"), QStringLiteral("Ada"));
     EXPECT_GT(profileOf()->z(), item("MessagePanel")->z()) << "the profile shows over the message";
 }
@@ -291,7 +291,7 @@ TEST_F(InboxTest, ARowWhoseRecordLacksAFieldDoesNotOpen) {
     asMaintainer("PUT", "/messages/" + uid,
                  Value{{"a", partial}, {"b", message("Whole", false, dateOf(2))}});
     start();
-    openTab("MessagesTabButton", 15);
+    openInbox();
     ASSERT_TRUE(click(row("Partial")));
     EXPECT_FALSE(app->visible("MessagePanel"));
     app->settle(200);
@@ -310,7 +310,7 @@ TEST_F(InboxTest, ClosingTheSettingsScreenEmptiesTheTabLists) {
                        {"content", "Rig"},
                        {"website", "https://s.test"}});
     start();
-    openTab("MessagesTabButton", 15);
+    openInbox();
     ASSERT_EQ(rowsOf("MessagesScrollView").size(), 3);
     ASSERT_TRUE(app->click(QStringLiteral("CloseSettingsButton")));
     EXPECT_FALSE(app->visible("SettingsPanel"));
@@ -322,39 +322,9 @@ TEST_F(InboxTest, ClosingTheSettingsScreenEmptiesTheTabLists) {
     ASSERT_TRUE(app->click(QStringLiteral("AboutTabButton")));
     EXPECT_TRUE(app->visible("aboutPanel"));
     screenshot("settings-about");
-    openTab("JobsTabButton", 14);
+    openTabUntil("JobsTabButton", [this] { return app->app()->jobs()->loading(); });
     EXPECT_EQ(rowsOf("JobsScrollView").size(), 1);
     EXPECT_EQ(rowsOf("MessagesScrollView").size(), 0);
-}
-
-TEST(InboxChanges, OnlyAnArrivingMessageCountsAgain) {
-    struct Case {
-        ChangeEvent::Kind kind;
-        const char* path;
-        const char* data;
-        bool brings;
-    };
-    using K = ChangeEvent::Kind;
-    const Case cases[] = {
-        {K::Value, "/", R"({"m1":{"subject":"a"}})", false},  // the first event: what is there
-        {K::Put, "/m2", R"({"subject":"b","read":false})", true},
-        {K::Put, "/m2/subject", R"("b")", true},
-        {K::Put, "/m2/read", "true", false},
-        {K::Put, "/m2", "null", false},
-        {K::Put, "/", R"({"m3":{"subject":"c"}})", true},
-        {K::Patch, "/", R"({"m4/subject":"d","m4/read":false})", true},
-        {K::Patch, "/", R"({"m4/read":true})", false},
-        {K::Patch, "/m5", R"({"subject":"e"})", true},
-        {K::Patch, "/", R"({"m6":{"subject":"f"}})", true},
-        {K::Error, "/", "null", false},
-    };
-    for (const Case& c : cases) {
-        ChangeEvent e;
-        e.kind = c.kind;
-        e.path = c.path;
-        e.data = Value::parse(c.data);
-        EXPECT_EQ(Messages::bringsMessage(e), c.brings) << c.path << " " << c.data;
-    }
 }
 
 class FirstVisitTest : public InboxTest {
@@ -364,23 +334,23 @@ protected:
 
 TEST_F(FirstVisitTest, TheInboxAndJobsTutorialsShowOnTheFirstVisitOnly) {
     start();
-    openTab("MessagesTabButton", 15);
+    openInbox();
     ASSERT_TRUE(item("MessagesTutorialPanel")) << "the overlay is shown";
     screenshot("inbox-tutorial");
     ASSERT_TRUE(click(child(item("MessagesTutorialPanel"), "NextTutButton")));
     app->settle(50);
     EXPECT_FALSE(item("MessagesTutorialPanel"));
     ASSERT_TRUE(app->click(QStringLiteral("CloseSettingsButton")));
-    openTab("MessagesTabButton", 15);
+    openInbox();
     EXPECT_FALSE(item("MessagesTutorialPanel")) << "only once";
 
     // The jobs tab has its own, also once.
-    openTab("JobsTabButton", 14);
+    openTabUntil("JobsTabButton", [this] { return app->app()->jobs()->loading(); });
     ASSERT_TRUE(item("JobsTutorialPanel"));
     screenshot("jobs-tutorial");
     ASSERT_TRUE(click(child(item("JobsTutorialPanel"), "NextTutButton")));
     app->settle(50);
-    openTab("JobsTabButton", 14);
+    openTabUntil("JobsTabButton", [this] { return app->app()->jobs()->loading(); });
     EXPECT_FALSE(item("JobsTutorialPanel"));
 }
 

@@ -3,9 +3,11 @@
 // by id and by search (one that names nobody, one's own), likes in two openings, following and
 // unfollowing from 0, a public script run by another player with its counters, the followed
 // players' list, and deleting one's own account.
+#include <QPointer>
 #include <QQuickItem>
 
-#include "src/community/players.h"
+#include "src/app/app.h"
+#include "src/community/playersboard.h"
 #include "community/playersfixture.h"
 #include "src/shell/authcontroller.h"
 
@@ -14,6 +16,13 @@ namespace {
 
 class PlayersScreenTest : public testing::PlayersFixture {
 protected:
+    PlayersBoard& players() { return *app->app()->players(); }
+    void openTrophies() {
+        openTabUntil("TrophiesTabButton", [this] { return players().loading(); });
+    }
+    void openSocial() {
+        openTabUntil("SocialTabButton", [this] { return players().followedLoading(); });
+    }
     // A player's record as provisioning leaves it, with the given counters.
     Value record(const std::string& name, int score, int likes = 0) {
         return {{"username", name},  {"score", score},      {"likes", likes},
@@ -30,11 +39,10 @@ protected:
             app->prefs().setInt(seen, 1);
         app->prefs().setInt("ProfileTutorial", profileTutorialSeen ? 1 : 0);
     }
+    // Whether the overlay named `name` is in sight.
     int overlays(const char* name) {
-        int n = 0;
-        for (QQuickItem* c : item("MainCanvas")->childItems())
-            if (c->objectName() == QLatin1String(name)) ++n;
-        return n;
+        QQuickItem* o = item(name);
+        return o && o->isVisible() ? 1 : 0;
     }
     void seedMe(int score) {
         asMaintainer("PATCH", "/", {{"users/" + uid, record("artist", score)}});
@@ -42,7 +50,7 @@ protected:
 
     // The leaderboard as "rank:name:score[:kind]" rows, kind "A" for an avatar row.
     std::string board() {
-        PlayersModel& m = app->controller->players().leaderboard();
+        PlayersModel& m = *players().leaderboard();
         std::string s;
         for (int i = 0; i < m.count(); ++i)
             s += std::string(s.empty() ? "" : ",") + m.value(i, "rank").toString().toStdString() +
@@ -60,7 +68,7 @@ protected:
                   [](QQuickItem* a, QQuickItem* b) { return a->y() < b->y(); });
         return rows;
     }
-    // The profiles on screen (a closed one may linger until its deletion, hidden).
+    // The profiles on screen.
     QList<QQuickItem*> profiles() {
         QList<QQuickItem*> all;
         for (QQuickItem* c : item("MainCanvas")->childItems())
@@ -72,22 +80,13 @@ protected:
         const QList<QQuickItem*> all = profiles();
         return all.isEmpty() ? nullptr : all.last();
     }
-    // Opens a profile as a row's tap does and waits until it is built, or until the chain has
-    // ended early (the cover down again); answers the new profile or null.
+    // Opens a profile as a row's tap does and waits until it is shown, or until its reads
+    // have ended early (the cover down again); answers the profile or null.
     QQuickItem* open(const std::string& id) {
-        const QList<QQuickItem*> before = profiles();
-        const int ended = steps[9];
-        app->controller->openPlayerProfile(QString::fromStdString(id));
-        QQuickItem* made = nullptr;
-        app->waitFor(
-            [&] {
-                for (QQuickItem* p : profiles())
-                    if (!before.contains(p)) made = p;
-                return made || (steps[9] > ended && !app->visible("LoadingPanel"));
-            },
-            8000);
+        players().openProfile(QString::fromStdString(id));
+        waitAdvancing([&] { return !players().covered(); });
         app->settle(50);
-        return made;
+        return profile();
     }
 };
 
@@ -103,11 +102,11 @@ TEST_F(PlayersScreenTest, TheBoardListsFiftyBestFirstWithTiesReversedAndMarksThe
     }
     asMaintainer("PATCH", "/users", users);
     started();
-    openTab("TrophiesTabButton", 16);
+    openTrophies();
     // The query answers the five tied players in key order; shown best first they come reversed.
     const std::string b = board();
     EXPECT_EQ(b.substr(0, b.find(",6:")), "1:p04,2:p03,3:p02,4:p01,5:p00");
-    PlayersModel& m = app->controller->players().leaderboard();
+    PlayersModel& m = *players().leaderboard();
     ASSERT_EQ(m.count(), 50);
     ASSERT_TRUE(app->waitFor([&] { return m.value(0, "avatarShown").toBool(); }));
     app->settle(100);
@@ -159,21 +158,44 @@ TEST_F(PlayersScreenTest, TheBoardListsFiftyBestFirstWithTiesReversedAndMarksThe
     screenshot("players-trophies");
 }
 
+// Closing the settings screen from another tab once emptied the leaderboard's view of its own
+// parts before the view had a model, and the leaderboard opened next crashed on them.
+TEST_F(PlayersScreenTest, TheLeaderboardOpensAfterAnotherTabAndBack) {
+    seedMe(50);
+    asMaintainer("PATCH", "/users", {{"solo", record("solo", 80)}});
+    started();
+    for (const char* other : {"InnerSettingsTabButton", "JobsTabButton"}) {
+        app->controller->openSettings();
+        ASSERT_TRUE(app->click(QString::fromLatin1(other))) << other;
+        app->settle(30);
+        QPointer<QQuickItem> content =
+            item("top10PlayerScrollView")->property("contentItem").value<QQuickItem*>();
+        QPointer<QQuickItem> social =
+            item("WarriorScrollView")->property("contentItem").value<QQuickItem*>();
+        ASSERT_TRUE(app->click(QStringLiteral("CloseSettingsButton")));
+        app->settle(30);
+        EXPECT_TRUE(content) << "the leaderboard's view keeps its parts after " << other;
+        EXPECT_TRUE(social) << "the social view keeps its parts after " << other;
+        openTrophies();
+        EXPECT_EQ(board(), "1:solo,2:artist") << other;
+        EXPECT_EQ(delegates("top10PlayerScrollView").size(), 2) << other;
+        ASSERT_TRUE(app->click(QStringLiteral("CloseSettingsButton")));
+        app->settle(30);
+    }
+}
+
 TEST_F(PlayersScreenTest, WithFewerThanNinePlayersTheAvatarsStillAppear) {
     seedMe(50);
     asMaintainer("PATCH", "/users", {{"solo", record("solo", 80)}});
     asMaintainer("PUT", "/avatars/solo", "solo-look");
     started();
-    openTab("TrophiesTabButton", 16);
-    PlayersModel& m = app->controller->players().leaderboard();
+    openTrophies();
+    PlayersModel& m = *players().leaderboard();
     ASSERT_EQ(board(), "1:solo,2:artist");
     // Two reads go out, one finds no avatar: both end, so the avatars come out at once.
     ASSERT_TRUE(app->waitFor([&] { return m.value(1, "avatarShown").toBool(); }));
     EXPECT_EQ(m.value(0, "avatar").toString(), "solo-look");
     EXPECT_EQ(m.value(1, "avatar").toString(), "");  // the default figure
-    const int frames = steps[12];
-    app->settle(300);
-    EXPECT_EQ(steps[12], frames) << "the avatars' step is not run every frame";
     EXPECT_FALSE(item("LeaderboardEmptyText")->isVisible());
 }
 
@@ -194,7 +216,7 @@ TEST_F(PlayersScreenTest, AnIdThatNamesNobodyTakesTheCoverDownAndSaysSo) {
     EXPECT_FALSE(app->visible("PanelPopup"));
 }
 
-TEST_F(PlayersScreenTest, AProfileShowsThePlayerAndLikingTwiceInTwoOpeningsCountsTwice) {
+TEST_F(PlayersScreenTest, AProfileShowsThePlayerAndAPlayerLikesAnotherOnce) {
     seedMe(10);
     asMaintainer(
         "PATCH", "/",
@@ -212,9 +234,8 @@ TEST_F(PlayersScreenTest, AProfileShowsThePlayerAndLikingTwiceInTwoOpeningsCount
     started(false);
     // By search, as a player types an id they were given.
     app->setText("PlayerProfileSearchText", "rig");
-    const int before = steps[10];
     app->controller->searchByID();
-    ASSERT_TRUE(ranAgain(10, before));
+    ASSERT_TRUE(waitAdvancing([&] { return players().profileOpen(); }));
     QQuickItem* p = profile();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(textOf(p, "PlayerProfileUsernameText"), "Rigga");
@@ -227,9 +248,7 @@ TEST_F(PlayersScreenTest, AProfileShowsThePlayerAndLikingTwiceInTwoOpeningsCount
     EXPECT_EQ(scripts->property("count").toInt(), 1);
     ASSERT_EQ(overlays("ProfileTutorialPanel"), 1);
     screenshot("players-profile-tutorial");
-    for (QQuickItem* c : item("MainCanvas")->childItems())
-        if (c->objectName() == QLatin1String("ProfileTutorialPanel"))
-            click(child(c, "NextTutButton"));
+    click(child(item("ProfileTutorialPanel"), "NextTutButton"));
     app->settle(50);
     EXPECT_EQ(overlays("ProfileTutorialPanel"), 0);
     screenshot("players-profile");
@@ -237,13 +256,16 @@ TEST_F(PlayersScreenTest, AProfileShowsThePlayerAndLikingTwiceInTwoOpeningsCount
     EXPECT_FALSE(child(p, "HeartButton")->isEnabled());
     ASSERT_TRUE(becomes("/users/rig/likes", "8"));
     app->controller->closePlayerProfile(p);
+    EXPECT_EQ(read("/likes/" + uid + "/rig").dump(), "true");
     p = open("rig");
     ASSERT_NE(p, nullptr);
-    EXPECT_TRUE(child(p, "HeartButton")->isEnabled());
     EXPECT_EQ(overlays("ProfileTutorialPanel"), 0) << "the profile's tutorial comes once";
-    ASSERT_TRUE(click(child(p, "HeartButton")));
-    ASSERT_TRUE(becomes("/users/rig/likes", "9"));
-    EXPECT_EQ(read("/users/rig/score").dump(), "46");
+    // Liked once, the heart stays off in a later opening, and a like by name writes nothing.
+    ASSERT_TRUE(waitAdvancing([&] { return !child(p, "HeartButton")->isEnabled(); }));
+    app->controller->increaseLikeNumber("rig", nullptr);
+    app->settle(200);
+    EXPECT_EQ(read("/users/rig/likes").dump(), "8");
+    EXPECT_EQ(read("/users/rig/score").dump(), "43");
     // One's own profile: no heart, nothing to follow, and a like of oneself writes nothing.
     app->controller->closePlayerProfile(p);
     p = open(uid);
@@ -261,7 +283,7 @@ TEST_F(PlayersScreenTest, FollowingListsThePlayerAndUnfollowingNeverGoesBelowZer
                  {{"users/rig", record("Rigga", 40)}, {"users/lou", record("Lou", 20)}});
     asMaintainer("PUT", "/users/" + uid + "/following/ghost", "Gone");  // a deleted account
     started();
-    openTab("SocialTabButton", 13);
+    openSocial();
     EXPECT_TRUE(item("SocialEmptyText")->isVisible());
     screenshot("players-social-empty");
     QQuickItem* p = open("rig");
@@ -287,9 +309,9 @@ TEST_F(PlayersScreenTest, FollowingListsThePlayerAndUnfollowingNeverGoesBelowZer
     ASSERT_TRUE(click(child(p, "FollowButton")));
     ASSERT_TRUE(becomes("/users/lou/followers", "1"));
     app->controller->closePlayerProfile(p);
-    openTab("SocialTabButton", 13);
-    ASSERT_TRUE(app->waitFor([&] { return app->controller->players().warriors().count() == 1; }));
-    EXPECT_EQ(app->controller->players().warriors().value(0, "username").toString(), "Lou");
+    openSocial();
+    ASSERT_TRUE(app->waitFor([&] { return players().followed()->count() == 1; }));
+    EXPECT_EQ(players().followed()->value(0, "username").toString(), "Lou");
     EXPECT_FALSE(item("SocialEmptyText")->isVisible());
     screenshot("players-social");
 }

@@ -1,7 +1,8 @@
 // The database half of the REST dialect: TreeApi::handle() over a real tree store (SQLite in a
 // scratch folder, kept across inputs so that reads meet what earlier inputs wrote) with the
 // project's rules. The input is cut into a method, who asks, a request path, query parameters
-// (known names with fuzzed values, or fuzzed names) and a body. Every answer must be a status
+// (known names with fuzzed or extreme values, or fuzzed names) and a body (fuzzed, or long
+// strings and numbers at the ends of their range). Every answer must be a status
 // of the dialect with a JSON body (or none for 204), and a refusal must leave the tree as it was.
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -9,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +53,43 @@ const char* const kPrefixes[] = {"/users/alice",   "/users/bob",      "/scripts/
                                  "/general",       "/primeset",       "",
                                  "/users"};
 
+// Numbers at and past the ends of their ranges, as query values and as bodies.
+const char* const kExtremes[] = {"2147483647",
+                                 "2147483648",
+                                 "-2147483649",
+                                 "18446744073709551615",
+                                 "18446744073709551616",
+                                 "-9223372036854775808",
+                                 "-9223372036854775809",
+                                 "1.7976931348623157e308",
+                                 "1e400",
+                                 "-1e400",
+                                 "4.9e-324",
+                                 "123456789012345678901234567890"};
+
+// Now and then a body that fuzzing seldom spells out: a string longer than a store page and
+// than the rules' pattern bound (up to 2 MiB), an object of long strings and huge numbers, or
+// a bare extreme number; otherwise the rest of the input.
+std::string extremeBody(FuzzedDataProvider& in) {
+    switch (in.ConsumeIntegralInRange(0, 15)) {
+        case 0:
+            return dumpJson(Value(std::string(in.ConsumeIntegralInRange<std::size_t>(0, 2 << 20),
+                                              in.ConsumeIntegralInRange('a', 'z'))));
+        case 1: {
+            Value v = Value::object();
+            v["name"] = std::string(in.ConsumeIntegralInRange<std::size_t>(0, 70'000), 'n');
+            v["score"] = Value::parse(in.PickValueInArray(kExtremes), nullptr, false);
+            v["clicks"] = std::numeric_limits<std::uint64_t>::max();
+            v["wins"] = std::numeric_limits<double>::max();
+            return dumpJson(v);
+        }
+        case 2:
+            return in.PickValueInArray(kExtremes);
+        default:
+            return in.ConsumeRemainingBytesAsString();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -76,9 +115,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int n = in.ConsumeIntegralInRange(0, 4); n > 0; --n) {
         std::string name = in.ConsumeBool() ? std::string(in.PickValueInArray(kParams))
                                             : in.ConsumeRandomLengthString(16);
-        call.params.emplace(std::move(name), in.ConsumeRandomLengthString(40));
+        call.params.emplace(std::move(name), in.ConsumeBool()
+                                                 ? std::string(in.PickValueInArray(kExtremes))
+                                                 : in.ConsumeRandomLengthString(40));
     }
-    const std::string body = in.ConsumeRemainingBytesAsString();
+    const std::string body = extremeBody(in);
     call.body = body;
 
     const bool write = call.method != "GET";

@@ -21,17 +21,21 @@
 
 #include "app/appharness.h"
 #include "app/debugcapture.h"
+#include "core/manualscheduler.h"
 #include "channel/framing.h"
 #include "client/auth.h"
 #include "src/core/applog.h"
 #include "maya_app/memoryservices.h"
 #include "src/shell/authcontroller.h"
+#include "src/shell/interimscriptpanel.h"
 
 namespace quorin {
 namespace {
 
 using testing::AppHarness;
 using testing::DebugCapture;
+using testing::ManualScheduler;
+using namespace std::chrono_literals;
 using testing::MemoryDatabase;
 using testing::SignedInAuth;
 
@@ -131,9 +135,12 @@ protected:
         db.put("scripts/p2/smallData/Shared/Rig", Value{{"publicClicks", 5}});
         db.put("primeset/largeData/Grid", Value{{"command", "grid()"}, {"type", "python"}});
         db.put("primeset/smallData/Grid", Value{{"clicks", 40}});
+        auto manual = std::make_unique<ManualScheduler>();
+        clock = manual.get();
+        app.useScheduler(std::move(manual));
         ASSERT_TRUE(app.load());
         controller = app.controller;
-        client = app.window()->findChild<Client*>(QStringLiteral("Client"));
+        client = app.app()->maya()->findChild<Client*>(QStringLiteral("Client"));
         ASSERT_NE(client, nullptr);
         client->setConnectTimeout(2000);
         client->setPairingWait(150);
@@ -175,18 +182,14 @@ protected:
             keys << QString::fromStdString(c.key());
         return keys;
     }
-    int tutorials() {
-        int n = 0;
-        for (QQuickItem* i : app.item("MainCanvas")->childItems())
-            n += i->objectName() == QLatin1String("ConnectTutorialPanel") && i->isVisible();
-        return n;
-    }
+    int tutorials() { return app.visible("ConnectTutorialPanel") ? 1 : 0; }
 
     MemoryDatabase db;
     SignedInAuth auth{User{"u1", "ann@example.com", "Ann", "", true}};
     AppHarness app{db, auth};
     AuthController* controller = nullptr;
     Client* client = nullptr;
+    ManualScheduler* clock = nullptr;  // the app's
 };
 
 TEST_F(ClientTest, QuickButtonsSendTheirShortCommandsAndCountEach) {
@@ -221,9 +224,7 @@ TEST_F(ClientTest, NotConnectedOpensTheConnectPanelWithStoredValuesAndTheTutoria
     EXPECT_EQ(client->resultText(), QString());
     EXPECT_EQ(app.text("MayaNoticeText"), "Not connected to Maya: 'Outliner' was not sent");
     // the tutorial's button closes it; closing the panel stores what was typed
-    QQuickItem* overlay = nullptr;
-    for (QQuickItem* i : app.item("MainCanvas")->childItems())
-        if (i->objectName() == QLatin1String("ConnectTutorialPanel")) overlay = i;
+    QQuickItem* overlay = app.item("ConnectTutorialPanel");
     ASSERT_NE(overlay, nullptr);
     ASSERT_TRUE(
         QMetaObject::invokeMethod(ScreenSystem::child(overlay, "NextTutButton"), "clicked"));
@@ -364,14 +365,24 @@ TEST_F(ClientTest, TheAddScriptPanelShowsTheScriptAndItsButtonsWork) {
     // The category options are those of the cache when the panel is built (the library may
     // publish its own list meanwhile).
     QStringList keysWhenBuilt;
-    QObject::connect(client, &Client::scriptPanelBuilt, [&] { keysWhenBuilt = categoryKeys(); });
+    QObject::connect(app.app()->interimScriptPanel(), &InterimScriptPanel::built, [&] { keysWhenBuilt = categoryKeys(); });
     const ScriptData sd{"Sphere",        pngBase64().toStdString(),
                         "python",        "import maya.cmds as cmds\ncmds.polySphere()",
                         "Autodesk Maya", "makes a sphere"};
+    // The link hands the script on as one record of its six texts.
+    QStringList received;
+    QObject::connect(app.app()->maya(), &MayaLink::scriptReceived, [&](const ScriptFromMaya& r) {
+        received << QStringList{r.name(), r.icon(), r.language(), r.command(), r.software(),
+                                r.description()}
+                        .join("|");
+    });
     MayaPeer peer;
     ASSERT_TRUE(connectTo(peer));
     peer.send({scriptMessage(sd)});
     ASSERT_TRUE(app.waitFor([&] { return !addScriptPanels().empty(); }));
+    EXPECT_EQ(received.join("\n").toStdString(),
+              "Sphere|" + pngBase64().toStdString() +
+                  "|python|import maya.cmds as cmds\ncmds.polySphere()|Autodesk Maya|makes a sphere");
     QQuickItem* panel = addScriptPanels()[0];
     QStringList shown;
     for (const char* child :
@@ -392,8 +403,8 @@ TEST_F(ClientTest, TheAddScriptPanelShowsTheScriptAndItsButtonsWork) {
     EXPECT_EQ(AuthController::newScriptInstance().data(), panel);
     EXPECT_EQ(panel->width(), app.item("MainCanvas")->width());
 
-    // SaveScript keeps the record under the script's name, apart from the settings
-    client->SaveScript();
+    // saveScript keeps the record under the script's name, apart from the settings
+    client->saveScript();
     EXPECT_EQ(app.savedScripts().get("Sphere").value_or(""), sd.toJSON());
     // OK hands the newest panel to the library's store step; Cancel destroys its panel
     AuthController::checkAddScript().clear();
@@ -408,7 +419,7 @@ TEST_F(ClientTest, BadMessagesBuildNoPanelAndTheChannelStaysUsable) {
     MayaPeer peer;
     ASSERT_TRUE(connectTo(peer));
     QStringList keysWhenBuilt;
-    QObject::connect(client, &Client::scriptPanelBuilt, [&] { keysWhenBuilt = categoryKeys(); });
+    QObject::connect(app.app()->interimScriptPanel(), &InterimScriptPanel::built, [&] { keysWhenBuilt = categoryKeys(); });
     DebugCapture debug;
     const QByteArray good = scriptMessage({"After", "not base64 !!", "python", "x", "", ""});
     peer.send({"{not json" + kEnd, "[1,2]" + kEnd, "{\"name\": 5}" + kEnd,
@@ -608,7 +619,7 @@ TEST_F(ClientTest, ScriptsTappedWithinOneFrameAllReachMayaInOrder) {
                             "python_velmoraScriptType_grid()" + kEnd;
     ASSERT_TRUE(app.waitFor([&] { return peer.received.size() >= sent.size(); }));
     EXPECT_EQ(peer.received, sent);
-    EXPECT_EQ(controller->maya().runs().pending(), 0u);
+    EXPECT_EQ(app.app()->maya()->pendingRuns(), 0u);
 }
 
 // Every way a connect fails is told on the panel in plain words; what cannot be an address
@@ -789,9 +800,13 @@ TEST_F(ClientTest, ResultRecordsAreShownForAFewSecondsAndKeptInTheLog) {
                         "[MayaResult] 'Outliner' failed in Maya: RuntimeError: no window "
                         "_velmora_end_of_script_\nTraceback (most recent call last):\n  File "
                         "\"<quorin script 2>\", line 1\nRuntimeError: no window caf\xC3\xA9"));
-    // the notice goes after a few seconds; the connection line stays
+    // the notice goes after a few seconds (a failure's after seven); the connection line stays
     EXPECT_TRUE(app.visible("MayaNotice"));
-    ASSERT_TRUE(app.waitFor([&] { return !app.visible("MayaNotice"); }, 12000));
+    clock->advance(MayaLink::kFailureNoticeTime - 1ms);
+    app.settle(300);
+    EXPECT_TRUE(app.visible("MayaNotice"));
+    clock->advance(1ms);
+    ASSERT_TRUE(app.waitFor([&] { return !app.visible("MayaNotice"); }, 2000));
     EXPECT_TRUE(app.visible("MayaStatusBar"));
     EXPECT_TRUE(client->connected());
 }

@@ -96,7 +96,7 @@ TEST(MayaStandaloneTest, ScriptsTravelBothWays) {
 
     AppHarness app(db, auth);
     ASSERT_TRUE(app.load());
-    auto* client = app.window()->findChild<Client*>(QStringLiteral("Client"));
+    auto* client = app.app()->maya()->findChild<Client*>(QStringLiteral("Client"));
     ASSERT_NE(client, nullptr);
     app.settle(100);
     AuthController::checkAddScript().clear();
@@ -196,7 +196,7 @@ TEST(MayaStandaloneTest, APairedAppConnectsAfterARestartOfBothSidesWithoutAsking
     SignedInAuth auth{User{"u1", "ann@example.com", "Ann", "", true}};
     db.put("users/u1", Value{{"score", 0}, {"clicks", 0}});
     const auto connect = [](AppHarness& app, quint16 port) -> Client* {
-        auto* client = app.window()->findChild<Client*>(QStringLiteral("Client"));
+        auto* client = app.app()->maya()->findChild<Client*>(QStringLiteral("Client"));
         if (!client) return nullptr;
         app.setText("IPInputField", "127.0.0.1");
         app.setText("PortInputField", QString::number(port));

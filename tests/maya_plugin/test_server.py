@@ -24,7 +24,7 @@ from quorin_maya import protocol, trust
 from quorin_maya.runners import MayaRunner, StandaloneRunner
 from quorin_maya.commandserver import CommandServer
 
-from support import END, App, Capture, frame, wait_for
+from support import END, SEP, App, Capture, frame, wait_for
 
 PLUGIN = os.path.dirname(os.path.dirname(os.path.abspath(quorin_maya.__file__)))
 
@@ -464,6 +464,105 @@ class TrustTest(ServerCase):
         self.assertIn("nothing was run and it was not paired", self.capture.text("err"))
         self.assertNotIn("Errno", self.capture.text())
         self.assertEqual(server.trust.paired(), [])
+
+    def exchange(self, server, hello, proof=None):
+        """A raw pairing exchange: the hello's text, then (after the challenge) the proof
+        message's text; answers the records Maya sent and whether it closed the connection."""
+        peer = self.connect(server)
+        peer.sock.sendall(frame("quorin-hello", hello))
+        records = []
+        try:
+            records.append(peer.receive_record())
+            if proof is not None:
+                raw = proof if isinstance(proof, bytes) else proof.encode("utf-8")
+                peer.sock.sendall(b"quorin-proof" + SEP + raw + END)
+                records.append(peer.receive_record())
+        except AssertionError:
+            pass  # closed
+        return records, peer.closed_by_server()
+
+    def test_a_proof_of_any_shape_is_answered_and_the_connection_closed(self):
+        runner = self.maya_runner()
+        server = self.serve(runner)
+        _, secret = self.paired_app(server)
+        hello = json.dumps({"device": "phone-1", "version": 1})
+        wrong = {"quorin": "refused", "reason": "wrong pairing secret"}
+        malformed = {"quorin": "refused", "reason": "malformed proof"}
+        cases = [
+            ("non-ASCII text", json.dumps({"proof": "\u00e9" * 64}), wrong),
+            ("non-ASCII, unescaped", '{"proof":"%s"}' % ("\u00e9" * 64), wrong),
+            ("an array", json.dumps({"proof": ["a" * 64]}), malformed),
+            ("a number", json.dumps({"proof": 7}), malformed),
+            ("an object", json.dumps({"proof": {"a": 1}}), malformed),
+            ("true", json.dumps({"proof": True}), malformed),
+            ("a bare array", json.dumps(["a" * 64]), malformed),
+            ("no JSON", "not json at all", malformed),
+            ("bytes that are no UTF-8", b"\xff\xfe{", malformed),
+            ("a proof of bytes that are no UTF-8", b'{"proof":"\xff\xfe"}', wrong),
+        ]
+        for what, proof, verdict in cases:
+            records, closed = self.exchange(server, hello, proof)
+            self.assertEqual([r["quorin"] for r in records], ["challenge", "refused"], what)
+            self.assertEqual((records[-1], closed), (verdict, True), what)
+        self.assertEqual(self.asked(), 1)  # nobody was asked about
+        for what, bad_hello in [("a hello that is no JSON", "{device"),
+                                ("a hello that is an array", "[1]")]:
+            records, closed = self.exchange(server, bad_hello)
+            self.assertEqual((records, closed),
+                             ([{"quorin": "refused", "reason": "malformed hello"}], True), what)
+        self.assertNotIn("Traceback", self.capture.text())
+        # the device that holds the secret is still admitted
+        holder = self.connect(server)
+        self.assertEqual(holder.hello("phone-1", secret)[1]["paired"], True)
+
+    def flood_server(self, runner):
+        store = trust.TrustStore(self.trust_file)
+        server = CommandServer(runner, host="127.0.0.1", port=0, trust_store=store,
+                               wrong_proofs_free=2, wrong_proof_delay=0.3,
+                               wrong_proof_delay_max=0.6, quiet_after=5, summary_interval=0.5)
+        server.start()
+        self.servers.append(server)
+        return server
+
+    def test_wrong_proofs_from_one_address_are_slowed_and_the_owner_is_not(self):
+        runner = self.maya_runner()
+        server = self.flood_server(runner)
+        _, secret = self.paired_app(server)
+        waited = []
+        for _ in range(4):
+            peer = self.connect(server)
+            started = time.monotonic()
+            self.assertEqual(peer.hello("phone-1", "f" * 64)[1]["reason"],
+                             "wrong pairing secret")
+            waited.append(time.monotonic() - started)
+        # two are answered at once, then each waits its delay, twice as long up to the bound
+        self.assertGreaterEqual(waited[2], 0.3, waited)
+        self.assertGreaterEqual(waited[3], 0.6, waited)
+        # the holder of the secret, from the same address, is admitted without waiting its turn
+        holder = self.connect(server)
+        self.assertEqual(holder.hello("phone-1", secret)[1]["paired"], True)
+
+    def test_a_flood_of_wrong_proofs_leaves_a_few_lines_in_the_script_editor(self):
+        runner = self.maya_runner()
+        server = self.flood_server(runner)
+        _, secret = self.paired_app(server)
+        lines_before = len(maya.utils.main_thread_calls)
+        for _ in range(200):
+            # an attacker that does not wait for the verdict
+            peer = self.connect(server)
+            peer.sock.sendall(frame("quorin-hello", json.dumps({"device": "phone-1"})))
+            peer.receive_record()
+            peer.sock.sendall(frame("quorin-proof", json.dumps({"proof": "0" * 64})))
+            peer.close()
+        wait_for(lambda: "refused with a wrong pairing secret" in self.capture.text("err"),
+                 what="the summary line")
+        holder = self.connect(server)
+        self.assertEqual(holder.hello("phone-1", secret)[1]["paired"], True)
+        wait_for(lambda: sum(int(n) for n in re.findall(
+                     r"left out the lines of (\d+) connections", self.capture.text("err")))
+                 + self.capture.count("disconnected") >= 200, what="every connection told")
+        self.assertLess(len(maya.utils.main_thread_calls) - lines_before, 80)
+        self.assertIn("is paired device phone-1", self.capture.text())
 
     def test_sixteen_slow_untrusted_peers_neither_lock_out_a_paired_app_nor_hold_memory(self):
         runner = self.maya_runner()

@@ -309,21 +309,21 @@ TEST_F(ScreensTest, FlagsRaisedTogetherRunInTheTablesOrder) {
     ran.clear();
     std::thread worker([&] {
         app.controller->session()->checkLogUpdate.raise();
-        app.controller->maya().runs().checkScriptCommand.raise();
+        AuthController::checkAddScript().raise();
         app.controller->popups().isWrite().raise();
     });
     worker.join();
     app.controller->refresh();
-    EXPECT_EQ(ran, (std::vector<int>{1, 18, 20}));
+    EXPECT_EQ(ran, (std::vector<int>{1, 4, 20}));
 }
 
 TEST_F(ScreensTest, FlagRaisedAfterItsStepRunsInTheNextFrame) {
-    CheckFlag& command = app.controller->maya().runs().checkScriptCommand;
+    CheckFlag& log = app.controller->popups().isWrite();
     app.settle();
     std::vector<int> ran;
     app.controller->setStepObserver([&](int step) {
         ran.push_back(step);
-        if (step == 20) command.raise();  // a completion while the pass is past 18
+        if (step == 20) log.raise();  // a completion while the pass is past 1
     });
     app.controller->session()->checkLogUpdate.raise();
     EXPECT_TRUE(app.controller->refresh()) << "the new flag must ask for another frame";
@@ -331,7 +331,7 @@ TEST_F(ScreensTest, FlagRaisedAfterItsStepRunsInTheNextFrame) {
     app.controller->setStepObserver([&](int step) { ran.push_back(step); });
     ran.clear();
     app.controller->refresh();
-    EXPECT_EQ(ran, (std::vector<int>{18}));
+    EXPECT_EQ(ran, (std::vector<int>{1}));
 }
 
 TEST_F(ScreensTest, AfterTeardownLateCompletionsDrawNothing) {
@@ -412,9 +412,9 @@ TEST(RefreshPassTest, StepOnMalformedLayoutStopsAloneAndTheLaterStepsRun) {
     c.setStepObserver([&](int step) { ran.push_back(step); });
     DebugCapture debug;
     c.popups().isWrite().raise();
-    c.maya().runs().checkScriptCommand.raise();
+    AuthController::checkAddScript().raise();
     c.refresh();
-    EXPECT_EQ(ran, (std::vector<int>{1, 18, 20}));
+    EXPECT_EQ(ran, (std::vector<int>{1, 4, 20}));
     EXPECT_FALSE(c.popups().isWrite().raised());
     EXPECT_EQ(debug.count("refresh step 1"), 1);
     ran.clear();

@@ -73,7 +73,7 @@ TEST_F(VoiceScreenTest, ATypedPhraseRunsOneScriptPerCategoryTheArtistsFirst) {
     seedLibrary();
     start();
     app->controller->openVoiceScreen();
-    item("resultImage")->setVisible(true);
+    app->app()->voice()->setFigureVisible(true);
     type("paint skin");
     // The first match of the category in the table's (key) order runs, and only it.
     ASSERT_TRUE(app->waitFor([&] { return clicks("Rigging", "PaintSkinTool") == "1"; }, 8000))
@@ -120,7 +120,7 @@ protected:
         ASSERT_TRUE(recognizer->isAvailable()) << recognizer->loadError().toStdString();
         QQuickItem* canvas = app->controller->screenSystem().create(
             QStringLiteral("VoiceScreen"), item("MainCanvas"),
-            {{"controller", QVariant::fromValue<QObject*>(app->controller)},
+            {{"voice", QVariant::fromValue(app->app()->voice())},
              {"recognizer", QVariant::fromValue(static_cast<SpeechRecognizer*>(recognizer))}});
         ASSERT_NE(canvas, nullptr);
         recognizer->setParent(canvas);

@@ -4,14 +4,17 @@ import Quorin
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 
-// The job detail panel "NewJobPanel" (a template the board makes on first use): title,
-// company, location, rate and the description, the apply button that opens the posting's
-// address, and close. Postings come from other users and are shown as plain text.
+// The job detail panel "NewJobPanel": the board's open posting with its title, company,
+// location, rate and description, the apply button that opens the posting's address, and
+// close. Postings come from other users and are shown as plain text.
 ModalCard {
     id: root
+    required property JobsBoard board
     required property Settings settings
 
     objectName: "NewJobPanel"
+    z: Layers.communityPanel
+    visible: board.postingOpen
     accent: settings.accent
 
     component Detail: Text {
@@ -24,14 +27,14 @@ ModalCard {
     }
 
     Detail {
-        objectName: "NewJobTitle"
+        objectName: "NewJobTitle"; text: root.board.posting.title ?? ""
         font.pixelSize: Style.fontTitle
         font.bold: true
         color: Style.ink
     }
-    Detail { objectName: "NewJobCompany"; font.bold: true }
-    Detail { objectName: "NewJobLocation" }
-    Detail { objectName: "NewJobRate"; color: Style.ink }
+    Detail { objectName: "NewJobCompany"; text: root.board.posting.company ?? ""; font.bold: true }
+    Detail { objectName: "NewJobLocation"; text: root.board.posting.location ?? "" }
+    Detail { objectName: "NewJobRate"; text: root.board.posting.rate ?? ""; color: Style.ink }
     Rectangle { width: parent.width; height: 1; color: Style.surfaceLine }
     Flickable {
         id: body
@@ -43,6 +46,7 @@ ModalCard {
         Detail {
             id: content
             objectName: "NewJobContent"
+            text: root.board.posting.content ?? ""
             width: body.width
             lineHeight: 1.2
             color: Style.ink
@@ -56,12 +60,16 @@ ModalCard {
             Layout.fillWidth: true
             accent: "#8d8f93"
             text: "Close"
+            Accessible.name: text
+            onClicked: root.board.closePosting()
         }
         AppButton {
             objectName: "NewJobApplyButton"
             Layout.fillWidth: true
             accent: root.settings.accent
             text: "Apply"
+            Accessible.name: text
+            onClicked: root.board.apply()
         }
     }
 }

@@ -4,13 +4,19 @@ import Quorin
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 
-// Template of a row of the jobs board, itself a button: "SubjectText" (the title),
-// "CompanyText", "LocationText" and "RateText". Postings come from other users and are shown
-// as plain text.
+// A row of the jobs board, itself a button: "SubjectText" (the title), "CompanyText",
+// "LocationText" and "RateText". Postings come from other users and are shown as plain text.
 AbstractButton {
     id: root
+    required property int index
+    required property string title
+    required property string company
+    required property string location
+    required property string rate
+
     objectName: "JobTemplate"
-    width: parent ? parent.width : implicitWidth
+    width: ListView.view ? ListView.view.width : implicitWidth
+    Accessible.name: title
     implicitWidth: 320
     implicitHeight: 64
 
@@ -37,6 +43,7 @@ AbstractButton {
             spacing: 8
             Line {
                 objectName: "SubjectText"
+                text: root.title
                 Layout.fillWidth: true
                 font.pixelSize: Style.fontBody
                 font.bold: true
@@ -44,6 +51,7 @@ AbstractButton {
             }
             Line {
                 objectName: "RateText"
+                text: root.rate
                 Layout.maximumWidth: root.width * 0.35
                 font.bold: true
                 color: Style.ink
@@ -56,10 +64,12 @@ AbstractButton {
             spacing: 8
             Line {
                 objectName: "CompanyText"
+                text: root.company
                 Layout.fillWidth: true
             }
             Line {
                 objectName: "LocationText"
+                text: root.location
                 Layout.maximumWidth: root.width * 0.45
             }
         }

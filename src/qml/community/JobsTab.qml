@@ -3,30 +3,36 @@ import QtQuick
 import Quorin
 import QtQuick.Layouts
 
-// The jobs tab's content: the button that opens the posting form "JobForm" (six fields and
-// the send button, which posts through the controller), the board's rows in "JobsScrollView"
-// (made by the controller, which sets its height with room to scroll) and, while the board is
-// empty, a plain word that no job is posted yet.
+// The jobs tab's content: the button that opens the posting form "JobForm" (six fields bound
+// to the board's draft, and the send button, which posts it), the board's rows in the view
+// "JobsScrollView" and, while the board is empty, a plain word that no job is posted yet.
 Column {
     id: root
-    required property AuthController controller
+    required property JobsBoard board
     required property Settings settings
 
     width: parent ? parent.width : 320
     spacing: Style.spacing
 
+    // A field of the form, bound both ways to one text of the draft.
     component FormField: AppField {
+        id: field
+        required property string key
         width: parent ? parent.width : 100
         accent: root.settings.accent
+        text: root.board.draft[key]
+        onTextChanged: if (root.board.draft[key] !== text) root.board.draft[key] = text
+        Accessible.name: placeholderText
     }
 
     AppButton {
         objectName: "PostJobButton"
         width: parent.width
-        visible: !form.visible
+        visible: !root.board.formOpen
         accent: root.settings.accent
         text: "Post a job"
-        onClicked: form.visible = true
+        Accessible.name: text
+        onClicked: root.board.formOpen = true
     }
 
     Column {
@@ -34,7 +40,7 @@ Column {
         objectName: "JobForm"
         width: parent.width
         spacing: 8
-        visible: false
+        visible: root.board.formOpen
         Text {
             text: "Post a job"
             font.family: Style.fontFamily
@@ -42,16 +48,17 @@ Column {
             font.bold: true
             color: Style.ink
         }
-        FormField { objectName: "jobTitle"; placeholderText: "Job title" }
-        FormField { objectName: "jobCompany"; placeholderText: "Company" }
-        FormField { objectName: "jobLocation"; placeholderText: "Location (optional)" }
-        FormField { objectName: "jobRate"; placeholderText: "Rate, e.g. 400 a day (optional)" }
-        FormField { objectName: "jobWebsite"; placeholderText: "Web address to apply at" }
-        FormField { objectName: "jobContent"; placeholderText: "Description (optional)" }
+        FormField { objectName: "jobTitle"; key: "title"; placeholderText: "Job title" }
+        FormField { objectName: "jobCompany"; key: "company"; placeholderText: "Company" }
+        FormField { objectName: "jobLocation"; key: "location"; placeholderText: "Location (optional)" }
+        FormField { objectName: "jobRate"; key: "rate"; placeholderText: "Rate, e.g. 400 a day (optional)" }
+        FormField { objectName: "jobWebsite"; key: "website"; placeholderText: "Web address to apply at" }
+        FormField { objectName: "jobContent"; key: "content"; placeholderText: "Description (optional)" }
         Text {
             objectName: "JobFormErrorText"
             width: parent.width
-            visible: false
+            visible: text !== ""
+            text: root.board.formError
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             font.family: Style.fontFamily
@@ -66,38 +73,38 @@ Column {
                 Layout.fillWidth: true
                 accent: "#8d8f93"
                 text: "Cancel"
-                onClicked: form.visible = false
+                Accessible.name: text
+                onClicked: root.board.formOpen = false
             }
             AppButton {
                 objectName: "SendJobButton"
                 Layout.fillWidth: true
                 accent: root.settings.accent
                 text: "Post"
-                onClicked: root.controller.addJob()
+                Accessible.name: text
+                onClicked: root.board.post()
             }
         }
     }
 
-    Item {
+    ListView {
+        id: rows
+        objectName: "JobsScrollView"
         width: parent.width
-        implicitHeight: Math.max(rows.height, empty.visible ? empty.implicitHeight : 0)
-        height: implicitHeight
-        Column {
-            id: rows
-            objectName: "JobsScrollView"
-            width: parent.width
-            spacing: 8
-        }
-        Text {
-            id: empty
-            objectName: "JobsEmptyText"
-            width: parent.width
-            visible: rows.children.length === 0
-            text: "No job has been posted yet. Have work for a Maya artist? Post the first one."
-            wrapMode: Text.WordWrap
-            font.family: Style.fontFamily
-            font.pixelSize: Style.fontBody
-            color: Style.inkSoft
-        }
+        height: contentHeight
+        interactive: false
+        spacing: 8
+        model: root.board.jobs
+        delegate: JobTemplate { onClicked: root.board.openRow(index) }
+    }
+    Text {
+        objectName: "JobsEmptyText"
+        width: parent.width
+        visible: rows.count === 0
+        text: "No job has been posted yet. Have work for a Maya artist? Post the first one."
+        wrapMode: Text.WordWrap
+        font.family: Style.fontFamily
+        font.pixelSize: Style.fontBody
+        color: Style.inkSoft
     }
 }

@@ -12,7 +12,7 @@ import Quorin
 // ("WarriorTemplate") are the same without the left part.
 AbstractButton {
     id: root
-    required property AuthController controller
+    required property PlayersBoard players
     required property color accent
     required property string uid
     required property string username
@@ -31,7 +31,8 @@ AbstractButton {
     implicitHeight: 72
     leftPadding: 12
     rightPadding: 12
-    onClicked: root.controller.openPlayerProfile(root.uid)
+    Accessible.name: username
+    onClicked: root.players.openProfile(root.uid)
 
     background: Rectangle {
         radius: 14

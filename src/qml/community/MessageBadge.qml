@@ -3,17 +3,19 @@ import QtQuick
 import Quorin
 import QtQuick.Controls.Basic
 
-// A notification badge: the number of unread messages in a red disc, its child "Text". The
-// controller sets the number and shows or hides the badge; a tap opens the inbox.
+// A notification badge: the number of unread messages in a red disc, its child "Text",
+// shown while there is one at least; a tap opens the inbox.
 AbstractButton {
     id: root
+    property int unread: 0
     implicitWidth: Math.max(22, label.implicitWidth + 10)
     implicitHeight: 22
-    visible: false
+    visible: unread >= 1
+    Accessible.name: label.text + " unread"
     contentItem: Text {
         id: label
         objectName: "Text"
-        text: "0"
+        text: root.unread < 1 ? "0" : root.unread
         textFormat: Text.PlainText
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter

@@ -4,19 +4,23 @@ import Quorin
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 
-// The open-message panel (a template the inbox makes on first use): subject, sender, date,
-// the body, the featured line "MessageFeaturedText" with its button "MessageFeaturedButton"
-// (label: its child "Text"), delete and close. Every text here comes from a message and is
-// shown as plain text, never as markup.
+// The open-message panel: the inbox's open message with its subject, sender, date, the body,
+// the featured line "MessageFeaturedText" with its button "MessageFeaturedButton" (label: its
+// child "Text"; hidden when the message features nothing), delete and close. Every text here
+// comes from a message and is shown as plain text, never as markup.
 ModalCard {
     id: root
+    required property Inbox inbox
     required property Settings settings
 
     objectName: "MessagePanel"
+    z: Layers.communityPanel
+    visible: inbox.messageOpen
     accent: settings.accent
 
     Text {
         objectName: "MessageSubject"
+        text: root.inbox.message.subject ?? ""
         width: parent.width
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
@@ -30,6 +34,7 @@ ModalCard {
         spacing: 8
         Text {
             objectName: "MessageSender"
+            text: root.inbox.message.sender ?? ""
             Layout.fillWidth: true
             textFormat: Text.PlainText
             elide: Text.ElideRight
@@ -40,6 +45,7 @@ ModalCard {
         }
         Text {
             objectName: "MessageDate"
+            text: root.inbox.message.date ?? ""
             textFormat: Text.PlainText
             font.family: Style.fontFamily
             font.pixelSize: Style.fontSmall
@@ -57,6 +63,7 @@ ModalCard {
         Text {
             id: content
             objectName: "MessageContent"
+            text: root.inbox.message.content ?? ""
             width: body.width
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
@@ -71,6 +78,7 @@ ModalCard {
         spacing: Style.spacing
         Text {
             objectName: "MessageFeaturedText"
+            text: root.inbox.message.featuredText ?? ""
             Layout.fillWidth: true
             textFormat: Text.PlainText
             elide: Text.ElideRight
@@ -82,10 +90,14 @@ ModalCard {
         Button {
             id: featured
             objectName: "MessageFeaturedButton"
+            visible: root.inbox.featured
+            Accessible.name: root.inbox.featuredLabel
+            onClicked: root.inbox.runFeatured()
             Layout.preferredHeight: 40
             Layout.maximumWidth: root.width * 0.5
             contentItem: Text {
                 objectName: "Text"
+                text: root.inbox.featuredLabel
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 horizontalAlignment: Text.AlignHCenter
@@ -111,12 +123,16 @@ ModalCard {
             Layout.fillWidth: true
             accent: Style.danger
             text: "Delete"
+            Accessible.name: text
+            onClicked: root.inbox.deleteOpen()
         }
         AppButton {
             objectName: "MessageCloseButton"
             Layout.fillWidth: true
             accent: "#8d8f93"
             text: "Close"
+            Accessible.name: text
+            onClicked: root.inbox.closeMessage()
         }
     }
 }

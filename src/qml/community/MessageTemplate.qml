@@ -4,13 +4,20 @@ import Quorin
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 
-// Template of an inbox row, itself a button: the envelope picture "Image" (unread or read),
+// An inbox row, itself a button: the envelope picture "Image" (unread or read),
 // "SubjectText", "SenderText" and "MessageDateText". The texts come from other people and
 // are shown as plain text.
 AbstractButton {
     id: root
+    required property int index
+    required property string subject
+    required property string sender
+    required property string date
+    required property url envelope
+
     objectName: "MessageTemplate"
-    width: parent ? parent.width : implicitWidth
+    width: ListView.view ? ListView.view.width : implicitWidth
+    Accessible.name: subject
     implicitWidth: 320
     implicitHeight: 64
 
@@ -23,6 +30,7 @@ AbstractButton {
         spacing: 10
         Image {
             objectName: "Image"
+            source: root.envelope
             Layout.preferredWidth: 40
             Layout.preferredHeight: 40
             Layout.leftMargin: 10
@@ -36,6 +44,7 @@ AbstractButton {
             spacing: 2
             Text {
                 objectName: "SubjectText"
+                text: root.subject
                 Layout.fillWidth: true
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
@@ -50,6 +59,7 @@ AbstractButton {
                 spacing: 8
                 Text {
                     objectName: "SenderText"
+                    text: root.sender
                     Layout.fillWidth: true
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
@@ -59,6 +69,7 @@ AbstractButton {
                 }
                 Text {
                     objectName: "MessageDateText"
+                    text: root.date
                     Layout.maximumWidth: 150
                     textFormat: Text.PlainText
                     elide: Text.ElideLeft

@@ -4,18 +4,26 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Quorin
 
-// Template of a player's profile over the whole screen. The controller fills the texts and
-// binds the buttons by their names: the name in "Button"/"PlayerProfileUsernameText", the
-// close button, and under "Scroll View"/"Viewport"/"PlayerProfileContent" the title, company,
-// description, counters, id, the avatar's four views, the links, the heart, duel, follow and
-// unfollow buttons; the public scripts are the view "PlayerProfileScriptContent".
+// A player's profile over the whole screen, the board's open profile: the name in
+// "Button"/"PlayerProfileUsernameText", the close button, and under "Scroll View"/"Viewport"/
+// "PlayerProfileContent" the title, company, description, counters, id, the avatar's four
+// views, the links, the heart, duel, follow and unfollow buttons; the public scripts are the
+// view "PlayerProfileScriptContent".
 Rectangle {
     id: root
+    required property PlayersBoard players
+    // The library's script menu, which a public script's options open.
     required property AuthController controller
     required property Settings settings
+    readonly property var profile: players.profile
 
     objectName: "PlayerProfilePanel"
+    anchors.fill: parent
+    z: Layers.playerProfile
+    visible: players.profileOpen
     color: Style.surface
+    // Each opening starts at the top, the avatar facing front.
+    onVisibleChanged: if (visible) { flick.contentY = 0; avatar.facing = 0 }
     MouseArea { anchors.fill: parent }
 
     component Label: Text {
@@ -28,10 +36,12 @@ Rectangle {
     component Stat: Column {
         id: stat
         property string name
+        property string field
         property string label
         Layout.fillWidth: true
         Text {
             objectName: stat.name
+            text: root.profile[stat.field] ?? ""
             anchors.horizontalCenter: parent.horizontalCenter
             font.family: Style.fontFamily
             font.pixelSize: Style.fontTitle
@@ -47,9 +57,12 @@ Rectangle {
         }
     }
     component LinkButton: AppButton {
+        property string field
         link: true
         accent: root.settings.accent
-        visible: false
+        visible: (root.profile[field] ?? "") !== ""
+        Accessible.name: text
+        onClicked: root.players.openLink(field)
     }
 
     Rectangle {
@@ -67,9 +80,12 @@ Rectangle {
             accent: "#3a3d42"
             text: "‹  Back"
             font.pixelSize: Style.fontBody + 2
+            Accessible.name: "Back"
+            onClicked: root.players.closeProfile()
         }
         Text {
             objectName: "PlayerProfileUsernameText"
+            text: root.profile.username ?? ""
             anchors.centerIn: parent
             width: parent.width - 200
             horizontalAlignment: Text.AlignHCenter
@@ -123,6 +139,7 @@ Rectangle {
                             }
                             PlayerAvatar {
                                 id: avatar
+                                appearance: root.profile.avatar ?? ""
                                 anchors.fill: parent
                                 anchors.margins: 8
                             }
@@ -135,6 +152,7 @@ Rectangle {
                                 accent: "#3a3d42"
                                 implicitWidth: 44
                                 text: "◀"
+                                Accessible.name: "Turn left"
                                 onClicked: avatar.turnLeft()
                             }
                             AppButton {
@@ -143,6 +161,7 @@ Rectangle {
                                 accent: "#3a3d42"
                                 implicitWidth: 44
                                 text: "▶"
+                                Accessible.name: "Turn right"
                                 onClicked: avatar.turnRight()
                             }
                         }
@@ -152,16 +171,19 @@ Rectangle {
                         spacing: 4
                         Label {
                             objectName: "PlayerProfileTitleText"
+                            text: root.profile.title ?? ""
                             width: parent.width
                             font.bold: true
                         }
                         Label {
                             objectName: "PlayerProfileCompanyText"
+                            text: root.profile.company ?? ""
                             width: parent.width
                             color: Style.inkSoft
                         }
                         Label {
                             objectName: "PlayerLikesText"
+                            text: (root.profile.likes ?? "") + " Likes"
                             width: parent.width
                             color: Qt.darker(root.settings.accent, 1.6)
                             font.bold: true
@@ -176,6 +198,7 @@ Rectangle {
                             }
                             TextEdit {
                                 objectName: "PlayerProfileIDLabel"
+                                text: root.profile.userID ?? ""
                                 readOnly: true
                                 selectByMouse: true
                                 font.family: Style.fontFamily
@@ -192,29 +215,43 @@ Rectangle {
                     AppButton {
                         objectName: "FollowButton"
                         Layout.fillWidth: true
+                        visible: !root.players.following
+                        enabled: !root.players.following && !root.players.ownProfile
                         accent: root.settings.accent
                         text: "Follow"
+                        Accessible.name: text
+                        onClicked: root.players.follow()
                     }
                     AppButton {
                         objectName: "UnfollowButton"
                         Layout.fillWidth: true
-                        visible: false
+                        visible: root.players.following
                         accent: "#8d8f93"
                         text: "Unfollow"
+                        Accessible.name: text
+                        onClicked: root.players.unfollow()
                     }
                     AppButton {
                         objectName: "HeartButton"
                         implicitWidth: 64
+                        // One's own profile: no heart, nobody to follow or to fight.
+                        visible: !root.players.ownProfile
+                        enabled: !root.players.ownProfile && !root.players.liked
                         accent: "#d35d6e"
                         text: "♥"
+                        Accessible.name: "Like"
+                        onClicked: root.players.like()
                         font.pixelSize: Style.fontTitle
                     }
                     AppButton {
                         objectName: "DuelButton"
                         implicitWidth: 90
-                        visible: false
+                        visible: root.players.duelsAvailable
+                        enabled: !root.players.ownProfile
                         accent: "#3a3d42"
                         text: "Duel"
+                        Accessible.name: text
+                        onClicked: root.players.duel()
                     }
                 }
 
@@ -230,16 +267,17 @@ Rectangle {
                         anchors.margins: 12
                         columns: 3
                         rowSpacing: 10
-                        Stat { name: "PlayerProfileScoreText"; label: "score" }
-                        Stat { name: "PlayerProfileFollowersText"; label: "followers" }
-                        Stat { name: "PlayerProfileScriptsText"; label: "scripts" }
-                        Stat { name: "PlayerProfileWinsValue"; label: "wins" }
-                        Stat { name: "PlayerProfileLossesValue"; label: "losses" }
+                        Stat { name: "PlayerProfileScoreText"; field: "score"; label: "score" }
+                        Stat { name: "PlayerProfileFollowersText"; field: "followers"; label: "followers" }
+                        Stat { name: "PlayerProfileScriptsText"; field: "scripts"; label: "scripts" }
+                        Stat { name: "PlayerProfileWinsValue"; field: "wins"; label: "wins" }
+                        Stat { name: "PlayerProfileLossesValue"; field: "loses"; label: "losses" }
                     }
                 }
 
                 Label {
                     objectName: "PlayerProfileDescriptionText"
+                    text: root.profile.description ?? ""
                     width: parent.width
                     visible: text !== ""
                 }
@@ -247,12 +285,17 @@ Rectangle {
                 Flow {
                     width: parent.width
                     spacing: 4
-                    LinkButton { objectName: "PlayerProfileFacebookButton"; text: "Facebook" }
-                    LinkButton { objectName: "PlayerProfileTwitterButton"; text: "Twitter" }
-                    LinkButton { objectName: "PlayerProfileLinkedinButton"; text: "LinkedIn" }
-                    LinkButton { objectName: "PlayerProfileYoutubeButton"; text: "YouTube" }
-                    LinkButton { objectName: "PlayerProfileVimeoButton"; text: "Vimeo" }
-                    LinkButton { objectName: "PlayerProfileDemoReelButton"; text: "Demo reel" }
+                    LinkButton { objectName: "PlayerProfileFacebookButton"; field: "facebook"; text: "Facebook" }
+                    LinkButton { objectName: "PlayerProfileTwitterButton"; field: "twitter"; text: "Twitter" }
+                    LinkButton { objectName: "PlayerProfileLinkedinButton"; field: "linkedin"; text: "LinkedIn" }
+                    LinkButton { objectName: "PlayerProfileYoutubeButton"; field: "youtube"; text: "YouTube" }
+                    LinkButton { objectName: "PlayerProfileVimeoButton"; field: "vimeo"; text: "Vimeo" }
+                    LinkButton {
+                        objectName: "PlayerProfileDemoReelButton"
+                        field: "video"
+                        text: "Demo reel"
+                        onClicked: root.players.openDemoReel()
+                    }
                 }
             }
 
@@ -282,7 +325,8 @@ Rectangle {
                 height: contentHeight
                 interactive: false
                 spacing: 8
-                delegate: ProfileScriptRow { controller: root.controller }
+                model: root.players.publicScripts
+                delegate: ProfileScriptRow { players: root.players; controller: root.controller }
             }
         }
     }

@@ -4,14 +4,19 @@ import Quorin
 
 // The end of the profile tab: "Delete my account", which asks for the password again in
 // "ProfileDeleteAccountPanel" before the controller deletes the account with everything in it
-// (the player's records, avatar, scripts and inbox).
+// (the player's records, avatar, scripts and inbox); the confirmation closes once it is gone.
 Column {
     id: root
-    required property AuthController controller
+    required property PlayersBoard players
     required property Settings settings
 
     width: parent ? parent.width : 320
     spacing: 8
+
+    Connections {
+        target: root.players
+        function onAccountDeleted() { panel.visible = false }
+    }
 
     AppButton {
         objectName: "ProfileDeleteAccountButton"
@@ -20,6 +25,7 @@ Column {
         link: true
         accent: Style.danger
         text: "Delete my account"
+        Accessible.name: text
         onClicked: {
             password.text = ""
             panel.visible = true
@@ -40,6 +46,11 @@ Column {
             y: 12
             width: parent.width - 24
             spacing: 8
+
+    Connections {
+        target: root.players
+        function onAccountDeleted() { panel.visible = false }
+    }
             Text {
                 width: parent.width
                 text: "Deleting your account removes your profile, your scripts, your avatar and your inbox for good, and takes you off the leaderboard. Type your password to confirm."
@@ -55,6 +66,7 @@ Column {
                 accent: Style.danger
                 echoMode: TextInput.Password
                 placeholderText: "Password"
+                Accessible.name: placeholderText
             }
             AppButton {
                 objectName: "ProfileDeleteConfirmButton"
@@ -62,7 +74,8 @@ Column {
                 accent: Style.danger
                 text: "Delete my account"
                 enabled: password.text !== ""
-                onClicked: root.controller.deleteAccount(password.text)
+                Accessible.name: text
+                onClicked: root.players.deleteAccount(password.text)
             }
             AppButton {
                 objectName: "ProfileDeleteCancelButton"
@@ -70,6 +83,7 @@ Column {
                 link: true
                 accent: "#3a3d42"
                 text: "Cancel"
+                Accessible.name: text
                 onClicked: panel.visible = false
             }
         }

@@ -4,10 +4,12 @@ import Quorin
 
 // One public script on a player's profile: the script row of the library ("NewScriptTemplate"
 // with "NameButton"/"NameText", "IconButton" and "OptionsButton"). Its name runs the script in
-// Maya as the player's public script; its options open the script's menu.
+// Maya as the player's public script; its options open the script's menu (the library's).
 NewScriptTemplate {
     id: root
+    required property PlayersBoard players
     required property AuthController controller
+    required property int index
     required property string player
     required property string category
     required property string name
@@ -32,9 +34,7 @@ NewScriptTemplate {
     Component.onCompleted: {
         if (root.iconUrl !== "") root.icon = root.iconUrl
         part(root, "NameText").text = root.name
-        part(root, "NameButton").clicked.connect(function() {
-            root.controller.executePublicScriptToMaya(root.player, root.category, root.name)
-        })
+        part(root, "NameButton").clicked.connect(function() { root.players.runScript(root.index) })
         const options = part(root, "OptionsButton")
         options.clicked.connect(function() {
             root.controller.openScriptPublicMenuPanel(options, root.description, root.name,

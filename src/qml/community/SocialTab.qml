@@ -3,11 +3,11 @@ import QtQuick
 import Quorin
 
 // The social tab's content: the players the signed-in player follows in the view
-// "WarriorScrollView" (its model is the controller's), a hint how to find a player while
+// "WarriorScrollView" (the board's followed players), a hint how to find a player while
 // there is none, and the search box that opens a player's profile by id.
 Column {
     id: root
-    required property AuthController controller
+    required property PlayersBoard players
     required property Settings settings
 
     width: parent ? parent.width : 320
@@ -30,8 +30,9 @@ Column {
         height: contentHeight
         interactive: false
         spacing: 8
+        model: root.players.followed
         delegate: LeaderboardRow {
-            controller: root.controller
+            players: root.players
             accent: root.settings.accent
             ranked: false
         }
@@ -50,13 +51,17 @@ Column {
         width: parent.width
         accent: root.settings.accent
         placeholderText: "Player id, as their profile shows it"
-        onAccepted: root.controller.searchByID()
+        Accessible.name: placeholderText
+        text: root.players.searchText
+        onTextChanged: if (root.players.searchText !== text) root.players.searchText = text
+        onAccepted: root.players.search()
     }
     AppButton {
         objectName: "PlayerProfileSearchButton"
         width: parent.width
         accent: root.settings.accent
         text: "Open profile"
-        onClicked: root.controller.searchByID()
+        Accessible.name: text
+        onClicked: root.players.search()
     }
 }

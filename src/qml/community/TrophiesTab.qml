@@ -3,12 +3,12 @@ import QtQuick
 import Quorin
 
 // The trophies tab's content: the 50 players with the highest score, best first, in the view
-// "top10PlayerScrollView" (its model is the controller's), which scrolls itself within the
+// "top10PlayerScrollView" (the board's leaderboard), which scrolls itself within the
 // page's height so that only the rows in sight are made; and plain words while the board has
 // nobody or one player only.
 Column {
     id: root
-    required property AuthController controller
+    required property PlayersBoard players
     required property Settings settings
     // The height of the tab's page, which the list fills below the title.
     property real pageHeight: 600
@@ -36,8 +36,9 @@ Column {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         spacing: 8
+        model: root.players.leaderboard
         delegate: LeaderboardRow {
-            controller: root.controller
+            players: root.players
             accent: root.settings.accent
         }
     }

@@ -6,16 +6,29 @@ import QtQuick.Layouts
 // The connect panel: the address (numeric or a computer's name) and the port of the command
 // server in Maya. Opening fills both from the stored values; connecting runs in the
 // background and closes the panel once the connection stands; every failure is told on the
-// panel in plain words; closing stores what was typed.
+// panel in plain words; closing stores what was typed. The fields and the link's address and
+// port follow each other both ways.
 ModalCard {
     id: root
-    required property AuthController controller
-    required property Client client
+    required property MayaLink maya
     required property Settings settings
+    readonly property Client client: maya.client
 
     objectName: "ConnectPanel"
+    visible: maya.connectPanelOpen
+    z: Layers.connectPanel
     accent: settings.accent
     cancelButton: closeButton
+
+    Connections {
+        target: root.maya
+        function onAddressChanged() {
+            if (addressField.text !== root.maya.address) addressField.text = root.maya.address
+        }
+        function onPortChanged() {
+            if (portField.text !== root.maya.port) portField.text = root.maya.port
+        }
+    }
 
     Text {
         text: "Connect to Maya"
@@ -40,16 +53,24 @@ ModalCard {
     }
     FieldLabel { text: "Address" }
     AppField {
+        id: addressField
         objectName: "IPInputField"
         width: parent.width
+        text: root.maya.address
+        onTextChanged: root.maya.address = text
+        Accessible.name: "Address"
         accent: root.settings.accent
         placeholderText: "Address, e.g. 192.168.1.20 or maya-pc.local"
         inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhUrlCharactersOnly
     }
     FieldLabel { text: "Port" }
     AppField {
+        id: portField
         objectName: "PortInputField"
         width: parent.width
+        text: root.maya.port
+        onTextChanged: root.maya.port = text
+        Accessible.name: "Port"
         accent: root.settings.accent
         placeholderText: "Port"
         inputMethodHints: Qt.ImhDigitsOnly
@@ -73,7 +94,8 @@ ModalCard {
             Layout.fillWidth: true
             accent: "#8d8f93"
             text: "Close"
-            onClicked: root.controller.closeConnectPanel()
+            Accessible.name: text
+            onClicked: root.maya.closeConnectPanel()
         }
         AppButton {
             objectName: "ConnectButton"
@@ -81,7 +103,8 @@ ModalCard {
             accent: root.settings.accent
             enabled: !root.client.connecting
             text: root.client.connecting ? "Connecting…" : "Connect"
-            onClicked: root.controller.connectToMaya()
+            Accessible.name: text
+            onClicked: root.maya.connectToMaya()
         }
     }
 }

@@ -4,11 +4,11 @@ import Quorin
 
 // The Maya connection on the main screen, at all times: a dot and one line (connected to an
 // address, connecting, not connected); a tap opens the connect panel. Above it, each notice
-// of the channel (a send, a run done or failed in Maya) shows for a few seconds.
+// of the Maya link (the result of a send or a run in Maya) shows for a few seconds.
 Item {
     id: root
-    required property AuthController controller
-    required property Client client
+    required property MayaLink maya
+    readonly property Client client: maya.client
     property color accent: "#e8b828"
 
     objectName: "MayaStatusBar"
@@ -24,7 +24,9 @@ Item {
         color: Qt.rgba(1, 1, 1, stateArea.pressed ? 0.5 : 0.32)
 
         signal clicked()
-        onClicked: root.controller.openConnectPanel()
+        onClicked: root.maya.openConnectPanel()
+        Accessible.role: Accessible.Button
+        Accessible.name: root.client.indicator
 
         Rectangle {
             id: dot
@@ -76,7 +78,7 @@ Item {
         }
     }
 
-    // The notice: over the bottom of the library, above the bar, for a few seconds.
+    // The notice: over the bottom of the library, above the bar, while the link shows it.
     Rectangle {
         id: toast
         objectName: "MayaNotice"
@@ -86,10 +88,9 @@ Item {
         anchors.bottomMargin: 6
         height: noticeText.implicitHeight + 16
         radius: 12
-        property bool shown: false
-        visible: shown || opacity > 0
-        opacity: shown ? 1 : 0
-        color: root.client.noticeTone === 2 ? "#8c2f2a" : (root.client.noticeTone === 1 ? "#24623f" : "#303236")
+        visible: root.maya.noticeShown || opacity > 0
+        opacity: root.maya.noticeShown ? 1 : 0
+        color: root.maya.noticeTone === 2 ? "#8c2f2a" : (root.maya.noticeTone === 1 ? "#24623f" : "#303236")
         Behavior on opacity { NumberAnimation { duration: 160 } }
 
         Text {
@@ -100,7 +101,7 @@ Item {
             anchors.leftMargin: 12
             anchors.rightMargin: 12
             verticalAlignment: Text.AlignVCenter
-            text: root.client.notice
+            text: root.maya.notice
             wrapMode: Text.Wrap
             maximumLineCount: 3
             elide: Text.ElideRight
@@ -110,19 +111,7 @@ Item {
         }
         MouseArea {
             anchors.fill: parent
-            onClicked: toast.shown = false
-        }
-        Timer {
-            id: hide
-            onTriggered: toast.shown = false
-        }
-        Connections {
-            target: root.client
-            function onNoticeChanged() {
-                toast.shown = true
-                hide.interval = root.client.noticeTone === 2 ? 7000 : 3500
-                hide.restart()
-            }
+            onClicked: root.maya.hideNotice()
         }
     }
 }

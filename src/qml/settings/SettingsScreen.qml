@@ -8,6 +8,7 @@ import QtQuick.Layouts
 // trophies, jobs, social and about.
 Rectangle {
     id: root
+    required property App app
     required property AuthController controller
     required property Settings settings
 
@@ -106,9 +107,10 @@ Rectangle {
                             radius: 10
                             color: tab.current ? Qt.darker(root.settings.accent, 1.1) : "transparent"
                         }
-                        // The inbox tab's unread count, shown by the controller.
+                        // The inbox tab's unread count.
                         MessageBadge {
                             objectName: tab.modelData[0] === "MessagesTabButton" ? "InnerNotification" : ""
+                            unread: tab.modelData[0] === "MessagesTabButton" ? root.app.inbox.unread : 0
                             anchors.right: parent.right
                             anchors.top: parent.top
                             anchors.margins: -4
@@ -230,7 +232,7 @@ Rectangle {
                     text: "Sign out"
                     onClicked: root.controller.Logout_Click()
                 }
-                ProfileDeleteAccount { controller: root.controller; settings: root.settings }
+                ProfileDeleteAccount { players: root.app.players; settings: root.settings }
             }
 
             SettingsTab {
@@ -238,28 +240,28 @@ Rectangle {
                 objectName: "messagesPanel"
                 anchors.fill: parent
                 title: "Inbox"
-                InboxTab {}
+                InboxTab { inbox: root.app.inbox }
             }
             SettingsTab {
                 id: trophies
                 objectName: "trophiesPanel"
                 anchors.fill: parent
                 title: "Top players"
-                TrophiesTab { controller: root.controller; settings: root.settings; pageHeight: trophies.height }
+                TrophiesTab { players: root.app.players; settings: root.settings; pageHeight: trophies.height }
             }
             SettingsTab {
                 id: jobs
                 objectName: "jobsPanel"
                 anchors.fill: parent
                 title: "Jobs board"
-                JobsTab { controller: root.controller; settings: root.settings }
+                JobsTab { board: root.app.jobs; settings: root.settings }
             }
             SettingsTab {
                 id: social
                 objectName: "socialPanel"
                 anchors.fill: parent
                 title: "Players you follow"
-                SocialTab { controller: root.controller; settings: root.settings }
+                SocialTab { players: root.app.players; settings: root.settings }
             }
             SettingsTab {
                 id: about

@@ -7,6 +7,9 @@ Item {
     id: root
     property string title
     property string message
+    // The overlay's button ("NextTutButton") was pressed.
+    signal next()
+    signal dismissed()
 
     Rectangle {
         anchors.fill: parent
@@ -49,6 +52,10 @@ Item {
                 width: parent.width
                 accent: "#3a3d42"
                 text: "Got it"
+                onClicked: {
+                    root.next()
+                    root.dismissed()
+                }
             }
         }
     }

@@ -3,9 +3,9 @@ import QtQuick
 import Quorin
 import QtQuick.Layouts
 
-// The voice screen over the main screen: the phrase (the shared command text), the listening
+// The voice screen over the main screen: the phrase (the voice commands' line), the listening
 // figure, the record button, and a field for typing a phrase where speaking will not do. The
-// record button starts disabled; the canvas enables it when the device can recognise speech.
+// record button works only when the device can recognise speech.
 RecordingCanvas {
     id: root
 
@@ -36,7 +36,8 @@ RecordingCanvas {
                 objectName: "closeVoiceButton"
                 link: true
                 text: "Close"
-                onClicked: root.controller.closeVoiceScreen()
+                Accessible.name: text
+                onClicked: root.voice.closeScreen()
             }
         }
 
@@ -44,7 +45,7 @@ RecordingCanvas {
             objectName: "resultText"
             Layout.fillWidth: true
             Layout.preferredHeight: 96
-            text: ""
+            text: root.voice.text
             font.family: Style.fontFamily
             font.pixelSize: Style.fontTitle
             color: Style.inkOnDark
@@ -62,7 +63,7 @@ RecordingCanvas {
                 anchors.centerIn: parent
                 width: 120
                 height: 120
-                visible: false
+                visible: root.voice.figureVisible
                 source: "images/Buttons/Gray/record.svg"
                 sourceSize: Qt.size(240, 240)
                 SequentialAnimation on scale {
@@ -77,8 +78,10 @@ RecordingCanvas {
         AppButton {
             objectName: "startRecordingButton"
             Layout.alignment: Qt.AlignHCenter
-            text: "Start Recording"
-            enabled: false
+            text: root.label
+            enabled: root.available
+            Accessible.name: text
+            onClicked: root.toggleRecording()
         }
 
         RowLayout {
@@ -89,12 +92,14 @@ RecordingCanvas {
                 objectName: "voicePhraseField"
                 Layout.fillWidth: true
                 placeholderText: "Or type a script name"
-                onAccepted: root.searchTyped(phrase.text)
+                Accessible.name: placeholderText
+                onAccepted: root.voice.searchPhrase(phrase.text)
             }
             AppButton {
                 objectName: "voiceSearchButton"
                 text: "Run"
-                onClicked: root.searchTyped(phrase.text)
+                Accessible.name: text
+                onClicked: root.voice.searchPhrase(phrase.text)
             }
         }
     }

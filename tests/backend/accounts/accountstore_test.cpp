@@ -435,6 +435,25 @@ TEST_F(AccountStoreTest, MailsToOneAddressAreLimitedWhetherItHasAnAccountOrNot) 
     EXPECT_EQ(outcome(store->sendOobCode(OobKind::PasswordReset, "ada@example.com", "")), "ok");
 }
 
+TEST_F(AccountStoreTest, ADisplayNameNeverReachesTheMailsTheServiceSends) {
+    // Anyone may set their display name; the mails go out from the service's own sender, so a
+    // name that reads as a notice with a link of its own must not be put above the real one.
+    const AccountSession s = signUp("ada@example.com");
+    const std::string forged =
+        "Ada\r\n\r\nYour account is locked. Unlock it at https://evil.example/unlock\r\n";
+    ASSERT_EQ(outcome(store->update(s.idToken, {.displayName = forged})), "ok");
+    ASSERT_TRUE(store->sendOobCode(OobKind::PasswordReset, "ada@example.com", "").ok());
+    ASSERT_TRUE(store->sendOobCode(OobKind::VerifyEmail, "", s.idToken).ok());
+    auto mails = testing::takeMails(dir.path() / "outbox");
+    ASSERT_EQ(mails.size(), 2u);
+    for (const std::string& mail : mails) {
+        const std::string body = mail.substr(mail.find("\r\n\r\n") + 4);
+        EXPECT_TRUE(body.starts_with("Hello,\r\n\r\nFollow this link")) << body;
+        EXPECT_EQ(mail.find("evil.example"), std::string::npos) << mail;
+        EXPECT_EQ(mail.find("Ada"), std::string::npos) << mail;
+    }
+}
+
 class FailingMail : public MailSender {
 public:
     Status send(const MailMessage&) override { return Status::Internal("relay refused"); }
@@ -531,6 +550,26 @@ TEST_F(AccountStoreTest, PasswordsHashedWithOtherCostsAreUpgradedAtSignIn) {
     EXPECT_NE(hash.find("t=3,"), std::string::npos) << hash;
 }
 
+// A file from before accounts could be disabled opens with every account enabled.
+TEST_F(AccountStoreTest, AFileWithoutTheDisabledColumnGainsItAtOpen) {
+    const AccountSession ada = signUp("ada@example.com");
+    store.reset();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir.path() / "accounts.sqlite").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "ALTER TABLE accounts DROP COLUMN disabled; DROP TABLE moderation_log; "
+                           "PRAGMA user_version=1",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    reopen();
+    EXPECT_EQ(outcome(store->signIn("ada@example.com", "secret1")), "ok");
+    ASSERT_EQ(outcome(store->setDisabled(ada.account.uid, true)), "ok");
+    EXPECT_EQ(outcome(store->signIn("ada@example.com", "secret1")), "USER_DISABLED");
+    EXPECT_EQ(outcome(store->noteModeration({1, "m", "m@x", "disable", ada.account.uid, ""})),
+              "ok");
+}
+
 TEST(AccountStoreOpen, RefusesFilesItCannotUse) {
     TempDir dir;
     TestClock clock;
@@ -554,6 +593,149 @@ TEST(AccountStoreOpen, RefusesFilesItCannotUse) {
 
     o.memLimit = 1;
     EXPECT_EQ(AccountStore::open(o).status().code(), Status::Code::InvalidArgument);
+}
+
+TEST(EmailForms, OneMailboxHasOneStoredFormAndOneMatchKey) {
+    struct Form {
+        const char* given;
+        const char* stored;  // "-" when refused
+        const char* key;
+    };
+    const Form forms[] = {
+        {"  Jos\u00e9@B\u00fccher.Example ", "Jos\u00e9@xn--bcher-kva.example",
+         "jos\u00e9@xn--bcher-kva.example"},
+        {"Jose\u0301@bu\u0308cher.example", "Jos\u00e9@xn--bcher-kva.example",
+         "jos\u00e9@xn--bcher-kva.example"},
+        {"JOS\u00c9@XN--BCHER-KVA.example", "JOS\u00c9@XN--BCHER-KVA.example",
+         "jos\u00e9@xn--bcher-kva.example"},
+        {"\uff21\uff44\uff41@\uff45xample\uff0ecom", "\uff21\uff44\uff41@example.com",
+         "ada@example.com"},
+        {"Ada@Example.com", "Ada@Example.com", "ada@example.com"},
+        {"ad\u200ba@example.com", "-", "-"},       // zero-width space
+        {"ada@exa\u200dmple.com", "-", "-"},       // zero-width joiner
+        {"\u202eada@example.com", "-", "-"},       // a direction override
+        {"ada\u00ad@example.com", "-", "-"},       // soft hyphen
+        {"ada\u00a0x@example.com", "-", "-"},      // no-break space
+        {"ada\xc2\x85x@example.com", "-", "-"},    // a C1 control
+        {"\xff\xfe@example.com", "-", "-"},        // no UTF-8
+        {"ada@b\u00fccher..example", "-", "-"},
+        {"ada@b\u00fccher\uff0e.example", "-", "-"},  // the mapping makes ".."
+        {"no-at-sign", "-", "-"},
+    };
+    std::string got, want;
+    for (const Form& f : forms) {
+        got += std::string(f.given) + " -> " + normalisedEmail(f.given).value_or("-") + " | " +
+               emailMatchKey(f.given).value_or("-") + "\n";
+        want += std::string(f.given) + " -> " + f.stored + " | " + f.key + "\n";
+    }
+    EXPECT_EQ(got, want);
+}
+
+TEST_F(AccountStoreTest, EverySpellingOfAnAddressMeetsItsOneAccount) {
+    const AccountSession jose = signUp(" Jose\u0301@B\u00fccher.example");
+    EXPECT_EQ(jose.account.email, "Jos\u00e9@xn--bcher-kva.example");
+    const AccountSession ada = signUp("ada@example.com");
+    const char* spellings[] = {
+        "jos\u00e9@b\u00fccher.example",        // NFC, the domain as Unicode
+        "JOSE\u0301@xn--bcher-kva.EXAMPLE",     // NFD, the domain as A-labels
+        "\uff4a\uff4f\uff53\u00e9@b\u00fccher.example",  // full-width letters
+        "\uff41\uff44\uff41@example.com",
+        "ada@\uff45xample.com",
+    };
+    std::string got;
+    for (const char* e : spellings) {
+        auto in = store->signIn(e, "secret1");
+        got += std::string(e) + ": sign-up " + outcome(store->signUp(e, "secret1")) +
+               ", sign-in " +
+               (in.ok() ? (in->account.uid == jose.account.uid  ? "jose"
+                           : in->account.uid == ada.account.uid ? "ada"
+                                                                : "another")
+                        : outcome(in)) +
+               "\n";
+    }
+    EXPECT_EQ(got,
+              "jos\u00e9@b\u00fccher.example: sign-up EMAIL_EXISTS, sign-in jose\n"
+              "JOSE\u0301@xn--bcher-kva.EXAMPLE: sign-up EMAIL_EXISTS, sign-in jose\n"
+              "\uff4a\uff4f\uff53\u00e9@b\u00fccher.example: sign-up EMAIL_EXISTS, sign-in jose\n"
+              "\uff41\uff44\uff41@example.com: sign-up EMAIL_EXISTS, sign-in ada\n"
+              "ada@\uff45xample.com: sign-up EMAIL_EXISTS, sign-in ada\n");
+    EXPECT_EQ(outcome(store->signUp("ad\u200ba@example.com", "secret1")), "INVALID_EMAIL");
+    EXPECT_EQ(outcome(store->signIn("ad\u200ba@example.com", "secret1")),
+              "INVALID_LOGIN_CREDENTIALS");
+    // A reset asked for in another spelling reaches the account's own address.
+    ASSERT_TRUE(store->sendOobCode(OobKind::PasswordReset, "JOS\u00c9@b\u00fccher.example", "").ok());
+    auto mails = testing::takeMails(dir.path() / "outbox");
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_NE(mails[0].find("To: <Jos\u00e9@xn--bcher-kva.example>\r\n"), std::string::npos);
+    // Guesses in new spellings count against the address like any other.
+    for (const char* e : spellings) store->signIn(e, "wrong!", "10.0.0.9");
+    for (int i = 0; i < 10; ++i) store->signIn("ada@example.com", "wrong!", "10.0.0.9");
+    EXPECT_EQ(outcome(store->signIn("\uff41da@example.com", "secret1", "10.0.0.9")),
+              "TOO_MANY_ATTEMPTS_TRY_LATER");
+}
+
+// Accounts made before addresses were normalised, in spellings that now meet: a file of the
+// layout before, written as that layout had it.
+TEST_F(AccountStoreTest, AccountsThatNowCollideKeepSigningInAndAreListed) {
+    const AccountSession ada = signUp("ada@example.com");
+    store.reset();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir.path() / "accounts.sqlite").c_str(), &db), SQLITE_OK);
+    const std::string legacy[] = {"\uff41da@example.com", "Jose\u0301@example.com",
+                                  "jos\u00e9@example.com", "z\u200bw@example.com"};
+    std::string sql =
+        "DROP INDEX accounts_match; ALTER TABLE accounts DROP COLUMN match_key; "
+        "PRAGMA user_version=1;";
+    int n = 0;
+    for (const std::string& e : legacy) {
+        const std::string uid = "legacy" + std::to_string(n);
+        sql += "INSERT INTO accounts(uid, email, email_key, password_hash, created_ms) SELECT '" +
+               uid + "', '" + e + "', '" + *canonicalEmail(e) +
+               "', password_hash, created_ms + " + std::to_string(++n) +
+               " FROM accounts WHERE uid = '" + ada.account.uid + "';";
+    }
+    char* err = nullptr;
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << err;
+    sqlite3_close(db);
+    reopen();
+
+    struct Try {
+        const char* email;
+        const char* who;
+    };
+    const Try tries[] = {
+        {"ada@example.com", "ada@example.com"},
+        {"\uff41da@example.com", "\uff41da@example.com"},
+        {"JOSE\u0301@example.com", "Jose\u0301@example.com"},
+        {"jos\u00e9@example.com", "jos\u00e9@example.com"},
+        {"z\u200bw@example.com", "z\u200bw@example.com"},
+        // a third spelling meets two accounts, and takes neither
+        {"\uff21DA@example.com", "INVALID_LOGIN_CREDENTIALS"},
+        {"JOS\u00c9@example.com", "INVALID_LOGIN_CREDENTIALS"},
+    };
+    std::string got, want;
+    for (const Try& t : tries) {
+        auto in = store->signIn(t.email, "secret1");
+        got += std::string(t.email) + ": " + (in.ok() ? in->account.email : outcome(in)) + "\n";
+        want += std::string(t.email) + ": " + t.who + "\n";
+    }
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(outcome(store->signUp("\uff41\uff44\uff41@example.com", "secret1")), "EMAIL_EXISTS");
+    EXPECT_EQ(outcome(store->signUp("JOS\u00c9@example.com", "secret1")), "EMAIL_EXISTS");
+
+    auto groups = store->collidingAccounts();
+    ASSERT_TRUE(groups.ok()) << groups.status().toString();
+    std::string listed;
+    for (const auto& group : *groups) {
+        for (const Account& a : group) listed += a.email + " ";
+        listed += "| ";
+    }
+    EXPECT_EQ(listed,
+              "ada@example.com \uff41da@example.com | Jose\u0301@example.com jos\u00e9@example.com | ");
+    // The file is of the current layout now, and opens again as it is.
+    reopen();
+    EXPECT_EQ(store->collidingAccounts()->size(), 2u);
+    EXPECT_EQ(store->signIn("z\u200bw@example.com", "secret1")->account.uid, "legacy3");
 }
 
 TEST(CanonicalEmail, TrimsAndLowersOnlyAsciiLetters) {

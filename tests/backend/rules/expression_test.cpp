@@ -4,6 +4,7 @@
 
 #include "memorytree.h"
 #include "rules/expression_internal.h"
+#include "rules/rules.h"
 
 namespace quorin::rules {
 namespace {
@@ -100,6 +101,10 @@ TEST_F(ExpressionTest, EvaluatesTheLanguage) {
         {"root.child('nope').exists()", false},
         {"root.child('nope').val() == null", true},
         {"root.child('flag').val() == false", true},
+        {"root.child('users').val().alice.score == 12", true},
+        {"data.parent().val().tags.y == 2 && data.parent().val()['name'] == 'Alice'", true},
+        {"data.parent().val() == root.child('users/alice').val()", true},
+        {"data.parent().val().tags == data.parent().val()", false},
         {"data == 12", false},  // a snapshot is no value
         {"root.parent().exists()", false},
         {"data.getPriority() == null", true},
@@ -113,6 +118,55 @@ TEST_F(ExpressionTest, EvaluatesTheLanguage) {
     for (const auto& c : cases) {
         EXPECT_EQ(eval(c.expr, c.signedIn), c.expected) << c.expr;
     }
+}
+
+// The rules read a signed-in account in place; every expression over it has the verdict that
+// the account's `auth` object gives, and fails where that one fails.
+TEST(ExpressionAccountTest, TheAccountInPlaceActsAsItsAuthObject) {
+    const RuleAuth accounts[] = {{"alice", "a@x.org", true, false},
+                                 {"bob-0123456789abcdef0123", "", false, true}};
+    const char* const exprs[] = {
+        "auth != null && auth.uid == 'alice'",
+        "auth.uid == $uid",
+        "auth['uid'].length == 5",
+        "auth.provider == 'password'",
+        "auth.token.sub == auth.uid",
+        "auth.token.email == 'a@x.org' && auth.token.email.contains('@')",
+        "auth.token.email.matches(/^a@/)",
+        "auth.token.email_verified == true",
+        "auth.token.maintainer == true",
+        "auth.token['maintainer'] != true",
+        "auth.token.missing == null && auth.missing == null",
+        "auth.uid + '!' == 'alice!'",
+        "auth.uid < 'b' && auth.uid >= 'alice'",
+        "auth == auth && auth.token == auth.token && auth != auth.token",
+        "auth.token.email_verified",  // a boolean result
+        "auth.token",                 // not a boolean: refused
+        "auth.uid.nope == null",      // no member on a string: refused
+        "auth + 1 == 1",              // refused
+        "auth.token.sub.length > 4 ? auth.token.maintainer : !auth.token.maintainer",
+    };
+    MemoryTree tree{kTree};
+    const Path at = Path::parse("/users/alice");
+    for (const RuleAuth& account : accounts) {
+        const Value object = accountObject(account);
+        for (const char* text : exprs) {
+            auto e = Expression::parse(text, Names{{"$uid"}, false});
+            ASSERT_TRUE(e.ok()) << text << ": " << e.status().toString();
+            const Scope asObject{&object, &tree, nullptr, at, {{"$uid", "alice"}}, 0};
+            Scope inPlace = asObject;
+            inPlace.auth = nullptr;
+            inPlace.account = &account;
+            std::string objectError, inPlaceError;
+            EXPECT_EQ(e->evaluate(inPlace, &inPlaceError), e->evaluate(asObject, &objectError))
+                << text << " for " << account.uid;
+            EXPECT_EQ(inPlaceError.empty(), objectError.empty()) << text << ": " << inPlaceError;
+        }
+    }
+    // And the verdicts themselves, for the first account.
+    const Value alice = accountObject(accounts[0]);
+    EXPECT_EQ(alice, Value::parse(R"({"uid": "alice", "provider": "password", "token":
+        {"sub": "alice", "email": "a@x.org", "email_verified": true, "maintainer": false}})"));
 }
 
 TEST_F(ExpressionTest, SaysWhyAnEvaluationFailed) {
@@ -141,12 +195,53 @@ TEST(ExpressionParseTest, RefusesBadTextAndUnknownNames) {
         {"newData.exists()", "newData is only available"},
         {"1 # 2", "unexpected character '#'"},
         {"'a'.matches(/(/)", "bad regular expression"},
+        // Only patterns a linear-time engine can run are taken.
+        {"'aa'.matches(/(a)\\1/)", "back-reference"},
+        {"'ab'.matches(/a(?=b)/)", "look-around"},
+        {"'ab'.matches(/(?<!a)b/)", "look-around"},
     };
     for (const auto& c : cases) {
         auto e = Expression::parse(c.text, Names{{"$uid"}, false});
         ASSERT_FALSE(e.ok()) << c.text;
         EXPECT_NE(e.status().message().find(c.reason), std::string::npos)
             << c.text << " -> " << e.status().message();
+    }
+}
+
+TEST(ExpressionParseTest, RefusesAPatternPastItsBound) {
+    const std::string at = "'a'.matches(/" + std::string(kMaxPatternBytes, 'a') + "/)";
+    EXPECT_TRUE(Expression::parse(at, Names{}).ok());
+    const std::string past = "'a'.matches(/" + std::string(kMaxPatternBytes + 1, 'a') + "/)";
+    auto e = Expression::parse(past, Names{});
+    ASSERT_FALSE(e.ok());
+    EXPECT_NE(e.status().message().find("longer than"), std::string::npos) << e.status().message();
+}
+
+// A backtracking engine recursed once per character of the subject: a 50,000-character string
+// from an unauthenticated write ended the server with a stack overflow.
+TEST(ExpressionMatchTest, LongSubjectsMatchInLinearTimeUpToTheBound) {
+    struct Subject {
+        std::string text;
+        const char* pattern;
+        bool expected;
+        const char* error;
+    };
+    const Subject cases[] = {
+        {std::string(50'000, 'a'), "/^[a-z]+$/", true, ""},
+        {std::string(kMaxMatchSubjectBytes, 'a'), "/^(a|aa)+$/", true, ""},
+        {std::string(kMaxMatchSubjectBytes - 1, 'a') + "!", "/^(a+)+$/", false, ""},
+        {std::string(kMaxMatchSubjectBytes + 1, 'a'), "/^a+$/", false, "longer than"},
+        {"h\u00e9llo", "/^h.llo$/", true, ""},  // one character, not one byte
+    };
+    for (const auto& c : cases) {
+        test::MemoryTree tree(Value{{"s", c.text}});
+        auto e = Expression::parse(std::string("root.child('s').val().matches(") + c.pattern + ")",
+                                   Names{});
+        ASSERT_TRUE(e.ok()) << e.status().toString();
+        Scope scope{nullptr, &tree, nullptr, Path::parse("/s"), {}, 0};
+        std::string error;
+        EXPECT_EQ(e->evaluate(scope, &error), c.expected) << c.pattern << " on " << c.text.size();
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }
 }
 

@@ -265,6 +265,10 @@ TEST(RulesTest, RefusesABadRulesFileAndNamesTheRule) {
         {R"j({"rules": {"a": {".indexOn": [1]}}})j", "/a/.indexOn: must be a child name"},
         {R"j({"rules": {"a#b": {}}})j", "/a#b"},
         {R"j({"rules": {"a": 5}})j", "/a: a rule node must be an object"},
+        {R"j({"rules": {"$n": {".validate": "newData.val().matches(/^(a+)\\1$/)"}}})j",
+         "/$n/.validate: regular expression with a back-reference"},
+        {R"j({"rules": {"a": {".write": "newData.val().matches(/^(?!admin).*$/)"}}})j",
+         "/a/.write: regular expression with a look-around"},
     };
     for (const auto& c : cases) {
         auto r = Rules::parse(c.text);
@@ -279,9 +283,9 @@ TEST(RulesTest, TheProjectRulesParseWithTheirIndexes) {
     ASSERT_TRUE(r.ok()) << r.status().toString();
     std::string text;
     for (const auto& i : r->indexes()) text += i.pattern.toString() + ":" + i.child + " ";
-    EXPECT_EQ(
-        text,
-        "/messages/$uid:read /messages/$uid:date /scripts/$uid/smallData:clicks /users:score ");
+    EXPECT_EQ(text,
+              "/jobs:posted /messages/$uid:read /messages/$uid:date /scripts/$uid/smallData:clicks "
+              "/users:score ");
 }
 
 // Every field of the project's layout has a type and a size bound, so that no record can be
@@ -313,7 +317,7 @@ TEST(RulesTest, TheProjectRulesBoundTheTypeAndSizeOfEveryField) {
         {&kAlice, "/users/alice/scripts", "12", true},          // a recount writes the digits
         {&kAlice, "/users/alice/log", Value{{"a", 1}}, false},  // a field the layout has not
         {&kAlice, "/users/alice", "a text", false},             // the record is an object
-        {&kAlice, "/users/alice/following/y", "Y", true},
+        {&kAlice, "/users/alice/following/y", "Y", false},      // without its follower step
         {&kAlice, "/users/alice/following/y", 7, false},
         {&kAlice, "/users/alice/following/" + std::string(129, 'k'), "Y", false},
         {&kAlice, "/users/alice/following", "all", false},
@@ -332,7 +336,12 @@ TEST(RulesTest, TheProjectRulesBoundTheTypeAndSizeOfEveryField) {
         {&kAlice, "/scripts/alice/largeData/Cat/s/command", 1, false},
         {&kAlice, "/scripts/alice/elsewhere/x", "x", false},
         {&kAlice, "/messages/alice/m1/read", true, true},
-        {&kAlice, "/jobs/j9", Value::parse(R"j({"title": "Rigger", "rate": "50"})j"), true},
+        {&kAlice, "/jobs/j9", Value::parse(R"j({"title": "Rigger", "rate": "50"})j"), false},
+        {&kAlice, "/jobs/j9",
+         Value::parse(R"j({"title": "Rigger", "company": "", "rate": "50", "location": "",
+                          "content": "", "website": "https://x.test", "poster": "alice",
+                          "posted": 0})j"),
+         true},
         {&kAlice, "/jobs/j9", Value{{"title", std::string(257, 't')}}, false},
         {&kAlice, "/jobs/j9", Value::parse(R"j({"title": "t", "salary": 1})j"), false},
         {&kAlice, "/messages/alice/m1/read", "yes", false},

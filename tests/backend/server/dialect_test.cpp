@@ -33,7 +33,7 @@ protected:
 };
 
 TEST_F(DialectTest, EachMethodAnswersAsTheDialectDoes) {
-    const std::string u = "/users/" + ada.uid;
+    const std::string u = "/users/" + ada.uid, s = "/scripts/" + ada.uid;
     struct Case {
         std::string method, path, body, query, expected;
     };
@@ -44,11 +44,12 @@ TEST_F(DialectTest, EachMethodAnswersAsTheDialectDoes) {
         {"GET", u + "/missing", "", "", "200 null"},
         {"PATCH", u, R"j({"score":{".sv":{"increment":1}},"title":"t"})j", "",
          R"j(200 {"score":11,"title":"t"})j"},
-        {"PATCH", u, R"j({"following/x":"X","following/y":"Y"})j", "",
-         R"j(200 {"following/x":"X","following/y":"Y"})j"},
+        {"PATCH", s, R"j({"largeData/C/x/command":"X","largeData/C/y/command":"Y"})j", "",
+         R"j(200 {"largeData/C/x/command":"X","largeData/C/y/command":"Y"})j"},
         {"PUT", u + "/title", "null", "", "200 null"},
-        {"DELETE", u + "/following/x", "", "", "200 null"},
-        {"PATCH", u, R"j({"following/y":{}})j", "", R"j(200 {"following/y":{}})j"},
+        {"DELETE", s + "/largeData/C/x", "", "", "200 null"},
+        {"PATCH", s, R"j({"largeData/C/y":{}})j", "", R"j(200 {"largeData/C/y":{}})j"},
+        {"GET", s, "", "", "200 null"},
         {"GET", u, "", "", R"j(200 {"score":11,"username":"ada"})j"},
         {"GET", u, "", "print=pretty", "200 {\n  \"score\": 11,\n  \"username\": \"ada\"\n}"},
         {"PUT", u + "/company", R"j("ACME")j", "print=silent", "204 "},
@@ -65,8 +66,8 @@ TEST_F(DialectTest, EachMethodAnswersAsTheDialectDoes) {
 }
 
 TEST_F(DialectTest, PushAnswersAKeyThatSortsByTime) {
-    Reply first = f.db("POST", "/jobs", &ada, R"j({"title":"first"})j");
-    Reply second = f.db("POST", "/jobs", &ada, R"j({"title":"second"})j");
+    Reply first = f.db("POST", "/jobs", &boss, R"j({"title":"first"})j");
+    Reply second = f.db("POST", "/jobs", &boss, R"j({"title":"second"})j");
     ASSERT_EQ(first.status, 200) << first.text;
     ASSERT_EQ(second.status, 200) << second.text;
     std::string k1 = first.json()["name"], k2 = second.json()["name"];
@@ -235,7 +236,7 @@ TEST_F(DialectTest, AnOverLargeBodyIsRefusedAndTheServerServesOn) {
     EXPECT_EQ(r.status, 413);
     EXPECT_EQ(r.error(), "The request body is too large");
     EXPECT_EQ(f.db("GET", "/users/" + ada.uid, &ada).text, "null");
-    EXPECT_EQ(f.request("GET", "/health").text, R"j({"status":"ok"})j");
+    EXPECT_EQ(f.request("GET", "/health").json()["status"], "ok");
 }
 
 TEST_F(DialectTest, TokensAreCheckedBeforeAnythingElse) {

@@ -4,6 +4,8 @@
 
 #include "server/httpfront.h"
 
+#include <httplib.h>
+
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -97,6 +99,13 @@ public:
     // Ends what this side sends; the server sees the end of its input.
     void shutdownWrites() const { ::shutdown(m_fd, SHUT_WR); }
 
+    // Everything the server sends until it closes the connection.
+    std::string readAll() {
+        while (fill()) {
+        }
+        return m_in;
+    }
+
     // Whether the server closes the connection (reads to the end within 5 s).
     bool closedByServer() {
         while (fill()) {
@@ -151,6 +160,20 @@ public:
             if (req.target == "/dropped") {
                 (void)req.answerLater();
                 return ApiAnswer{};
+            }
+            if (req.target == "/streamed" || req.target == "/streamed-cut") {
+                // A chunked stream of two pieces, ended whole or failed after the first.
+                std::lock_guard lock(threadsMutex);
+                answerers.emplace_back([stream = req.answerStream(), cut = req.target != "/streamed"] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    stream->send("[1,");
+                    if (cut) return stream->fail();
+                    stream->send("2]");
+                    stream->end();
+                });
+                ApiAnswer head;
+                head.headers.emplace_back("Transfer-Encoding", "chunked");
+                return head;
             }
             ApiAnswer a;
             a.contentType = "text/plain";
@@ -641,6 +664,41 @@ TEST(HttpFrontTest, AnAnswerGivenLaterLeavesTheLoopServingOthers) {
     Peer after(port);
     after.send("GET /again HTTP/1.1\r\n\r\n");
     EXPECT_EQ(after.answer().body, "GET /again ");
+}
+
+// A streamed answer in chunks reads whole when it ends and as an error when it fails after
+// its head (before, it ended short with nothing to tell it from a whole one); to an HTTP/1.0
+// request it is the body up to the close.
+TEST(HttpFrontTest, AStreamedAnswerThatFailsAfterItsHeadIsAnErrorToTheClient) {
+    FrontFixture f;
+    httplib::Client client("127.0.0.1", f.front->port());
+    auto whole = client.Get("/streamed");
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->status, 200);
+    EXPECT_EQ(whole->get_header_value("Transfer-Encoding"), "chunked");
+    EXPECT_EQ(whole->body, "[1,2]");
+    auto cut = client.Get("/streamed-cut");
+    EXPECT_FALSE(cut) << "taken for a whole answer: " << (cut ? cut->body : "");
+
+    Peer old(f.front->port());
+    old.send("GET /streamed HTTP/1.0\r\n\r\n");
+    std::string all = old.readAll();
+    EXPECT_EQ(all.find("Transfer-Encoding"), std::string::npos) << all;
+    EXPECT_TRUE(all.ends_with("\r\n\r\n[1,2]")) << all;
+}
+
+// A TLS handshake sent to the plain port is no request line: it is refused at once, not after
+// the 30 s a request head may take.
+TEST(HttpFrontTest, ATlsHandshakeOnThePlainPortIsRefusedAtOnce) {
+    HttpFrontOptions o = FrontFixture::small();
+    o.readTimeout = std::chrono::seconds(30);
+    FrontFixture f(o);
+    Peer peer(f.front->port());
+    const auto started = std::chrono::steady_clock::now();
+    peer.send(std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", 11));
+    Answer a = peer.answer();
+    EXPECT_EQ(a.status, 400);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
 }
 
 }  // namespace

@@ -10,13 +10,10 @@
 namespace quorin {
 namespace {
 
+using test::inc;
 using test::Reply;
 using test::ServerFixture;
 using test::TestUser;
-
-Value inc(int step) {
-    return Value{{".sv", {{"increment", step}}}};
-}
 
 class RulesMatrixTest : public ::testing::Test {
 protected:
@@ -134,6 +131,12 @@ TEST_F(RulesMatrixTest, WritesFollowTheTable) {
                            {"senderID", ""},
                            {"content", "hi"},
                            {"read", false}};
+    auto job = [](const std::string& poster) {
+        return Value{{"title", "Animator"}, {"company", ""},
+                     {"rate", ""},          {"location", ""},
+                     {"content", ""},       {"website", ""},
+                     {"poster", poster},    {"posted", {{".sv", "timestamp"}}}};
+    };
     struct Case {
         const TestUser* who;
         std::string method, path;
@@ -165,6 +168,13 @@ TEST_F(RulesMatrixTest, WritesFollowTheTable) {
          "PATCH",
          "",
          {{a.substr(1) + "/likes", inc(1)}, {a.substr(1) + "/score", inc(3)}},
+         "401"},
+        {&bob,
+         "PATCH",
+         "",
+         {{a.substr(1) + "/likes", inc(1)},
+          {a.substr(1) + "/score", inc(3)},
+          {"likes/" + bob.uid + "/" + ada.uid, true}},
          "200"},
         {&bob, "PATCH", "", {{a.substr(1) + "/likes", inc(1)}}, "401"},
         {&bob, "PATCH", "", {{a.substr(1) + "/score", inc(3)}}, "401"},
@@ -174,11 +184,11 @@ TEST_F(RulesMatrixTest, WritesFollowTheTable) {
          "PATCH",
          "",
          {{a.substr(1) + "/wins", inc(1)}, {"users/" + bob.uid + "/loses", inc(1)}},
-         "200"},
+         "401"},
         {&bob, "PATCH", "", {{a.substr(1) + "/loses", inc(1)}}, "401"},
         {&bob, "PATCH", "", {{a.substr(1) + "/loses", inc(-1)}}, "401"},
         {&bob, "PUT", a + "/following/y", "Y", "401"},
-        {&ada, "PUT", a + "/following/y", "Y", "200"},
+        {&ada, "PUT", a + "/following/y", "Y", "401"},
         {&ada, "DELETE", a + "/following/x", nullptr, "200"},
         // Every field has a type and a size bound (a profile text at most 10,000 characters).
         {&ada, "PUT", a + "/description", std::string(10000, 'd'), "200"},
@@ -187,8 +197,16 @@ TEST_F(RulesMatrixTest, WritesFollowTheTable) {
         {&ada, "PUT", s + "/smallData/Cat/pub/public", "yes", "401"},
         {&bob, "PUT", "/avatars/" + ada.uid, "mine", "401"},
         {&ada, "PUT", "/avatars/" + ada.uid, "new look", "200"},
-        // Scripts: the owner; others only publicClicks +1 of a public script.
-        {&bob, "PATCH", "", {{s.substr(1) + "/smallData/Cat/pub/publicClicks", inc(1)}}, "200"},
+        // Scripts: the owner; others only publicClicks +1 of a public script, with the owner's
+        // 3 points and the runner's own publicClicks.
+        {&bob, "PATCH", "", {{s.substr(1) + "/smallData/Cat/pub/publicClicks", inc(1)}}, "401"},
+        {&bob,
+         "PATCH",
+         "",
+         {{s.substr(1) + "/smallData/Cat/pub/publicClicks", inc(1)},
+          {a.substr(1) + "/score", inc(3)},
+          {"users/" + bob.uid + "/publicClicks", inc(1)}},
+         "200"},
         {&bob, "PATCH", "", {{s.substr(1) + "/smallData/Cat/priv/publicClicks", inc(1)}}, "401"},
         {&bob, "PATCH", "", {{s.substr(1) + "/smallData/Cat/pub/clicks", inc(1)}}, "401"},
         {&bob, "PUT", s + "/largeData/Cat/pub/command", "rm -rf", "401"},
@@ -201,8 +219,11 @@ TEST_F(RulesMatrixTest, WritesFollowTheTable) {
         {&ada, "PUT", m + "/m1/read", true, "200"},
         {&ada, "PUT", m + "/m1/subject", "changed", "401"},
         {&ada, "DELETE", m + "/m1", nullptr, "200"},
-        // Jobs: anyone adds; nobody changes or removes.
-        {&bob, "POST", "/jobs", {{"title", "Animator"}}, "200"},
+        // Jobs: anyone adds one with its poster and time; only the poster removes it.
+        {&bob, "POST", "/jobs", {{"title", "Animator"}}, "401"},
+        {&bob, "PUT", "/jobs/j2", job(bob.uid), "200"},
+        {&ada, "DELETE", "/jobs/j2", nullptr, "401"},
+        {&bob, "DELETE", "/jobs/j2", nullptr, "200"},
         {&bob, "PUT", "/jobs/j1/title", "mine now", "401"},
         {&bob, "DELETE", "/jobs/j1", nullptr, "401"},
         {&bob, "PATCH", "", {{"general/jobsClicked", inc(1)}}, "200"},
@@ -222,7 +243,7 @@ TEST_F(RulesMatrixTest, WritesFollowTheTable) {
             << c.body.dump();
     }
     EXPECT_EQ(read(&ada, a + "/followers"), "200 0");
-    EXPECT_EQ(read(&ada, a + "/score"), "200 13");
+    EXPECT_EQ(read(&ada, a + "/score"), "200 16");
     EXPECT_EQ(read(&ada, a + "/title"), "200 \"Rigger\"");
     EXPECT_EQ(read(&ada, s + "/smallData/Cat/pub/publicClicks"), "200 1");
 }

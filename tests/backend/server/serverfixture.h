@@ -54,6 +54,11 @@ inline std::string enc(const std::string& s) {
     return percentEncode(s);
 }
 
+// The dialect's increment of a counter by `step`.
+inline Value inc(int step) {
+    return Value{{".sv", {{"increment", step}}}};
+}
+
 class ServerFixture {
 public:
     static constexpr const char* kMaintainerEmail = "maintainer@quorin.test";

@@ -171,6 +171,114 @@ TEST(ServerLimitsTest, AStreamedReadIsTheWholeReadWithHiddenFieldsLeftOut) {
     EXPECT_EQ(all.json(), big);
 }
 
+// A node past the bound with long strings (a 5 MiB one, and one just past 1 MiB, which used
+// to end every streamed read short or empty): each read of it, plain, ordered, limited or
+// pretty, answers what the whole read gives, in chunks; HEAD and print=silent read nothing of it.
+TEST(ServerLimitsTest, LargeReadsOfEveryKindStreamLongStringsWhole) {
+    testing::TempDir rules;
+    std::ofstream(rules.path() / "open.json")
+        << R"({"rules": {".read": true, ".write": true, "big": {".indexOn": "n"}}})";
+    ServerFixture f([&](ServerConfig& c) {
+        c.rulesFile = rules.path() / "open.json";
+        c.maxBodyBytes = 8u << 20;
+        c.largeRequests = 2;
+    });
+    const std::string longest(5u << 20, 'x');
+    const std::string past((1u << 20) + 4096, 'y');
+    Value big = Value::object();
+    big["a"] = {{"n", 3}, {"command", longest + "\"\n\u00e9"}};
+    big["b"] = {{"n", 1}, {"command", past}};
+    big["c"] = {{"n", 2}, {"command", "short"}};
+    for (const char* k : {"a", "b", "c"})
+        ASSERT_EQ(f.request("PUT", std::string("/big/") + k + ".json?print=silent",
+                            big[k].dump()).status, 204);
+    auto c = f.client();
+    struct Case {
+        std::string query;
+        Value expected;
+        bool pretty = false;
+    };
+    const Case cases[] = {
+        {"", big},
+        {"?print=pretty", big, true},
+        {"?orderBy=%22$key%22", big},
+        {"?orderBy=%22$key%22&limitToFirst=2147483647", big},
+        {"?orderBy=%22$key%22&limitToLast=2", Value{{"b", big["b"]}, {"c", big["c"]}}},
+        {"?orderBy=%22n%22&startAt=2", Value{{"a", big["a"]}, {"c", big["c"]}}},
+        {"?orderBy=%22n%22&limitToFirst=1", Value{{"b", big["b"]}}},
+    };
+    for (const auto& k : cases) {
+        auto r = c->Get("/big.json" + k.query);
+        ASSERT_TRUE(r) << k.query;
+        EXPECT_EQ(r->status, 200) << k.query;
+        EXPECT_EQ(Value::parse(r->body, nullptr, false), k.expected) << k.query;
+        if (k.pretty) {
+            EXPECT_EQ(r->body, k.expected.dump(2)) << k.query;
+        }
+    }
+    auto leaf = c->Get("/big/a/command.json");
+    ASSERT_TRUE(leaf);
+    EXPECT_EQ(leaf->get_header_value("Transfer-Encoding"), "chunked");
+    EXPECT_EQ(Value::parse(leaf->body, nullptr, false), big["a"]["command"]);
+
+    auto head = c->Head("/big.json");
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->status, 200);
+    EXPECT_EQ(head->body, "");
+    EXPECT_EQ(head->get_header_value("Transfer-Encoding"), "chunked");
+    EXPECT_EQ(f.request("GET", "/big.json?print=silent").status, 204);
+}
+
+// A query pinned to a hidden key answers null, as for a key that is not there: an empty
+// object would tell that the field exists.
+TEST(ServerLimitsTest, AQueryPinnedToAHiddenKeyAnswersNull) {
+    testing::TempDir rules;
+    std::ofstream(rules.path() / "rules.json") << R"({"rules": {".read": true, ".write": true,
+        "u": {"email": {".hide": "auth == null"}}}})";
+    ServerFixture f([&](ServerConfig& c) { c.rulesFile = rules.path() / "rules.json"; });
+    ASSERT_EQ(f.request("PUT", "/u.json", R"({"email":"a@b.c","name":"A"})").status, 200);
+    for (const char* key : {"email", "nothing"}) {
+        Reply r = f.request("GET", std::string("/u.json?orderBy=%22$key%22&equalTo=%22") + key + "%22");
+        EXPECT_EQ(r.status, 200) << key;
+        EXPECT_EQ(r.text, "null") << key;
+    }
+    const Value named{{"name", "A"}};
+    EXPECT_EQ(f.request("GET", "/u.json?orderBy=%22$key%22").json(), named);
+}
+
+// One reader cannot take every large-read slot: with four, a reader that holds two finds no
+// third, and another reader is still answered.
+TEST(ServerLimitsTest, LargeReadSlotsAreSharedBetweenReaders) {
+    testing::TempDir rules;
+    std::ofstream(rules.path() / "open.json") << R"({"rules": {".read": true, ".write": true}})";
+    ServerFixture f([&](ServerConfig& c) {
+        c.rulesFile = rules.path() / "open.json";
+        c.maxBodyBytes = 8u << 20;
+        c.largeRequests = 4;
+    });
+    ASSERT_EQ(f.request("PUT", "/big.json?print=silent",
+                        Value(std::string(5u << 20, 'z')).dump()).status, 204);
+    TestUser ada = f.signUp("ada@quorin.test");
+    TestUser bob = f.signUp("bob@quorin.test");
+    // Requests that are never read hold their slots until their stream gives up.
+    const std::string get = "GET /big.json?auth=" + enc(ada.idToken) + " HTTP/1.1\r\nHost: x\r\n\r\n";
+    std::vector<std::unique_ptr<Loiterer>> unread;
+    for (int i = 0; i < 6; ++i) unread.push_back(std::make_unique<Loiterer>(f.server().port(), "127.0.0.2", get));
+    (void)f.accessLines(1 + 2 + 6);  // the PUT, two sign-ups and the six reads have been answered
+    EXPECT_EQ(f.db("GET", "/big", &ada, "", "print=silent").status, 204);  // reads nothing
+    Reply other = f.db("GET", "/big", &bob);
+    EXPECT_EQ(other.status, 200) << other.text.substr(0, 200);
+    EXPECT_EQ(other.text.size(), (5u << 20) + 2);
+    int refused = 0;
+    for (int wait = 0; wait < 100 && refused < 4; ++wait) {  // lines follow their answers
+        if (wait) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        refused = 0;
+        for (const auto& line : f.accessLines())
+            refused += line.find(" 503 ") != std::string::npos;
+    }
+    EXPECT_EQ(refused, 4) << "ada's unread reads beyond her share";
+}
+
 TEST(ServerLimitsTest, HeadOnTheDatabaseIsAGetWithoutItsBody) {
     ServerFixture f;
     TestUser ada = f.signUp("ada@quorin.test");

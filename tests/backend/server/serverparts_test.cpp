@@ -37,6 +37,18 @@ TEST(ServerConfigTest, FlagsOverTheConfigFile) {
     auto defaults = parseServerArguments({"--data", "d"});
     ASSERT_TRUE(defaults.ok());
     EXPECT_EQ(defaults->listenHost + ":" + std::to_string(defaults->listenPort), "127.0.0.1:8787");
+    EXPECT_EQ(defaults->quotaBytes, 100 << 20);
+    EXPECT_EQ(std::to_string(defaults->scoreGainsPerMinute) + " " +
+                  std::to_string(defaults->scoreGainsPerDay) + " " +
+                  std::to_string(defaults->jobPostsPerDay),
+              "60 2000 20");
+    auto bounds =
+        parseServerArguments({"--data", "d", "--quota-bytes", "0", "--score-gains-per-day", "500",
+                              "--job-posts-per-day", "0"});
+    ASSERT_TRUE(bounds.ok()) << bounds.status().toString();
+    EXPECT_EQ(bounds->quotaBytes, 0);
+    EXPECT_EQ(bounds->scoreGainsPerDay, 500);
+    EXPECT_EQ(bounds->jobPostsPerDay, 0);
 
     struct Case {
         std::vector<std::string> args;
@@ -52,6 +64,8 @@ TEST(ServerConfigTest, FlagsOverTheConfigFile) {
         {{"--public-url", "ftp://x"}, "--public-url: expected an http:// or https:// address"},
         {{"--mail-from", "a@b\r\nBcc: c@d"}, "--mail-from: expected a bare e-mail address"},
         {{"--smtp-security", "tls"}, "--smtp-security: expected starttls or plain"},
+        {{"--quota-bytes", "-1"}, "--quota-bytes: expected a number of bytes (0: no quota)"},
+        {{"--score-gains-per-minute", "x"}, "--score-gains-per-minute: expected a number"},
         {{"--config", (dir.path() / "bad.conf").string()},
          (dir.path() / "bad.conf").string() + ":2: expected name = value"},
         {{"--config", (dir.path() / "missing.conf").string()}, "cannot read the config file"},

@@ -269,7 +269,7 @@ TEST_F(ServerProcessTest, FlagsAndTheConfigFile) {
         httplib::Client c(url);
         auto r = c.Get("/health");
         ASSERT_TRUE(r);
-        EXPECT_EQ(r->body, R"({"status":"ok"})");
+        EXPECT_EQ(Value::parse(r->body)["status"], "ok");
         p.signal(SIGINT);
         EXPECT_EQ(p.wait(), 0);
         EXPECT_NE(slurp(dir.path() / "access.log").find("GET /health 200"), std::string::npos);
@@ -280,7 +280,9 @@ TEST_F(ServerProcessTest, FlagsAndTheConfigFile) {
         std::string message;
     };
     const std::vector<Case> cases = {
+        {{"--version"}, 0, "quorin-server "},
         {{"--listen", "127.0.0.1:0"}, 2, "--data DIR is required"},
+        {{"--data", "x", "--metrics-listen", "8080"}, 2, "--metrics-listen: expected HOST:PORT"},
         {{"--data", "x", "--listen", "nowhere"}, 2, "--listen: expected HOST:PORT"},
         {{"--data", "x", "--frobnicate", "1"}, 2, "unknown setting --frobnicate"},
         {{"--data", "x", "--tls-cert", "c.pem"}, 2, "--tls-cert and --tls-key go together"},
@@ -292,8 +294,151 @@ TEST_F(ServerProcessTest, FlagsAndTheConfigFile) {
     for (const auto& c : cases) {
         ServerProcess p(dir.path(), c.args);
         EXPECT_EQ(p.wait(), c.exit) << c.message;
-        EXPECT_NE(p.stderrText().find(c.message), std::string::npos) << p.stderrText();
+        EXPECT_NE((p.stderrText() + p.stdoutText()).find(c.message), std::string::npos)
+            << p.stderrText();
     }
+}
+
+// The backup and restore commands as an operator runs them: a backup of a running server's
+// folder, restored into a fresh one, serves the same account; a restore onto a folder in use
+// and wrong arguments are refused.
+TEST_F(ServerProcessTest, BackupOfARunningServerRestoresOntoAFreshOne) {
+    const auto data = dir.path() / "data", fresh = dir.path() / "fresh";
+    const auto file = dir.path() / "b.qbak";
+    {
+        ServerProcess p(dir.path(), {"--data", data.string(), "--listen", "127.0.0.1:0"});
+        const std::string url = p.waitUntilListening();
+        ASSERT_FALSE(url.empty()) << p.stderrText();
+        ASSERT_FALSE(signUp(url, "ada@quorin.test").uid.empty());
+        ServerProcess backup(dir.path(),
+                             {"backup", "--data", data.string(), "--to", file.string()});
+        EXPECT_EQ(backup.wait(), 0) << backup.stderrText();
+        ServerProcess onto(dir.path(), {"restore", "--data", data.string(), file.string()});
+        EXPECT_EQ(onto.wait(), 1);
+        EXPECT_NE(onto.stderrText().find("restore into the folder of a fresh server"),
+                  std::string::npos)
+            << onto.stderrText();
+        p.signal(SIGTERM);
+        EXPECT_EQ(p.wait(), 0);
+    }
+    ServerProcess restore(dir.path(), {"restore", "--data", fresh.string(), file.string()});
+    ASSERT_EQ(restore.wait(), 0) << restore.stderrText();
+    ServerProcess p(dir.path(), {"--data", fresh.string(), "--listen", "127.0.0.1:0"});
+    const std::string url = p.waitUntilListening();
+    ASSERT_FALSE(url.empty()) << p.stderrText();
+    httplib::Client c(url);
+    auto in = c.Post("/v1/accounts:signInWithPassword",
+                     Value{{"email", "ada@quorin.test"}, {"password", "secret1"}}.dump(),
+                     "application/json");
+    ASSERT_TRUE(in);
+    EXPECT_EQ(in->status, 200) << in->body;
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"backup"},
+                                                 {"restore", "--data", fresh.string()},
+                                                 {"backup", "--data", data.string(), "extra"}}) {
+        ServerProcess bad(dir.path(), args);
+        EXPECT_EQ(bad.wait(), 2) << args.back();
+    }
+}
+
+// A self-signed certificate and key for 127.0.0.1 whose subject names `name`.
+void makeCertificate(const std::filesystem::path& cert, const std::filesystem::path& key,
+                     const std::string& name) {
+    const std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=" + name +
+                            " -keyout " + key.string() + " -out " + cert.string() +
+                            " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
+
+// The subject of the certificate that a new TLS connection to the port is shown.
+std::string subjectServedAt(int port) {
+    const std::string cmd = "openssl s_client -connect 127.0.0.1:" + std::to_string(port) +
+                            " </dev/null 2>/dev/null | openssl x509 -noout -subject 2>/dev/null";
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[256];
+        while (fgets(buf, sizeof buf, p)) out += buf;
+        pclose(p);
+    }
+    return out;
+}
+
+// SIGHUP, as logrotate and a certificate renewal send it: the access log goes on in a new
+// file, new connections get the new certificate, and a change stream opened before goes on.
+TEST_F(ServerProcessTest, SighupReopensTheAccessLogAndReloadsTheCertificateKeepingConnections) {
+    const auto cert = dir.path() / "cert.pem", key = dir.path() / "key.pem";
+    makeCertificate(cert, key, "first");
+    const auto log = dir.path() / "access.log";
+    ServerProcess p(dir.path(), {"--data", (dir.path() / "data").string(), "--listen",
+                                 "127.0.0.1:0", "--access-log", log.string(), "--tls-cert",
+                                 cert.string(), "--tls-key", key.string()});
+    const std::string url = p.waitUntilListening();
+    ASSERT_FALSE(url.empty()) << p.stderrText();
+    const int port = std::stoi(url.substr(url.rfind(':') + 1));
+    EXPECT_NE(subjectServedAt(port).find("CN = first"), std::string::npos);
+
+    httplib::Client c(url);
+    c.enable_server_certificate_verification(false);
+    auto signedUp = c.Post("/v1/accounts:signUp",
+                           Value{{"email", "ada@quorin.test"}, {"password", "secret1"}}.dump(),
+                           "application/json");
+    ASSERT_TRUE(signedUp && signedUp->status == 200);
+    const Value ada = Value::parse(signedUp->body);
+    const std::string mine = "/users/" + ada["localId"].get<std::string>() +
+                             "/score.json?auth=" + percentEncode(ada["idToken"].get<std::string>());
+
+    std::mutex m;
+    std::string events;
+    httplib::Client listener(url);
+    listener.enable_server_certificate_verification(false);
+    std::thread t([&] {
+        listener.Get(mine, {{"Accept", "text/event-stream"}}, [&](const char* d, size_t n) {
+            std::lock_guard lock(m);
+            events.append(d, n);
+            return events.find("\"data\":7") == std::string::npos;
+        });
+    });
+    auto seen = [&](const std::string& what) {
+        for (int i = 0; i < 1000; ++i) {
+            {
+                std::lock_guard lock(m);
+                if (events.find(what) != std::string::npos) return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    };
+    ASSERT_TRUE(seen("event: put"));
+
+    std::filesystem::rename(log, dir.path() / "access.log.1");
+    makeCertificate(cert, key, "second");
+    p.signal(SIGHUP);
+    for (int i = 0; i < 500 && p.stderrText().find("reloaded") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_NE(p.stderrText().find("reloaded: the access log reopened, the TLS certificate"),
+              std::string::npos)
+        << p.stderrText();
+
+    EXPECT_NE(subjectServedAt(port).find("CN = second"), std::string::npos);
+    auto put = c.Put(mine, "7", "application/json");
+    ASSERT_TRUE(put && put->status == 200);
+    EXPECT_TRUE(seen("\"data\":7")) << "the stream opened before SIGHUP ended";
+    t.join();
+
+    // A certificate that does not load leaves the one in use.
+    std::ofstream(cert) << "not a certificate\n";
+    p.signal(SIGHUP);
+    for (int i = 0; i < 500 && p.stderrText().find("certificate in use stays") == std::string::npos;
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_NE(p.stderrText().find("cannot load the TLS certificate"), std::string::npos);
+    EXPECT_NE(subjectServedAt(port).find("CN = second"), std::string::npos);
+
+    p.signal(SIGTERM);
+    EXPECT_EQ(p.wait(), 0);
+    EXPECT_NE(slurp(dir.path() / "access.log.1").find("POST /v1/accounts:signUp 200"),
+              std::string::npos);
+    EXPECT_NE(slurp(log).find("PUT /users/"), std::string::npos) << slurp(log);
+    EXPECT_EQ(slurp(log).find("signUp"), std::string::npos);
 }
 
 }  // namespace

@@ -554,5 +554,100 @@ TEST(StreamsTest, AReaderThatDoesNotReadIsCutOff) {
     loop.join();
 }
 
+// A first value too large to read whole is written out of the store (it used to be built
+// whole and held for a reader that never read, in memory without bound): it reads as the
+// whole value, the writes made meanwhile follow it, and streams of one reader that never read
+// take no more than its share of the large-read slots.
+TEST(StreamsTest, ALargeFirstValueIsStreamedAndTheWritesMeanwhileFollowIt) {
+    TempDir rules;
+    std::ofstream(rules.path() / "open.json") << kOpenRules;
+    ServerFixture s([&](ServerConfig& c) {
+        c.rulesFile = rules.path() / "open.json";
+        c.maxBodyBytes = 8u << 20;
+        c.largeRequests = 4;
+    });
+    Value big = Value::object();
+    big["long"] = std::string(5u << 20, 'q');
+    for (int i = 0; i < 100; ++i) big["k" + std::to_string(i)] = i;
+    ASSERT_EQ(s.db("PUT", "/big", nullptr, big.dump(), "print=silent").status, 204);
+    EventStream stream(s.server().port(), "/big.json");
+    ASSERT_EQ(stream.status, 200);
+    ASSERT_EQ(s.db("PUT", "/big/k1", nullptr, "\"after\"").status, 200);
+    auto first = stream.next();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->name, "put");
+    EXPECT_EQ(first->data, put("/", big));
+    auto later = stream.change();
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->data, put("/k1", "after"));
+
+    // Unread streams from one address: two slots at most, the rest refused at once.
+    std::vector<std::unique_ptr<EventStream>> unread;
+    int refused = 0;
+    for (int i = 0; i < 5; ++i) {
+        unread.push_back(std::make_unique<EventStream>(s.server().port(), "/big.json"));
+        refused += unread.back()->status == 503;
+    }
+    EXPECT_GE(refused, 2);
+}
+
+// Streams past an account's bound end its oldest; other accounts keep theirs.
+TEST(StreamsTest, StreamsPastAnAccountsBoundEndItsOldest) {
+    TempDir rules;
+    std::ofstream(rules.path() / "open.json") << kOpenRules;
+    ServerFixture s([&](ServerConfig& c) {
+        c.rulesFile = rules.path() / "open.json";
+        c.streamsPerAccount = 3;
+    });
+    TestUser ada = s.signUp("ada@quorin.test");
+    TestUser bob = s.signUp("bob@quorin.test");
+    auto bobs = std::make_unique<EventStream>(s.server().port(), target("/x", &bob));
+    std::vector<std::unique_ptr<EventStream>> adas;
+    for (int i = 0; i < 5; ++i) {
+        adas.push_back(std::make_unique<EventStream>(s.server().port(), target("/x", &ada)));
+        ASSERT_EQ(adas.back()->status, 200);
+        ASSERT_TRUE(adas.back()->next());
+    }
+    ASSERT_TRUE(bobs->next());
+    EXPECT_TRUE(adas[0]->ended());
+    EXPECT_TRUE(adas[1]->ended());
+    ASSERT_EQ(s.db("PUT", "/x", nullptr, "1").status, 200);
+    for (std::size_t i = 2; i < 5; ++i) {
+        auto e = adas[i]->change();
+        ASSERT_TRUE(e) << i;
+        EXPECT_EQ(e->data, put("/", 1));
+    }
+    auto e = bobs->change();
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->data, put("/", 1));
+}
+
+// At the bound on all streams, a new one ends the oldest stream of the account that holds the
+// most, whoever opens it.
+TEST(StreamsTest, AtTheBoundOnAllStreamsTheHeaviestAccountsOldestEnds) {
+    TempDir rules;
+    std::ofstream(rules.path() / "open.json") << kOpenRules;
+    ServerFixture s([&](ServerConfig& c) {
+        c.rulesFile = rules.path() / "open.json";
+        c.maxStreams = 4;
+    });
+    TestUser ada = s.signUp("ada@quorin.test");
+    TestUser bob = s.signUp("bob@quorin.test");
+    TestUser cy = s.signUp("cy@quorin.test");
+    std::vector<std::unique_ptr<EventStream>> open;
+    for (const TestUser* u : {&ada, &bob, &ada, &ada, &cy}) {
+        open.push_back(std::make_unique<EventStream>(s.server().port(), target("/x", u)));
+        ASSERT_EQ(open.back()->status, 200);
+        ASSERT_TRUE(open.back()->next());
+    }
+    EXPECT_TRUE(open[0]->ended());
+    ASSERT_EQ(s.db("PUT", "/x", nullptr, "2").status, 200);
+    for (std::size_t i = 1; i < open.size(); ++i) {
+        auto e = open[i]->change();
+        ASSERT_TRUE(e) << i;
+        EXPECT_EQ(e->data, put("/", 2));
+    }
+}
+
 }  // namespace
 }  // namespace quorin::test

@@ -599,7 +599,7 @@ TEST(TreeStoreFile, MovesTheLongStringsOfAnOlderLayoutApart) {
     EXPECT_EQ(countIn(file, "SELECT count(*) FROM tree_leaf WHERE length(v) > 256"), 2);
     auto store = openStore(file, o);
     EXPECT_EQ(countIn(file, "SELECT count(*) FROM tree_big"), 2);
-    EXPECT_EQ(countIn(file, "SELECT value FROM tree_meta WHERE name = 'layout'"), 5);
+    EXPECT_EQ(countIn(file, "SELECT value FROM tree_meta WHERE name = 'layout'"), 6);
     EXPECT_EQ(getValue(*store, "/users/a/name"), longer);
     EXPECT_EQ(getValue(*store, "/x"), longer + "x");
     EXPECT_EQ(storeOrder(*store, "/users", Query::orderByChild("name")), "b a");
@@ -690,6 +690,79 @@ TEST(IndexRules, ReadsTextsListsAndCommentsAndNamesABadFile) {
     ASSERT_FALSE(bad.ok());
     EXPECT_NE(bad.status().message().find("bad.json"), std::string::npos);
     EXPECT_FALSE(indexRulesFromRulesFile(folder.file("none.json")).ok());
+}
+
+// The bytes each account holds follow every kind of write, and agree with a count made from
+// scratch (an open with the account nodes in another order counts again).
+TEST(TreeStoreUsageTest, EachAccountsBytesFollowEveryWrite) {
+    TempDir folder;
+    const std::string file = folder.file("tree.db");
+    TreeStore::Options o;
+    o.accountNodes = {"users", "scripts"};
+    auto store = openStore(file, o);
+    ASSERT_TRUE(store);
+    const std::string big(3000, 'b');
+    const std::vector<UpdateMap> writes = {
+        {{"/users/ada", Value{{"name", "Ada"}, {"score", 10}, {"on", true}}}},
+        {{"/users/bob/name", "Bob"}, {"/users/ada/score", 11}, {"/jobs/j1/title", "not counted"}},
+        {{"/scripts/ada/large/c/s/command", big}, {"/scripts/ada/large/c/t/command", "short"}},
+        {{"/scripts/ada/large/c/s/command", "now short"}, {"/scripts/ada/large/c/t", big}},
+        {{"/users/ada/on", Value{{"nested", 1.5}}}},  // a leaf becomes a node
+        {{"/users/ada/on/nested/deeper", "x"}},       // and a leaf below a leaf
+        {{"/users/bob/n", std::uint64_t(18446744073709551615ull)}},
+        {{"/scripts/ada/large/c", nullptr}},
+        {{"/users", Value{{"ada", {{"name", "A"}}}, {"cy", {{"name", "C"}}}}}},  // above accounts
+        {{"/",
+          Value{{"users", {{"cy", {{"name", "C"}, {"x", big}}}}}, {"scripts", {{"ada", "s"}}}}}},
+    };
+    auto recount = [&](const std::vector<std::string>& accounts) {
+        std::string out;
+        for (const auto& a : accounts) {
+            auto n = store->accountBytes(a);
+            EXPECT_TRUE(n.ok());
+            out += a + "=" + std::to_string(n.ok() ? *n : -1) + " ";
+        }
+        return out;
+    };
+    const std::vector<std::string> accounts = {"ada", "bob", "cy"};
+    std::vector<std::string> counted;
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        ASSERT_TRUE(store->update(writes[i]).ok()) << i;
+        counted.push_back(recount(accounts));
+        // Reopened counting the same nodes in another order: counted again from the leaves.
+        store.reset();
+        o.accountNodes = i % 2 ? std::vector<std::string>{"users", "scripts"}
+                               : std::vector<std::string>{"scripts", "users"};
+        store = openStore(file, o);
+        ASSERT_TRUE(store);
+        EXPECT_EQ(recount(accounts), counted.back()) << "after write " << i;
+    }
+    EXPECT_NE(counted[2], counted[1]);
+    // At the end ada holds the one leaf scripts/ada = "s": its path's 14 bytes and 1.
+    EXPECT_EQ(counted.back().substr(0, 13), "ada=15 bob=0 ");
+}
+
+// A write held to a quota is refused whole when it would take its account past it, and a
+// write that frees room passes even over the quota.
+TEST(TreeStoreUsageTest, AQuotaRefusesTheWriteThatPassesIt) {
+    TempDir folder;
+    TreeStore::Options o;
+    o.accountNodes = {"scripts"};
+    auto store = openStore(folder.file("tree.db"), o);
+    ASSERT_TRUE(store);
+    const TreeStore::Quota quota{"ada", 1000};
+    ASSERT_TRUE(store->update({{"/scripts/ada/a", std::string(900, 'a')}}, {}, &quota).ok());
+    Status s =
+        store->update({{"/scripts/ada/b", std::string(200, 'b')}, {"/other", 1}}, {}, &quota);
+    EXPECT_TRUE(isOverQuota(s)) << s.toString();
+    EXPECT_NE(s.message().find("each account may keep 1000 bytes"), std::string::npos);
+    EXPECT_EQ(getValue(*store, "/other"), Value());
+    // Another account, and a write without a quota, are not held.
+    EXPECT_TRUE(store->update({{"/scripts/bob/b", std::string(2000, 'b')}}, {}, &quota).ok());
+    EXPECT_TRUE(store->update({{"/scripts/ada/b", std::string(2000, 'b')}}).ok());
+    EXPECT_TRUE(store->update({{"/scripts/ada/a", "smaller"}}, {}, &quota).ok());
+    Value big = std::string(5000, 'c');
+    EXPECT_TRUE(isOverQuota(store->set(Path::parse("/scripts/ada/c"), std::move(big), {}, &quota)));
 }
 
 }  // namespace

@@ -1,0 +1,32 @@
+#include "layout/community.h"
+
+#include "layout/paths.h"
+#include "layout/records.h"
+
+namespace quorin {
+
+UpdateMap likeRecord(const std::string& liker, const std::string& liked) {
+    return {{layout::key(layout::like(liker, liked)), true}};
+}
+
+UpdateMap jobPostUpdate(const std::string& key, const std::string& poster, const JobFields& f) {
+    UpdateMap m;
+    const std::string base = layout::key(layout::job(key));
+    appendField(m, base, "title", f.title);
+    appendField(m, base, "company", f.company);
+    appendField(m, base, "rate", f.rate);
+    appendField(m, base, "location", f.location);
+    appendField(m, base, "content", f.content);
+    appendField(m, base, "website", f.website);
+    appendField(m, base, "poster", poster);
+    appendField(m, base, "posted", serverTimestamp());
+    return m;
+}
+
+Query jobsPage(int n, std::optional<std::int64_t> upTo) {
+    Query q = Query::orderByChild("posted").last(n);
+    if (upTo) q.endAt = Value(*upTo);
+    return q;
+}
+
+}  // namespace quorin
