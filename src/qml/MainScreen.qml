@@ -203,11 +203,13 @@ Rectangle {
                     // The primeset button, then one button per category; a tap lists its scripts.
                     ColumnLayout {
                         Layout.preferredWidth: 128
+                        Layout.fillWidth: false
                         Layout.fillHeight: true
                         spacing: 6
                         NewCategoryTemplate {
                             objectName: "PrimesetCategoryButton"
                             Layout.fillWidth: true
+                            Layout.preferredHeight: 38
                             label: "Primeset"
                             selected: root.library.primesetListed
                             onClicked: root.library.updateVelmoraCategory()
@@ -242,7 +244,7 @@ Rectangle {
                         Layout.fillWidth: true
                         Layout.fillHeight: true
                         clip: true
-                        cellWidth: Math.floor(width / columns)
+                        cellWidth: width / columns
                         cellHeight: 64 + gap
                         currentIndex: root.library.scriptList.selectedRow
                         highlightFollowsCurrentItem: false
@@ -254,9 +256,11 @@ Rectangle {
                             required property var model
                             width: scripts.cellWidth
                             height: scripts.cellHeight
+                            // The rows share the width with a gap between columns, none at the edges.
                             NewScriptTemplate {
                                 id: scriptRow
-                                width: cell.width - scripts.gap
+                                x: (cell.index % scripts.columns) * scripts.gap * (scripts.columns - 1) / scripts.columns
+                                width: (scripts.width - (scripts.columns - 1) * scripts.gap) / scripts.columns
                                 height: cell.height - scripts.gap
                                 name: cell.model.name
                                 icon: cell.model.icon.toString() !== "" ? cell.model.icon : "images/script.svg"

@@ -21,6 +21,8 @@ ModalCard {
     title: draft ? draft.title : "Script from Maya"
     property bool editing: draft ? draft.editing : false
     cancelButton: cancelScript
+    // A new draft is typed into from its name on.
+    onDraftChanged: if (draft) nameField.forceActiveFocus()
 
     RowLayout {
         width: parent.width
@@ -81,6 +83,7 @@ ModalCard {
         else if (root.library === null) errorText.visible = false
     }
     AppField {
+        id: nameField
         objectName: "nameText"
         width: parent.width
         placeholderText: "Name"
