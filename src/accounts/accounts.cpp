@@ -68,6 +68,32 @@ QString signUpFailure(const Status& st) {
         .arg(QString::fromStdString(code));
 }
 
+// Why a password change failed, in words the user can act on.
+QString changePasswordFailure(const Status& st) {
+    const std::string& code = st.message();
+    auto is = [&code](const char* c) { return code.rfind(c, 0) == 0; };
+    if (st.cancelled())
+        return QStringLiteral("The change was cancelled; the password is unchanged.");
+    if (is("INVALID_LOGIN_CREDENTIALS") || is("INVALID_PASSWORD") || is("EMAIL_NOT_FOUND"))
+        return QStringLiteral("The current password is not right.");
+    if (is("WEAK_PASSWORD"))
+        return QStringLiteral("The new password is too short: use at least 6 characters.");
+    if (is("PASSWORD_TOO_LONG"))
+        return QStringLiteral("The new password is too long: use at most 4,096 bytes.");
+    if (is("TOO_MANY_ATTEMPTS_TRY_LATER"))
+        return QStringLiteral(
+            "Too many attempts from this device. Wait a few minutes and try again.");
+    if (is("CREDENTIAL_TOO_OLD_LOGIN_AGAIN") || is("INVALID_ID_TOKEN") ||
+        is("USER_NOT_FOUND") || is("TOKEN_EXPIRED"))
+        return QStringLiteral("Your session has ended. Sign in again, then change your password.");
+    if (st.code() == Status::Code::Unavailable)
+        return QStringLiteral(
+            "The server cannot be reached, so the password was not changed. Check your "
+            "connection and try again.");
+    return QStringLiteral("The password could not be changed (%1).")
+        .arg(QString::fromStdString(code));
+}
+
 std::string nowText(const AppConfig& config) {
     const auto offset = std::chrono::seconds(QDateTime::currentDateTime().offsetFromUtc());
     return generalDateText(std::chrono::system_clock::now(), deviceLanguage(config),
@@ -326,7 +352,13 @@ void Accounts::SendPasswordResetEmail() {
 }
 
 void Accounts::ChangePassword_Click() {
-    m_ctx.screen().show(el::PanelChangePassword);
+    // Every opening starts from empty fields: no hidden text of an earlier try is left for
+    // the cursor to land in.
+    ScreenSystem& screen = m_ctx.screen();
+    for (const QString& field : {el::ipfCurrentPassword, el::ipfNewPassword,
+                                 el::ipfConfirmPassword, el::txtChangePasswordError})
+        screen.setText(field, QString());
+    screen.show(el::PanelChangePassword);
 }
 
 void Accounts::CancelChangePassword_Click() {
@@ -340,22 +372,57 @@ void Accounts::SetPassword() {
                            QStringLiteral("Passwords do not match"));
         return;
     }
+    // Both passwords go trimmed, as sign-in sends them, so that the new one signs in.
+    const QString current = fieldText(el::ipfCurrentPassword).trimmed();
+    if (current.isEmpty()) {
+        showChangePasswordFailure(QStringLiteral("Type your current password."));
+        return;
+    }
     Auth* auth = m_ctx.auth();
-    if (!auth || !auth->currentUser()) return;
-    auth->updatePassword(newPassword.toStdString(), [this, s = m_ctx.session()](Status st) {
-        constexpr const char* op = "SetPassword";
-        if (st.cancelled()) {
-            s->writeLog(op, "UpdatePasswordAsync was canceled.");
-        } else if (!st.ok()) {
-            s->writeLog(op, "UpdatePasswordAsync encountered an error: " + st.message());
-        } else {
-            s->writeLog(op, "Password updated successfully.");
-            s->link.post([this] {
-                m_prevAction = Utils::CHANGE_PASS;
-                m_popups.ShowPopup(kInfoTitle, QStringLiteral("Password updated successfully."));
+    const std::optional<User> user = auth ? auth->currentUser() : std::nullopt;
+    if (!user) {
+        showChangePasswordFailure(QStringLiteral("Sign in first, then change your password."));
+        return;
+    }
+    showChangePasswordFailure(QString());
+    // The account service takes a password change only from a recent sign-in, so the
+    // current password signs in again first; its fresh session then makes the change.
+    auth->signIn(
+        user->email, current.toStdString(),
+        [this, s = m_ctx.session(), auth, next = newPassword.trimmed().toStdString()](
+            Result<User> signedIn) {
+            constexpr const char* op = "SetPassword";
+            if (!signedIn.ok()) {
+                s->writeLog(op, "UpdatePasswordAsync encountered an error: " +
+                                    signedIn.status().message());
+                postChangePasswordFailure(s, signedIn.status());
+                return;
+            }
+            auth->updatePassword(next, [this, s](Status st) {
+                if (st.cancelled()) {
+                    s->writeLog(op, "UpdatePasswordAsync was canceled.");
+                    postChangePasswordFailure(s, st);
+                } else if (!st.ok()) {
+                    s->writeLog(op, "UpdatePasswordAsync encountered an error: " + st.message());
+                    postChangePasswordFailure(s, st);
+                } else {
+                    s->writeLog(op, "Password updated successfully.");
+                    s->link.post([this] {
+                        m_prevAction = Utils::CHANGE_PASS;
+                        m_popups.ShowPopup(kInfoTitle,
+                                           QStringLiteral("Password updated successfully."));
+                    });
+                }
             });
-        }
-    });
+        });
+}
+
+void Accounts::showChangePasswordFailure(const QString& why) {
+    m_ctx.screen().setText(el::txtChangePasswordError, why);
+}
+
+void Accounts::postChangePasswordFailure(const std::shared_ptr<Session>& s, const Status& st) {
+    s->link.post([this, why = changePasswordFailure(st)] { showChangePasswordFailure(why); });
 }
 
 void Accounts::SendVerificationEmail() {

@@ -63,6 +63,9 @@ private:
                       Auth* auth, Result<User> result, std::string rememberEmail,
                       std::string rememberPwd, Preferences* prefs, CredentialStore* creds);
     void popup(const std::shared_ptr<Session>& s, const QString& message);
+    // Says on the change-password panel why the change failed ("" clears it).
+    void showChangePasswordFailure(const QString& why);
+    void postChangePasswordFailure(const std::shared_ptr<Session>& s, const Status& st);
     // After the popup's OK: concludes a pending password action.
     void onPopupOk();
     void movePlainPassword();

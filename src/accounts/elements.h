@@ -27,6 +27,8 @@ inline const QString txtSignUpEmail = QStringLiteral("txtSignUpEmail");
 inline const QString ipfSignUpPwd = QStringLiteral("ipfSignUpPwd");
 inline const QString txtSignUpUsername = QStringLiteral("txtSignUpUsername");
 inline const QString ipfResetPassword = QStringLiteral("ipfResetPassword");
+inline const QString ipfCurrentPassword = QStringLiteral("ipfCurrentPassword");
+inline const QString txtChangePasswordError = QStringLiteral("txtChangePasswordError");
 inline const QString ipfNewPassword = QStringLiteral("ipfNewPassword");
 inline const QString ipfConfirmPassword = QStringLiteral("ipfConfirmPassword");
 

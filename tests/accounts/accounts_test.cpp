@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <future>
 
@@ -381,6 +383,7 @@ TEST_F(AccountsTest, PasswordChangeEndsWithOkSigningOutAndTheLogButtonKeepsTheSe
     EXPECT_EQ(app->text("PopupMessage"), "Passwords do not match");
     app->controller->OK_Click();
 
+    app->setText("ipfCurrentPassword", kPassword);
     app->setText("ipfConfirmPassword", "NewPass1");
     app->controller->SetPassword();
     ASSERT_TRUE(app->waitFor([&] {
@@ -401,6 +404,88 @@ TEST_F(AccountsTest, PasswordChangeEndsWithOkSigningOutAndTheLogButtonKeepsTheSe
 
     // The new password signs in.
     signIn(*app, "change@example.com", "NewPass1");
+    ASSERT_TRUE(app->waitFor([&] { return app->auth().currentUser().has_value(); }))
+        << lastLines(3);
+}
+
+// A session signed in more than five minutes ago may no longer change its password without
+// proving it again: the panel asks for the current password and signs in with it first, every
+// failure is said on the panel, and each opening starts from empty fields, so that no hidden
+// text of an earlier try is typed into.
+TEST_F(AccountsTest, PasswordChangeOfAnOldSessionAsksForTheCurrentPassword) {
+    std::atomic<std::int64_t> offsetMs{0};
+    auto clock = [&offsetMs] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+                   .count() +
+               offsetMs.load();
+    };
+    app = std::make_unique<AppHarness>(clock);
+    start(*app);
+    signUp(*app, "old@example.com", "Old");
+    closeTutorial(*app);
+    offsetMs = 6 * 60 * 1000;  // the sign-up's session is six minutes old
+
+    auto open = [&] {
+        app->controller->openSettings();
+        tap(*app, "ChangePasswordButton");
+        ASSERT_TRUE(app->visible("PanelChangePassword"));
+    };
+    auto fields = [&] {
+        return (app->text("ipfCurrentPassword") + "|" + app->text("ipfNewPassword") + "|" +
+                app->text("ipfConfirmPassword") + "|" + app->text("txtChangePasswordError"))
+            .toStdString();
+    };
+    auto tryChange = [&](const QString& current, const QString& next, const QString& again) {
+        app->setText("ipfCurrentPassword", current);
+        app->setText("ipfNewPassword", next);
+        app->setText("ipfConfirmPassword", again);
+        tap(*app, "SetPasswordButton");
+    };
+
+    open();
+    EXPECT_EQ(fields(), "|||");
+    struct Case {
+        const char* what;
+        QString current, next;
+        QString said;
+    };
+    const std::vector<Case> cases = {
+        {"no current password", "", "second-password", "Type your current password."},
+        {"a wrong current password", "not-my-password", "second-password",
+         "The current password is not right."},
+        {"a new password too short", kPassword, "abc",
+         "The new password is too short: use at least 6 characters."},
+    };
+    for (const Case& c : cases) {
+        tryChange(c.current, c.next, c.next);
+        ASSERT_TRUE(app->waitFor([&] { return !app->text("txtChangePasswordError").isEmpty(); }))
+            << c.what << "\n" << lastLines(3);
+        EXPECT_EQ(app->text("txtChangePasswordError"), c.said) << c.what;
+        EXPECT_TRUE(app->visible("txtChangePasswordError")) << c.what;
+        EXPECT_FALSE(app->visible("PanelPopup")) << c.what;
+        EXPECT_TRUE(app->visible("PanelChangePassword")) << c.what;
+        EXPECT_TRUE(app->auth().currentUser().has_value()) << c.what;
+        app->setText("txtChangePasswordError", "");
+    }
+    // A second opening starts empty: nothing of the earlier tries is left to type into.
+    tap(*app, "CancelChangePasswordButton");
+    EXPECT_FALSE(app->visible("PanelChangePassword"));
+    open();
+    EXPECT_EQ(fields(), "|||");
+
+    tryChange(kPassword, "second-password", "second-password");
+    ASSERT_TRUE(app->waitFor([&] {
+        return app->text("PopupMessage") == "Password updated successfully.";
+    })) << lastLines(4);
+    EXPECT_EQ(app->text("PopupTitle"), "Information");
+    EXPECT_EQ(AppLog::instance().text().find("second-password"), std::string::npos);
+    tap(*app, "PopupOKButton");
+    ASSERT_TRUE(app->waitFor([&] { return app->visible("PanelSignIn"); }));
+    signIn(*app, "old@example.com", kPassword);
+    ASSERT_TRUE(app->waitFor([&] { return app->visible("PanelPopup"); })) << lastLines(3);
+    app->controller->OK_Click();
+    signIn(*app, "old@example.com", "second-password");
     ASSERT_TRUE(app->waitFor([&] { return app->auth().currentUser().has_value(); }))
         << lastLines(3);
 }

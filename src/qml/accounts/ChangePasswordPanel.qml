@@ -4,7 +4,8 @@ import Quorin
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 
-// The change-password panel: the new password, typed twice.
+// The change-password panel: the current password, which proves the session again, and the
+// new one, typed twice; a change that fails says why under the fields.
 ModalCard {
     id: root
     required property AuthController controller
@@ -22,11 +23,20 @@ ModalCard {
         color: Style.ink
     }
     AppField {
+        objectName: "ipfCurrentPassword"
+        width: parent.width
+        accent: root.settings.accent
+        placeholderText: "Current password"
+        echoMode: TextInput.Password
+        Accessible.name: placeholderText
+    }
+    AppField {
         objectName: "ipfNewPassword"
         width: parent.width
         accent: root.settings.accent
         placeholderText: "New password"
         echoMode: TextInput.Password
+        Accessible.name: placeholderText
     }
     AppField {
         objectName: "ipfConfirmPassword"
@@ -34,6 +44,16 @@ ModalCard {
         accent: root.settings.accent
         placeholderText: "Repeat the new password"
         echoMode: TextInput.Password
+        Accessible.name: placeholderText
+    }
+    Text {
+        objectName: "txtChangePasswordError"
+        width: parent.width
+        visible: text !== ""
+        font.family: Style.fontFamily
+        font.pixelSize: Style.fontBody
+        color: Style.danger
+        wrapMode: Text.WordWrap
     }
     RowLayout {
         width: parent.width
