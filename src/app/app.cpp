@@ -20,11 +20,9 @@ App::App(AppServices& services, std::unique_ptr<Scheduler> scheduler, QObject* p
     m_interim = std::make_unique<InterimPorts>(*m_controller);
     m_ports.runs = m_interim.get();
     m_ports.counts = m_interim.get();
-    m_ports.links = m_interim.get();
-    m_ports.notices = m_interim.get();
     m_ports.profiles = m_interim.get();
     m_ports.library = m_interim.get();
-    m_ports.account = m_interim.get();
+    m_ports.tabs = m_interim.get();
     m_ports.duels = &m_noDuels;
 
     // ---- The features' controllers and the ports they provide.
@@ -33,7 +31,22 @@ App::App(AppServices& services, std::unique_ptr<Scheduler> scheduler, QObject* p
     // voice
     // library
     // accounts
+    // The popup, the log panel and the links; the accounts, whose popups conclude a pending
+    // password action at OK and whose sign-out closes the settings screen.
+    m_notices = new NoticeBoard(m_services.browser(), m_controller->session(), this);
+    m_ports.notices = m_notices;
+    m_ports.links = m_notices;
+    m_accounts = new Accounts(m_services, m_controller->session(), *m_notices, *m_ports.library,
+                              this);
+    m_ports.account = m_accounts;
+    connect(m_notices, &NoticeBoard::accepted, m_accounts, &Accounts::popupAccepted);
     // settings
+    m_settings = new Settings(m_services, *m_ports.tabs, this);
+    m_tutorials = new Tutorials(m_services, *m_ports.links, this);
+    connect(m_accounts, &Accounts::signedOut, m_settings, [s = m_settings] { s->setScreenShown(false); });
+    // The features still on the screen system find the settings by their name.
+    m_controller->screenSystem().keep(QStringLiteral("Settings"), m_settings);
+    m_controller->useAccountsAndSettings(m_notices, m_accounts, m_settings, m_tutorials);
 }
 
 App::~App() {

@@ -4,8 +4,8 @@ import Quorin
 import QtQuick.Window
 
 // The app's window: the main screen and every panel live under "MainCanvas", panels made at
-// run time (tutorials, rows) are added there too. The controller is the object named
-// "AuthController"; Settings sits on "Main Camera".
+// run time (rows) are added there too. The controller is the object named "AuthController";
+// the Maya channel sits on "Main Camera".
 Window {
     id: root
     required property App app
@@ -22,16 +22,10 @@ Window {
     // still call it.
     readonly property AuthController controller: root.app.controller
     readonly property AppServices services: root.app.services
+    readonly property Settings settings: root.app.settings
 
     Item {
         objectName: "Main Camera"
-        Settings {
-            id: appSettings
-            objectName: "Settings"
-            services: root.services
-            screen: mainCanvas
-            authController: root.controller
-        }
         Client {
             id: mayaClient
             objectName: "Client"
@@ -46,19 +40,32 @@ Window {
         objectName: "MainCanvas"
         anchors.fill: parent
 
-        MainScreen { controller: root.controller; settings: appSettings; client: mayaClient }
-        SettingsScreen { controller: root.controller; settings: appSettings }
+        MainScreen { controller: root.controller; settings: root.settings; client: mayaClient }
+        SettingsScreen {
+            controller: root.controller
+            settings: root.settings
+            accounts: root.app.accounts
+            notices: root.app.notices
+            tutorials: root.app.tutorials
+        }
         Item { objectName: "PanelSigned"; anchors.fill: parent; visible: false }
         Item { objectName: "PanelPhoneSignIn"; anchors.fill: parent; visible: false }
-        SignUpPanel { controller: root.controller; settings: appSettings }
-        SignInPanel { controller: root.controller; settings: appSettings }
-        ResetPasswordPanel { controller: root.controller; settings: appSettings }
-        ChangePasswordPanel { controller: root.controller; settings: appSettings }
-        LoadingCover { objectName: "LoadingPanel"; caption: "Loading your library…"; accent: appSettings.accent }
-        LoadingCover { objectName: "PanelLoading"; caption: "Creating your account…"; accent: appSettings.accent }
-        PopupPanel { controller: root.controller; settings: appSettings }
-        LogPanel { controller: root.controller; settings: appSettings }
-        ConnectPanel { controller: root.controller; client: mayaClient; settings: appSettings }
+        SignUpPanel { accounts: root.app.accounts; tutorials: root.app.tutorials; settings: root.settings }
+        SignInPanel { accounts: root.app.accounts; settings: root.settings }
+        ResetPasswordPanel { accounts: root.app.accounts; settings: root.settings }
+        ChangePasswordPanel { accounts: root.app.accounts; settings: root.settings }
+        LoadingCover { objectName: "LoadingPanel"; caption: "Loading your library…"; accent: root.settings.accent }
+        LoadingCover {
+            objectName: "PanelLoading"
+            caption: "Creating your account…"
+            accent: root.settings.accent
+            visible: root.app.accounts.creatingAccount
+        }
+        PopupPanel { notices: root.app.notices; settings: root.settings }
+        LogPanel { notices: root.app.notices; settings: root.settings }
+        ConnectPanel { controller: root.controller; client: mayaClient; settings: root.settings }
+        TabTutorials { settings: root.settings; canvas: mainCanvas }
+        BasicTutorial { tutorials: root.app.tutorials; canvas: mainCanvas }
     }
 
     // Escape closes the topmost dialog that can be closed: the last one drawn among the visible
@@ -80,7 +87,6 @@ Window {
     }
 
     Component.onCompleted: {
-        appSettings.start()
         root.controller.screen = mainCanvas
         root.controller.start()
         mayaClient.start()

@@ -1,6 +1,5 @@
 #pragma once
-// The element names that the tutorials and the settings component find: the basic tutorial (a
-// template), the sign-up panel's terms, and the lists the settings tabs fill.
+// The element names of the settings screen's lists that SettingsTabs empties.
 //
 // The names are a contract with the layout: tests and tools find elements by them too.
 
@@ -8,15 +7,6 @@
 
 namespace quorin::settings_elements {
 
-// The basic tutorial.
-inline const QString TutorialPanel = QStringLiteral("TutorialPanel");
-inline const QString TutorialImage = QStringLiteral("TutorialImage");
-
-// The sign-up panel's terms.
-inline const QString terms = QStringLiteral("terms");
-inline const QString signUpButton = QStringLiteral("signUpButton");
-
-// The lists of the settings tabs.
 inline const QString WarriorScrollView = QStringLiteral("WarriorScrollView");
 inline const QString top10PlayerScrollView = QStringLiteral("top10PlayerScrollView");
 inline const QString MessagesScrollView = QStringLiteral("MessagesScrollView");

@@ -26,7 +26,6 @@
 #include <functional>
 #include <memory>
 
-#include "src/accounts/accounts.h"
 #include "src/community/jobs.h"
 #include "src/community/messages.h"
 #include "src/community/players.h"
@@ -45,6 +44,11 @@
 #include "src/voice/voice.h"
 
 namespace quorin {
+
+class Accounts;
+class NoticeBoard;
+class Settings;
+class Tutorials;
 
 class AuthController : public QObject {
     Q_OBJECT
@@ -78,12 +82,14 @@ public:
     ScreenSystem& screenSystem() { return m_screen; }
     FrameDriver& frames() { return m_frames; }
 
+    // The controllers of the accounts, the notices, the settings and the tutorials, made by the
+    // App after the automation surface; their operations forward to them.
+    void useAccountsAndSettings(NoticeBoard* notices, Accounts* accounts, Settings* settings,
+                                Tutorials* tutorials);
+
     // The features, for the components beside the facade and for tests.
-    Popups& popups() { return m_popups; }
-    Accounts& accounts() { return m_accounts; }
     Library& library() { return m_library; }
     MayaLink& maya() { return m_maya; }
-    Tutorials& tutorials() { return m_tutorials; }
     SettingsTabs& settingsTabs() { return m_settingsTabs; }
     Voice& voice() { return m_voice; }
     Messages& messages() { return m_messages; }
@@ -96,7 +102,7 @@ public:
     }
 
     /// @brief The popup's pending password action: 0 none, 1 change, 2 reset.
-    int prevAction() const { return m_accounts.prevAction(); }
+    int prevAction() const;
     // The Maya channel's flag and panel of a script to store (the library's).
     static CheckFlag& checkAddScript() { return received::checkAddScript(); }
     static QPointer<QQuickItem>& newScriptInstance() { return received::newScriptInstance(); }
@@ -406,21 +412,23 @@ Q_SIGNALS:
 
 private:
     Status stepSignedInRefresh();  // 20 checkLogUpdate
-    std::array<Feature*, 10> features();
+    std::array<Feature*, 7> features();
 
     ScreenSystem m_screen;
     FrameDriver m_frames;
     AppContext m_ctx;
     Popups m_popups;
-    Accounts m_accounts;
     Library m_library;
     MayaLink m_maya;
-    Tutorials m_tutorials;
     SettingsTabs m_settingsTabs;
     Voice m_voice;
     Messages m_messages{m_ctx};
     Jobs m_jobs{m_ctx};
     Players m_players{m_ctx, m_popups};
+    NoticeBoard* m_notices = nullptr;
+    Accounts* m_accounts = nullptr;
+    Settings* m_settings = nullptr;
+    Tutorials* m_tutorials = nullptr;
     bool m_started = false;
     int m_authListener = -1;
 };

@@ -10,11 +10,9 @@ namespace quorin {
 
 class InterimPorts : public ports::ScriptRuns,
                      public ports::RunCounts,
-                     public ports::Links,
-                     public ports::Notices,
                      public ports::Profiles,
                      public ports::LibraryAccess,
-                     public ports::AccountSession {
+                     public ports::CommunityTabs {
 public:
     explicit InterimPorts(AuthController& c) : m_c(c) {}
 
@@ -31,11 +29,6 @@ public:
     void addScore(int points) override { m_c.increaseScore(points); }
     void addClick() override { m_c.increaseClicks(); }
 
-    void openWebAddress(const QString& url) override { m_c.openWebBrowser(url); }
-    void showPopup(const QString& title, const QString& message) override {
-        m_c.ShowPopup(title, message);
-    }
-
     bool openProfile(const QString& playerId) override {
         m_c.openPlayerProfile(playerId);
         return true;
@@ -47,7 +40,10 @@ public:
     void downloadTool(const QString& name) override { m_c.downloadNewTool(name); }
     void openDemoReel(const QString& url) override { m_c.openProfileDemoReelPanel(url); }
 
-    void signOut() override { m_c.Logout_Click(); }
+    void loadInbox() override { m_c.getMessages(); }
+    void loadLeaderboard() override { m_c.updateTopPlayers(); }
+    void loadJobs() override { m_c.updateJobs(); }
+    void loadFollowedPlayers() override { m_c.getWarriors(); }
 
 private:
     AuthController& m_c;

@@ -83,7 +83,7 @@ protected:
         a.setText("txtSignUpUsername", username);
         tap(a, "terms");
         tap(a, "signUpButton");
-        ASSERT_TRUE(a.waitFor([&] { return a.prefs().getInt(Utils::LOGGED) == Utils::EM; }))
+        ASSERT_TRUE(a.waitFor([&] { return a.prefs().getInt(PrefKey::LOGGED) == LoginType::Email; }))
             << lastLines(5);
         ASSERT_TRUE(
             a.waitFor([&] { return !a.visible("PanelSignIn") && !a.visible("PanelSignUp"); }));
@@ -204,19 +204,32 @@ TEST_F(AccountsTest, SignUpWritesTheWholeProvisioningMapAndCopiesTheDefaultSet) 
         << "the password reached the log";
 }
 
-TEST_F(AccountsTest, SignUpStartsTheLibraryReloadTwoSecondsLater) {
+// The library reads the new account again once its records and its copy of the default set
+// are written, so that its first drawing has them.
+TEST_F(AccountsTest, SignUpReloadsTheLibraryOnceTheProvisioningWritesHaveCompleted) {
+    ASSERT_TRUE(app->write({{"/defaultScripts/smallData/Tools/Hello",
+                             Value::parse(R"({"type":"python","user":"locked","clicks":3})")},
+                            {"/defaultScripts/largeData/Tools/Hello",
+                             Value::parse(R"j({"command":"print(1)","type":"python"})j")}})
+                    .ok());
     start(*app);
-    std::vector<std::pair<qint64, int>> steps;
-    QElapsedTimer clock;
-    clock.start();
+    // At each signed-in refresh of the new account: are both halves of its copy written?
+    std::vector<bool> copiedAtRefresh;
     app->controller->setStepObserver([&](int s) {
-        if (s == 20) steps.emplace_back(clock.elapsed(), s);
+        const std::optional<User> user = app->auth().currentUser();
+        if (s != 20 || !user) return;
+        bool copied = true;
+        for (const char* half : {"smallDefault", "largeDefault"}) {
+            auto r = app->read("scripts/" + user->uid + "/" + half + "/Tools/Hello");
+            copied = copied && r.ok() && r->exists();
+        }
+        copiedAtRefresh.push_back(copied);
     });
     signUp(*app, "reload@example.com", "Reloader");
-    const qint64 created = clock.elapsed();
-    ASSERT_TRUE(
-        app->waitFor([&] { return !steps.empty() && steps.back().first >= created + 1500; }, 15000))
-        << "no signed-in refresh came after the reload's delay";
+    ASSERT_TRUE(app->waitFor([&] {
+        return !copiedAtRefresh.empty() && copiedAtRefresh.back();
+    })) << "no signed-in refresh came after the provisioning writes";
+    app->controller->setStepObserver(nullptr);
 }
 
 TEST_F(AccountsTest, FailedSignInsLogTheirErrorAndShowThePopup) {
@@ -260,7 +273,7 @@ TEST_F(AccountsTest, SignInWithRememberMeSignsInAgainFromTheCredentialFile) {
     for (int i = 0; i < 3; ++i)
         app->item("toggleRememberMe")->setProperty("checked", i % 2 == 0),
             app->controller->ToggleRememberMe_Click();
-    ASSERT_EQ(app->prefs().getInt(Utils::REMEMBER_ME), 1);
+    ASSERT_EQ(app->prefs().getInt(PrefKey::REMEMBER_ME), 1);
     const auto before = AppLog::instance().count();
     signIn(*app, "remember@example.com", QString(" ") + kPassword);  // kept as typed, sent trimmed
     ASSERT_TRUE(app->waitFor([&] {
@@ -291,8 +304,8 @@ TEST_F(AccountsTest, SignInWithRememberMeSignsInAgainFromTheCredentialFile) {
 
     // After a sign-out the next start stays on the sign-in screen.
     again.controller->Logout_Click();
-    EXPECT_EQ(again.prefs().getInt(Utils::LOGGED, -1), Utils::NONE);
-    EXPECT_EQ(again.prefs().getInt(Utils::REMEMBER_ME), 1);
+    EXPECT_EQ(again.prefs().getInt(PrefKey::LOGGED, -1), LoginType::None);
+    EXPECT_EQ(again.prefs().getInt(PrefKey::REMEMBER_ME), 1);
     again.close();
     AppHarness third(folder);
     const auto thirdStart = AppLog::instance().count();
@@ -390,12 +403,12 @@ TEST_F(AccountsTest, PasswordChangeEndsWithOkSigningOutAndTheLogButtonKeepsTheSe
         return app->text("PopupMessage") == "Password updated successfully.";
     })) << lastLines(3);
     EXPECT_EQ(app->text("PopupTitle"), "Information");
-    EXPECT_EQ(app->controller->prevAction(), Utils::CHANGE_PASS);
+    EXPECT_EQ(app->controller->prevAction(), int(Accounts::Pending::PasswordChanged));
     app->controller->Log_Click();
     app->controller->CloseLog_Click();
     app->settle();
     EXPECT_TRUE(app->auth().currentUser().has_value()) << "the log button signed the user out";
-    EXPECT_EQ(app->controller->prevAction(), Utils::CHANGE_PASS);
+    EXPECT_EQ(app->controller->prevAction(), int(Accounts::Pending::PasswordChanged));
     app->controller->OK_Click();
     EXPECT_FALSE(app->visible("PanelChangePassword"));
     EXPECT_EQ(app->controller->prevAction(), 0);
@@ -424,6 +437,8 @@ TEST_F(AccountsTest, PasswordChangeOfAnOldSessionAsksForTheCurrentPassword) {
     start(*app);
     signUp(*app, "old@example.com", "Old");
     closeTutorial(*app);
+    // The library's reload after the sign-up covers the screen until its reads are in.
+    ASSERT_TRUE(app->waitFor([&] { return !app->visible("LoadingPanel"); }));
     offsetMs = 6 * 60 * 1000;  // the sign-up's session is six minutes old
 
     auto open = [&] {
@@ -459,14 +474,13 @@ TEST_F(AccountsTest, PasswordChangeOfAnOldSessionAsksForTheCurrentPassword) {
     };
     for (const Case& c : cases) {
         tryChange(c.current, c.next, c.next);
-        ASSERT_TRUE(app->waitFor([&] { return !app->text("txtChangePasswordError").isEmpty(); }))
-            << c.what << "\n" << lastLines(3);
-        EXPECT_EQ(app->text("txtChangePasswordError"), c.said) << c.what;
+        EXPECT_TRUE(app->waitFor([&] { return app->text("txtChangePasswordError") == c.said; }))
+            << c.what << ": " << app->text("txtChangePasswordError").toStdString() << "\n"
+            << lastLines(3);
         EXPECT_TRUE(app->visible("txtChangePasswordError")) << c.what;
         EXPECT_FALSE(app->visible("PanelPopup")) << c.what;
         EXPECT_TRUE(app->visible("PanelChangePassword")) << c.what;
         EXPECT_TRUE(app->auth().currentUser().has_value()) << c.what;
-        app->setText("txtChangePasswordError", "");
     }
     // A second opening starts empty: nothing of the earlier tries is left to type into.
     tap(*app, "CancelChangePasswordButton");
@@ -518,7 +532,7 @@ TEST_F(AccountsTest, ResetMailAndVerificationMail) {
     })) << lastLines(3);
     EXPECT_TRUE(contains(linesSince(before),
                          "[SendPasswordResetEmail] Password reset email sent successfully."));
-    EXPECT_EQ(app->controller->prevAction(), Utils::RESET_PASS);
+    EXPECT_EQ(app->controller->prevAction(), int(Accounts::Pending::ResetMailSent));
     app->controller->OK_Click();
     EXPECT_FALSE(app->visible("PanelResetPassword"));
     EXPECT_TRUE(app->visible("PanelSignIn"));

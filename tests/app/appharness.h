@@ -87,7 +87,7 @@ public:
         m_window = qobject_cast<QQuickWindow*>(m_engine->rootObjects().first());
         if (!m_window) return false;
         controller = m_app->controller();
-        settings = m_window->findChild<Settings*>(QStringLiteral("Settings"));
+        settings = m_app->settings();
         return controller && settings;
     }
     // Waits until the first signed-in check (refresh step 20) has run after load(). With no

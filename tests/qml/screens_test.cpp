@@ -266,11 +266,11 @@ TEST_F(ScreensTest, SignUpButtonWorksOnlyWhileTheTermsAreAccepted) {
 
 TEST_F(ScreensTest, FirstChangeOfRememberMeIsNotStored) {
     tap("toggleRememberMe");
-    EXPECT_FALSE(app.prefs().hasKey(Utils::REMEMBER_ME));
+    EXPECT_FALSE(app.prefs().hasKey(PrefKey::REMEMBER_ME));
     tap("toggleRememberMe");
-    EXPECT_EQ(app.prefs().getInt(Utils::REMEMBER_ME, -1), 0);
+    EXPECT_EQ(app.prefs().getInt(PrefKey::REMEMBER_ME, -1), 0);
     tap("toggleRememberMe");
-    EXPECT_EQ(app.prefs().getInt(Utils::REMEMBER_ME, -1), 1);
+    EXPECT_EQ(app.prefs().getInt(PrefKey::REMEMBER_ME, -1), 1);
 }
 
 TEST_F(ScreensTest, EmptySignInAndSignUpFormsAreRefusedWithTheirTexts) {
@@ -312,11 +312,10 @@ TEST_F(ScreensTest, FlagsRaisedTogetherRunInTheTablesOrder) {
         app.controller->session()->checkLogUpdate.raise();
         lib.checkCategories.raise();
         app.controller->maya().runs().checkScriptCommand.raise();
-        app.controller->popups().isWrite().raise();
     });
     worker.join();
     app.controller->refresh();
-    EXPECT_EQ(ran, (std::vector<int>{1, 7, 17, 18, 20}));
+    EXPECT_EQ(ran, (std::vector<int>{7, 17, 18, 20}));
 }
 
 TEST_F(ScreensTest, FlagRaisedAfterItsStepRunsInTheNextFrame) {
@@ -413,12 +412,12 @@ TEST(RefreshPassTest, StepOnMalformedLayoutStopsAloneAndTheLaterStepsRun) {
     std::vector<int> ran;
     c.setStepObserver([&](int step) { ran.push_back(step); });
     DebugCapture debug;
-    c.popups().isWrite().raise();
+    c.library().shared().checkCategories.raise();
     c.library().shared().checkScripts.raise();
     c.refresh();
-    EXPECT_EQ(ran, (std::vector<int>{1, 17, 20}));
-    EXPECT_FALSE(c.popups().isWrite().raised());
-    EXPECT_EQ(debug.count("refresh step 1"), 1);
+    EXPECT_EQ(ran, (std::vector<int>{7, 17, 20}));
+    EXPECT_FALSE(c.library().shared().checkCategories.raised());
+    EXPECT_EQ(debug.count("refresh step 7"), 1);
     ran.clear();
     c.refresh();
     EXPECT_TRUE(ran.empty()) << "a failed step is not retried until its flag is raised again";

@@ -1,12 +1,15 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 
-// One-page tutorial overlay over the whole screen, closed with "NextTutButton". The tutorial
-// templates of the settings tabs, the profile and the connect panel are made of it.
+// One-page tutorial overlay over the whole screen, closed with "NextTutButton" (done()). The
+// tutorials of the settings tabs, the profile and the connect panel are made of it.
 Item {
     id: root
     property string title
     property string message
+    signal done()
+
+    anchors.fill: parent
 
     Rectangle {
         anchors.fill: parent
@@ -49,6 +52,7 @@ Item {
                 width: parent.width
                 accent: "#3a3d42"
                 text: "Got it"
+                onClicked: root.done()
             }
         }
     }
