@@ -21,4 +21,5 @@ list(APPEND QUORIN_QML_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tutorials.h
   ${CMAKE_CURRENT_LIST_DIR}/tutorials.cpp
   ${CMAKE_CURRENT_LIST_DIR}/elements.h
-  ${CMAKE_CURRENT_LIST_DIR}/themes.h)
+  ${CMAKE_CURRENT_LIST_DIR}/themes.h
+  ${CMAKE_CURRENT_LIST_DIR}/themeimages.h)

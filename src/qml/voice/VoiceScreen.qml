@@ -63,7 +63,7 @@ RecordingCanvas {
                 width: 120
                 height: 120
                 visible: false
-                source: "images/Buttons/Gray/record.svg"
+                source: ThemeImages.image("Gray", "record")
                 sourceSize: Qt.size(240, 240)
                 SequentialAnimation on scale {
                     running: figure.visible
