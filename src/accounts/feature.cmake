@@ -4,7 +4,8 @@
 add_library(quorin_feature_accounts STATIC
   ${CMAKE_CURRENT_LIST_DIR}/accountrules.h
   ${CMAKE_CURRENT_LIST_DIR}/accountrules.cpp)
-target_link_libraries(quorin_feature_accounts PUBLIC quorin_appcore PRIVATE quorin_warnings)
+target_include_directories(quorin_feature_accounts PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(quorin_feature_accounts PUBLIC quorin_tree Qt6::Core PRIVATE quorin_warnings)
 
 list(APPEND QUORIN_QML_FILES
   accounts/SignInPanel.qml

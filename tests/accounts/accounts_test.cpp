@@ -564,6 +564,12 @@ protected:
         ServerConfig c;
         c.listenPort = 0;
         c.dataDir = (std::filesystem::path(serverDir.path().toStdString()) / "server");
+        c.clock = [this] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count() +
+                   serverOffsetMs.load();
+        };
         c.passwordOpsLimit = AccountStoreOptions::kTestOpsLimit;
         c.passwordMemLimit = AccountStoreOptions::kTestMemLimit;
         auto s = QuorinServer::create(std::move(c));
@@ -610,6 +616,7 @@ protected:
     std::shared_ptr<RestAuth> rest;
     std::unique_ptr<RestDatabase> db;
     std::unique_ptr<AppHarness> remote;  // the app on the REST client
+    std::atomic<std::int64_t> serverOffsetMs{0};  // how far the server's clock is ahead
 };
 
 TEST_F(SignUpFailureTest, EachFailureShowsItsReasonInAPopup) {
@@ -672,6 +679,29 @@ TEST_F(SignUpFailureTest, AServerThatNeverAnsweredIsSaidSo) {
     remote.reset();
     away->shutdown();
     awayDb.shutdown();
+}
+
+// The same lock-out on a server: a session six minutes old changes its password once the
+// current password has signed in again.
+TEST_F(SignUpFailureTest, ASessionOlderThanTheServersWindowChangesItsPassword) {
+    remote = std::make_unique<AppHarness>(*db, *rest);
+    start(*remote);
+    signUp(*remote, "server-old@example.com", "Old");
+    closeTutorial(*remote);
+    ASSERT_TRUE(remote->waitFor([&] { return !remote->visible("LoadingPanel"); }));
+    serverOffsetMs = 6 * 60 * 1000;
+    remote->controller->ChangePassword_Click();
+    remote->setText("ipfCurrentPassword", kPassword);
+    remote->setText("ipfNewPassword", "second-password");
+    remote->setText("ipfConfirmPassword", "second-password");
+    remote->controller->SetPassword();
+    ASSERT_TRUE(remote->waitFor([&] {
+        return remote->text("PopupMessage") == "Password updated successfully.";
+    })) << remote->text("txtChangePasswordError").toStdString() << "\n" << lastLines(4);
+    remote->controller->OK_Click();
+    ASSERT_TRUE(remote->waitFor([&] { return remote->visible("PanelSignIn"); }));
+    signIn(*remote, "server-old@example.com", "second-password");
+    ASSERT_TRUE(remote->waitFor([&] { return rest->currentUser().has_value(); })) << lastLines(3);
 }
 
 }  // namespace

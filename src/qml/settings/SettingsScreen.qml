@@ -100,6 +100,7 @@ Rectangle {
                         required property var modelData
                         readonly property bool current: tabs.currentTab === modelData[2]
                         objectName: modelData[0]
+                        Accessible.name: modelData[1]
                         Layout.fillWidth: true
                         Layout.fillHeight: true
                         onClicked: root.settings[modelData[3]]()
@@ -173,6 +174,7 @@ Rectangle {
                             id: swatch
                             required property string modelData
                             objectName: "ThemeButton" + modelData
+                            Accessible.name: modelData
                             width: 76
                             height: 64
                             onClicked: root.settings.updateColor(modelData)
