@@ -42,6 +42,7 @@ App::App(AppServices& services, std::unique_ptr<Scheduler> scheduler, QObject* p
     connect(m_notices, &NoticeBoard::accepted, m_accounts, &Accounts::popupAccepted);
     // settings
     m_settings = new Settings(m_services, *m_ports.tabs, this);
+    m_settings->setObjectName(QStringLiteral("Settings"));
     m_tutorials = new Tutorials(m_services, *m_ports.links, this);
     connect(m_accounts, &Accounts::signedOut, m_settings, [s = m_settings] { s->setScreenShown(false); });
     // The features still on the screen system find the settings by their name.

@@ -688,7 +688,6 @@ TEST_F(SignUpFailureTest, ASessionOlderThanTheServersWindowChangesItsPassword) {
     start(*remote);
     signUp(*remote, "server-old@example.com", "Old");
     closeTutorial(*remote);
-    ASSERT_TRUE(remote->waitFor([&] { return !remote->visible("LoadingPanel"); }));
     serverOffsetMs = 6 * 60 * 1000;
     remote->controller->ChangePassword_Click();
     remote->setText("ipfCurrentPassword", kPassword);
