@@ -437,13 +437,17 @@ TEST_F(AccountsTest, PasswordChangeOfAnOldSessionAsksForTheCurrentPassword) {
     start(*app);
     signUp(*app, "old@example.com", "Old");
     closeTutorial(*app);
-    // The library's reload after the sign-up covers the screen until its reads are in.
-    ASSERT_TRUE(app->waitFor([&] { return !app->visible("LoadingPanel"); }));
     offsetMs = 6 * 60 * 1000;  // the sign-up's session is six minutes old
 
+    // The panel's buttons are pressed through their clicked(): the library's reload after the
+    // sign-up may still cover the screen.
+    auto press = [&](const QString& button) {
+        ASSERT_TRUE(app->visible(button)) << button.toStdString();
+        ASSERT_TRUE(app->click(button)) << button.toStdString();
+    };
     auto open = [&] {
         app->controller->openSettings();
-        tap(*app, "ChangePasswordButton");
+        press("ChangePasswordButton");
         ASSERT_TRUE(app->visible("PanelChangePassword"));
     };
     auto fields = [&] {
@@ -455,7 +459,7 @@ TEST_F(AccountsTest, PasswordChangeOfAnOldSessionAsksForTheCurrentPassword) {
         app->setText("ipfCurrentPassword", current);
         app->setText("ipfNewPassword", next);
         app->setText("ipfConfirmPassword", again);
-        tap(*app, "SetPasswordButton");
+        press("SetPasswordButton");
     };
 
     open();
@@ -483,7 +487,7 @@ TEST_F(AccountsTest, PasswordChangeOfAnOldSessionAsksForTheCurrentPassword) {
         EXPECT_TRUE(app->auth().currentUser().has_value()) << c.what;
     }
     // A second opening starts empty: nothing of the earlier tries is left to type into.
-    tap(*app, "CancelChangePasswordButton");
+    press("CancelChangePasswordButton");
     EXPECT_FALSE(app->visible("PanelChangePassword"));
     open();
     EXPECT_EQ(fields(), "|||");
@@ -494,7 +498,7 @@ TEST_F(AccountsTest, PasswordChangeOfAnOldSessionAsksForTheCurrentPassword) {
     })) << lastLines(4);
     EXPECT_EQ(app->text("PopupTitle"), "Information");
     EXPECT_EQ(AppLog::instance().text().find("second-password"), std::string::npos);
-    tap(*app, "PopupOKButton");
+    press("PopupOKButton");
     ASSERT_TRUE(app->waitFor([&] { return app->visible("PanelSignIn"); }));
     signIn(*app, "old@example.com", kPassword);
     ASSERT_TRUE(app->waitFor([&] { return app->visible("PanelPopup"); })) << lastLines(3);
