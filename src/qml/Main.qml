@@ -4,9 +4,8 @@ import Quorin
 import QtQuick.Window
 
 // The app's window: the main screen and every panel live under "MainCanvas", panels made at
-// run time (tutorials, rows) are added there too. The controller is the object named
-// "AuthController"; Settings sits on "Main Camera"; the Maya channel "Client" is the Maya
-// link's (root.app.maya.client).
+// run time (rows) are added there too. The controller is the object named "AuthController";
+// the Maya channel "Client" is the Maya link's (root.app.maya.client).
 Window {
     id: root
     required property App app
@@ -23,31 +22,30 @@ Window {
     // still call it.
     readonly property AuthController controller: root.app.controller
     readonly property AppServices services: root.app.services
+    readonly property Settings settings: root.app.settings
 
-    Item {
-        objectName: "Main Camera"
-        Settings {
-            id: appSettings
-            objectName: "Settings"
-            services: root.services
-            screen: mainCanvas
-            authController: root.controller
-        }
-    }
+    Item { objectName: "Main Camera" }
 
     Item {
         id: mainCanvas
         objectName: "MainCanvas"
         anchors.fill: parent
 
-        MainScreen { controller: root.controller; settings: appSettings; maya: root.app.maya; voice: root.app.voice; inbox: root.app.inbox }
-        SettingsScreen { app: root.app; controller: root.controller; settings: appSettings }
-        JobPanel { board: root.app.jobs; settings: appSettings }
-        MessagePanel { inbox: root.app.inbox; settings: appSettings }
+        MainScreen { controller: root.controller; settings: root.settings; maya: root.app.maya; voice: root.app.voice; inbox: root.app.inbox }
+        SettingsScreen {
+            app: root.app
+            controller: root.controller
+            settings: root.settings
+            accounts: root.app.accounts
+            notices: root.app.notices
+            tutorials: root.app.tutorials
+        }
+        JobPanel { board: root.app.jobs; settings: root.settings }
+        MessagePanel { inbox: root.app.inbox; settings: root.settings }
         PlayerProfilePanel {
             players: root.app.players
             controller: root.controller
-            settings: appSettings
+            settings: root.settings
         }
         // Made only while shown: its "NextTutButton" is the only one on screen then.
         Loader {
@@ -58,21 +56,26 @@ Window {
             source: "ProfileTutorialPanel.qml"
             Connections {
                 target: profileTutorial.item
-                function onDismissed() { root.app.players.dismissProfileTutorial() }
+                function onDone() { root.app.players.dismissProfileTutorial() }
             }
         }
         Item { objectName: "PanelSigned"; anchors.fill: parent; visible: false }
         Item { objectName: "PanelPhoneSignIn"; anchors.fill: parent; visible: false }
-        SignUpPanel { controller: root.controller; settings: appSettings }
-        SignInPanel { controller: root.controller; settings: appSettings }
-        ResetPasswordPanel { controller: root.controller; settings: appSettings }
-        ChangePasswordPanel { controller: root.controller; settings: appSettings }
-        LoadingCover { objectName: "LoadingPanel"; caption: "Loading your library…"; accent: appSettings.accent }
-        LoadingCover { visible: root.app.players.covered; caption: "Loading the player…"; accent: appSettings.accent }
-        LoadingCover { objectName: "PanelLoading"; caption: "Creating your account…"; accent: appSettings.accent }
-        PopupPanel { controller: root.controller; settings: appSettings }
-        LogPanel { controller: root.controller; settings: appSettings }
-        ConnectPanel { maya: root.app.maya; settings: appSettings }
+        SignUpPanel { accounts: root.app.accounts; tutorials: root.app.tutorials; settings: root.settings }
+        SignInPanel { accounts: root.app.accounts; settings: root.settings }
+        ResetPasswordPanel { accounts: root.app.accounts; settings: root.settings }
+        ChangePasswordPanel { accounts: root.app.accounts; settings: root.settings }
+        LoadingCover { objectName: "LoadingPanel"; caption: "Loading your library…"; accent: root.settings.accent }
+        LoadingCover {
+            objectName: "PanelLoading"
+            caption: "Creating your account…"
+            accent: root.settings.accent
+            visible: root.app.accounts.creatingAccount
+        }
+        LoadingCover { visible: root.app.players.covered; caption: "Loading the player…"; accent: root.settings.accent }
+        PopupPanel { notices: root.app.notices; settings: root.settings }
+        LogPanel { notices: root.app.notices; settings: root.settings }
+        ConnectPanel { maya: root.app.maya; settings: root.settings }
         // The connect tutorial, made while it shows (the connect panel's first opening).
         Loader {
             id: connectTutorial
@@ -84,7 +87,7 @@ Window {
             Connections {
                 target: connectTutorial.item
                 ignoreUnknownSignals: true
-                function onNext() { root.app.maya.closeConnectTutorial() }
+                function onDone() { root.app.maya.closeConnectTutorial() }
             }
         }
         // The voice screen over the main screen, made at its first opening (the recogniser
@@ -101,6 +104,8 @@ Window {
                 }
             }
         }
+        TabTutorials { settings: root.settings; canvas: mainCanvas }
+        BasicTutorial { tutorials: root.app.tutorials; canvas: mainCanvas }
     }
 
     // Escape closes the topmost dialog that can be closed: the last one drawn among the visible
@@ -122,7 +127,6 @@ Window {
     }
 
     Component.onCompleted: {
-        appSettings.start()
         root.controller.screen = mainCanvas
         root.controller.start()
     }

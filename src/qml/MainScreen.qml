@@ -20,7 +20,10 @@ Rectangle {
 
     objectName: "canvas"
     anchors.fill: parent
-    color: "#9a9986"
+    color: root.settings.background
+
+    // The theme's picture of `icon` for the themed buttons.
+    function themed(icon) { return root.settings.buttonImage(root.settings.theme, icon) }
 
     function openTab(tab) {
         root.settings.openSettings()
@@ -40,6 +43,7 @@ Rectangle {
             spacing: 10
             ThemedButton {
                 objectName: "profileButton"
+                image: root.themed("round")
                 Layout.preferredWidth: 50
                 Layout.preferredHeight: 50
                 onClicked: root.controller.openSettings()
@@ -64,6 +68,7 @@ Rectangle {
             }
             ThemedButton {
                 objectName: "messageButton"
+                image: root.themed("message")
                 Layout.preferredWidth: 44
                 Layout.preferredHeight: 44
                 onClicked: root.openTab(root.settings.openMessageSettings)
@@ -79,6 +84,7 @@ Rectangle {
             }
             ThemedButton {
                 objectName: "questionButton"
+                image: root.themed("question")
                 Layout.preferredWidth: 44
                 Layout.preferredHeight: 44
                 onClicked: root.openTab(root.settings.openAboutSettings)
@@ -93,7 +99,7 @@ Rectangle {
             Layout.leftMargin: 10
             Layout.rightMargin: 10
             radius: 22
-            color: "#9a9986"
+            color: root.settings.background
             Rectangle {
                 anchors.fill: parent
                 radius: parent.radius
@@ -136,7 +142,7 @@ Rectangle {
                         to: 4
                         stepSize: 1
                         snapMode: Slider.SnapAlways
-                        value: 1
+                        value: root.settings.columns
                         onMoved: root.controller.adjustCellSize()
                         background: Rectangle {
                             x: cellSize.leftPadding
@@ -208,6 +214,8 @@ Rectangle {
                         Column {
                             id: categories
                             objectName: "categoryScrollView"
+                            // The category buttons take the theme's picture from here.
+                            readonly property Settings settings: root.settings
                             width: categoryFlick.width
                             spacing: 6
                             NewCategoryTemplate {
@@ -345,6 +353,7 @@ Rectangle {
                             delegate: ThemedButton {
                                 required property var modelData
                                 objectName: modelData[0]
+                                image: root.themed("square")
                                 width: 70
                                 height: 78
                                 caption: modelData[1]
@@ -394,31 +403,37 @@ Rectangle {
             }
             NavButton {
                 objectName: "listButton"
+                image: root.themed("list")
                 caption: "Library"
                 onClicked: root.controller.refreshCategories()
             }
             NavButton {
                 objectName: "recordButton"
+                image: root.themed("record")
                 caption: "Voice"
                 onClicked: root.voice.openScreen()
             }
             NavButton {
                 objectName: "connectButton"
+                image: root.themed("connect")
                 caption: "Maya"
                 onClicked: root.maya.openConnectPanel()
             }
             NavButton {
                 objectName: "trophiesButton"
+                image: root.themed("trophies")
                 caption: "Top 50"
                 onClicked: root.openTab(root.settings.openTrophiesSettings)
             }
             NavButton {
                 objectName: "jobsButton"
+                image: root.themed("search")
                 caption: "Jobs"
                 onClicked: root.openTab(root.settings.openJobsSettings)
             }
             NavButton {
                 objectName: "refreshButton"
+                image: root.themed("social")
                 caption: "Social"
                 onClicked: root.openTab(root.settings.openSocial)
             }

@@ -8,17 +8,10 @@
 
 namespace quorin {
 
-class InterimPorts : public ports::Links,
-                     public ports::Notices,
-                     public ports::LibraryAccess,
-                     public ports::AccountSession {
+class InterimPorts : public ports::LibraryAccess,
+                     public ports::CommunityTabs {
 public:
     explicit InterimPorts(AuthController& c) : m_c(c) {}
-
-    void openWebAddress(const QString& url) override { m_c.openWebBrowser(url); }
-    void showPopup(const QString& title, const QString& message) override {
-        m_c.ShowPopup(title, message);
-    }
 
     QStringList categories() const override { return m_c.scriptCategories(); }
     void reload() override { m_c.refreshCategories(); }
@@ -33,7 +26,10 @@ public:
         return shelves(*m_c.library().shared().defaultCategoriesDict.take());
     }
 
-    void signOut() override { m_c.Logout_Click(); }
+    void loadInbox() override { m_c.getMessages(); }
+    void loadLeaderboard() override { m_c.updateTopPlayers(); }
+    void loadJobs() override { m_c.updateJobs(); }
+    void loadFollowedPlayers() override { m_c.getWarriors(); }
 
 private:
     // The categories of a table of the library (each a table of script records by name).

@@ -5,6 +5,7 @@
 
 #include "library/libraryfixture.h"
 #include "src/shell/authcontroller.h"
+#include "src/ui/themeimage.h"
 
 namespace quorin {
 namespace {
@@ -74,11 +75,8 @@ TEST_F(LibraryScreenTest, BrowserListsBothHalvesOnceAndSkipsThePlaceholder) {
     EXPECT_EQ(item("deleteCategoryName")->property("model").toStringList(), names);
     EXPECT_EQ(item("moveScriptDropdown")->property("model").toStringList(), names);
     EXPECT_EQ(child(categoryButton("Modeling"), "Text")->property("text").toString(), "Modeling");
-    EXPECT_TRUE(categoryButton("Animation")
-                    ->property("image")
-                    .toUrl()
-                    .toString()
-                    .endsWith("Yellow/rectangle.svg"));
+    EXPECT_EQ(categoryButton("Animation")->property("image").toUrl(),
+              themeButtonImage("Yellow", "rectangle"));
     const double buttonH = categoryButton("Animation")->height();
     EXPECT_EQ(item("categoryScrollView")->height(), 2 * buttonH + 3 * buttonH);
     EXPECT_EQ(rows(), "");  // nothing listed before a category is chosen
