@@ -1,26 +1,21 @@
-// Sign-in, sign-up, sign-out, remember-me, and the password and e-mail maintenance of the
-// signed-in account. Texts of log lines and popups are the ones users and support know.
+// Sign-in, sign-up, sign-out, remember-me, the password and e-mail maintenance of the
+// signed-in account, and the provisioning of a new one. Texts of log lines and popups are the
+// ones users and support know.
 #include "src/accounts/accounts.h"
 
 #include <QDateTime>
 #include <QLocale>
-#include <QLoggingCategory>
 #include <chrono>
 
-#include "src/accounts/elements.h"
 #include "client/database.h"
-#include "src/core/elements.h"
-#include "src/core/preferences.h"
-#include "src/core/utils.h"
 #include "game/appearance.h"
 #include "layout/paths.h"
 #include "layout/provisioning.h"
 #include "layout/records.h"
+#include "src/accounts/accountrules.h"
+#include "src/core/preferences.h"
 
 namespace quorin {
-
-namespace el = accounts_elements;
-namespace core_el = core_elements;
 
 Q_LOGGING_CATEGORY(lcAccounts, "quorin.accounts")
 
@@ -33,41 +28,6 @@ std::string deviceLanguage(const AppConfig& config) {
     return QLocale::system().bcp47Name().toStdString();
 }
 
-// Why a sign-up failed, in words the user can act on. The account service answers the
-// dialect's codes (EMAIL_EXISTS, WEAK_PASSWORD, ...); a server that cannot be reached, or is
-// too busy, answers Unavailable.
-QString signUpFailure(const Status& st) {
-    const std::string& code = st.message();
-    auto is = [&code](const char* c) { return code.rfind(c, 0) == 0; };
-    if (is("EMAIL_EXISTS"))
-        return QStringLiteral(
-            "That e-mail address already has an account. Sign in with it, "
-            "or sign up with another address.");
-    if (is("WEAK_PASSWORD"))
-        return QStringLiteral("The password is too short: use at least 6 characters.");
-    if (is("PASSWORD_TOO_LONG"))
-        return QStringLiteral("The password is too long: use at most 4,096 bytes.");
-    if (is("INVALID_EMAIL") || is("MISSING_EMAIL"))
-        return QStringLiteral("That is not an e-mail address. Check it and try again.");
-    if (is("TOO_MANY_ATTEMPTS_TRY_LATER"))
-        return QStringLiteral(
-            "Too many attempts from this device. Wait a few minutes and try "
-            "again.");
-    if (st.code() == Status::Code::Unavailable) {
-        if (is("SERVICE_UNAVAILABLE"))
-            return QStringLiteral(
-                "The server is too busy to create your account right now. "
-                "Try again in a moment.");
-        return QStringLiteral(
-            "The server cannot be reached, so no account was created. Check "
-            "your connection and try again.");
-    }
-    return QStringLiteral(
-               "Your account could not be created (%1). Please check the log for "
-               "more detail.")
-        .arg(QString::fromStdString(code));
-}
-
 std::string nowText(const AppConfig& config) {
     const auto offset = std::chrono::seconds(QDateTime::currentDateTime().offsetFromUtc());
     return generalDateText(std::chrono::system_clock::now(), deviceLanguage(config),
@@ -75,60 +35,106 @@ std::string nowText(const AppConfig& config) {
 }
 }  // namespace
 
-// Shows a popup from a completion, on the interface thread.
-void Accounts::popup(const std::shared_ptr<Session>& s, const QString& message) {
-    s->link.post([this, message] { m_popups.ShowPopup(kErrorTitle, message); });
-}
+// The writes of a provisioning (or of a copy of the default set) still open. The issuer holds
+// one count until it has issued them all; the last completion reloads the library, on the
+// interface thread, unless the session has ended. Safe for concurrent completions.
+class Accounts::Writes {
+public:
+    Writes(std::shared_ptr<Session> session, ports::LibraryAccess* library)
+        : m_session(std::move(session)), m_library(library) {}
+    void add() { m_open.fetch_add(1, std::memory_order_relaxed); }
+    void done() {
+        if (m_open.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+        m_session->link.post([library = m_library] { library->reload(); });
+    }
 
-Accounts::Accounts(AppContext& ctx, Popups& popups) : m_ctx(ctx), m_popups(popups) {
-    m_popups.setOkHook([this] { onPopupOk(); });
-}
+private:
+    std::shared_ptr<Session> m_session;
+    ports::LibraryAccess* m_library;
+    std::atomic<int> m_open{1};
+};
 
-QString Accounts::fieldText(const QString& name) {
-    return m_ctx.screen().text(name);
-}
-
-void Accounts::start() {
-    Preferences& prefs = m_ctx.services()->preferences();
+Accounts::Accounts(AppServices& services, std::shared_ptr<Session> session,
+                   ports::Notices& notices, ports::LibraryAccess& library, QObject* parent)
+    : QObject(parent),
+      m_services(services),
+      m_session(std::move(session)),
+      m_notices(notices),
+      m_library(library) {
     movePlainPassword();
     // The toggle shows the stored choice; setting it here is no user change of the toggle.
-    const bool remember = prefs.getInt(PrefKey::REMEMBER_ME) == 1;
-    m_shared->rememberMeOn = remember;
-    m_ctx.screen().setProperty(el::toggleRememberMe, "checked", remember);
+    m_shared->rememberMeOn = m_services.preferences().getInt(PrefKey::REMEMBER_ME) == 1;
+}
+
+Auth* Accounts::auth() const {
+    // The dependency check binds the service; teardown detaches the session's link.
+    if (m_session->dependencyStatus.load(std::memory_order_acquire) != 0 ||
+        !m_session->link.attached())
+        return nullptr;
+    return &m_services.auth();
+}
+
+void Accounts::setRememberMe(bool on) {
+    if (m_shared->rememberMeOn.exchange(on, std::memory_order_acq_rel) != on)
+        Q_EMIT rememberMeChanged();
+}
+
+void Accounts::setPanels(bool signIn, bool signUp) {
+    if (m_signInShown == signIn && m_signUpShown == signUp) return;
+    m_signInShown = signIn;
+    m_signUpShown = signUp;
+    Q_EMIT panelsChanged();
+}
+
+void Accounts::setCreating(bool on) {
+    if (m_creating == on) return;
+    m_creating = on;
+    Q_EMIT panelsChanged();
+}
+
+void Accounts::setChangePasswordError(const QString& why) {
+    if (m_changeError == why) return;
+    m_changeError = why;
+    Q_EMIT changePasswordErrorChanged();
+}
+
+void Accounts::showSignedIn(bool signedIn) {
+    if (signedIn)
+        setPanels(false, false);
+    else
+        setPanels(true, m_signUpShown);
 }
 
 void Accounts::signInRemembered() {
-    AppServices* services = m_ctx.services();
-    Preferences& prefs = services->preferences();
+    Preferences& prefs = m_services.preferences();
     if (prefs.getInt(PrefKey::REMEMBER_ME) == 1 && prefs.getInt(PrefKey::LOGGED) == 1) {
         const QString email = QString::fromStdString(prefs.getString(PrefKey::Email));
         const QString pwd = QString::fromStdString(
-            services->credentials().read(CredentialKey::Pwd).value_or(std::string()));
+            m_services.credentials().read(CredentialKey::Pwd).value_or(std::string()));
         // The remembered password is the field as it was typed; the sign-in that succeeded
         // with it sent it trimmed, so the automatic one does the same.
-        SigninAsync(email, pwd.trimmed());
+        signInWith(email, pwd.trimmed());
     }
 }
 
-void Accounts::onPopupOk() {
-    ScreenSystem& screen = m_ctx.screen();
-    if (m_prevAction == Utils::CHANGE_PASS) {
-        m_prevAction = 0;
-        screen.hide(el::PanelChangePassword);
-        Logout_Click();
+void Accounts::popupAccepted() {
+    if (m_pending == Pending::PasswordChanged) {
+        m_pending = Pending::None;
+        setShown(m_changeShown, false);
+        logout();
     }
-    if (m_prevAction == Utils::RESET_PASS) {
-        m_prevAction = 0;
-        screen.hide(el::PanelResetPassword);
+    if (m_pending == Pending::ResetMailSent) {
+        m_pending = Pending::None;
+        setShown(m_resetShown, false);
     }
 }
 
 void Accounts::movePlainPassword() {
-    Preferences& prefs = m_ctx.services()->preferences();
+    Preferences& prefs = m_services.preferences();
     if (!prefs.hasKey(PrefKey::LegacyPwd)) return;
     const std::string plain = prefs.getString(PrefKey::LegacyPwd);
     // Only a password that made it into the protected store leaves the preferences.
-    if (m_ctx.services()->credentials().write(CredentialKey::Pwd, plain).ok()) {
+    if (m_services.credentials().write(CredentialKey::Pwd, plain).ok()) {
         prefs.deleteKey(PrefKey::LegacyPwd);
         prefs.save();
     } else {
@@ -138,230 +144,256 @@ void Accounts::movePlainPassword() {
 
 // ---- Sign-in
 
-void Accounts::SignIn_Click() {
-    const QString email = fieldText(el::txtSignInEmail);
-    const QString pwd = fieldText(el::ipfSignInPwd);
-    if (email.trimmed().isEmpty() || pwd.trimmed().isEmpty()) {
-        m_ctx.writeLog("SignIn_Click", "Email or Pwd is null");
-        m_popups.ShowPopup(kErrorTitle, QStringLiteral("Email or Password is null"));
+void Accounts::signIn() {
+    if (m_signInEmail.trimmed().isEmpty() || m_signInPassword.trimmed().isEmpty()) {
+        m_session->writeLog("SignIn_Click", "Email or Pwd is null");
+        m_notices.showPopup(kErrorTitle, QStringLiteral("Email or Password is null"));
         return;
     }
     // The e-mail goes as typed, the password trimmed; remember-me keeps the field as typed.
-    signIn(email, pwd.trimmed(), email, pwd);
+    startSignIn(m_signInEmail, m_signInPassword.trimmed(), m_signInEmail, m_signInPassword);
 }
 
-void Accounts::SigninAsync(const QString& email, const QString& pwd) {
-    signIn(email, pwd, email, pwd);
+void Accounts::signInWith(const QString& email, const QString& pwd) {
+    startSignIn(email, pwd, email, pwd);
 }
 
-void Accounts::signIn(const QString& email, const QString& pwd, const QString& rememberEmail,
-                      const QString& rememberPwd) {
-    m_ctx.writeLog("SigninAsync", "Email: " + email.toStdString());
-    AppServices* services = m_ctx.services();
-    Auth* auth = m_ctx.auth() ? m_ctx.auth() : (services ? &services->auth() : nullptr);
-    if (!auth) return;
-    auth->signIn(
-        email.toStdString(), pwd.toStdString(),
-        [this, s = m_ctx.session(), shared = m_shared, auth, prefs = &services->preferences(),
-         creds = &services->credentials(), e = rememberEmail.toStdString(),
-         p = rememberPwd.toStdString()](Result<User> result) {
-            handleSignIn(s, shared, auth, std::move(result), e, p, prefs, creds);
-        });
-}
-
-void Accounts::handleSignIn(const std::shared_ptr<Session>& s,
-                            const std::shared_ptr<Shared>& shared, Auth* auth, Result<User> result,
-                            std::string rememberEmail, std::string rememberPwd, Preferences* prefs,
-                            CredentialStore* creds) {
-    constexpr const char* op = "HandleEmailSigninResult";
-    s->checkLogUpdate.raise();
-    if (result.status().cancelled()) {
-        s->writeLog(op, "SigninAsync was canceled.");
-        popup(s, QStringLiteral("SigninAsync was canceled.\n Please check log for more detail."));
-        return;
-    }
-    if (!result.ok()) {
-        s->writeLog(op, "SigninAsync encountered an error: " + result.status().message());
-        popup(s, QStringLiteral(
-                     "SigninAsync encountered an error.\n Please check log for more detail."));
-        return;
-    }
-    s->writeLog(op, "Email signin done.");
-    if (shared->rememberMeOn.load(std::memory_order_acquire)) {
-        prefs->setString(PrefKey::Email, rememberEmail);
-        if (!creds->write(CredentialKey::Pwd, rememberPwd).ok())
-            qCDebug(lcAccounts) << "the remembered password could not be stored";
-        prefs->save();
-    }
-    const std::optional<User> user = auth->currentUser();
-    s->setUser(user);
-    if (!user) {
-        s->writeLog(op, "User is null.");
-        return;
-    }
-    s->writeLog(op, "User:" + user->displayName + " PhotoUrl:" + user->photoUrl);
+void Accounts::startSignIn(const QString& email, const QString& pwd, const QString& rememberEmail,
+                           const QString& rememberPwd) {
+    m_session->writeLog("SigninAsync", "Email: " + email.toStdString());
+    Auth* service = auth();
+    if (!service) return;
+    auto done = [service, s = m_session, shared = m_shared, prefs = &m_services.preferences(),
+                 creds = &m_services.credentials(), notices = &m_notices,
+                 rememberEmail = rememberEmail.toStdString(),
+                 rememberPwd = rememberPwd.toStdString()](Result<User> result) {
+        constexpr const char* op = "HandleEmailSigninResult";
+        s->checkLogUpdate.raise();
+        auto popup = [&s, notices](const QString& message) {
+            s->link.post([notices, message] { notices->showPopup(kErrorTitle, message); });
+        };
+        if (result.status().cancelled()) {
+            s->writeLog(op, "SigninAsync was canceled.");
+            popup(QStringLiteral("SigninAsync was canceled.\n Please check log for more detail."));
+            return;
+        }
+        if (!result.ok()) {
+            s->writeLog(op, "SigninAsync encountered an error: " + result.status().message());
+            popup(QStringLiteral(
+                "SigninAsync encountered an error.\n Please check log for more detail."));
+            return;
+        }
+        s->writeLog(op, "Email signin done.");
+        if (shared->rememberMeOn.load(std::memory_order_acquire)) {
+            prefs->setString(PrefKey::Email, rememberEmail);
+            if (!creds->write(CredentialKey::Pwd, rememberPwd).ok())
+                qCDebug(lcAccounts) << "the remembered password could not be stored";
+            prefs->save();
+        }
+        const std::optional<User> user = service->currentUser();
+        s->setUser(user);
+        if (!user) {
+            s->writeLog(op, "User is null.");
+            return;
+        }
+        s->writeLog(op, "User:" + user->displayName + " PhotoUrl:" + user->photoUrl);
+    };
+    service->signIn(email.toStdString(), pwd.toStdString(), std::move(done));
 }
 
 // ---- Sign-up
 
-void Accounts::SignUp_Click() {
-    const QString email = fieldText(el::txtSignUpEmail);
-    const QString pwd = fieldText(el::ipfSignUpPwd);
-    const QString username = fieldText(el::txtSignUpUsername);
-    if (email.trimmed().isEmpty() || pwd.trimmed().isEmpty() || username.trimmed().isEmpty()) {
-        m_ctx.writeLog("SignUp_Click", "Email or Pwd or Username is null");
-        m_popups.ShowPopup(kErrorTitle, QStringLiteral("Email or Pwd or Username is null"));
+void Accounts::signUp() {
+    if (m_signUpEmail.trimmed().isEmpty() || m_signUpPassword.trimmed().isEmpty() ||
+        m_signUpUsername.trimmed().isEmpty()) {
+        m_session->writeLog("SignUp_Click", "Email or Pwd or Username is null");
+        m_notices.showPopup(kErrorTitle, QStringLiteral("Email or Pwd or Username is null"));
         return;
     }
-    m_ctx.screen().show(el::PanelLoading);
-    CreateUserAsync(email, pwd.trimmed(), username);
+    setCreating(true);
+    createUser(m_signUpEmail, m_signUpPassword.trimmed(), m_signUpUsername);
 }
 
-void Accounts::CreateUserAsync(const QString& email, const QString& pwd, const QString& username) {
+void Accounts::createUser(const QString& email, const QString& pwd, const QString& username) {
     constexpr const char* op = "CreateUserAsync";
-    Auth* auth = m_ctx.auth();
-    if (!auth) {
-        m_ctx.screen().hide(el::PanelLoading);
-        m_ctx.writeLog(op, "Exception:the account service is not ready yet");
+    Auth* service = auth();
+    if (!service) {
+        setCreating(false);
+        m_session->writeLog(op, "Exception:the account service is not ready yet");
         // The start-up check of the service has not succeeded: its server did not answer.
-        m_popups.ShowPopup(kErrorTitle,
-                           QStringLiteral("The server cannot be reached, so no account was "
-                                          "created. Check your connection and start the app "
-                                          "again."));
+        m_notices.showPopup(kErrorTitle,
+                            QStringLiteral("The server cannot be reached, so no account was "
+                                           "created. Check your connection and start the app "
+                                           "again."));
         return;
     }
-    auto s = m_ctx.session();
-    auth->createUser(
+    auto s = m_session;
+    service->createUser(
         email.toStdString(), pwd.toStdString(), [this, s, username](Result<User> result) {
+            QString failure;
             if (result.status().cancelled()) {
                 s->writeLog(op, "CreateUserAsync was canceled.");
-                popup(s, QStringLiteral(
-                             "CreateUserAsync was canceled.\n Please check log for more detail."));
+                failure =
+                    QStringLiteral("CreateUserAsync was canceled.\n Please check log for more detail.");
             } else if (!result.ok()) {
                 s->writeLog(op,
                             "CreateUserAsync encountered an error: " + result.status().message());
-                popup(s, signUpFailure(result.status()));
+                failure = signUpFailure(result.status());
             } else {
                 s->writeLog(op, "User created successfully: " + result->email);
-                s->link.post([this, username] {
-                    UpdateUserProfileAsync(username);
-                    m_ctx.screen().hide(el::PanelSignIn);
-                    m_ctx.screen().hide(el::PanelSigned);
-                });
             }
             // The cover shown by the sign-up button goes away on every outcome.
-            s->link.post([this] { m_ctx.screen().hide(el::PanelLoading); });
+            s->link.post([this, failure, username] {
+                setCreating(false);
+                if (!failure.isEmpty()) {
+                    m_notices.showPopup(kErrorTitle, failure);
+                    return;
+                }
+                provision(username);
+                setPanels(false, m_signUpShown);
+            });
         });
 }
 
-// ---- Sign-out, remember-me, screen links
+// ---- Sign-out, remember-me, the way between the screens
 
-void Accounts::Logout_Click() {
-    if (Auth* auth = m_ctx.auth()) auth->signOut();
-    m_ctx.session()->checkLogUpdate.raise();
-    Preferences& prefs = m_ctx.services()->preferences();
-    prefs.setInt(PrefKey::LOGGED, Utils::NONE);
+void Accounts::logout() {
+    if (Auth* service = auth()) service->signOut();
+    m_session->checkLogUpdate.raise();
+    Preferences& prefs = m_services.preferences();
+    prefs.setInt(PrefKey::LOGGED, LoginType::None);
     prefs.save();
-    m_ctx.screen().hide(core_el::SettingsPanel);
+    Q_EMIT signedOut();
 }
 
-void Accounts::ToggleRememberMe_Click() {
-    const bool on = m_ctx.screen().property(el::toggleRememberMe, "checked").toBool();
-    m_shared->rememberMeOn.store(on, std::memory_order_release);
+void Accounts::toggleRememberMe() {
     if (!m_isToggleClick) {
         m_isToggleClick = true;
         return;
     }
-    Preferences& prefs = m_ctx.services()->preferences();
-    prefs.setInt(PrefKey::REMEMBER_ME, on ? 1 : 0);
+    Preferences& prefs = m_services.preferences();
+    prefs.setInt(PrefKey::REMEMBER_ME, rememberMe() ? 1 : 0);
     prefs.save();
 }
 
-void Accounts::GotoSignUp() {
-    m_ctx.screen().hide(el::PanelSignIn);
-    m_ctx.screen().show(el::PanelSignUp);
+void Accounts::agreeTerms() {
+    if (m_termsAccepted == m_termsChecked) return;
+    m_termsAccepted = m_termsChecked;
+    Q_EMIT termsChanged();
 }
 
-void Accounts::GotoSignIn() {
-    m_ctx.screen().show(el::PanelSignIn);
-    m_ctx.screen().hide(el::PanelSignUp);
-    m_ctx.screen().hide(el::PanelSigned);
-    m_ctx.screen().hide(el::PanelPhoneSignIn);
+void Accounts::gotoSignUp() {
+    setPanels(false, true);
+}
+
+void Accounts::gotoSignIn() {
+    setPanels(true, false);
 }
 
 // ---- Password and e-mail maintenance
 
-void Accounts::ForgotPassword_Click() {
-    m_ctx.screen().show(el::PanelResetPassword);
+void Accounts::setShown(bool& panel, bool shown) {
+    if (panel == shown) return;
+    panel = shown;
+    Q_EMIT panelsChanged();
 }
 
-void Accounts::CancelResetPassword_Click() {
-    m_ctx.screen().hide(el::PanelResetPassword);
+void Accounts::openResetPassword() {
+    setShown(m_resetShown, true);
 }
 
-void Accounts::SendPasswordResetEmail() {
-    const QString email = fieldText(el::ipfResetPassword).trimmed();
+void Accounts::cancelResetPassword() {
+    setShown(m_resetShown, false);
+}
+
+void Accounts::sendPasswordResetEmail() {
+    const QString email = m_resetEmail.trimmed();
     if (email.isEmpty()) {
-        m_popups.ShowPopup(kInfoTitle, QStringLiteral("Email can't be empty"));
+        m_notices.showPopup(kInfoTitle, QStringLiteral("Email can't be empty"));
         return;
     }
-    Auth* auth = m_ctx.auth();
-    if (!auth) return;
-    auth->sendPasswordReset(email.toStdString(), [this, s = m_ctx.session()](Status st) {
-        s->link.post([this, st] {
-            constexpr const char* op = "SendPasswordResetEmail";
-            if (st.cancelled()) {
-                m_ctx.writeLog(op, "SendPasswordResetEmailAsync was canceled.");
-            } else if (!st.ok()) {
-                m_ctx.writeLog(op,
-                               "SendPasswordResetEmailAsync encountered an error: " + st.message());
-            } else {
-                m_ctx.writeLog(op, "Password reset email sent successfully.");
-                m_prevAction = Utils::RESET_PASS;
-                m_popups.ShowPopup(kInfoTitle,
-                                   QStringLiteral("Password reset email sent successfully."));
-            }
-        });
-    });
-}
-
-void Accounts::ChangePassword_Click() {
-    m_ctx.screen().show(el::PanelChangePassword);
-}
-
-void Accounts::CancelChangePassword_Click() {
-    m_ctx.screen().hide(el::PanelChangePassword);
-}
-
-void Accounts::SetPassword() {
-    const QString newPassword = fieldText(el::ipfNewPassword);
-    if (newPassword != fieldText(el::ipfConfirmPassword)) {
-        m_popups.ShowPopup(QStringLiteral("Password Error"),
-                           QStringLiteral("Passwords do not match"));
-        return;
-    }
-    Auth* auth = m_ctx.auth();
-    if (!auth || !auth->currentUser()) return;
-    auth->updatePassword(newPassword.toStdString(), [this, s = m_ctx.session()](Status st) {
-        constexpr const char* op = "SetPassword";
+    Auth* service = auth();
+    if (!service) return;
+    service->sendPasswordReset(email.toStdString(), [this, s = m_session](Status st) {
+        constexpr const char* op = "SendPasswordResetEmail";
         if (st.cancelled()) {
-            s->writeLog(op, "UpdatePasswordAsync was canceled.");
+            s->writeLog(op, "SendPasswordResetEmailAsync was canceled.");
         } else if (!st.ok()) {
-            s->writeLog(op, "UpdatePasswordAsync encountered an error: " + st.message());
+            s->writeLog(op, "SendPasswordResetEmailAsync encountered an error: " + st.message());
         } else {
-            s->writeLog(op, "Password updated successfully.");
+            s->writeLog(op, "Password reset email sent successfully.");
             s->link.post([this] {
-                m_prevAction = Utils::CHANGE_PASS;
-                m_popups.ShowPopup(kInfoTitle, QStringLiteral("Password updated successfully."));
+                m_pending = Pending::ResetMailSent;
+                m_notices.showPopup(kInfoTitle,
+                                    QStringLiteral("Password reset email sent successfully."));
             });
         }
     });
 }
 
-void Accounts::SendVerificationEmail() {
-    Auth* auth = m_ctx.auth();
-    if (!auth || !auth->currentUser()) return;
-    auth->sendEmailVerification([s = m_ctx.session()](Status st) {
+void Accounts::openChangePassword() {
+    // Every opening starts from empty fields (the panel empties its own): no hidden text of
+    // an earlier try is left for the cursor to land in.
+    m_currentPassword.clear();
+    m_newPassword.clear();
+    m_confirmPassword.clear();
+    Q_EMIT formChanged();
+    setChangePasswordError(QString());
+    setShown(m_changeShown, true);
+}
+
+void Accounts::cancelChangePassword() {
+    setShown(m_changeShown, false);
+}
+
+void Accounts::changePassword() {
+    if (m_newPassword != m_confirmPassword) {
+        m_notices.showPopup(QStringLiteral("Password Error"),
+                            QStringLiteral("Passwords do not match"));
+        return;
+    }
+    // Both passwords go trimmed, as sign-in sends them, so that the new one signs in.
+    const QString current = m_currentPassword.trimmed();
+    if (current.isEmpty()) {
+        setChangePasswordError(QStringLiteral("Type your current password."));
+        return;
+    }
+    Auth* service = auth();
+    const std::optional<User> user = service ? service->currentUser() : std::nullopt;
+    if (!user) {
+        setChangePasswordError(QStringLiteral("Sign in first, then change your password."));
+        return;
+    }
+    setChangePasswordError(QString());
+    auto failed = [this](const std::shared_ptr<Session>& s, const Status& st) {
+        s->writeLog("SetPassword", (st.cancelled() ? std::string("UpdatePasswordAsync was canceled.")
+                                                   : "UpdatePasswordAsync encountered an error: " +
+                                                         st.message()));
+        s->link.post([this, why = changePasswordFailure(st)] { setChangePasswordError(why); });
+    };
+    // The account service takes a password change only from a recent sign-in, so the
+    // current password signs in again first; its fresh session then makes the change.
+    service->signIn(
+        user->email, current.toStdString(),
+        [this, s = m_session, service, failed, next = m_newPassword.trimmed().toStdString()](
+            Result<User> signedIn) {
+            if (!signedIn.ok()) return failed(s, signedIn.status());
+            service->updatePassword(next, [this, s, failed](Status st) {
+                if (!st.ok()) return failed(s, st);
+                s->writeLog("SetPassword", "Password updated successfully.");
+                s->link.post([this] {
+                    m_pending = Pending::PasswordChanged;
+                    m_notices.showPopup(kInfoTitle,
+                                        QStringLiteral("Password updated successfully."));
+                });
+            });
+        });
+}
+
+void Accounts::sendVerificationEmail() {
+    Auth* service = auth();
+    if (!service || !service->currentUser()) return;
+    service->sendEmailVerification([s = m_session](Status st) {
         constexpr const char* op = "SendVerificationEmail";
         if (st.cancelled())
             s->writeLog(op, "SendEmailVerificationAsync was canceled.");
@@ -374,60 +406,77 @@ void Accounts::SendVerificationEmail() {
 
 // ---- Provisioning of a new account
 
-void Accounts::UpdateUserProfileAsync(const QString& username) {
+void Accounts::provision(const QString& username) {
     constexpr const char* op = "UpdateUserProfileAsync";
-    Auth* auth = m_ctx.auth();
-    const std::optional<User> current = m_ctx.currentUser();
+    Auth* service = auth();
+    const std::optional<User> current = service ? service->currentUser() : std::nullopt;
+    m_session->setUser(current);
     if (!current) {
-        m_ctx.writeLog(op, "Not signed in, unable to update user profile");
+        m_session->writeLog(op, "Not signed in, unable to update user profile");
         return;
     }
-    m_ctx.writeLog(op, "Updating user profile");
+    m_session->writeLog(op, "Updating user profile");
 
-    auto s = m_ctx.session();
-    AppServices* services = m_ctx.services();
-    Preferences* prefs = &services->preferences();
-    auth->updateProfile(username.toStdString(), current->photoUrl, [s, auth, prefs](Status st) {
-        if (st.cancelled()) {
-            s->writeLog(op, "UpdateUserProfileAsync was canceled.");
-        } else if (!st.ok()) {
-            s->writeLog(op, "UpdateUserProfileAsync encountered an error: " + st.message());
-        } else {
-            s->writeLog(op, "User profile updated completed");
-            prefs->setInt(PrefKey::LOGGED, Utils::EM);
-            prefs->save();
-            s->setUser(auth->currentUser());
-        }
-    });
+    auto writes = std::make_shared<Writes>(m_session, &m_library);
+    auto s = m_session;
+    Preferences* prefs = &m_services.preferences();
+    writes->add();
+    service->updateProfile(
+        username.toStdString(), current->photoUrl, [s, service, prefs, writes](Status st) {
+            if (st.cancelled()) {
+                s->writeLog(op, "UpdateUserProfileAsync was canceled.");
+            } else if (!st.ok()) {
+                s->writeLog(op, "UpdateUserProfileAsync encountered an error: " + st.message());
+            } else {
+                s->writeLog(op, "User profile updated completed");
+                prefs->setInt(PrefKey::LOGGED, LoginType::Email);
+                prefs->save();
+                s->setUser(service->currentUser());
+            }
+            writes->done();
+        });
 
     // The records go out without waiting for the profile.
-    Database& db = services->database();
+    Database& db = m_services.database();
+    const AppConfig& config = m_services.config();
     NewAccount account;
     account.uid = current->uid;
     account.email = current->email;
     account.username = username.toStdString();
-    account.dateText = nowText(services->config());
+    account.dateText = nowText(config);
     account.messageKey = db.pushKey(layout::inbox(current->uid));
-    account.productUrl = services->config().productUrl;
+    account.productUrl = config.productUrl;
     account.avatarText = defaultAppearanceText();
-    db.update(provisioningUpdate(account), [](Status) {});
-    copyDefaultScripts(QString::fromStdString(current->uid));
+    writes->add();
+    db.update(provisioningUpdate(account), [writes](Status) { writes->done(); });
+    copyDefaultScripts(current->uid, writes);
+    writes->done();
 }
 
-void Accounts::copyDefaultScripts(const QString& userToUpdate) {
-    Database* db = &m_ctx.services()->database();
-    const std::string uid = userToUpdate.toStdString();
-    auto copyHalf = [db, uid](const std::string& from, const char* to) {
-        db->get(from, [db, uid, to](Result<Snapshot> r) {
-            if (!r.ok()) return;
-            UpdateMap copy = defaultSetCopy(r.value(), uid, to);
-            if (!copy.empty()) db->update(copy, [](Status) {});
+void Accounts::copyDefaultScripts(const QString& uid) {
+    auto writes = std::make_shared<Writes>(m_session, &m_library);
+    copyDefaultScripts(uid.toStdString(), writes);
+    writes->done();
+}
+
+void Accounts::copyDefaultScripts(const std::string& uid, const std::shared_ptr<Writes>& writes) {
+    Auth* service = auth();
+    if (!service || !service->currentUser()) return;
+    Database* db = &m_services.database();
+    for (const auto& [large, to] :
+         {std::pair{false, "smallDefault"}, std::pair{true, "largeDefault"}}) {
+        writes->add();
+        db->get(layout::defaultSet(large), [db, uid, to, writes](Result<Snapshot> r) {
+            if (r.ok()) {
+                UpdateMap copy = defaultSetCopy(r.value(), uid, to);
+                if (!copy.empty()) {
+                    writes->add();
+                    db->update(copy, [writes](Status) { writes->done(); });
+                }
+            }
+            writes->done();
         });
-    };
-    Auth* auth = m_ctx.auth();
-    if (m_ctx.currentUser()) copyHalf(layout::defaultSet(false), "smallDefault");
-    if (auth && auth->currentUser()) copyHalf(layout::defaultSet(true), "largeDefault");
-    m_ctx.callLater("refreshCategories", 2000);
+    }
 }
 
 }  // namespace quorin

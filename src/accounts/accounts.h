@@ -1,78 +1,168 @@
 #pragma once
-// Accounts is the feature of signing in, signing up and out, remember-me, password and e-mail
-// maintenance and the provisioning of a new account (its records, profile and the copy of
-// the shared default set). Interface thread only; completions run on the account service's
-// threads, capture the Session and this feature's shared state, and reach the screen through
-// the session's link.
+// Accounts is the controller of signing in, signing up and out, remember-me, password and
+// e-mail maintenance and the provisioning of a new account (its records, profile and the copy
+// of the shared default set): the account panels bind to its properties and call its
+// operations; it provides the AccountSession port. Interface thread only; completions run on
+// the account service's and the database's threads, capture the Session and this feature's
+// shared state, and reach the controller through the session's link, which drops them after
+// teardown.
+
+#include <QtQml/qqmlregistration.h>
 
 #include <QLoggingCategory>
+#include <QObject>
 #include <QString>
 #include <atomic>
 #include <memory>
 
-#include "src/core/appcontext.h"
-#include "src/core/popups.h"
+#include "client/auth.h"
+#include "src/core/appservices.h"
+#include "src/core/ports/account.h"
+#include "src/core/ports/library.h"
+#include "src/core/ports/links.h"
+#include "src/core/session.h"
 
 namespace quorin {
 
 Q_DECLARE_LOGGING_CATEGORY(lcAccounts)  // this feature's debug lines
 
-class Accounts : public Feature {
+class Accounts : public QObject, public ports::AccountSession {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("the App makes the accounts controller")
+    /// @brief Which of the account panels are shown.
+    Q_PROPERTY(bool signInShown READ signInShown NOTIFY panelsChanged)
+    Q_PROPERTY(bool signUpShown READ signUpShown NOTIFY panelsChanged)
+    Q_PROPERTY(bool resetPasswordShown READ resetPasswordShown NOTIFY panelsChanged)
+    Q_PROPERTY(bool changePasswordShown READ changePasswordShown NOTIFY panelsChanged)
+    /// @brief True while a new account is being created (the cover over the sign-up screen).
+    Q_PROPERTY(bool creatingAccount READ creatingAccount NOTIFY panelsChanged)
+    /// @brief The remember-me toggle (the stored choice at start).
+    Q_PROPERTY(bool rememberMe READ rememberMe WRITE setRememberMe NOTIFY rememberMeChanged)
+    /// @brief The terms toggle as last set, and whether the sign-up button takes it.
+    Q_PROPERTY(bool termsChecked MEMBER m_termsChecked NOTIFY termsChanged)
+    Q_PROPERTY(bool termsAccepted READ termsAccepted NOTIFY termsChanged)
+    /// @brief Why the last password change failed; empty while none did.
+    Q_PROPERTY(QString changePasswordError READ changePasswordError NOTIFY changePasswordErrorChanged)
+    /// @brief The forms' fields as typed.
+    Q_PROPERTY(QString signInEmail MEMBER m_signInEmail NOTIFY formChanged)
+    Q_PROPERTY(QString signInPassword MEMBER m_signInPassword NOTIFY formChanged)
+    Q_PROPERTY(QString signUpEmail MEMBER m_signUpEmail NOTIFY formChanged)
+    Q_PROPERTY(QString signUpPassword MEMBER m_signUpPassword NOTIFY formChanged)
+    Q_PROPERTY(QString signUpUsername MEMBER m_signUpUsername NOTIFY formChanged)
+    Q_PROPERTY(QString resetEmail MEMBER m_resetEmail NOTIFY formChanged)
+    Q_PROPERTY(QString currentPassword MEMBER m_currentPassword NOTIFY formChanged)
+    Q_PROPERTY(QString newPassword MEMBER m_newPassword NOTIFY formChanged)
+    Q_PROPERTY(QString confirmPassword MEMBER m_confirmPassword NOTIFY formChanged)
+
 public:
-    Accounts(AppContext& ctx, Popups& popups);
+    // The password action that the open popup concludes.
+    enum class Pending { None = 0, PasswordChanged = 1, ResetMailSent = 2 };
 
-    void registerSteps(RefreshLoop&) override {}  // every change shows through step 20
+    // `session` is the automation surface's; the ports are the App's and outlive this.
+    Accounts(AppServices& services, std::shared_ptr<Session> session, ports::Notices& notices,
+             ports::LibraryAccess& library, QObject* parent = nullptr);
 
-    // Start of the session: the stored remember-me choice, a plain password of an earlier
-    // version moved into the credential store.
-    void start();
+    bool signInShown() const { return m_signInShown; }
+    bool signUpShown() const { return m_signUpShown; }
+    bool resetPasswordShown() const { return m_resetShown; }
+    bool changePasswordShown() const { return m_changeShown; }
+    bool creatingAccount() const { return m_creating; }
+    bool rememberMe() const { return m_shared->rememberMeOn.load(std::memory_order_acquire); }
+    void setRememberMe(bool on);
+    bool termsAccepted() const { return m_termsAccepted; }
+    QString changePasswordError() const { return m_changeError; }
+    Pending pending() const { return m_pending; }
+
+    // The signed-in state as the session's check found it: the sign-in screen while nobody is
+    // signed in, neither account screen once someone is.
+    void showSignedIn(bool signedIn);
     // The automatic sign-in with the remembered credentials, once the service is bound.
     void signInRemembered();
+    // The popup's OK: concludes a pending password action.
+    void popupAccepted();
+    void signOut() override { logout(); }
 
-    void SignIn_Click();
-    void SigninAsync(const QString& email, const QString& pwd);
-    void SignUp_Click();
-    void CreateUserAsync(const QString& email, const QString& pwd, const QString& username);
-    void Logout_Click();
-    void ToggleRememberMe_Click();
-    void GotoSignUp();
-    void GotoSignIn();
-    void ForgotPassword_Click();
-    void CancelResetPassword_Click();
-    void SendPasswordResetEmail();
-    void ChangePassword_Click();
-    void CancelChangePassword_Click();
-    void SetPassword();
-    void SendVerificationEmail();
-    void UpdateUserProfileAsync(const QString& username);
-    void copyDefaultScripts(const QString& userToUpdate);
+    /// @brief Sign-in button: signs in with the form's e-mail and password.
+    Q_INVOKABLE void signIn();
+    /// @brief Signs in with the given credentials, remembered as given when remember-me is on.
+    Q_INVOKABLE void signInWith(const QString& email, const QString& pwd);
+    /// @brief Sign-up button: creates the account of the form and provisions it.
+    Q_INVOKABLE void signUp();
+    /// @brief Creates an account and provisions it with `username`.
+    Q_INVOKABLE void createUser(const QString& email, const QString& pwd, const QString& username);
+    /// @brief Signs out.
+    Q_INVOKABLE void logout();
+    /// @brief A change of the remember-me toggle: stored, except the first one.
+    Q_INVOKABLE void toggleRememberMe();
+    /// @brief The terms toggle changed: the sign-up button follows it.
+    Q_INVOKABLE void agreeTerms();
+    /// @brief From the sign-in screen to the sign-up screen, and back.
+    Q_INVOKABLE void gotoSignUp();
+    Q_INVOKABLE void gotoSignIn();
+    /// @brief The forgot-password panel: open, cancel, send the reset mail.
+    Q_INVOKABLE void openResetPassword();
+    Q_INVOKABLE void cancelResetPassword();
+    Q_INVOKABLE void sendPasswordResetEmail();
+    /// @brief The change-password panel: open (empty), cancel, change.
+    Q_INVOKABLE void openChangePassword();
+    Q_INVOKABLE void cancelChangePassword();
+    Q_INVOKABLE void changePassword();
+    /// @brief Sends the address-verification e-mail.
+    Q_INVOKABLE void sendVerificationEmail();
+    /// @brief Gives the signed-in new account its profile, records and the default set.
+    Q_INVOKABLE void provision(const QString& username);
+    /// @brief Copies the shared default script set into a user's library, then reloads it.
+    Q_INVOKABLE void copyDefaultScripts(const QString& uid);
 
-    // The popup's pending password action: 0 none, 1 change, 2 reset.
-    int prevAction() const { return m_prevAction; }
+Q_SIGNALS:
+    void panelsChanged();
+    void rememberMeChanged();
+    void termsChanged();
+    void changePasswordErrorChanged();
+    void formChanged();
+    // The user signed out (the settings screen closes).
+    void signedOut();
 
 private:
     struct Shared {
         // The remember-me toggle as last seen on the interface thread.
         std::atomic<bool> rememberMeOn{false};
     };
-    void signIn(const QString& email, const QString& pwd, const QString& rememberEmail,
-                const QString& rememberPwd);
-    // Sign-in completion, on the service's thread; `remember` are the credentials to keep
-    // when remember-me is on.
-    void handleSignIn(const std::shared_ptr<Session>& s, const std::shared_ptr<Shared>& shared,
-                      Auth* auth, Result<User> result, std::string rememberEmail,
-                      std::string rememberPwd, Preferences* prefs, CredentialStore* creds);
-    void popup(const std::shared_ptr<Session>& s, const QString& message);
-    // After the popup's OK: concludes a pending password action.
-    void onPopupOk();
+    // The account service once the dependency check has passed; null before and after the
+    // session.
+    Auth* auth() const;
+    void startSignIn(const QString& email, const QString& pwd, const QString& rememberEmail,
+                     const QString& rememberPwd);
+    void setPanels(bool signIn, bool signUp);
+    void setShown(bool& panel, bool shown);
+    void setCreating(bool on);
+    void setChangePasswordError(const QString& why);
     void movePlainPassword();
-    QString fieldText(const QString& name);
+    // Reloads the library once every write of a provisioning or copy has completed.
+    class Writes;
+    void copyDefaultScripts(const std::string& uid, const std::shared_ptr<Writes>& writes);
 
-    AppContext& m_ctx;
-    Popups& m_popups;
+    AppServices& m_services;
+    std::shared_ptr<Session> m_session;
+    ports::Notices& m_notices;
+    ports::LibraryAccess& m_library;
     std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
-    int m_prevAction = 0;
+
+    bool m_signInShown = true;
+    bool m_signUpShown = false;
+    bool m_resetShown = false;
+    bool m_changeShown = false;
+    bool m_creating = false;
+    bool m_termsChecked = false;
+    bool m_termsAccepted = false;
     bool m_isToggleClick = false;
+    Pending m_pending = Pending::None;
+    QString m_changeError;
+    QString m_signInEmail, m_signInPassword;
+    QString m_signUpEmail, m_signUpPassword, m_signUpUsername;
+    QString m_resetEmail;
+    QString m_currentPassword, m_newPassword, m_confirmPassword;
 };
 
 }  // namespace quorin

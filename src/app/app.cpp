@@ -19,14 +19,16 @@ App::App(AppServices& services, std::unique_ptr<Scheduler> scheduler, QObject* p
     // Ports whose feature has no controller of its own yet are provided through the
     // features the automation surface still holds.
     m_interim = std::make_unique<InterimPorts>(*m_controller);
-    m_ports.links = m_interim.get();
-    m_ports.notices = m_interim.get();
     // The library is built with the automation surface; the features below take its port.
     m_ports.library = &m_controller->library();
-    m_ports.account = m_interim.get();
+    m_ports.tabs = m_interim.get();
     m_ports.duels = &m_noDuels;
 
     // ---- The features' controllers and the ports they provide.
+    // The popup, the log panel and the links, which every feature may use.
+    m_notices = new NoticeBoard(m_services.browser(), m_controller->session(), this);
+    m_ports.notices = m_notices;
+    m_ports.links = m_notices;
     // community
     m_jobs = new JobsBoard(m_services.database(), m_controller->session(), *m_ports.links, this);
     m_inbox = new Inbox(m_services.database(), m_controller->session(), m_ports, *m_scheduler, this);
@@ -50,7 +52,20 @@ App::App(AppServices& services, std::unique_ptr<Scheduler> scheduler, QObject* p
     connect(m_maya, &MayaLink::commandTextCleared, m_voice, &VoiceCommands::clearText);
     // library
     // accounts
+    // The accounts, whose popups conclude a pending password action at OK and whose sign-out
+    // closes the settings screen.
+    m_accounts = new Accounts(m_services, m_controller->session(), *m_notices, *m_ports.library,
+                              this);
+    m_ports.account = m_accounts;
+    connect(m_notices, &NoticeBoard::accepted, m_accounts, &Accounts::popupAccepted);
     // settings
+    m_settings = new Settings(m_services, *m_ports.tabs, this);
+    m_settings->setObjectName(QStringLiteral("Settings"));
+    m_tutorials = new Tutorials(m_services, *m_ports.links, this);
+    connect(m_accounts, &Accounts::signedOut, m_settings, [s = m_settings] { s->setScreenShown(false); });
+    // The features still on the screen system find the settings by their name.
+    m_controller->screenSystem().keep(QStringLiteral("Settings"), m_settings);
+    m_controller->useAccountsAndSettings(m_notices, m_accounts, m_settings, m_tutorials);
 }
 
 // library

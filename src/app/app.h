@@ -18,6 +18,10 @@
 #include "src/core/ports/ports.h"
 #include "src/core/scheduler.h"
 #include "src/maya/mayalink.h"
+#include "src/accounts/accounts.h"
+#include "src/core/noticeboard.h"
+#include "src/settings/settings.h"
+#include "src/settings/tutorials.h"
 #include "src/shell/authcontroller.h"
 #include "src/voice/voicecommands.h"
 
@@ -54,7 +58,15 @@ class App : public QObject {
     /// @brief The script library: its lists, columns and operations.
     Q_PROPERTY(quorin::Library* library READ library CONSTANT)
     // accounts
+    /// @brief Sign-in, sign-up, passwords and provisioning.
+    Q_PROPERTY(quorin::Accounts* accounts READ accounts CONSTANT)
+    /// @brief The popup, the log panel and the links of every screen.
+    Q_PROPERTY(quorin::NoticeBoard* notices READ notices CONSTANT)
     // settings
+    /// @brief The theme, the sound, the settings screen and its tabs.
+    Q_PROPERTY(quorin::Settings* settings READ settings CONSTANT)
+    /// @brief The basic tutorial.
+    Q_PROPERTY(quorin::Tutorials* tutorials READ tutorials CONSTANT)
 
 public:
     // `scheduler` replaces the Qt timers (a test's manual clock); null: Qt timers.
@@ -81,7 +93,11 @@ public:
     // library
     Library* library() const;
     // accounts
+    Accounts* accounts() const { return m_accounts; }
+    NoticeBoard* notices() const { return m_notices; }
     // settings
+    Settings* settings() const { return m_settings; }
+    Tutorials* tutorials() const { return m_tutorials; }
 
 private:
     AppServices& m_services;
@@ -103,7 +119,11 @@ private:
     VoiceCommands* m_voice = nullptr;
     // library
     // accounts
+    NoticeBoard* m_notices = nullptr;
+    Accounts* m_accounts = nullptr;
     // settings
+    Settings* m_settings = nullptr;
+    Tutorials* m_tutorials = nullptr;
 };
 
 }  // namespace quorin

@@ -83,6 +83,7 @@ Result<std::unique_ptr<AppBackend>> AppBackend::open(const BackendOptions& optio
         auth.store.opsLimit = AccountStoreOptions::kTestOpsLimit;
         auth.store.memLimit = AccountStoreOptions::kTestMemLimit;
     }
+    if (options.accountClock) auth.store.clock = options.accountClock;
     b->m_auth = std::make_shared<EmbeddedAuth>(std::move(auth));
     return b;
 }

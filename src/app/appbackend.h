@@ -13,6 +13,8 @@
 //   tree.sqlite, accounts.sqlite, outbox/   the embedded backend (without --server)
 
 #include <QString>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -33,6 +35,9 @@ struct BackendOptions {
     std::string serverUrl;
     // Password hashing at libsodium's lowest cost, for tests that sign up many accounts.
     bool cheapPasswordHashing = false;
+    // The embedded account store's clock, milliseconds since the epoch (a test that lets a
+    // session grow old); the system clock when empty.
+    std::function<std::int64_t()> accountClock;
 };
 
 class AppBackend {

@@ -372,10 +372,7 @@ int main(int argc, char** argv) {
         quorin::AuthController* controller = root.controller();
         if (!window) return 1;
 
-        if (!options.theme.isEmpty()) {
-            if (auto* settings = window->findChild<quorin::Settings*>("Settings"))
-                settings->updateColor(options.theme);
-        }
+        if (!options.theme.isEmpty()) root.settings()->updateColor(options.theme);
         const QString pwd = options.signUpEmail.isEmpty() && options.signInEmail.isEmpty()
                                 ? QString()
                                 : passwordFromStdin();

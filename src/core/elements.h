@@ -13,17 +13,12 @@ namespace quorin::core_elements {
 // The main window and the main screen.
 inline const QString MainCanvas = QStringLiteral("MainCanvas");
 inline const QString canvas = QStringLiteral("canvas");
-inline const QString innerCanvas = QStringLiteral("innerCanvas");
 inline const QString CellSize = QStringLiteral("CellSize");
 inline const QString categoryScrollView = QStringLiteral("categoryScrollView");
 inline const QString Settings = QStringLiteral("Settings");
 
-// The popup and the log panel.
+// The popup.
 inline const QString PanelPopup = QStringLiteral("PanelPopup");
-inline const QString PopupTitle = QStringLiteral("PopupTitle");
-inline const QString PopupMessage = QStringLiteral("PopupMessage");
-inline const QString PanelLog = QStringLiteral("PanelLog");
-inline const QString txtLog = QStringLiteral("txtLog");
 
 // The settings screen's panel and the tutorial overlays' button.
 inline const QString SettingsPanel = QStringLiteral("SettingsPanel");

@@ -14,7 +14,6 @@
 #include <string_view>
 #include <variant>
 
-#include "src/core/utils.h"
 #include "tree/status.h"
 
 namespace quorin {
@@ -59,13 +58,20 @@ inline constexpr std::string_view TrophiesTutorial = "TrophiesTutorial";
 inline constexpr std::string_view SocialTutorial = "SocialTutorial";
 inline constexpr std::string_view ProfileTutorial = "ProfileTutorial";
 inline constexpr std::string_view ConnectTutorial = "ConnectTutorial";
-inline constexpr std::string_view REMEMBER_ME = Utils::REMEMBER_ME;
-inline constexpr std::string_view LOGGED = Utils::LOGGED;
+inline constexpr std::string_view REMEMBER_ME = "REMEMBER_ME";
+// How the user last signed in (LoginType); None after a sign-out.
+inline constexpr std::string_view LOGGED = "LOGGED";
 inline constexpr std::string_view Email = "Email";
 // Where an earlier version kept the remembered password in the clear; read once at start,
 // moved into the credential store and deleted.
 inline constexpr std::string_view LegacyPwd = "Pwd";
 }  // namespace PrefKey
+
+// The values stored under PrefKey::LOGGED.
+namespace LoginType {
+inline constexpr int None = 0;
+inline constexpr int Email = 1;
+}  // namespace LoginType
 
 // The keys of the protected credential store.
 namespace CredentialKey {

@@ -14,6 +14,7 @@ TextField {
     color: Style.ink
     placeholderTextColor: "#8a8c90"
     selectByMouse: true
+    Accessible.name: placeholderText
     background: Rectangle {
         radius: 12
         color: "#ffffff"

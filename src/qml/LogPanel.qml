@@ -6,12 +6,12 @@ import QtQuick.Controls.Basic
 // The app log: every line written since the app started, newest at the bottom.
 Rectangle {
     id: root
-    required property AuthController controller
+    required property NoticeBoard notices
     required property Settings settings
 
     objectName: "PanelLog"
     anchors.fill: parent
-    visible: false
+    visible: root.notices.logShown
     color: "#1d1f22"
 
     MouseArea { anchors.fill: parent }
@@ -39,7 +39,7 @@ Rectangle {
             implicitHeight: 36
             accent: root.settings.accent
             text: "Close"
-            onClicked: root.controller.CloseLog_Click()
+            onClicked: root.notices.closeLog()
         }
     }
     Flickable {
@@ -53,6 +53,7 @@ Rectangle {
         Text {
             id: logText
             objectName: "txtLog"
+            text: root.notices.logText
             x: Style.margin
             y: Style.margin
             width: flick.width - 2 * Style.margin

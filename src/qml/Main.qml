@@ -4,9 +4,8 @@ import Quorin
 import QtQuick.Window
 
 // The app's window: the main screen and every panel live under "MainCanvas", panels made at
-// run time (tutorials, rows) are added there too. The controller is the object named
-// "AuthController"; Settings sits on "Main Camera"; the Maya channel "Client" is the Maya
-// link's (root.app.maya.client).
+// run time (rows) are added there too. The controller is the object named "AuthController";
+// the Maya channel "Client" is the Maya link's (root.app.maya.client).
 Window {
     id: root
     required property App app
@@ -23,31 +22,30 @@ Window {
     // still call it.
     readonly property AuthController controller: root.app.controller
     readonly property AppServices services: root.app.services
+    readonly property Settings settings: root.app.settings
 
-    Item {
-        objectName: "Main Camera"
-        Settings {
-            id: appSettings
-            objectName: "Settings"
-            services: root.services
-            screen: mainCanvas
-            authController: root.controller
-        }
-    }
+    Item { objectName: "Main Camera" }
 
     Item {
         id: mainCanvas
         objectName: "MainCanvas"
         anchors.fill: parent
 
-        MainScreen { controller: root.controller; settings: appSettings; maya: root.app.maya; voice: root.app.voice; inbox: root.app.inbox; library: root.app.library }
-        SettingsScreen { app: root.app; controller: root.controller; settings: appSettings }
-        JobPanel { board: root.app.jobs; settings: appSettings }
-        MessagePanel { inbox: root.app.inbox; settings: appSettings }
+        MainScreen { controller: root.controller; settings: root.settings; maya: root.app.maya; voice: root.app.voice; inbox: root.app.inbox; library: root.app.library }
+        SettingsScreen {
+            app: root.app
+            controller: root.controller
+            settings: root.settings
+            accounts: root.app.accounts
+            notices: root.app.notices
+            tutorials: root.app.tutorials
+        }
+        JobPanel { board: root.app.jobs; settings: root.settings }
+        MessagePanel { inbox: root.app.inbox; settings: root.settings }
         PlayerProfilePanel {
             players: root.app.players
             controller: root.controller
-            settings: appSettings
+            settings: root.settings
         }
         // Made only while shown: its "NextTutButton" is the only one on screen then.
         Loader {
@@ -58,31 +56,36 @@ Window {
             source: "ProfileTutorialPanel.qml"
             Connections {
                 target: profileTutorial.item
-                function onDismissed() { root.app.players.dismissProfileTutorial() }
+                function onDone() { root.app.players.dismissProfileTutorial() }
             }
         }
         Item { objectName: "PanelSigned"; anchors.fill: parent; visible: false }
         Item { objectName: "PanelPhoneSignIn"; anchors.fill: parent; visible: false }
-        SignUpPanel { controller: root.controller; settings: appSettings }
-        SignInPanel { controller: root.controller; settings: appSettings }
-        ResetPasswordPanel { controller: root.controller; settings: appSettings }
-        ChangePasswordPanel { controller: root.controller; settings: appSettings }
+        SignUpPanel { accounts: root.app.accounts; tutorials: root.app.tutorials; settings: root.settings }
+        SignInPanel { accounts: root.app.accounts; settings: root.settings }
+        ResetPasswordPanel { accounts: root.app.accounts; settings: root.settings }
+        ChangePasswordPanel { accounts: root.app.accounts; settings: root.settings }
         LoadingCover {
             id: libraryCover
             objectName: "LoadingPanel"
             caption: "Loading your library…"
-            accent: appSettings.accent
+            accent: root.settings.accent
             // Shown while the library is read again.
             Connections {
                 target: root.app.library
                 function onLoadingChanged() { libraryCover.visible = root.app.library.loading }
             }
         }
-        LoadingCover { visible: root.app.players.covered; caption: "Loading the player…"; accent: appSettings.accent }
-        LoadingCover { objectName: "PanelLoading"; caption: "Creating your account…"; accent: appSettings.accent }
-        PopupPanel { controller: root.controller; settings: appSettings; z: Layers.popup }
-        LogPanel { controller: root.controller; settings: appSettings }
-        ConnectPanel { maya: root.app.maya; settings: appSettings }
+        LoadingCover {
+            objectName: "PanelLoading"
+            caption: "Creating your account…"
+            accent: root.settings.accent
+            visible: root.app.accounts.creatingAccount
+        }
+        LoadingCover { visible: root.app.players.covered; caption: "Loading the player…"; accent: root.settings.accent }
+        PopupPanel { notices: root.app.notices; settings: root.settings; z: Layers.popup }
+        LogPanel { notices: root.app.notices; settings: root.settings }
+        ConnectPanel { maya: root.app.maya; settings: root.settings }
         // The connect tutorial, made while it shows (the connect panel's first opening).
         Loader {
             id: connectTutorial
@@ -94,7 +97,7 @@ Window {
             Connections {
                 target: connectTutorial.item
                 ignoreUnknownSignals: true
-                function onNext() { root.app.maya.closeConnectTutorial() }
+                function onDone() { root.app.maya.closeConnectTutorial() }
             }
         }
         // The voice screen over the main screen, made at its first opening (the recogniser
@@ -111,6 +114,8 @@ Window {
                 }
             }
         }
+        TabTutorials { settings: root.settings; canvas: mainCanvas }
+        BasicTutorial { tutorials: root.app.tutorials; canvas: mainCanvas }
         // The menu and the description of a script of the maker's set, and the question before
         // a script is saved over another of its name.
         ScriptPublicOptionsPanel { library: root.app.library; z: Layers.scriptMenu }
@@ -145,7 +150,6 @@ Window {
     }
 
     Component.onCompleted: {
-        appSettings.start()
         root.controller.screen = mainCanvas
         root.controller.start()
     }

@@ -21,7 +21,10 @@ Rectangle {
 
     objectName: "canvas"
     anchors.fill: parent
-    color: "#9a9986"
+    color: root.settings.background
+
+    // The theme's picture of `icon` for the themed buttons.
+    function themed(icon) { return root.settings.buttonImage(root.settings.theme, icon) }
 
     function openTab(tab) {
         root.settings.openSettings()
@@ -41,6 +44,7 @@ Rectangle {
             spacing: 10
             ThemedButton {
                 objectName: "profileButton"
+                image: root.themed("round")
                 Layout.preferredWidth: 50
                 Layout.preferredHeight: 50
                 onClicked: root.controller.openSettings()
@@ -65,6 +69,7 @@ Rectangle {
             }
             ThemedButton {
                 objectName: "messageButton"
+                image: root.themed("message")
                 Layout.preferredWidth: 44
                 Layout.preferredHeight: 44
                 onClicked: root.openTab(root.settings.openMessageSettings)
@@ -80,6 +85,7 @@ Rectangle {
             }
             ThemedButton {
                 objectName: "questionButton"
+                image: root.themed("question")
                 Layout.preferredWidth: 44
                 Layout.preferredHeight: 44
                 onClicked: root.openTab(root.settings.openAboutSettings)
@@ -94,7 +100,7 @@ Rectangle {
             Layout.leftMargin: 10
             Layout.rightMargin: 10
             radius: 22
-            color: "#9a9986"
+            color: root.settings.background
             Rectangle {
                 anchors.fill: parent
                 radius: parent.radius
@@ -211,6 +217,7 @@ Rectangle {
                             Layout.fillWidth: true
                             Layout.preferredHeight: 38
                             label: "Primeset"
+                            image: root.settings.buttonImage(root.settings.theme, "rectangle")
                             selected: root.library.primesetListed
                             onClicked: root.library.updateVelmoraCategory()
                         }
@@ -383,6 +390,7 @@ Rectangle {
                             delegate: ThemedButton {
                                 required property var modelData
                                 objectName: modelData[0]
+                                image: root.themed("square")
                                 width: 70
                                 height: 78
                                 caption: modelData[1]
@@ -432,31 +440,37 @@ Rectangle {
             }
             NavButton {
                 objectName: "listButton"
+                image: root.themed("list")
                 caption: "Library"
                 onClicked: root.controller.refreshCategories()
             }
             NavButton {
                 objectName: "recordButton"
+                image: root.themed("record")
                 caption: "Voice"
                 onClicked: root.voice.openScreen()
             }
             NavButton {
                 objectName: "connectButton"
+                image: root.themed("connect")
                 caption: "Maya"
                 onClicked: root.maya.openConnectPanel()
             }
             NavButton {
                 objectName: "trophiesButton"
+                image: root.themed("trophies")
                 caption: "Top 50"
                 onClicked: root.openTab(root.settings.openTrophiesSettings)
             }
             NavButton {
                 objectName: "jobsButton"
+                image: root.themed("search")
                 caption: "Jobs"
                 onClicked: root.openTab(root.settings.openJobsSettings)
             }
             NavButton {
                 objectName: "refreshButton"
+                image: root.themed("social")
                 caption: "Social"
                 onClicked: root.openTab(root.settings.openSocial)
             }

@@ -6,15 +6,17 @@ import QtQuick.Layouts
 // The popup: a title, a message, OK and the way to the log.
 ModalCard {
     id: root
-    required property AuthController controller
+    required property NoticeBoard notices
     required property Settings settings
 
     objectName: "PanelPopup"
+    visible: root.notices.popupShown
     accent: settings.accent
     cancelButton: okButton
 
     Text {
         objectName: "PopupTitle"
+        text: root.notices.popupTitle
         width: parent.width
         font.family: Style.fontFamily
         font.pixelSize: Style.fontTitle
@@ -24,6 +26,7 @@ ModalCard {
     }
     Text {
         objectName: "PopupMessage"
+        text: root.notices.popupMessage
         width: parent.width
         font.family: Style.fontFamily
         font.pixelSize: Style.fontBody
@@ -39,7 +42,7 @@ ModalCard {
             Layout.fillWidth: true
             accent: Qt.darker(root.settings.accent, 1.35)
             text: "Show log"
-            onClicked: root.controller.Log_Click()
+            onClicked: root.notices.showLog()
         }
         AppButton {
             id: okButton
@@ -47,7 +50,7 @@ ModalCard {
             Layout.fillWidth: true
             accent: root.settings.accent
             text: "OK"
-            onClicked: root.controller.OK_Click()
+            onClicked: root.notices.accept()
         }
     }
 }

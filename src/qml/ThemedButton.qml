@@ -3,8 +3,9 @@ import QtQuick
 import Quorin
 import QtQuick.Controls.Basic
 
-// A button drawn with one of the theme's images; Settings sets `image` when the theme changes.
-// An empty image leaves the button without a picture (its caption still shows).
+// A button drawn with one of the theme's images (`image`, which its screen binds to the
+// settings' theme). An empty image leaves the button without a picture (its caption still
+// shows).
 AbstractButton {
     id: root
     property url image
@@ -16,6 +17,7 @@ AbstractButton {
     implicitWidth: 56
     implicitHeight: 56
     hoverEnabled: true
+    Accessible.name: caption
 
     contentItem: Item {
         Image {

@@ -1,15 +1,11 @@
-# Settings and tutorials: the tutorials and terms and the settings screen's panel (features on
-# the session core), the Settings component that QML creates (themes and tabs), and the
-# settings screen with its tutorial panels.
-add_library(quorin_feature_settings STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/tutorials.h
-  ${CMAKE_CURRENT_LIST_DIR}/elements.h
-  ${CMAKE_CURRENT_LIST_DIR}/tutorials.cpp)
-target_link_libraries(quorin_feature_settings PUBLIC quorin_appcore PRIVATE quorin_warnings)
-
+# Settings and tutorials: the controllers of the settings (themes, sound, the settings screen's
+# tabs and their tutorials) and of the basic tutorial, types of the QML module, with the
+# settings screen and its tutorial panels; the themes themselves are plain data (themes.h).
 list(APPEND QUORIN_QML_FILES
   settings/SettingsScreen.qml
   settings/SettingsTab.qml
+  settings/TabTutorials.qml
+  settings/BasicTutorial.qml
   settings/TutorialPanel.qml
   settings/TutorialOverlay.qml
   settings/MessagesTutorialPanel.qml
@@ -22,5 +18,7 @@ list(APPEND QUORIN_QML_FILES
 list(APPEND QUORIN_QML_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/settings.h
   ${CMAKE_CURRENT_LIST_DIR}/settings.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/themes.h)
-list(APPEND QUORIN_QML_LIBS quorin_feature_settings)
+  ${CMAKE_CURRENT_LIST_DIR}/tutorials.h
+  ${CMAKE_CURRENT_LIST_DIR}/tutorials.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/themes.h
+  ${CMAKE_CURRENT_LIST_DIR}/themeimages.h)

@@ -1,9 +1,7 @@
 #include "src/settings/settings.h"
 
-#include <QDebug>
-#include <QFile>
+#include <QLoggingCategory>
 
-#include "src/core/elements.h"
 #include "src/core/preferences.h"
 #include "src/settings/themes.h"
 #include "src/settings/tutorials.h"
@@ -11,150 +9,113 @@
 
 namespace quorin {
 
-namespace core_el = core_elements;
-
-QString Settings::currentTheme;
-int Settings::currentSound = 0;
-
 namespace {
 QColor toColor(const Rgba& c) {
     return QColor(c.r, c.g, c.b, c.a);
 }
 }  // namespace
 
-Settings::Settings(QObject* parent) : QObject(parent) {}
-
-void Settings::setAuthController(QObject* c) {
-    m_controller = c;
+Settings::Settings(AppServices& services, ports::CommunityTabs& tabs, QObject* parent)
+    : QObject(parent), m_services(services), m_tabs(tabs) {
+    Preferences& prefs = m_services.preferences();
+    const bool firstRun = !prefs.hasKey(PrefKey::currentTheme);
+    // Writes the first-run values on a new device and "columns" = 1 wherever it is missing.
+    if (Result<bool> r = applyFirstRunDefaults(prefs); !r.ok())
+        qCDebug(lcSettings).noquote() << "the first-run preferences could not be saved:"
+                                      << QString::fromStdString(r.status().message());
+    const QString theme = firstRun ? QStringLiteral("Yellow")
+                                   : QString::fromStdString(prefs.getString(PrefKey::currentTheme));
+    m_sound = prefs.getInt(PrefKey::currentSound) != 0;
+    m_columns = prefs.getInt(PrefKey::columns);
+    updateColor(theme);
 }
 
 QUrl Settings::buttonImage(const QString& theme, const QString& image) {
     return themeButtonImage(theme, image);
 }
 
-void Settings::start() {
-    if (!m_services) return;
-    Preferences& prefs = m_services->preferences();
-    const bool firstRun = !prefs.hasKey(PrefKey::currentTheme);
-    // Writes the first-run values on a new device and "columns" = 1 wherever it is missing.
-    if (Result<bool> r = applyFirstRunDefaults(prefs); !r.ok())
-        qCDebug(lcSettings).noquote() << "the first-run preferences could not be saved:"
-                                      << QString::fromStdString(r.status().message());
-    if (firstRun) {
-        currentTheme = QStringLiteral("Yellow");
-    } else {
-        currentTheme = QString::fromStdString(prefs.getString(PrefKey::currentTheme));
-        currentSound = prefs.getInt(PrefKey::currentSound);
-    }
-    updateColor(currentTheme);
-    const int columns = prefs.getInt(PrefKey::columns);
-    qCDebug(lcSettings) << "Columnas";
-    qCDebug(lcSettings) << columns;
-    m_screen.setProperty(core_el::CellSize, "value", columns);
-}
-
 void Settings::updateColor(const QString& color) {
-    if (m_services) m_services->preferences().setString(PrefKey::currentTheme, color.toStdString());
-    for (const ThemedElement& e : kThemedElements) {
-        const QString name = QString::fromLatin1(e.element.data(), qsizetype(e.element.size()));
-        const QString image = QString::fromLatin1(e.image.data(), qsizetype(e.image.size()));
-        m_screen.setProperty(name, "image", buttonImage(color, image));
-    }
-    if (QQuickItem* list = m_screen.element(core_el::categoryScrollView)) {
-        const QUrl rectangle = buttonImage(color, QStringLiteral("rectangle"));
-        for (QQuickItem* child : list->childItems()) child->setProperty("image", rectangle);
-    }
+    m_services.preferences().setString(PrefKey::currentTheme, color.toStdString());
     m_theme = color;
+    // An unknown theme keeps the colours it finds; its buttons have no images.
     if (const auto theme = findTheme(color.toStdString())) {
         m_background = toColor(theme->background);
         m_accent = toColor(theme->accent);
-        m_screen.setProperty(core_el::canvas, "color", m_background);
-        m_screen.setProperty(core_el::innerCanvas, "color", m_background);
     }
     Q_EMIT themeChanged();
 }
 
+void Settings::setSound(bool on) {
+    if (m_sound == on) return;
+    m_sound = on;
+    Preferences& prefs = m_services.preferences();
+    prefs.setInt(PrefKey::currentSound, on ? 1 : 0);
+    prefs.save();
+    Q_EMIT soundChanged();
+}
+
+void Settings::setScreenShown(bool shown) {
+    if (m_screenShown == shown) return;
+    m_screenShown = shown;
+    Q_EMIT screenShownChanged();
+}
+
 void Settings::openSettings() {
-    m_screen.show(core_el::SettingsPanel);
+    setScreenShown(true);
 }
 
 void Settings::closeSettings() {
-    m_screen.hide(core_el::SettingsPanel);
+    setScreenShown(false);
     openInnerSettings();
 }
 
-void Settings::showTab(const char* tab) {
-    for (const char* t : {"innerSettingsPanel", "messagesPanel", "trophiesPanel", "jobsPanel",
-                          "socialPanel", "aboutPanel"})
-        m_screen.setVisible(QString::fromLatin1(t), qstrcmp(t, tab) == 0);
+void Settings::showTab(const QString& tab) {
+    if (m_tab == tab) return;
+    m_tab = tab;
+    Q_EMIT tabChanged();
 }
 
-void Settings::openTabWithTutorial(const char* key, void (Settings::*tutorial)(), const char* load,
-                                   const char* tab) {
-    if (m_services) {
-        Preferences& prefs = m_services->preferences();
-        if (prefs.getInt(key) == 0) {
-            (this->*tutorial)();
-            prefs.setInt(key, 1);
-            prefs.save();
-        }
+void Settings::openTabWithTutorial(std::string_view key, const char* tutorial, const QString& tab) {
+    Preferences& prefs = m_services.preferences();
+    if (prefs.getInt(key) == 0) {
+        m_tabTutorial = QString::fromLatin1(tutorial);
+        Q_EMIT tabTutorialChanged();
+        prefs.setInt(key, 1);
+        prefs.save();
     }
-    if (m_controller) QMetaObject::invokeMethod(m_controller, load);
     showTab(tab);
 }
 
 void Settings::openInnerSettings() {
-    showTab("innerSettingsPanel");
+    showTab(QStringLiteral("innerSettingsPanel"));
 }
 void Settings::openMessageSettings() {
-    openTabWithTutorial("MessagesTutorial", &Settings::messagesTutorial, "getMessages",
-                        "messagesPanel");
+    m_tabs.loadInbox();
+    openTabWithTutorial(PrefKey::MessagesTutorial, "MessagesTutorialPanel",
+                        QStringLiteral("messagesPanel"));
 }
 void Settings::openTrophiesSettings() {
-    openTabWithTutorial("TrophiesTutorial", &Settings::trophiesTutorial, "updateTopPlayers",
-                        "trophiesPanel");
+    m_tabs.loadLeaderboard();
+    openTabWithTutorial(PrefKey::TrophiesTutorial, "TrophiesTutorialPanel",
+                        QStringLiteral("trophiesPanel"));
 }
 void Settings::openJobsSettings() {
-    openTabWithTutorial("JobsTutorial", &Settings::jobsTutorial, "updateJobs", "jobsPanel");
+    m_tabs.loadJobs();
+    openTabWithTutorial(PrefKey::JobsTutorial, "JobsTutorialPanel", QStringLiteral("jobsPanel"));
 }
 void Settings::openSocial() {
-    openTabWithTutorial("SocialTutorial", &Settings::socialTutorial, "getWarriors", "socialPanel");
+    m_tabs.loadFollowedPlayers();
+    openTabWithTutorial(PrefKey::SocialTutorial, "SocialTutorialPanel",
+                        QStringLiteral("socialPanel"));
 }
 void Settings::openAboutSettings() {
-    showTab("aboutPanel");
+    showTab(QStringLiteral("aboutPanel"));
 }
 
-void Settings::showTutorial(const char* key, const char* templateName) {
-    if (!m_services || m_services->preferences().getInt(key) != 0) return;
-    QQuickItem* canvas = m_screen.element(core_el::MainCanvas);
-    QQuickItem* overlay =
-        canvas ? m_screen.create(QString::fromLatin1(templateName), canvas) : nullptr;
-    if (!overlay) {
-        qCDebug(lcSettings) << "tutorial" << templateName << "cannot be shown";
-        return;
-    }
-    ScreenSystem::fill(overlay);
-    overlay->setZ(700);  // over the main screen and the library's panels
-    QPointer<QQuickItem> guard(overlay);
-    ScreenSystem::onClicked(ScreenSystem::child(overlay, core_el::NextTutButton),
-                            [guard] { ScreenSystem::destroy(guard); });
-}
-
-void Settings::messagesTutorial() {
-    showTutorial("MessagesTutorial", "MessagesTutorialPanel");
-}
-void Settings::trophiesTutorial() {
-    showTutorial("TrophiesTutorial", "TrophiesTutorialPanel");
-}
-void Settings::jobsTutorial() {
-    showTutorial("JobsTutorial", "JobsTutorialPanel");
-}
-void Settings::socialTutorial() {
-    showTutorial("SocialTutorial", "SocialTutorialPanel");
-}
-
-void Settings::closeWidget(QObject* widget) {
-    ScreenSystem::destroy(widget);
+void Settings::closeTabTutorial() {
+    if (m_tabTutorial.isEmpty()) return;
+    m_tabTutorial.clear();
+    Q_EMIT tabTutorialChanged();
 }
 
 }  // namespace quorin

@@ -1,60 +1,61 @@
 #pragma once
-// Settings is the component that owns the colour theme of the main screen and the six tabs of
-// the settings screen. At start it writes the first-run preferences, applies the stored
-// theme and sets the column slider from the stored column count. It lives on the screen
-// object named "Main Camera" (its own objectName is "Settings"). Interface thread only.
+// Settings is the controller of the device's settings and the settings screen: the colour
+// theme (its name, the background and accent colours, the button images), the sound switch
+// and the stored column count, all kept in the preferences; which tab of the settings screen
+// is shown, and the one-time tutorial overlay of each tab. At construction it writes the
+// first-run preferences and takes the stored theme. Opening a tab loads its list through the
+// community's port. Interface thread only.
 
 #include <QtQml/qqmlregistration.h>
 
 #include <QColor>
 #include <QObject>
-#include <QPointer>
-#include <QQuickItem>
+#include <QString>
 #include <QUrl>
 
 #include "src/core/appservices.h"
-#include "src/ui/screensystem.h"
+#include "src/core/ports/community.h"
 
 namespace quorin {
 
 class Settings : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    /// @brief The services (preferences) the component works through.
-    Q_PROPERTY(quorin::AppServices* services READ services WRITE setServices REQUIRED)
-    /// @brief The item under which the themed elements live.
-    Q_PROPERTY(QQuickItem* screen READ screen WRITE setScreen REQUIRED)
-    /// @brief The controller whose loads the tabs start, called by operation name.
-    Q_PROPERTY(QObject* authController READ authController WRITE setAuthController REQUIRED)
+    QML_UNCREATABLE("the App makes the settings")
     /// @brief The theme applied last.
     Q_PROPERTY(QString theme READ theme NOTIFY themeChanged)
     /// @brief The accent colour of the theme's artwork, for the screens' own accents.
     Q_PROPERTY(QColor accent READ accent NOTIFY themeChanged)
     /// @brief The background colour of the theme.
     Q_PROPERTY(QColor background READ background NOTIFY themeChanged)
+    /// @brief Whether the app's sounds are on (stored).
+    Q_PROPERTY(bool sound READ sound WRITE setSound NOTIFY soundChanged)
+    /// @brief The script grid's column count as stored when the app started.
+    Q_PROPERTY(int columns READ columns CONSTANT)
+    /// @brief Whether the settings screen is shown.
+    Q_PROPERTY(bool screenShown READ screenShown WRITE setScreenShown NOTIFY screenShownChanged)
+    /// @brief The objectName of the tab shown ("innerSettingsPanel", "messagesPanel", ...).
+    Q_PROPERTY(QString tab READ tab NOTIFY tabChanged)
+    /// @brief The objectName of the tab tutorial shown over the screen; empty while none is.
+    Q_PROPERTY(QString tabTutorial READ tabTutorial NOTIFY tabTutorialChanged)
 
 public:
-    explicit Settings(QObject* parent = nullptr);
+    Settings(AppServices& services, ports::CommunityTabs& tabs, QObject* parent = nullptr);
 
-    static QString currentTheme;
-    static int currentSound;
-
-    AppServices* services() const { return m_services; }
-    void setServices(AppServices* s) { m_services = s; }
-    QQuickItem* screen() const { return m_screen.root(); }
-    void setScreen(QQuickItem* root) { m_screen.setRoot(root); }
-    QObject* authController() const { return m_controller; }
-    void setAuthController(QObject* c);
     QString theme() const { return m_theme; }
     QColor accent() const { return m_accent; }
     QColor background() const { return m_background; }
+    bool sound() const { return m_sound; }
+    void setSound(bool on);
+    int columns() const { return m_columns; }
+    bool screenShown() const { return m_screenShown; }
+    void setScreenShown(bool shown);
+    QString tab() const { return m_tab; }
+    QString tabTutorial() const { return m_tabTutorial; }
 
-    /// @brief The image resource "Buttons/<theme>/<image>", or an empty address when the
-    /// theme has no such image.
+    /// @brief The image of `image` in `theme`, or an empty address when there is none.
     Q_INVOKABLE static QUrl buttonImage(const QString& theme, const QString& image);
 
-    /// @brief Start of the component: first-run values, the stored theme, the column slider.
-    Q_INVOKABLE void start();
     /// @brief Applies and stores a theme.
     Q_INVOKABLE void updateColor(const QString& color);
     /// @brief Shows the settings screen.
@@ -68,29 +69,31 @@ public:
     Q_INVOKABLE void openJobsSettings();
     Q_INVOKABLE void openSocial();
     Q_INVOKABLE void openAboutSettings();
-    /// @brief The tabs' tutorial overlays, shown when due.
-    Q_INVOKABLE void messagesTutorial();
-    Q_INVOKABLE void trophiesTutorial();
-    Q_INVOKABLE void jobsTutorial();
-    Q_INVOKABLE void socialTutorial();
-    /// @brief Destroys a screen element.
-    Q_INVOKABLE void closeWidget(QObject* widget);
+    /// @brief "Got it" of a tab's tutorial overlay.
+    Q_INVOKABLE void closeTabTutorial();
 
 Q_SIGNALS:
     void themeChanged();
+    void soundChanged();
+    void screenShownChanged();
+    void tabChanged();
+    void tabTutorialChanged();
 
 private:
-    void showTab(const char* tab);
-    void openTabWithTutorial(const char* key, void (Settings::*tutorial)(), const char* load,
-                             const char* tab);
-    void showTutorial(const char* key, const char* templateName);
+    void showTab(const QString& tab);
+    // Shows `tab`, its tutorial first when it has not been seen on this device.
+    void openTabWithTutorial(std::string_view key, const char* tutorial, const QString& tab);
 
-    QPointer<AppServices> m_services;
-    QPointer<QObject> m_controller;
-    ScreenSystem m_screen;
+    AppServices& m_services;
+    ports::CommunityTabs& m_tabs;
     QString m_theme;
     QColor m_accent;
     QColor m_background;
+    bool m_sound = true;
+    int m_columns = 1;
+    bool m_screenShown = false;
+    QString m_tab = QStringLiteral("innerSettingsPanel");
+    QString m_tabTutorial;
 };
 
 }  // namespace quorin

@@ -1,6 +1,7 @@
 #pragma once
-// The eight colour themes: each name selects the background colour of the main screen and a
-// set of button images ("Buttons/<theme>/<image>"). Plain data, callable from any thread.
+// The eight colour themes: each name selects the background colour of the main screen and the
+// accent whose tones colour the button images (src/ui/themeimage.h). Plain data, callable from
+// any thread.
 
 #include <array>
 #include <cstdint>
@@ -36,34 +37,5 @@ inline std::optional<Theme> findTheme(std::string_view name) {
         if (t.name == name) return t;
     return std::nullopt;
 }
-
-// The image of each themed element, in the order the theme is applied.
-struct ThemedElement {
-    std::string_view element;  // objectName on screen
-    std::string_view image;    // "Buttons/<theme>/" + image
-};
-
-inline constexpr std::array<ThemedElement, 20> kThemedElements{{
-    {"listButton", "list"},
-    {"messageButton", "message"},
-    {"refreshButton", "social"},
-    {"questionButton", "question"},
-    {"trophiesButton", "trophies"},
-    {"jobsButton", "search"},
-    {"recordButton", "record"},
-    {"connectButton", "connect"},
-    {"profileButton", "round"},
-    {"profilePictureButton", "round"},
-    {"outlinerButton", "square"},
-    {"graphEditorButton", "square"},
-    {"hypershadeButton", "square"},
-    {"nodeEditorButton", "square"},
-    {"dopeSheetButton", "square"},
-    {"traxEditorButton", "square"},
-    {"modelingToolkitButton", "square"},
-    {"scriptEditorButton", "square"},
-    {"renderSettingsButton", "square"},
-    {"PrimesetCategoryButton", "rectangle"},  // the primeset button of the category column
-}};
 
 }  // namespace quorin

@@ -1,49 +1,55 @@
 #pragma once
-// Tutorials is the feature of the basic tutorial overlay shown after the first sign-in and of
-// the sign-up terms. Interface thread only.
+// Tutorials is the controller of the basic tutorial: the tour of seven pages shown once per
+// device after the first sign-in, whose page the overlay binds to, and of the terms page.
+// Interface thread only.
+
+#include <QtQml/qqmlregistration.h>
 
 #include <QLoggingCategory>
 #include <QObject>
 
 #include "src/core/appcontext.h"
-#include "src/core/popups.h"
+#include "src/core/appservices.h"
+#include "src/core/ports/links.h"
 
 namespace quorin {
 
 Q_DECLARE_LOGGING_CATEGORY(lcSettings)  // this feature's debug lines
 
-class Tutorials : public Feature {
+class Tutorials : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("the App makes the tutorials")
+    /// @brief The page of the basic tutorial shown, 1 to 7; 0 while the tour is closed.
+    Q_PROPERTY(int basicPage READ basicPage NOTIFY basicPageChanged)
+    /// @brief Whether the basic tutorial is open.
+    Q_PROPERTY(bool basicOpen READ basicOpen NOTIFY basicOpenChanged)
+
 public:
-    Tutorials(AppContext& ctx, Popups& popups) : m_ctx(ctx), m_popups(popups) {}
+    Tutorials(AppServices& services, ports::Links& links, QObject* parent = nullptr);
 
-    void registerSteps(RefreshLoop&) override {}  // opened from the signed-in refresh
+    int basicPage() const { return m_basicPage; }
+    bool basicOpen() const { return m_basicPage > 0; }
 
-    // The basic tutorial overlay under MainCanvas, once per device: after the first sign-in.
-    Status openBasicTutorialOnce();
-    void nextBasicTutorial(QObject* tutorial);
-    void agreeTerms();
-    void openTermsAndConditions();
+    // Opens the basic tutorial after the first sign-in on this device, and never again.
+    void openBasicTutorialOnce();
+    /// @brief The tour's next page; the last one closes it. The page reached is stored, so an
+    /// ended tour stays ended.
+    Q_INVOKABLE void nextBasicTutorial();
+    /// @brief Opens the terms page.
+    Q_INVOKABLE void openTermsAndConditions();
+
+Q_SIGNALS:
+    void basicPageChanged();
+    void basicOpenChanged();
 
 private:
-    Status openBasicTutorial();
+    void setBasicPage(int page);
 
-    AppContext& m_ctx;
-    Popups& m_popups;
+    AppServices& m_services;
+    ports::Links& m_links;
+    int m_basicPage = 0;
 };
 
-// SettingsTabs is the feature of the settings screen's panel: opening and closing it (the
-// tabs' rows are their features' models). The tabs themselves are the Settings component's.
-class SettingsTabs : public Feature {
-public:
-    explicit SettingsTabs(AppContext& ctx) : m_ctx(ctx) {}
-
-    void registerSteps(RefreshLoop&) override {}
-
-    void openSettings();
-    void closeSettings();
-
-private:
-    AppContext& m_ctx;
-};
 
 }  // namespace quorin

@@ -3,23 +3,21 @@
 // sign-in, and the forwarding of every screen operation to the feature that owns it.
 #include "src/shell/authcontroller.h"
 
-#include "src/accounts/elements.h"
+#include "src/accounts/accounts.h"
 #include "src/core/logging.h"
+#include "src/core/noticeboard.h"
 #include "src/core/preferences.h"
+#include "src/settings/settings.h"
+#include "src/settings/tutorials.h"
 
 namespace quorin {
-
-namespace accounts_el = accounts_elements;
 
 AuthController::AuthController(ports::Ports& ports, Scheduler& scheduler, QObject* parent)
     : QObject(parent),
       m_frames([this] { return refresh(); }, this),
       m_ctx(this, m_screen, m_frames, ports, scheduler),
       m_popups(m_ctx),
-      m_accounts(m_ctx, m_popups),
-      m_library(m_ctx, m_popups),
-      m_tutorials(m_ctx, m_popups),
-      m_settingsTabs(m_ctx) {
+      m_library(m_ctx, m_popups) {
     for (Feature* f : features()) f->registerSteps(m_ctx.loop());
     m_ctx.loop().add(20, m_ctx.session()->checkLogUpdate, [this] { return stepSignedInRefresh(); });
 }
@@ -28,8 +26,16 @@ AuthController::~AuthController() {
     teardown();
 }
 
-std::array<Feature*, 5> AuthController::features() {
-    return {&m_popups, &m_accounts, &m_library, &m_tutorials, &m_settingsTabs};
+std::array<Feature*, 1> AuthController::features() {
+    return {&m_library};
+}
+
+void AuthController::useAccountsAndSettings(NoticeBoard* notices, Accounts* accounts,
+                                            Settings* settings, Tutorials* tutorials) {
+    m_notices = notices;
+    m_accounts = accounts;
+    m_settings = settings;
+    m_tutorials = tutorials;
 }
 
 void AuthController::start() {
@@ -39,7 +45,6 @@ void AuthController::start() {
     const std::shared_ptr<Session>& session = m_ctx.session();
     session->link.attach(this, &m_frames);
     m_library.start();
-    m_accounts.start();
 
     // 1. The dependency check; its completion runs on another thread.
     std::weak_ptr<Session> weak = session;
@@ -70,7 +75,7 @@ void AuthController::InitializeServices() {
         if (auto s = weak.lock()) s->link.post([this] { AuthStateChanged(); });
     });
     AuthStateChanged();
-    m_accounts.signInRemembered();
+    m_accounts->signInRemembered();
 }
 
 void AuthController::AuthStateChanged() {
@@ -116,13 +121,9 @@ Status AuthController::stepSignedInRefresh() {  // 20
     if (!auth) return Status::Ok();  // the dependency check has not completed yet
     const std::optional<User> current = auth->currentUser();
     session->setUser(current);
-    if (!current) {
-        m_screen.show(accounts_el::PanelSignIn);
-        return Status::Ok();
-    }
-    m_screen.hide(accounts_el::PanelSignIn);
-    m_screen.hide(accounts_el::PanelSignUp);
-    if (Status s = m_tutorials.openBasicTutorialOnce(); !s.ok()) return s;
+    m_accounts->showSignedIn(current.has_value());
+    if (!current) return Status::Ok();
+    m_tutorials->openBasicTutorialOnce();
     updateCategories();
     getNotifications();
     return Status::Ok();
@@ -130,84 +131,88 @@ Status AuthController::stepSignedInRefresh() {  // 20
 
 // ---- Forwarding: each operation to the feature that owns it.
 
+int AuthController::prevAction() const {
+    return static_cast<int>(m_accounts->pending());
+}
+
 void AuthController::ShowPopup(const QString& title, const QString& mes) {
-    m_popups.ShowPopup(title, mes);
+    m_notices->showPopup(title, mes);
 }
 void AuthController::OK_Click() {
-    m_popups.OK_Click();
+    m_notices->accept();
 }
 void AuthController::Log_Click() {
-    m_popups.Log_Click();
+    m_notices->showLog();
 }
 void AuthController::CloseLog_Click() {
-    m_popups.CloseLog_Click();
+    m_notices->closeLog();
 }
 void AuthController::closeWidget(QObject* widget) {
-    m_popups.closeWidget(widget);
+    ScreenSystem::destroy(widget);
 }
 void AuthController::openWebBrowser(const QString& webURL) {
-    m_popups.openWebBrowser(webURL);
+    m_notices->openWebAddress(webURL);
 }
 void AuthController::SignIn_Click() {
-    m_accounts.SignIn_Click();
+    m_accounts->signIn();
 }
 void AuthController::SigninAsync(const QString& email, const QString& pwd) {
-    m_accounts.SigninAsync(email, pwd);
+    m_accounts->signInWith(email, pwd);
 }
 void AuthController::SignUp_Click() {
-    m_accounts.SignUp_Click();
+    m_accounts->signUp();
 }
 void AuthController::CreateUserAsync(const QString& email, const QString& pwd,
                                      const QString& username) {
-    m_accounts.CreateUserAsync(email, pwd, username);
+    m_accounts->createUser(email, pwd, username);
 }
 void AuthController::Logout_Click() {
-    m_accounts.Logout_Click();
+    m_accounts->logout();
 }
 void AuthController::ToggleRememberMe_Click() {
-    m_accounts.ToggleRememberMe_Click();
+    m_accounts->toggleRememberMe();
 }
 void AuthController::GotoSignUp() {
-    m_accounts.GotoSignUp();
+    m_accounts->gotoSignUp();
 }
 void AuthController::GotoSignIn() {
-    m_accounts.GotoSignIn();
+    m_accounts->gotoSignIn();
 }
 void AuthController::ForgotPassword_Click() {
-    m_accounts.ForgotPassword_Click();
+    m_accounts->openResetPassword();
 }
 void AuthController::CancelResetPassword_Click() {
-    m_accounts.CancelResetPassword_Click();
+    m_accounts->cancelResetPassword();
 }
 void AuthController::SendPasswordResetEmail() {
-    m_accounts.SendPasswordResetEmail();
+    m_accounts->sendPasswordResetEmail();
 }
 void AuthController::ChangePassword_Click() {
-    m_accounts.ChangePassword_Click();
+    m_accounts->openChangePassword();
 }
 void AuthController::CancelChangePassword_Click() {
-    m_accounts.CancelChangePassword_Click();
+    m_accounts->cancelChangePassword();
 }
 void AuthController::SetPassword() {
-    m_accounts.SetPassword();
+    m_accounts->changePassword();
 }
 void AuthController::SendVerificationEmail() {
-    m_accounts.SendVerificationEmail();
+    m_accounts->sendVerificationEmail();
 }
 void AuthController::UpdateUserProfileAsync(const QString& username) {
-    m_accounts.UpdateUserProfileAsync(username);
+    m_accounts->provision(username);
 }
 void AuthController::copyDefaultScripts(const QString& userToUpdate) {
     m_library.copyDefaultScripts(userToUpdate);
 }
-void AuthController::nextBasicTutorial(QObject* tutorial) {
-    m_tutorials.nextBasicTutorial(tutorial);
+void AuthController::nextBasicTutorial(QObject*) {
+    m_tutorials->nextBasicTutorial();
 }
 void AuthController::agreeTerms() {
-    m_tutorials.agreeTerms();
+    m_accounts->agreeTerms();
 }
 void AuthController::openTermsAndConditions() {
-    m_tutorials.openTermsAndConditions();
+    m_tutorials->openTermsAndConditions();
 }
 void AuthController::updateCategories() {
     m_library.updateCategories();
@@ -416,10 +421,10 @@ void AuthController::getWarriors() {
     m_players->refreshFollowed();
 }
 void AuthController::openSettings() {
-    m_settingsTabs.openSettings();
+    m_settings->openSettings();
 }
 void AuthController::closeSettings() {
-    m_settingsTabs.closeSettings();
+    m_settings->closeSettings();
     // No row of one tab is left behind for the next opening of another.
     cleanSlots();
 }

@@ -26,7 +26,6 @@
 #include <functional>
 #include <memory>
 
-#include "src/accounts/accounts.h"
 #include "src/community/inbox.h"
 #include "src/community/jobsboard.h"
 #include "src/community/playersboard.h"
@@ -45,6 +44,11 @@
 #include "src/voice/voicecommands.h"
 
 namespace quorin {
+
+class Accounts;
+class NoticeBoard;
+class Settings;
+class Tutorials;
 
 class AuthController : public QObject {
     Q_OBJECT
@@ -78,14 +82,15 @@ public:
     ScreenSystem& screenSystem() { return m_screen; }
     FrameDriver& frames() { return m_frames; }
 
+    // The controllers of the accounts, the notices, the settings and the tutorials, made by the
+    // App after the automation surface; their operations forward to them.
+    void useAccountsAndSettings(NoticeBoard* notices, Accounts* accounts, Settings* settings,
+                                Tutorials* tutorials);
+
     // The features, for the components beside the facade and for tests.
-    Popups& popups() { return m_popups; }
-    Accounts& accounts() { return m_accounts; }
     Library& library() { return m_library; }
     // The Maya feature's controller, which its operations forward to (the App sets it).
     void setMayaLink(MayaLink* maya) { m_mayaLink = maya; }
-    Tutorials& tutorials() { return m_tutorials; }
-    SettingsTabs& settingsTabs() { return m_settingsTabs; }
     // The voice commands, which their operations forward to (the App sets them).
     void setVoice(VoiceCommands* voice) { m_voice = voice; }
     // The community's controllers, which its operations forward to (the App sets them).
@@ -101,7 +106,7 @@ public:
     }
 
     /// @brief The popup's pending password action: 0 none, 1 change, 2 reset.
-    int prevAction() const { return m_accounts.prevAction(); }
+    int prevAction() const;
     // The Maya channel's flag and panel of a script to store (the library's).
     static CheckFlag& checkAddScript() { return received::checkAddScript(); }
     static QPointer<QQuickItem>& newScriptInstance() { return received::newScriptInstance(); }
@@ -411,21 +416,22 @@ Q_SIGNALS:
 
 private:
     Status stepSignedInRefresh();  // 20 checkLogUpdate
-    std::array<Feature*, 5> features();
+    std::array<Feature*, 1> features();
 
     ScreenSystem m_screen;
     FrameDriver m_frames;
     AppContext m_ctx;
     Popups m_popups;
-    Accounts m_accounts;
     Library m_library;
-    Tutorials m_tutorials;
-    SettingsTabs m_settingsTabs;
     MayaLink* m_mayaLink = nullptr;  // the App's
     VoiceCommands* m_voice = nullptr;  // the App's
     JobsBoard* m_jobsBoard = nullptr;  // the App's
     Inbox* m_inbox = nullptr;          // the App's
     PlayersBoard* m_players = nullptr;  // the App's
+    NoticeBoard* m_notices = nullptr;
+    Accounts* m_accounts = nullptr;
+    Settings* m_settings = nullptr;
+    Tutorials* m_tutorials = nullptr;
     bool m_started = false;
     int m_authListener = -1;
 };

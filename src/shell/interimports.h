@@ -8,18 +8,14 @@
 
 namespace quorin {
 
-class InterimPorts : public ports::Links,
-                     public ports::Notices,
-                     public ports::AccountSession {
+class InterimPorts : public ports::CommunityTabs {
 public:
     explicit InterimPorts(AuthController& c) : m_c(c) {}
 
-    void openWebAddress(const QString& url) override { m_c.openWebBrowser(url); }
-    void showPopup(const QString& title, const QString& message) override {
-        m_c.ShowPopup(title, message);
-    }
-
-    void signOut() override { m_c.Logout_Click(); }
+    void loadInbox() override { m_c.getMessages(); }
+    void loadLeaderboard() override { m_c.updateTopPlayers(); }
+    void loadJobs() override { m_c.updateJobs(); }
+    void loadFollowedPlayers() override { m_c.getWarriors(); }
 
 private:
     AuthController& m_c;

@@ -55,6 +55,7 @@ void ScreenSystem::setRoot(QQuickItem* root) {
 }
 
 QObject* ScreenSystem::object(const QString& name) {
+    if (auto kept = m_kept.find(name); kept != m_kept.end() && kept.value()) return kept.value();
     auto it = m_found.find(name);
     if (it != m_found.end() && it.value()) return it.value();
     QObject* found = nullptr;

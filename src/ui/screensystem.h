@@ -31,6 +31,9 @@ public:
     // children alike. Found elements are remembered; a destroyed one is searched again.
     QQuickItem* element(const QString& name);
     QObject* object(const QString& name);
+    // Answers `object` for `name` from now on, also across a new root: an object that lives
+    // outside the screens (a controller) that code still on names looks up.
+    void keep(const QString& name, QObject* object) { m_kept.insert(name, object); }
     // A named descendant of `parent` (rows and panels find their parts this way).
     static QQuickItem* child(QObject* parent, const QString& name);
 
@@ -70,6 +73,7 @@ private:
 
     QPointer<QQuickItem> m_root;
     QHash<QString, QPointer<QObject>> m_found;
+    QHash<QString, QPointer<QObject>> m_kept;
     QHash<QString, QPointer<QQmlComponent>> m_components;
 };
 

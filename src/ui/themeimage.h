@@ -1,19 +1,22 @@
 #pragma once
-// The themed button images of the screens: "Buttons/<theme>/<image>" in the module's
-// resources. Interface thread or any thread (it only reads resources).
+// The themed button images of the screens. Each icon is one drawing in the module's resources,
+// "images/Buttons/<image>.svg", whose colours are tones of the theme's accent written as
+// "{accent+0.25}" (a quarter of the way to white) or "{accent-0.18}" (18 % darker); a theme's
+// image is that drawing with the theme's tones put in, handed to the screens as a data address
+// (the images are small, and the screens' image cache keeps each one once). Any thread (it only
+// reads resources).
 
-#include <QFile>
 #include <QString>
 #include <QUrl>
 
+#include "src/settings/themes.h"
+
 namespace quorin {
 
-// The image resource of `image` in `theme`, or an empty address when the theme has none.
-inline QUrl themeButtonImage(const QString& theme, const QString& image) {
-    const QString path =
-        QStringLiteral("/qt/qml/Quorin/images/Buttons/%1/%2.svg").arg(theme, image);
-    if (!QFile::exists(QLatin1Char(':') + path)) return {};
-    return QUrl(QStringLiteral("qrc:") + path);
-}
+// `drawing` with every accent tone replaced by its colour for `accent`, as "#rrggbb".
+QString themedDrawing(const QString& drawing, Rgba accent);
+
+// The image of `image` in `theme`, or an empty address when the theme or the icon is unknown.
+QUrl themeButtonImage(const QString& theme, const QString& image);
 
 }  // namespace quorin

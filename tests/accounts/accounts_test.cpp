@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <future>
 
@@ -81,7 +83,7 @@ protected:
         a.setText("txtSignUpUsername", username);
         tap(a, "terms");
         tap(a, "signUpButton");
-        ASSERT_TRUE(a.waitFor([&] { return a.prefs().getInt(Utils::LOGGED) == Utils::EM; }))
+        ASSERT_TRUE(a.waitFor([&] { return a.prefs().getInt(PrefKey::LOGGED) == LoginType::Email; }))
             << lastLines(5);
         ASSERT_TRUE(
             a.waitFor([&] { return !a.visible("PanelSignIn") && !a.visible("PanelSignUp"); }));
@@ -202,19 +204,32 @@ TEST_F(AccountsTest, SignUpWritesTheWholeProvisioningMapAndCopiesTheDefaultSet) 
         << "the password reached the log";
 }
 
-TEST_F(AccountsTest, SignUpStartsTheLibraryReloadTwoSecondsLater) {
+// The library reads the new account again once its records and its copy of the default set
+// are written, so that its first drawing has them.
+TEST_F(AccountsTest, SignUpReloadsTheLibraryOnceTheProvisioningWritesHaveCompleted) {
+    ASSERT_TRUE(app->write({{"/defaultScripts/smallData/Tools/Hello",
+                             Value::parse(R"({"type":"python","user":"locked","clicks":3})")},
+                            {"/defaultScripts/largeData/Tools/Hello",
+                             Value::parse(R"j({"command":"print(1)","type":"python"})j")}})
+                    .ok());
     start(*app);
-    std::vector<std::pair<qint64, int>> steps;
-    QElapsedTimer clock;
-    clock.start();
+    // At each signed-in refresh of the new account: are both halves of its copy written?
+    std::vector<bool> copiedAtRefresh;
     app->controller->setStepObserver([&](int s) {
-        if (s == 20) steps.emplace_back(clock.elapsed(), s);
+        const std::optional<User> user = app->auth().currentUser();
+        if (s != 20 || !user) return;
+        bool copied = true;
+        for (const char* half : {"smallDefault", "largeDefault"}) {
+            auto r = app->read("scripts/" + user->uid + "/" + half + "/Tools/Hello");
+            copied = copied && r.ok() && r->exists();
+        }
+        copiedAtRefresh.push_back(copied);
     });
     signUp(*app, "reload@example.com", "Reloader");
-    const qint64 created = clock.elapsed();
-    ASSERT_TRUE(
-        app->waitFor([&] { return !steps.empty() && steps.back().first >= created + 1500; }, 15000))
-        << "no signed-in refresh came after the reload's delay";
+    ASSERT_TRUE(app->waitFor([&] {
+        return !copiedAtRefresh.empty() && copiedAtRefresh.back();
+    })) << "no signed-in refresh came after the provisioning writes";
+    app->controller->setStepObserver(nullptr);
 }
 
 TEST_F(AccountsTest, FailedSignInsLogTheirErrorAndShowThePopup) {
@@ -258,7 +273,7 @@ TEST_F(AccountsTest, SignInWithRememberMeSignsInAgainFromTheCredentialFile) {
     for (int i = 0; i < 3; ++i)
         app->item("toggleRememberMe")->setProperty("checked", i % 2 == 0),
             app->controller->ToggleRememberMe_Click();
-    ASSERT_EQ(app->prefs().getInt(Utils::REMEMBER_ME), 1);
+    ASSERT_EQ(app->prefs().getInt(PrefKey::REMEMBER_ME), 1);
     const auto before = AppLog::instance().count();
     signIn(*app, "remember@example.com", QString(" ") + kPassword);  // kept as typed, sent trimmed
     ASSERT_TRUE(app->waitFor([&] {
@@ -289,8 +304,8 @@ TEST_F(AccountsTest, SignInWithRememberMeSignsInAgainFromTheCredentialFile) {
 
     // After a sign-out the next start stays on the sign-in screen.
     again.controller->Logout_Click();
-    EXPECT_EQ(again.prefs().getInt(Utils::LOGGED, -1), Utils::NONE);
-    EXPECT_EQ(again.prefs().getInt(Utils::REMEMBER_ME), 1);
+    EXPECT_EQ(again.prefs().getInt(PrefKey::LOGGED, -1), LoginType::None);
+    EXPECT_EQ(again.prefs().getInt(PrefKey::REMEMBER_ME), 1);
     again.close();
     AppHarness third(folder);
     const auto thirdStart = AppLog::instance().count();
@@ -381,18 +396,19 @@ TEST_F(AccountsTest, PasswordChangeEndsWithOkSigningOutAndTheLogButtonKeepsTheSe
     EXPECT_EQ(app->text("PopupMessage"), "Passwords do not match");
     app->controller->OK_Click();
 
+    app->setText("ipfCurrentPassword", kPassword);
     app->setText("ipfConfirmPassword", "NewPass1");
     app->controller->SetPassword();
     ASSERT_TRUE(app->waitFor([&] {
         return app->text("PopupMessage") == "Password updated successfully.";
     })) << lastLines(3);
     EXPECT_EQ(app->text("PopupTitle"), "Information");
-    EXPECT_EQ(app->controller->prevAction(), Utils::CHANGE_PASS);
+    EXPECT_EQ(app->controller->prevAction(), int(Accounts::Pending::PasswordChanged));
     app->controller->Log_Click();
     app->controller->CloseLog_Click();
     app->settle();
     EXPECT_TRUE(app->auth().currentUser().has_value()) << "the log button signed the user out";
-    EXPECT_EQ(app->controller->prevAction(), Utils::CHANGE_PASS);
+    EXPECT_EQ(app->controller->prevAction(), int(Accounts::Pending::PasswordChanged));
     app->controller->OK_Click();
     EXPECT_FALSE(app->visible("PanelChangePassword"));
     EXPECT_EQ(app->controller->prevAction(), 0);
@@ -401,6 +417,93 @@ TEST_F(AccountsTest, PasswordChangeEndsWithOkSigningOutAndTheLogButtonKeepsTheSe
 
     // The new password signs in.
     signIn(*app, "change@example.com", "NewPass1");
+    ASSERT_TRUE(app->waitFor([&] { return app->auth().currentUser().has_value(); }))
+        << lastLines(3);
+}
+
+// A session signed in more than five minutes ago may no longer change its password without
+// proving it again: the panel asks for the current password and signs in with it first, every
+// failure is said on the panel, and each opening starts from empty fields, so that no hidden
+// text of an earlier try is typed into.
+TEST_F(AccountsTest, PasswordChangeOfAnOldSessionAsksForTheCurrentPassword) {
+    std::atomic<std::int64_t> offsetMs{0};
+    auto clock = [&offsetMs] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+                   .count() +
+               offsetMs.load();
+    };
+    app = std::make_unique<AppHarness>(clock);
+    start(*app);
+    signUp(*app, "old@example.com", "Old");
+    closeTutorial(*app);
+    offsetMs = 6 * 60 * 1000;  // the sign-up's session is six minutes old
+
+    // The panel's buttons are pressed through their clicked(): the library's reload after the
+    // sign-up may still cover the screen.
+    auto press = [&](const QString& button) {
+        ASSERT_TRUE(app->visible(button)) << button.toStdString();
+        ASSERT_TRUE(app->click(button)) << button.toStdString();
+    };
+    auto open = [&] {
+        app->controller->openSettings();
+        press("ChangePasswordButton");
+        ASSERT_TRUE(app->visible("PanelChangePassword"));
+    };
+    auto fields = [&] {
+        return (app->text("ipfCurrentPassword") + "|" + app->text("ipfNewPassword") + "|" +
+                app->text("ipfConfirmPassword") + "|" + app->text("txtChangePasswordError"))
+            .toStdString();
+    };
+    auto tryChange = [&](const QString& current, const QString& next, const QString& again) {
+        app->setText("ipfCurrentPassword", current);
+        app->setText("ipfNewPassword", next);
+        app->setText("ipfConfirmPassword", again);
+        press("SetPasswordButton");
+    };
+
+    open();
+    EXPECT_EQ(fields(), "|||");
+    struct Case {
+        const char* what;
+        QString current, next;
+        QString said;
+    };
+    const std::vector<Case> cases = {
+        {"no current password", "", "second-password", "Type your current password."},
+        {"a wrong current password", "not-my-password", "second-password",
+         "The current password is not right."},
+        {"a new password too short", kPassword, "abc",
+         "The new password is too short: use at least 6 characters."},
+    };
+    for (const Case& c : cases) {
+        tryChange(c.current, c.next, c.next);
+        EXPECT_TRUE(app->waitFor([&] { return app->text("txtChangePasswordError") == c.said; }))
+            << c.what << ": " << app->text("txtChangePasswordError").toStdString() << "\n"
+            << lastLines(3);
+        EXPECT_TRUE(app->visible("txtChangePasswordError")) << c.what;
+        EXPECT_FALSE(app->visible("PanelPopup")) << c.what;
+        EXPECT_TRUE(app->visible("PanelChangePassword")) << c.what;
+        EXPECT_TRUE(app->auth().currentUser().has_value()) << c.what;
+    }
+    // A second opening starts empty: nothing of the earlier tries is left to type into.
+    press("CancelChangePasswordButton");
+    EXPECT_FALSE(app->visible("PanelChangePassword"));
+    open();
+    EXPECT_EQ(fields(), "|||");
+
+    tryChange(kPassword, "second-password", "second-password");
+    ASSERT_TRUE(app->waitFor([&] {
+        return app->text("PopupMessage") == "Password updated successfully.";
+    })) << lastLines(4);
+    EXPECT_EQ(app->text("PopupTitle"), "Information");
+    EXPECT_EQ(AppLog::instance().text().find("second-password"), std::string::npos);
+    press("PopupOKButton");
+    ASSERT_TRUE(app->waitFor([&] { return app->visible("PanelSignIn"); }));
+    signIn(*app, "old@example.com", kPassword);
+    ASSERT_TRUE(app->waitFor([&] { return app->visible("PanelPopup"); })) << lastLines(3);
+    app->controller->OK_Click();
+    signIn(*app, "old@example.com", "second-password");
     ASSERT_TRUE(app->waitFor([&] { return app->auth().currentUser().has_value(); }))
         << lastLines(3);
 }
@@ -433,7 +536,7 @@ TEST_F(AccountsTest, ResetMailAndVerificationMail) {
     })) << lastLines(3);
     EXPECT_TRUE(contains(linesSince(before),
                          "[SendPasswordResetEmail] Password reset email sent successfully."));
-    EXPECT_EQ(app->controller->prevAction(), Utils::RESET_PASS);
+    EXPECT_EQ(app->controller->prevAction(), int(Accounts::Pending::ResetMailSent));
     app->controller->OK_Click();
     EXPECT_FALSE(app->visible("PanelResetPassword"));
     EXPECT_TRUE(app->visible("PanelSignIn"));
@@ -465,6 +568,12 @@ protected:
         ServerConfig c;
         c.listenPort = 0;
         c.dataDir = (std::filesystem::path(serverDir.path().toStdString()) / "server");
+        c.clock = [this] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count() +
+                   serverOffsetMs.load();
+        };
         c.passwordOpsLimit = AccountStoreOptions::kTestOpsLimit;
         c.passwordMemLimit = AccountStoreOptions::kTestMemLimit;
         auto s = QuorinServer::create(std::move(c));
@@ -511,6 +620,7 @@ protected:
     std::shared_ptr<RestAuth> rest;
     std::unique_ptr<RestDatabase> db;
     std::unique_ptr<AppHarness> remote;  // the app on the REST client
+    std::atomic<std::int64_t> serverOffsetMs{0};  // how far the server's clock is ahead
 };
 
 TEST_F(SignUpFailureTest, EachFailureShowsItsReasonInAPopup) {
@@ -573,6 +683,28 @@ TEST_F(SignUpFailureTest, AServerThatNeverAnsweredIsSaidSo) {
     remote.reset();
     away->shutdown();
     awayDb.shutdown();
+}
+
+// The same lock-out on a server: a session six minutes old changes its password once the
+// current password has signed in again.
+TEST_F(SignUpFailureTest, ASessionOlderThanTheServersWindowChangesItsPassword) {
+    remote = std::make_unique<AppHarness>(*db, *rest);
+    start(*remote);
+    signUp(*remote, "server-old@example.com", "Old");
+    closeTutorial(*remote);
+    serverOffsetMs = 6 * 60 * 1000;
+    remote->controller->ChangePassword_Click();
+    remote->setText("ipfCurrentPassword", kPassword);
+    remote->setText("ipfNewPassword", "second-password");
+    remote->setText("ipfConfirmPassword", "second-password");
+    remote->controller->SetPassword();
+    ASSERT_TRUE(remote->waitFor([&] {
+        return remote->text("PopupMessage") == "Password updated successfully.";
+    })) << remote->text("txtChangePasswordError").toStdString() << "\n" << lastLines(4);
+    remote->controller->OK_Click();
+    ASSERT_TRUE(remote->waitFor([&] { return remote->visible("PanelSignIn"); }));
+    signIn(*remote, "server-old@example.com", "second-password");
+    ASSERT_TRUE(remote->waitFor([&] { return rest->currentUser().has_value(); })) << lastLines(3);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -56,6 +58,11 @@ public:
     // The app on its embedded backend in `folder`, or in a fresh temporary folder. A second
     // harness on the same folder is a restart of the app on the same device.
     explicit AppHarness(QString folder = {}) { openBackend(std::move(folder)); }
+    // The app on its embedded backend whose account store runs on `accountClock`
+    // (milliseconds since the epoch), so that a test can let a session grow old.
+    explicit AppHarness(std::function<std::int64_t()> accountClock) {
+        openBackend({}, std::move(accountClock));
+    }
     // The app on the database and account service the test hands in; the device's stores
     // are still the real ones in the data folder.
     AppHarness(Database& db, Auth& auth, QString folder = {}) : m_db(&db), m_auth(&auth) {
@@ -87,7 +94,7 @@ public:
         m_window = qobject_cast<QQuickWindow*>(m_engine->rootObjects().first());
         if (!m_window) return false;
         controller = m_app->controller();
-        settings = m_window->findChild<Settings*>(QStringLiteral("Settings"));
+        settings = m_app->settings();
         return controller && settings;
     }
     // The app's delays run on `scheduler` (a test's manual clock) from the next load() on.
@@ -174,11 +181,12 @@ public:
     Settings* settings = nullptr;
 
 private:
-    void openBackend(QString folder) {
+    void openBackend(QString folder, std::function<std::int64_t()> accountClock = {}) {
         m_folder = folder.isEmpty() ? m_tmp.path() : std::move(folder);
         BackendOptions options;
         options.dataFolder = m_folder;
         options.cheapPasswordHashing = true;
+        options.accountClock = std::move(accountClock);
         auto opened = AppBackend::open(options);
         if (!opened.ok())
             qFatal("the test backend cannot be opened: %s", opened.status().toString().c_str());

@@ -9,6 +9,7 @@
 
 #include "src/app/app.h"
 #include "src/community/inbox.h"
+#include "src/ui/themeimage.h"
 #include "messagesfixture.h"
 
 namespace quorin::testing {
@@ -61,9 +62,9 @@ protected:
         for (QQuickItem* r : rowsOf("MessagesScrollView")) {
             const QString image = child(r, "Image")->property("source").toUrl().toString();
             s += (s.empty() ? "" : ",") + textOf(r, "SubjectText").toStdString() +
-                 (image.endsWith(QLatin1String("Green/message.svg")) ? ":unread"
-                  : image.endsWith(QLatin1String("Gray/read.svg"))   ? ":read"
-                                                                     : ":?");
+                 (image == themeButtonImage("Green", "message").toString() ? ":unread"
+                  : image == themeButtonImage("Gray", "read").toString()   ? ":read"
+                                                                           : ":?");
         }
         return s;
     }

@@ -53,8 +53,8 @@ TEST(FirstRunDefaults, FreshDeviceGetsEveryDefaultInOrderAndSaved) {
               "Port=\"8888\" ProfileTutorial=0 SettingsInfoTutorial=0 SettingsTutorial=0 "
               "SocialTutorial=0 TrophiesTutorial=0 columns=1 currentSound=1 "
               "currentTheme=\"Yellow\" ");
-    EXPECT_FALSE(prefs.hasKey(Utils::REMEMBER_ME));
-    EXPECT_EQ(prefs.getInt(Utils::LOGGED), 0);
+    EXPECT_FALSE(prefs.hasKey(PrefKey::REMEMBER_ME));
+    EXPECT_EQ(prefs.getInt(PrefKey::LOGGED), 0);
     EXPECT_EQ(prefs.getString(PrefKey::Email), "");
 }
 

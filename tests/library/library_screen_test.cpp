@@ -6,6 +6,7 @@
 #include "app/recordingdatabase.h"
 #include "library/libraryfixture.h"
 #include "src/shell/authcontroller.h"
+#include "src/ui/themeimage.h"
 
 namespace quorin {
 namespace {
@@ -76,11 +77,8 @@ TEST_F(LibraryScreenTest, BrowserListsBothHalvesOnceAndSkipsThePlaceholder) {
     EXPECT_EQ(item("deleteCategoryName")->property("model").toStringList(), names);
     EXPECT_EQ(item("moveScriptDropdown")->property("model").toStringList(), names);
     EXPECT_EQ(child(categoryButton("Modeling"), "Text")->property("text").toString(), "Modeling");
-    EXPECT_TRUE(categoryButton("Animation")
-                    ->property("image")
-                    .toUrl()
-                    .toString()
-                    .endsWith("Yellow/rectangle.svg"));
+    EXPECT_EQ(categoryButton("Animation")->property("image").toUrl(),
+              themeButtonImage("Yellow", "rectangle"));
     EXPECT_EQ(rows(), "");  // nothing listed before a category is chosen
 
     // The user's scripts first, then the default copy's; "image.png" keeps the template image.

@@ -17,6 +17,7 @@
 #include "src/core/preferences.h"
 #include "qml/startingservices.h"
 #include "src/settings/themes.h"
+#include "src/ui/themeimage.h"
 
 namespace quorin {
 namespace {
@@ -25,6 +26,43 @@ using testing::AppHarness;
 using testing::DebugCapture;
 using testing::StartingAuth;
 using testing::StartingDatabase;
+
+// The image of each themed element of the screens.
+struct ThemedElement {
+    std::string_view element;  // objectName on screen
+    std::string_view image;    // the icon's drawing
+};
+
+inline constexpr std::array<ThemedElement, 20> kThemedElements{{
+    {"listButton", "list"},
+    {"messageButton", "message"},
+    {"refreshButton", "social"},
+    {"questionButton", "question"},
+    {"trophiesButton", "trophies"},
+    {"jobsButton", "search"},
+    {"recordButton", "record"},
+    {"connectButton", "connect"},
+    {"profileButton", "round"},
+    {"profilePictureButton", "round"},
+    {"outlinerButton", "square"},
+    {"graphEditorButton", "square"},
+    {"hypershadeButton", "square"},
+    {"nodeEditorButton", "square"},
+    {"dopeSheetButton", "square"},
+    {"traxEditorButton", "square"},
+    {"modelingToolkitButton", "square"},
+    {"scriptEditorButton", "square"},
+    {"renderSettingsButton", "square"},
+    {"PrimesetCategoryButton", "rectangle"},  // the primeset button of the category column
+}};
+
+// The image a theme gives an icon, as the screens show it.
+std::string themed(const char* theme, std::string_view icon) {
+    return themeButtonImage(QString::fromLatin1(theme),
+                            QString::fromLatin1(icon.data(), qsizetype(icon.size())))
+        .toString()
+        .toStdString();
+}
 
 class ScreensTest : public ::testing::Test {
 protected:
@@ -149,7 +187,7 @@ TEST_F(ScreensTest, FirstRunWritesTheDefaultsAndShowsYellow) {
         EXPECT_FALSE(p.hasKey(key)) << key;
     EXPECT_EQ(color("canvas"), QColor(154, 153, 134, 255));
     EXPECT_EQ(color("innerCanvas"), QColor(154, 153, 134, 255));
-    EXPECT_EQ(image("listButton"), "qrc:/qt/qml/Quorin/images/Buttons/Yellow/list.svg");
+    EXPECT_EQ(image("listButton"), themed("Yellow", "list"));
     EXPECT_EQ(app.item("CellSize")->property("value").toInt(), 1);
 }
 
@@ -160,14 +198,12 @@ TEST_F(ScreensTest, GrayGivesBothBackgroundsAndEveryImageOfItsSet) {
     EXPECT_EQ(color("innerCanvas"), QColor(150, 150, 150, 255));
     for (const ThemedElement& e : kThemedElements) {
         const QString name = QString::fromLatin1(e.element.data(), qsizetype(e.element.size()));
-        EXPECT_EQ(image(name),
-                  "qrc:/qt/qml/Quorin/images/Buttons/Gray/" + std::string(e.image) + ".svg")
-            << e.element;
+        EXPECT_EQ(image(name), themed("Gray", e.image)) << e.element;
     }
     for (QQuickItem* c :
          app.item("categoryScrollView")->findChildren<QQuickItem*>("NewCategoryTemplate"))
         EXPECT_EQ(c->property("image").toUrl().toString().toStdString(),
-                  "qrc:/qt/qml/Quorin/images/Buttons/Gray/rectangle.svg");
+                  themed("Gray", "rectangle"));
 }
 
 TEST_F(ScreensTest, EveryThemeHasItsColourAndAllItsImages) {
@@ -184,6 +220,30 @@ TEST_F(ScreensTest, EveryThemeHasItsColourAndAllItsImages) {
     }
     EXPECT_FALSE(Settings::buttonImage("Green", "message").isEmpty());
     EXPECT_FALSE(Settings::buttonImage("Gray", "read").isEmpty());
+    EXPECT_TRUE(Settings::buttonImage("Gray", "nothing").isEmpty());
+}
+
+// Each theme's image is the icon's one drawing in the theme's tones: the gradient of its
+// disc, as the themes' own artwork had it, and nothing of the drawing's tone names is left.
+TEST(ThemeImageTest, TheDrawingTakesTheThemesTones) {
+    struct Case {
+        const char* theme;
+        const char* icon;
+        const char* light;
+        const char* dark;
+    };
+    for (const Case& c : {Case{"Yellow", "list", "#eeca5e", "#be9721"},
+                          Case{"Blue", "list", "#6e9ae0", "#3362af"}}) {
+        const QUrl url = themeButtonImage(c.theme, c.icon);
+        ASSERT_TRUE(url.toString().startsWith("data:image/svg+xml;base64,")) << c.theme;
+        const QString svg = QString::fromUtf8(QByteArray::fromBase64(
+            url.toString().section(',', 1).toLatin1()));
+        EXPECT_TRUE(svg.contains(QString("stop-color=\"%1\"").arg(c.light))) << c.theme;
+        EXPECT_TRUE(svg.contains(QString("stop-color=\"%1\"").arg(c.dark))) << c.theme;
+        EXPECT_FALSE(svg.contains("{accent")) << c.theme;
+    }
+    EXPECT_EQ(themedDrawing("a{accent+0.5}b{accent-0.5}c{accentx}", Rgba{100, 200, 0, 255}),
+              "a#b2e480b#326400c{accentx}");
 }
 
 TEST_F(ScreensTest, UnknownThemeKeepsTheColoursAndLeavesButtonsWithoutImages) {
@@ -267,11 +327,11 @@ TEST_F(ScreensTest, SignUpButtonWorksOnlyWhileTheTermsAreAccepted) {
 
 TEST_F(ScreensTest, FirstChangeOfRememberMeIsNotStored) {
     tap("toggleRememberMe");
-    EXPECT_FALSE(app.prefs().hasKey(Utils::REMEMBER_ME));
+    EXPECT_FALSE(app.prefs().hasKey(PrefKey::REMEMBER_ME));
     tap("toggleRememberMe");
-    EXPECT_EQ(app.prefs().getInt(Utils::REMEMBER_ME, -1), 0);
+    EXPECT_EQ(app.prefs().getInt(PrefKey::REMEMBER_ME, -1), 0);
     tap("toggleRememberMe");
-    EXPECT_EQ(app.prefs().getInt(Utils::REMEMBER_ME, -1), 1);
+    EXPECT_EQ(app.prefs().getInt(PrefKey::REMEMBER_ME, -1), 1);
 }
 
 TEST_F(ScreensTest, EmptySignInAndSignUpFormsAreRefusedWithTheirTexts) {
@@ -310,20 +370,19 @@ TEST_F(ScreensTest, FlagsRaisedTogetherRunInTheTablesOrder) {
     std::thread worker([&] {
         app.controller->session()->checkLogUpdate.raise();
         AuthController::checkAddScript().raise();
-        app.controller->popups().isWrite().raise();
     });
     worker.join();
     app.controller->refresh();
-    EXPECT_EQ(ran, (std::vector<int>{1, 4, 20}));
+    EXPECT_EQ(ran, (std::vector<int>{4, 20}));
 }
 
 TEST_F(ScreensTest, FlagRaisedAfterItsStepRunsInTheNextFrame) {
-    CheckFlag& log = app.controller->popups().isWrite();
+    CheckFlag& script = AuthController::checkAddScript();
     app.settle();
     std::vector<int> ran;
     app.controller->setStepObserver([&](int step) {
         ran.push_back(step);
-        if (step == 20) log.raise();  // a completion while the pass is past 1
+        if (step == 20) script.raise();  // a completion while the pass is past 4
     });
     app.controller->session()->checkLogUpdate.raise();
     EXPECT_TRUE(app.controller->refresh()) << "the new flag must ask for another frame";
@@ -331,7 +390,7 @@ TEST_F(ScreensTest, FlagRaisedAfterItsStepRunsInTheNextFrame) {
     app.controller->setStepObserver([&](int step) { ran.push_back(step); });
     ran.clear();
     app.controller->refresh();
-    EXPECT_EQ(ran, (std::vector<int>{1}));
+    EXPECT_EQ(ran, (std::vector<int>{4}));
 }
 
 TEST_F(ScreensTest, AfterTeardownLateCompletionsDrawNothing) {
@@ -386,9 +445,9 @@ TEST_F(ScreensTest, SecondStartKeepsTheStoredThemeAndFlags) {
     EXPECT_EQ(again.item("CellSize")->property("value").toInt(), 3);
 }
 
-// A layout without the log panel: the log step fails, its flag is cleared, one debug line is
-// written and the later steps still run.
-TEST(RefreshPassTest, StepOnMalformedLayoutStopsAloneAndTheLaterStepsRun) {
+// A bare layout: the steps that remain look up no element, so none fails; each raised step
+// runs once and clears its flag. (A failing step is the refresh loop's own test.)
+TEST(RefreshPassTest, ABareLayoutFailsNoStepAndEveryRaisedStepRuns) {
     StartingDatabase db;
     StartingAuth auth;
     testing::RecordingBrowser browser;
@@ -411,15 +470,14 @@ TEST(RefreshPassTest, StepOnMalformedLayoutStopsAloneAndTheLaterStepsRun) {
     std::vector<int> ran;
     c.setStepObserver([&](int step) { ran.push_back(step); });
     DebugCapture debug;
-    c.popups().isWrite().raise();
     AuthController::checkAddScript().raise();
     c.refresh();
-    EXPECT_EQ(ran, (std::vector<int>{1, 4, 20}));
-    EXPECT_FALSE(c.popups().isWrite().raised());
-    EXPECT_EQ(debug.count("refresh step 1"), 1);
+    EXPECT_EQ(ran, (std::vector<int>{4, 20}));
+    EXPECT_FALSE(AuthController::checkAddScript().raised());
+    EXPECT_EQ(debug.count("refresh step"), 0);
     ran.clear();
     c.refresh();
-    EXPECT_TRUE(ran.empty()) << "a failed step is not retried until its flag is raised again";
+    EXPECT_TRUE(ran.empty()) << "a step runs again only when its flag is raised again";
     c.teardown();
 }
 

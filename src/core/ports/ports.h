@@ -3,6 +3,7 @@
 // each points at the feature that provides it and outlives every feature that uses it.
 
 #include "src/core/ports/account.h"
+#include "src/core/ports/community.h"
 #include "src/core/ports/duels.h"
 #include "src/core/ports/library.h"
 #include "src/core/ports/links.h"
@@ -21,6 +22,7 @@ struct Ports {
     LibraryAccess* library = nullptr;
     AccountSession* account = nullptr;
     Duels* duels = nullptr;
+    CommunityTabs* tabs = nullptr;
 };
 
 }  // namespace quorin::ports

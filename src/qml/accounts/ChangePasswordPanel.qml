@@ -4,13 +4,21 @@ import Quorin
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 
-// The change-password panel: the new password, typed twice.
+// The change-password panel: the current password, which proves the session again, and the
+// new one, typed twice; a change that fails says why under the fields.
 ModalCard {
     id: root
-    required property AuthController controller
+    required property Accounts accounts
     required property Settings settings
 
     objectName: "PanelChangePassword"
+    visible: root.accounts.changePasswordShown
+    // Every opening starts from empty fields.
+    onVisibleChanged: if (visible) {
+        current.clear()
+        next.clear()
+        again.clear()
+    }
     cancelButton: cancelChange
     accent: settings.accent
 
@@ -22,18 +30,41 @@ ModalCard {
         color: Style.ink
     }
     AppField {
+        id: current
+        objectName: "ipfCurrentPassword"
+        width: parent.width
+        accent: root.settings.accent
+        placeholderText: "Current password"
+        echoMode: TextInput.Password
+        onTextChanged: root.accounts.currentPassword = text
+    }
+    AppField {
+        id: next
         objectName: "ipfNewPassword"
         width: parent.width
         accent: root.settings.accent
         placeholderText: "New password"
         echoMode: TextInput.Password
+        onTextChanged: root.accounts.newPassword = text
     }
     AppField {
+        id: again
         objectName: "ipfConfirmPassword"
         width: parent.width
         accent: root.settings.accent
         placeholderText: "Repeat the new password"
         echoMode: TextInput.Password
+        onTextChanged: root.accounts.confirmPassword = text
+    }
+    Text {
+        objectName: "txtChangePasswordError"
+        text: root.accounts.changePasswordError
+        width: parent.width
+        visible: text !== ""
+        font.family: Style.fontFamily
+        font.pixelSize: Style.fontBody
+        color: Style.danger
+        wrapMode: Text.WordWrap
     }
     RowLayout {
         width: parent.width
@@ -44,14 +75,14 @@ ModalCard {
             Layout.fillWidth: true
             accent: "#8d8f93"
             text: "Cancel"
-            onClicked: root.controller.CancelChangePassword_Click()
+            onClicked: root.accounts.cancelChangePassword()
         }
         AppButton {
             objectName: "SetPasswordButton"
             Layout.fillWidth: true
             accent: root.settings.accent
             text: "Change"
-            onClicked: root.controller.SetPassword()
+            onClicked: root.accounts.changePassword()
         }
     }
 }

@@ -6,10 +6,11 @@ import QtQuick.Layouts
 // The forgot-password panel: the e-mail to send a reset link to.
 ModalCard {
     id: root
-    required property AuthController controller
+    required property Accounts accounts
     required property Settings settings
 
     objectName: "PanelResetPassword"
+    visible: root.accounts.resetPasswordShown
     cancelButton: cancelReset
     accent: settings.accent
 
@@ -33,6 +34,7 @@ ModalCard {
         width: parent.width
         accent: root.settings.accent
         placeholderText: "E-mail"
+        onTextChanged: root.accounts.resetEmail = text
     }
     RowLayout {
         width: parent.width
@@ -43,14 +45,14 @@ ModalCard {
             Layout.fillWidth: true
             accent: "#8d8f93"
             text: "Cancel"
-            onClicked: root.controller.CancelResetPassword_Click()
+            onClicked: root.accounts.cancelResetPassword()
         }
         AppButton {
             objectName: "SendResetPasswordButton"
             Layout.fillWidth: true
             accent: root.settings.accent
             text: "Send link"
-            onClicked: root.controller.SendPasswordResetEmail()
+            onClicked: root.accounts.sendPasswordResetEmail()
         }
     }
 }

@@ -8,11 +8,12 @@ import QtQuick.Layouts
 // the sign-up screen.
 Rectangle {
     id: root
-    required property AuthController controller
+    required property Accounts accounts
     required property Settings settings
 
     objectName: "PanelSignIn"
     anchors.fill: parent
+    visible: root.accounts.signInShown
     color: Style.surface
 
     MouseArea { anchors.fill: parent }  // the main screen below stays untouched
@@ -74,6 +75,7 @@ Rectangle {
             accent: root.settings.accent
             placeholderText: "E-mail"
             inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
+            onTextChanged: root.accounts.signInEmail = text
         }
         AppField {
             objectName: "ipfSignInPwd"
@@ -81,7 +83,8 @@ Rectangle {
             accent: root.settings.accent
             placeholderText: "Password"
             echoMode: TextInput.Password
-            onAccepted: root.controller.SignIn_Click()
+            onTextChanged: root.accounts.signInPassword = text
+            onAccepted: root.accounts.signIn()
         }
         RowLayout {
             Layout.fillWidth: true
@@ -89,7 +92,9 @@ Rectangle {
                 objectName: "toggleRememberMe"
                 accent: root.settings.accent
                 text: "Remember me"
-                onToggled: root.controller.ToggleRememberMe_Click()
+                checked: root.accounts.rememberMe
+                onCheckedChanged: root.accounts.rememberMe = checked
+                onToggled: root.accounts.toggleRememberMe()
             }
             Item { Layout.fillWidth: true }
             AppButton {
@@ -97,7 +102,7 @@ Rectangle {
                 link: true
                 accent: root.settings.accent
                 text: "Forgot password?"
-                onClicked: root.controller.ForgotPassword_Click()
+                onClicked: root.accounts.openResetPassword()
             }
         }
         AppButton {
@@ -106,7 +111,7 @@ Rectangle {
             Layout.topMargin: 4
             accent: root.settings.accent
             text: "Sign in"
-            onClicked: root.controller.SignIn_Click()
+            onClicked: root.accounts.signIn()
         }
         Item { Layout.fillHeight: true }
         RowLayout {
@@ -123,7 +128,7 @@ Rectangle {
                 link: true
                 accent: root.settings.accent
                 text: "Create an account"
-                onClicked: root.controller.GotoSignUp()
+                onClicked: root.accounts.gotoSignUp()
             }
         }
     }

@@ -8,13 +8,14 @@ import QtQuick.Layouts
 // before the sign-up button works.
 Rectangle {
     id: root
-    required property AuthController controller
+    required property Accounts accounts
+    required property Tutorials tutorials
     required property Settings settings
 
     objectName: "PanelSignUp"
     anchors.fill: parent
     color: Style.surface
-    visible: false
+    visible: root.accounts.signUpShown
 
     MouseArea { anchors.fill: parent }
 
@@ -72,12 +73,14 @@ Rectangle {
             accent: root.settings.accent
             placeholderText: "E-mail"
             inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
+            onTextChanged: root.accounts.signUpEmail = text
         }
         AppField {
             objectName: "txtSignUpUsername"
             Layout.fillWidth: true
             accent: root.settings.accent
             placeholderText: "User name"
+            onTextChanged: root.accounts.signUpUsername = text
         }
         AppField {
             objectName: "ipfSignUpPwd"
@@ -85,6 +88,7 @@ Rectangle {
             accent: root.settings.accent
             placeholderText: "Password (at least 6 characters)"
             echoMode: TextInput.Password
+            onTextChanged: root.accounts.signUpPassword = text
         }
         RowLayout {
             Layout.fillWidth: true
@@ -93,14 +97,15 @@ Rectangle {
                 objectName: "terms"
                 accent: root.settings.accent
                 text: "I accept the"
-                onToggled: root.controller.agreeTerms()
+                onCheckedChanged: root.accounts.termsChecked = checked
+                onToggled: root.accounts.agreeTerms()
             }
             AppButton {
                 objectName: "TermsButton"
                 link: true
                 accent: root.settings.accent
                 text: "terms and conditions"
-                onClicked: root.controller.openTermsAndConditions()
+                onClicked: root.tutorials.openTermsAndConditions()
             }
             Item { Layout.fillWidth: true }
         }
@@ -110,8 +115,8 @@ Rectangle {
             Layout.topMargin: 4
             accent: root.settings.accent
             text: "Create account"
-            enabled: false
-            onClicked: root.controller.SignUp_Click()
+            enabled: root.accounts.termsAccepted
+            onClicked: root.accounts.signUp()
         }
         Item { Layout.fillHeight: true }
         RowLayout {
@@ -128,7 +133,7 @@ Rectangle {
                 link: true
                 accent: root.settings.accent
                 text: "Sign in"
-                onClicked: root.controller.GotoSignIn()
+                onClicked: root.accounts.gotoSignIn()
             }
         }
     }

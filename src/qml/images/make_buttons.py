@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
-"""Draws the themed button artwork: Buttons/<Theme>/<image>.svg for the eight themes.
+"""Draws the themed button artwork: one drawing per icon, Buttons/<image>.svg, whose colours
+are tones of the theme's accent written as "{accent+0.25}" (lighter by a quarter towards
+white) or "{accent-0.18}" (darker by 18 %). The app puts the theme's tones in when it shows an
+icon (src/ui/themeimage.h), with the same arithmetic as shade() below.
 
-Run from this folder after changing a shape or a colour; the SVG files are committed so the
-build needs no Python. Each icon is a disc (or tile) in the theme's accent colour with a
-white glyph; "square" and "rectangle" are the backgrounds of the quick buttons and category
-buttons, "round" the frame of the profile pictures.
+Run from this folder after changing a shape; the drawings are committed so the build needs
+no Python. Each icon is a disc (or tile) in the theme's accent colour with a white glyph;
+"square" and "rectangle" are the backgrounds of the quick buttons and category buttons,
+"round" the frame of the profile pictures, "read" the opened envelope of a read message.
 """
 import os
 
@@ -35,8 +38,20 @@ def gradient(light, dark, x2, y2):
   </defs>'''
 
 
-def disc(accent, glyph):
-    light, dark = hexc(shade(accent, 0.25)), hexc(shade(accent, -0.18))
+def tone(f):
+    """The accent's tone `f` as the drawings write it; themed_svg() puts the colour in."""
+    return "{accent%+.2f}" % f
+
+
+def themed_svg(drawing, accent):
+    """A drawing with the tones of `accent`, as the app shows it."""
+    import re
+    return re.sub(r"\{accent([+-][0-9.]+)\}", lambda m: hexc(shade(accent, float(m.group(1)))),
+                  drawing)
+
+
+def disc(glyph):
+    light, dark = tone(0.25), tone(-0.18)
     return f'''<svg xmlns="http://www.w3.org/2000/svg" width="96" height="96" viewBox="0 0 96 96">
 {gradient(light, dark, 0, 1)}
   <circle cx="48" cy="50" r="44" fill="#000000" fill-opacity="0.18"/>
@@ -84,21 +99,21 @@ GLYPHS = {
 }
 
 
-def round_frame(accent):
-    light, dark = hexc(shade(accent, 0.35)), hexc(shade(accent, -0.25))
+def round_frame():
+    light, dark = tone(0.35), tone(-0.25)
     return f'''<svg xmlns="http://www.w3.org/2000/svg" width="128" height="128" viewBox="0 0 128 128">
 {gradient(light, dark, 1, 1)}
   <circle cx="64" cy="66" r="60" fill="#000000" fill-opacity="0.18"/>
   <circle cx="64" cy="63" r="60" fill="url(#g)"/>
   <circle cx="64" cy="63" r="50" fill="#ffffff" fill-opacity="0.92"/>
-  <circle cx="64" cy="52" r="16" fill="{hexc(shade(accent, 0.45))}"/>
-  <path d="M34 98 C38 80 50 73 64 73 C78 73 90 80 94 98 C86 107 75 112 64 112 C53 112 42 107 34 98 Z" fill="{hexc(shade(accent, 0.45))}"/>
+  <circle cx="64" cy="52" r="16" fill="{tone(0.45)}"/>
+  <path d="M34 98 C38 80 50 73 64 73 C78 73 90 80 94 98 C86 107 75 112 64 112 C53 112 42 107 34 98 Z" fill="{tone(0.45)}"/>
 </svg>
 '''
 
 
-def square_tile(accent):
-    light, dark = hexc(shade(accent, 0.3)), hexc(shade(accent, -0.12))
+def square_tile():
+    light, dark = tone(0.3), tone(-0.12)
     return f'''<svg xmlns="http://www.w3.org/2000/svg" width="96" height="96" viewBox="0 0 96 96">
 {gradient(light, dark, 0, 1)}
   <rect x="4" y="7" width="88" height="86" rx="18" fill="#000000" fill-opacity="0.16"/>
@@ -108,8 +123,8 @@ def square_tile(accent):
 '''
 
 
-def rectangle_bar(accent):
-    light, dark = hexc(shade(accent, 0.28)), hexc(shade(accent, -0.1))
+def rectangle_bar():
+    light, dark = tone(0.28), tone(-0.1)
     return f'''<svg xmlns="http://www.w3.org/2000/svg" width="240" height="64" viewBox="0 0 240 64">
 {gradient(light, dark, 0, 1)}
   <rect x="2" y="5" width="236" height="57" rx="14" fill="#000000" fill-opacity="0.16"/>
@@ -120,20 +135,20 @@ def rectangle_bar(accent):
 '''
 
 
+def drawings():
+    images = {name: disc(g) for name, g in GLYPHS.items()}
+    images["round"] = round_frame()
+    images["square"] = square_tile()
+    images["rectangle"] = rectangle_bar()
+    return images
+
+
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    for theme, accent in THEMES.items():
-        folder = os.path.join(here, "Buttons", theme)
-        os.makedirs(folder, exist_ok=True)
-        images = {name: disc(accent, g) for name, g in GLYPHS.items() if name != "read"}
-        images["round"] = round_frame(accent)
-        images["square"] = square_tile(accent)
-        images["rectangle"] = rectangle_bar(accent)
-        if theme == "Gray":
-            images["read"] = disc(accent, GLYPHS["read"])
-        for name, svg in images.items():
-            with open(os.path.join(folder, name + ".svg"), "w") as f:
-                f.write(svg)
+    folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "Buttons")
+    os.makedirs(folder, exist_ok=True)
+    for name, svg in drawings().items():
+        with open(os.path.join(folder, name + ".svg"), "w") as f:
+            f.write(svg)
 
 
 if __name__ == "__main__":

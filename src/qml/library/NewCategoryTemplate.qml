@@ -7,6 +7,8 @@ ThemedButton {
     objectName: "NewCategoryTemplate"
     property alias label: text.text
     property bool selected: false
+    // The theme's picture, from the settings of the list the button sits in.
+    image: parent && parent.settings ? parent.settings.buttonImage(parent.settings.theme, "rectangle") : ""
 
     width: parent ? parent.width : 120
     height: 38

@@ -11,11 +11,21 @@ Rectangle {
     required property App app
     required property AuthController controller
     required property Settings settings
+    required property Accounts accounts
+    required property NoticeBoard notices
+    required property Tutorials tutorials
 
     objectName: "SettingsPanel"
     anchors.fill: parent
     visible: false
     color: Style.surface
+    // The screen follows the settings; a feature that still shows or hides it by its name
+    // is followed back.
+    Connections {
+        target: root.settings
+        function onScreenShownChanged() { root.visible = root.settings.screenShown }
+    }
+    onVisibleChanged: root.settings.screenShown = visible
 
     MouseArea { anchors.fill: parent }
 
@@ -91,6 +101,7 @@ Rectangle {
                         required property var modelData
                         readonly property bool current: tabs.currentTab === modelData[2]
                         objectName: modelData[0]
+                        Accessible.name: modelData[1]
                         Layout.fillWidth: true
                         Layout.fillHeight: true
                         onClicked: root.settings[modelData[3]]()
@@ -125,18 +136,13 @@ Rectangle {
             id: tabs
             Layout.fillWidth: true
             Layout.fillHeight: true
-            readonly property string currentTab: inner.visible ? "innerSettingsPanel"
-                                               : messages.visible ? "messagesPanel"
-                                               : trophies.visible ? "trophiesPanel"
-                                               : jobs.visible ? "jobsPanel"
-                                               : social.visible ? "socialPanel"
-                                               : about.visible ? "aboutPanel" : ""
+            readonly property string currentTab: root.settings.tab
 
             SettingsTab {
                 id: inner
                 objectName: "innerSettingsPanel"
                 anchors.fill: parent
-                visible: true
+                visible: tabs.currentTab === objectName
                 title: "Your profile"
 
                 Row {
@@ -145,6 +151,7 @@ Rectangle {
                     spacing: Style.spacing
                     ThemedButton {
                         objectName: "profilePictureButton"
+                        image: root.settings.buttonImage(root.settings.theme, "round")
                         width: 72
                         height: 72
                     }
@@ -169,6 +176,7 @@ Rectangle {
                             id: swatch
                             required property string modelData
                             objectName: "ThemeButton" + modelData
+                            Accessible.name: modelData
                             width: 76
                             height: 64
                             onClicked: root.settings.updateColor(modelData)
@@ -209,28 +217,28 @@ Rectangle {
                     width: parent.width
                     accent: root.settings.accent
                     text: "Change password"
-                    onClicked: root.controller.ChangePassword_Click()
+                    onClicked: root.accounts.openChangePassword()
                 }
                 AppButton {
                     objectName: "SendVerificationEmailButton"
                     width: parent.width
                     accent: root.settings.accent
                     text: "Send verification e-mail"
-                    onClicked: root.controller.SendVerificationEmail()
+                    onClicked: root.accounts.sendVerificationEmail()
                 }
                 AppButton {
                     objectName: "ShowLogButton"
                     width: parent.width
                     accent: "#8d8f93"
                     text: "Show app log"
-                    onClicked: root.controller.Log_Click()
+                    onClicked: root.notices.showLog()
                 }
                 AppButton {
                     objectName: "LogoutButton"
                     width: parent.width
                     accent: Style.danger
                     text: "Sign out"
-                    onClicked: root.controller.Logout_Click()
+                    onClicked: root.accounts.logout()
                 }
                 ProfileDeleteAccount { players: root.app.players; settings: root.settings }
             }
@@ -239,6 +247,7 @@ Rectangle {
                 id: messages
                 objectName: "messagesPanel"
                 anchors.fill: parent
+                visible: tabs.currentTab === objectName
                 title: "Inbox"
                 InboxTab { inbox: root.app.inbox }
             }
@@ -246,6 +255,7 @@ Rectangle {
                 id: trophies
                 objectName: "trophiesPanel"
                 anchors.fill: parent
+                visible: tabs.currentTab === objectName
                 title: "Top players"
                 TrophiesTab { players: root.app.players; settings: root.settings; pageHeight: trophies.height }
             }
@@ -253,6 +263,7 @@ Rectangle {
                 id: jobs
                 objectName: "jobsPanel"
                 anchors.fill: parent
+                visible: tabs.currentTab === objectName
                 title: "Jobs board"
                 JobsTab { board: root.app.jobs; settings: root.settings }
             }
@@ -260,6 +271,7 @@ Rectangle {
                 id: social
                 objectName: "socialPanel"
                 anchors.fill: parent
+                visible: tabs.currentTab === objectName
                 title: "Players you follow"
                 SocialTab { players: root.app.players; settings: root.settings }
             }
@@ -267,6 +279,7 @@ Rectangle {
                 id: about
                 objectName: "aboutPanel"
                 anchors.fill: parent
+                visible: tabs.currentTab === objectName
                 title: "About Quorin"
                 EmptyHint {
                     text: "Quorin keeps your Maya scripts in one library and runs them in Maya with a tap or a spoken phrase. Share your public scripts, follow other artists and climb the leaderboard."
@@ -275,14 +288,15 @@ Rectangle {
                     objectName: "soundButton"
                     accent: root.settings.accent
                     text: "Sounds"
-                    checked: true
+                    checked: root.settings.sound
+                    onToggled: root.settings.sound = checked
                 }
                 AppButton {
                     objectName: "AboutTermsButton"
                     link: true
                     accent: root.settings.accent
                     text: "Terms and conditions"
-                    onClicked: root.controller.openTermsAndConditions()
+                    onClicked: root.tutorials.openTermsAndConditions()
                 }
                 Text {
                     visible: Qt.application.version !== ""

@@ -1,15 +1,16 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 
-// One-page tutorial overlay over the whole screen, closed with "NextTutButton". The tutorial
-// templates of the settings tabs, the profile and the connect panel are made of it.
+// One-page tutorial overlay over the whole screen, closed with "NextTutButton" (done()). The
+// tutorials of the settings tabs, the profile and the connect panel are made of it.
 Item {
     id: root
     property string title
     property string message
-    // The overlay's button ("NextTutButton") was pressed.
-    signal next()
-    signal dismissed()
+    // "NextTutButton" was tapped.
+    signal done()
+
+    anchors.fill: parent
 
     Rectangle {
         anchors.fill: parent
@@ -52,10 +53,7 @@ Item {
                 width: parent.width
                 accent: "#3a3d42"
                 text: "Got it"
-                onClicked: {
-                    root.next()
-                    root.dismissed()
-                }
+                onClicked: root.done()
             }
         }
     }

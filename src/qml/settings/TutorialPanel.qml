@@ -1,13 +1,14 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 
-// Template of the basic tutorial: seven pages "Tut1" … "Tut7" under "TutorialImage"; the
-// controller turns the pages with "NextTutButton". Page 1 shows when the overlay is made.
-// "SkipTutButton" (and Escape) turns every page that is left, which ends the tour as its last
-// page does.
+// The basic tutorial: seven pages "Tut1" … "Tut7" under "TutorialImage", of which `page`
+// shows; "NextTutButton" asks for the next one (next()). "SkipTutButton" (and Escape) turns
+// every page that is left, which ends the tour as its last page does.
 Item {
     id: root
     objectName: "TutorialPanel"
+    required property int page
+    signal next()
     readonly property bool dismissible: true
     function dismiss() {
         // Each press turns one page; eight at most, in case a page is missing.
@@ -56,19 +57,19 @@ Item {
                 lineHeight: 1.2
                 color: Style.ink
             }
-            Page { id: tut1; objectName: "Tut1"; visible: true
+            Page { id: tut1; objectName: "Tut1"; visible: root.page === 1
                 text: "<b>Welcome to Quorin!</b><br>Your library of Maya scripts lives here. Here is a short tour." }
-            Page { id: tut2; objectName: "Tut2"
+            Page { id: tut2; objectName: "Tut2"; visible: root.page === 2
                 text: "<b>Categories</b><br>The column on the left holds your script categories. Tap one to list its scripts." }
-            Page { id: tut3; objectName: "Tut3"
+            Page { id: tut3; objectName: "Tut3"; visible: root.page === 3
                 text: "<b>Scripts</b><br>Tap a script's name or icon to run it in Maya. The ⋯ button opens its menu." }
-            Page { id: tut4; objectName: "Tut4"
+            Page { id: tut4; objectName: "Tut4"; visible: root.page === 4
                 text: "<b>Columns</b><br>The slider above the scripts sets how many columns the list uses." }
-            Page { id: tut5; objectName: "Tut5"
+            Page { id: tut5; objectName: "Tut5"; visible: root.page === 5
                 text: "<b>Quick buttons</b><br>The row at the bottom opens Maya's editors, like the Outliner or the Script Editor, in one tap." }
-            Page { id: tut6; objectName: "Tut6"
+            Page { id: tut6; objectName: "Tut6"; visible: root.page === 6
                 text: "<b>Connect to Maya</b><br>Use the connect button and enter the address and port of the command server running in Maya." }
-            Page { id: tut7; objectName: "Tut7"
+            Page { id: tut7; objectName: "Tut7"; visible: root.page === 7
                 text: "<b>You're all set</b><br>Run scripts by voice, meet other artists and pick your colour theme in the settings." }
         }
         Row {
@@ -97,6 +98,7 @@ Item {
             width: card.width - 2 * Style.margin
             accent: "#3a3d42"
             text: tut7.visible ? "Let's go" : "Next"
+            onClicked: root.next()
         }
         AppButton {
             id: skip

@@ -64,7 +64,7 @@ RecordingCanvas {
                 width: 120
                 height: 120
                 visible: root.voice.figureVisible
-                source: "images/Buttons/Gray/record.svg"
+                source: ThemeImages.image("Gray", "record")
                 sourceSize: Qt.size(240, 240)
                 SequentialAnimation on scale {
                     running: figure.visible

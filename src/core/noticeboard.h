@@ -1,0 +1,81 @@
+#pragma once
+// NoticeBoard is the popup, the app log's panel and the opening of web addresses: the ports
+// Notices and Links for every feature, and the model the popup and log panels bind to. A
+// popup shows a title and a message over every screen until OK (accepted(), which a
+// feature with a pending action listens to) or the way to the log closes it. The log text
+// follows the app log while the session runs: a line written on any thread reaches the text
+// through the session's link, in one step on the interface thread; after teardown the text
+// stays as it was. Interface thread only, apart from the log's listener.
+
+#include <QtQml/qqmlregistration.h>
+
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <memory>
+
+#include "src/core/browser.h"
+#include "src/core/ports/links.h"
+#include "src/core/session.h"
+
+namespace quorin {
+
+class NoticeBoard : public QObject, public ports::Notices, public ports::Links {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("the App makes the notice board")
+    /// @brief The popup's title and message, and whether it is shown.
+    Q_PROPERTY(QString popupTitle READ popupTitle NOTIFY popupChanged)
+    Q_PROPERTY(QString popupMessage READ popupMessage NOTIFY popupChanged)
+    Q_PROPERTY(bool popupShown READ popupShown NOTIFY popupChanged)
+    /// @brief Whether the log panel is shown.
+    Q_PROPERTY(bool logShown READ logShown NOTIFY logShownChanged)
+    /// @brief Every line of the app log, in order.
+    Q_PROPERTY(QString logText READ logText NOTIFY logTextChanged)
+
+public:
+    NoticeBoard(Browser& browser, std::shared_ptr<Session> session, QObject* parent = nullptr);
+    ~NoticeBoard() override;
+
+    QString popupTitle() const { return m_title; }
+    QString popupMessage() const { return m_message; }
+    bool popupShown() const { return m_popupShown; }
+    bool logShown() const { return m_logShown; }
+    QString logText() const { return m_logText; }
+
+    /// @brief Shows the popup with a title and a message (a later one replaces it).
+    Q_INVOKABLE void showPopup(const QString& title, const QString& message) override;
+    /// @brief Opens a link in the browser, only ever as an http or https address.
+    Q_INVOKABLE void openWebAddress(const QString& url) override;
+    /// @brief OK of the popup: hides it and tells accepted().
+    Q_INVOKABLE void accept();
+    /// @brief The popup's way to the log: hides the popup and shows the log panel.
+    Q_INVOKABLE void showLog();
+    /// @brief Hides the log panel.
+    Q_INVOKABLE void closeLog();
+
+Q_SIGNALS:
+    void popupChanged();
+    void logShownChanged();
+    void logTextChanged();
+    // The popup's OK was pressed (after it was hidden).
+    void accepted();
+
+private:
+    void readLog();
+    void setLogShown(bool shown);
+
+    Browser& m_browser;
+    std::shared_ptr<Session> m_session;
+    QString m_title;
+    QString m_message;
+    bool m_popupShown = false;
+    bool m_logShown = false;
+    QString m_logText;
+    // Set while a read of the log is on its way to the interface thread, so that a burst of
+    // lines costs one read.
+    std::shared_ptr<std::atomic<bool>> m_readPending = std::make_shared<std::atomic<bool>>(false);
+    int m_logListener = -1;
+};
+
+}  // namespace quorin
