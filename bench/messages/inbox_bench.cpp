@@ -113,11 +113,10 @@ int main(int argc, char** argv) {
     app.prefs().setInt("MessagesTutorial", 1);
     app.prefs().save();
     if (!app.load()) return 2;
-    int signedIn = 0;
-    app.controller->setStepObserver([&](int step) {
-        if (step == 20) ++signedIn;
+    spin([&] {
+        return app.controller->session()->signedInRefreshes() > 0 &&
+               app.controller->session()->user().has_value();
     });
-    spin([&] { return signedIn > 0 && app.controller->session()->user().has_value(); });
     const std::string uid = user->uid;
     seed(app, uid, messages);
     seed(app, "small-inbox", 20);

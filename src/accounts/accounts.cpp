@@ -168,7 +168,7 @@ void Accounts::startSignIn(const QString& email, const QString& pwd, const QStri
                  rememberEmail = rememberEmail.toStdString(),
                  rememberPwd = rememberPwd.toStdString()](Result<User> result) {
         constexpr const char* op = "HandleEmailSigninResult";
-        s->checkLogUpdate.raise();
+        s->requestSignedInRefresh();
         auto popup = [&s, notices](const QString& message) {
             s->link.post([notices, message] { notices->showPopup(kErrorTitle, message); });
         };
@@ -259,7 +259,7 @@ void Accounts::createUser(const QString& email, const QString& pwd, const QStrin
 
 void Accounts::logout() {
     if (Auth* service = auth()) service->signOut();
-    m_session->checkLogUpdate.raise();
+    m_session->requestSignedInRefresh();
     Preferences& prefs = m_services.preferences();
     prefs.setInt(PrefKey::LOGGED, LoginType::None);
     prefs.save();

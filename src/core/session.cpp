@@ -4,9 +4,22 @@
 
 namespace quorin {
 
-Session::Session() {
-    m_waker = std::make_shared<const Waker>([link = link] { link.wake(); });
-    watch(checkLogUpdate);
+Session::Session() = default;
+
+void Session::requestSignedInRefresh() {
+    m_refresh->asked.fetch_add(1, std::memory_order_acq_rel);
+    if (m_refresh->pending.exchange(true, std::memory_order_acq_rel)) return;
+    const bool queued = link.post([refresh = m_refresh] {
+        refresh->pending.store(false, std::memory_order_release);
+        if (refresh->run) refresh->run();
+        refresh->runs.fetch_add(1, std::memory_order_acq_rel);
+    });
+    // Not attached (before start-up, after teardown): the next request tries again.
+    if (!queued) m_refresh->pending.store(false, std::memory_order_release);
+}
+
+void Session::setSignedInRefresh(std::function<void()> run) {
+    m_refresh->run = std::move(run);
 }
 
 std::optional<User> Session::user() const {

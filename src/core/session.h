@@ -1,18 +1,19 @@
 #pragma once
 // The Session is the state that the interface thread shares with the completions of database
 // and account requests on worker threads: the link back to the interface thread, the user last
-// seen as signed in, and the dependency check's outcome. Features keep their own flags and
-// caches and make them wake the session's frame driver with watch(). Completions capture the
-// Session (or a feature's own shared state), never a screen object. Safe for concurrent use.
+// seen as signed in, the dependency check's outcome and the signed-in refresh. Completions
+// capture the Session (or a feature's own shared state), never a screen object. Safe for
+// concurrent use.
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 
 #include "client/auth.h"
 #include "src/core/sessionlink.h"
-#include "src/core/sharedcache.h"
 
 namespace quorin {
 
@@ -28,12 +29,14 @@ public:
 
     SessionLink link;
 
-    // The signed-in refresh (step 20): raised whenever the signed-in state may have changed.
-    CheckFlag checkLogUpdate{"checkLogUpdate"};
-
-    // A raised `flag` wakes the frame driver while the link is attached. The flag may outlive
-    // the session (a late completion's shared state): its waker holds only the link's state.
-    void watch(CheckFlag& flag) { flag.setWaker(m_waker); }
+    // The signed-in refresh: whenever the signed-in state may have changed, the handler runs
+    // once on the interface thread (requests made before it has run are one run). Any thread.
+    void requestSignedInRefresh();
+    // Sets what the refresh runs (the automation surface's start-up does); interface thread.
+    void setSignedInRefresh(std::function<void()> run);
+    // How many signed-in refreshes have run, and have been asked for (tests wait on them).
+    int signedInRefreshes() const { return m_refresh->runs.load(std::memory_order_acquire); }
+    int signedInRequests() const { return m_refresh->asked.load(std::memory_order_acquire); }
 
     // The user last seen as current.
     std::optional<User> user() const;
@@ -45,7 +48,13 @@ public:
     void writeLog(const char* operation, const std::string& message);
 
 private:
-    std::shared_ptr<const Waker> m_waker;
+    struct Refresh {
+        std::atomic<bool> pending{false};
+        std::atomic<int> runs{0};
+        std::atomic<int> asked{0};
+        std::function<void()> run;  // interface thread only
+    };
+    std::shared_ptr<Refresh> m_refresh = std::make_shared<Refresh>();
     mutable std::mutex m_userMutex;
     std::optional<User> m_user;  // guarded by m_userMutex
 };

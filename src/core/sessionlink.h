@@ -37,10 +37,11 @@ public:
         std::lock_guard lock(m_state->mutex);
         if (m_state->driver) m_state->driver->wake();
     }
-    // Runs `action` on the interface thread, unless the link is detached before that.
-    void post(std::function<void()> action) const {
+    // Runs `action` on the interface thread, unless the link is detached before that. Answers
+    // false when the link is detached now (the action is dropped).
+    bool post(std::function<void()> action) const {
         std::lock_guard lock(m_state->mutex);
-        if (!m_state->context) return;
+        if (!m_state->context) return false;
         QMetaObject::invokeMethod(
             m_state->context,
             [state = m_state, action = std::move(action)] {
@@ -52,6 +53,7 @@ public:
                 if (live) action();
             },
             Qt::QueuedConnection);
+        return true;
     }
 
 private:

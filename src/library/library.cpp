@@ -309,7 +309,7 @@ void Library::updateCategories() {
 
 void Library::refreshCategories() {
     setLoading(true);
-    m_ctx.session()->checkLogUpdate.raise();
+    m_ctx.session()->requestSignedInRefresh();
 }
 
 void Library::getScripts(const QString& cat) {
@@ -450,7 +450,7 @@ void Library::addCategory() {
     Database& db = m_ctx.services()->database();
     db.update(newCategoryUpdate(u->uid, name), [](Status) {});
     closeAddCategoryPanel();
-    m_ctx.session()->checkLogUpdate.raise();
+    m_ctx.session()->requestSignedInRefresh();
     if (ports::RunCounts* counts = m_ctx.ports().counts) {
         counts->addClick();
         counts->addScore(10);
@@ -531,7 +531,10 @@ void Library::moveScript(const QString& scriptName) {
             auto s = weak.lock();
             if (!s) return;
             // A failed copy removes nothing; the library shows what was written.
-            if (move->failed) return s->link.post([this] { refreshCategories(); });
+            if (move->failed) {
+                s->link.post([this] { refreshCategories(); });
+                return;
+            }
             const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
                 std::chrono::steady_clock::now() - move->confirmed);
             const auto rest = std::max(Scheduler::Ms(0), Scheduler::Ms(1000) - waited);

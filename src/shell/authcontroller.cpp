@@ -1,6 +1,6 @@
-// The facade: the session's lifecycle (start-up, the account service binding, the sign-in
-// state, teardown), the signed-in refresh (step 20) that brings the features up after a
-// sign-in, and the forwarding of every screen operation to the feature that owns it.
+// The automation surface: the session's lifecycle (start-up, the account service binding, the
+// sign-in state, teardown), the signed-in refresh that brings the features up after a
+// sign-in, and the forwarding of every operation to the feature's controller that owns it.
 #include "src/shell/authcontroller.h"
 
 #include "src/accounts/accounts.h"
@@ -19,7 +19,7 @@ AuthController::AuthController(ports::Ports& ports, Scheduler& scheduler, QObjec
       m_popups(m_ctx),
       m_library(m_ctx, m_popups) {
     for (Feature* f : features()) f->registerSteps(m_ctx.loop());
-    m_ctx.loop().add(20, m_ctx.session()->checkLogUpdate, [this] { return stepSignedInRefresh(); });
+    m_ctx.session()->setSignedInRefresh([this] { signedInRefresh(); });
 }
 
 AuthController::~AuthController() {
@@ -60,8 +60,9 @@ void AuthController::start() {
                                      (why.empty() ? std::to_string(status) : why));
         }
     });
-    // 2. The first refresh (the inbox counts its unread messages on its own schedule).
-    session->checkLogUpdate.raise();
+    // 2. The first signed-in refresh (the inbox counts its unread messages on its own
+    // schedule).
+    session->requestSignedInRefresh();
     Q_EMIT startedChanged();
 }
 
@@ -75,6 +76,8 @@ void AuthController::InitializeServices() {
         if (auto s = weak.lock()) s->link.post([this] { AuthStateChanged(); });
     });
     AuthStateChanged();
+    // The account service is bound: the screens follow its state from now on.
+    m_ctx.session()->requestSignedInRefresh();
     m_accounts->signInRemembered();
 }
 
@@ -92,7 +95,7 @@ void AuthController::AuthStateChanged() {
         qCDebug(lcSession) << "Success!";
     else
         Logout_Click();
-    m_ctx.session()->checkLogUpdate.raise();
+    m_ctx.session()->requestSignedInRefresh();
 }
 
 void AuthController::teardown() {
@@ -114,19 +117,20 @@ bool AuthController::refresh() {
     return m_ctx.loop().pass();
 }
 
-Status AuthController::stepSignedInRefresh() {  // 20
+// After the signed-in state may have changed: the account panels follow it, and a signed-in
+// user gets the tour once, the library and the unread count.
+void AuthController::signedInRefresh() {
+    if (!m_started) return;
     const std::shared_ptr<Session>& session = m_ctx.session();
-    session->checkLogUpdate.clear();
     Auth* auth = m_ctx.auth();
-    if (!auth) return Status::Ok();  // the dependency check has not completed yet
+    if (!auth) return;  // the dependency check has not completed yet
     const std::optional<User> current = auth->currentUser();
     session->setUser(current);
     m_accounts->showSignedIn(current.has_value());
-    if (!current) return Status::Ok();
+    if (!current) return;
     m_tutorials->openBasicTutorialOnce();
     updateCategories();
     getNotifications();
-    return Status::Ok();
 }
 
 // ---- Forwarding: each operation to the feature that owns it.

@@ -101,6 +101,10 @@ public:
     }
 
     // Called with the number of every step that runs, in order (tests observe the order).
+    // After the signed-in state may have changed (the session runs it on the interface
+    // thread): the account panels follow it; a signed-in user gets the tour once, the library
+    // and the unread count.
+    void signedInRefresh();
     void setStepObserver(std::function<void(int step)> observer) {
         m_ctx.loop().setObserver(std::move(observer));
     }
@@ -415,7 +419,6 @@ Q_SIGNALS:
     void screenChanged();
 
 private:
-    Status stepSignedInRefresh();  // 20 checkLogUpdate
     std::array<Feature*, 1> features();
 
     ScreenSystem m_screen;

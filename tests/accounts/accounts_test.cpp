@@ -215,9 +215,10 @@ TEST_F(AccountsTest, SignUpReloadsTheLibraryOnceTheProvisioningWritesHaveComplet
     start(*app);
     // At each signed-in refresh of the new account: are both halves of its copy written?
     std::vector<bool> copiedAtRefresh;
-    app->controller->setStepObserver([&](int s) {
+    app->controller->session()->setSignedInRefresh([&, c = app->controller] {
+        c->signedInRefresh();
         const std::optional<User> user = app->auth().currentUser();
-        if (s != 20 || !user) return;
+        if (!user) return;
         bool copied = true;
         for (const char* half : {"smallDefault", "largeDefault"}) {
             auto r = app->read("scripts/" + user->uid + "/" + half + "/Tools/Hello");
@@ -229,7 +230,6 @@ TEST_F(AccountsTest, SignUpReloadsTheLibraryOnceTheProvisioningWritesHaveComplet
     ASSERT_TRUE(app->waitFor([&] {
         return !copiedAtRefresh.empty() && copiedAtRefresh.back();
     })) << "no signed-in refresh came after the provisioning writes";
-    app->controller->setStepObserver(nullptr);
 }
 
 TEST_F(AccountsTest, FailedSignInsLogTheirErrorAndShowThePopup) {
@@ -551,10 +551,11 @@ TEST_F(AccountsTest, SignInCompletingAfterTeardownDrawsNothing) {
     ASSERT_TRUE(app->waitFor([&] { return app->visible("PanelSignIn"); }));
     app->setText("txtSignInEmail", "late@example.com");
     app->setText("ipfSignInPwd", "wrong-password");
+    auto session = app->controller->session();
+    const int asked = session->signedInRequests();
     app->controller->SignIn_Click();
     app->controller->teardown();  // the request is still on its way
-    auto session = app->controller->session();
-    ASSERT_TRUE(app->waitFor([&] { return session->checkLogUpdate.raised(); }));
+    ASSERT_TRUE(app->waitFor([&] { return session->signedInRequests() > asked; }));
     app->settle(150);
     EXPECT_FALSE(app->visible("PanelPopup")) << "a popup was drawn after teardown";
 }

@@ -99,15 +99,12 @@ public:
     }
     // The app's delays run on `scheduler` (a test's manual clock) from the next load() on.
     void useScheduler(std::unique_ptr<Scheduler> scheduler) { m_scheduler = std::move(scheduler); }
-    // Waits until the first signed-in check (refresh step 20) has run after load(). With no
+    // Waits until the first signed-in refresh has run after load(). With no
     // user that check shows the sign-in panel again, so a test that moved to another panel
     // before it would find the sign-in panel over its own.
     bool waitForFirstSignInCheck() {
-        bool checked = false;
-        controller->setStepObserver([&](int step) { checked = checked || step == 20; });
-        const bool ran = waitFor([&] { return checked; });
-        controller->setStepObserver(nullptr);
-        return ran;
+        const std::shared_ptr<Session> session = controller->session();
+        return waitFor([&] { return session->signedInRefreshes() >= 1; });
     }
     // Tears the window down as the app does when it quits.
     void close() {

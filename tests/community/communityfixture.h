@@ -58,11 +58,10 @@ protected:
         app->prefs().setInt("BasicTutorial", 1);
         app->prefs().save();
         ASSERT_TRUE(app->load());
-        app->controller->setStepObserver([this](int step) { ++steps[step]; });
         auto libraryDrawn = std::make_shared<bool>(false);
         QObject::connect(app->app()->library(), &Library::categoriesDrawn,
                          [libraryDrawn] { *libraryDrawn = true; });
-        ASSERT_TRUE(app->waitFor([&] { return steps[20] >= 1 && *libraryDrawn; }, 10000));
+        ASSERT_TRUE(app->waitFor([&] { return app->controller->session()->signedInRefreshes() >= 1 && *libraryDrawn; }, 10000));
     }
 
     void asMaintainer(const char* method, const std::string& path, const Value& body) {
@@ -139,7 +138,6 @@ protected:
     std::unique_ptr<AppHarness> app;
     std::string uid;
     bool seenTutorials = true;  // set before start()
-    std::map<int, int> steps;   // how often each refresh step ran
 
 private:
     std::vector<const char*> m_tutorials;

@@ -362,35 +362,20 @@ TEST_F(ScreensTest, EmptySignInAndSignUpFormsAreRefusedWithTheirTexts) {
     EXPECT_FALSE(app.visible("PanelLoading"));
 }
 
-TEST_F(ScreensTest, FlagsRaisedTogetherRunInTheTablesOrder) {
-    std::vector<int> ran;
-    app.controller->setStepObserver([&](int step) { ran.push_back(step); });
+TEST_F(ScreensTest, SignedInRefreshesAskedTogetherRunOnceOnTheInterfaceThread) {
     app.settle();  // the start-up refresh has run
-    ran.clear();
+    const std::shared_ptr<Session> session = app.controller->session();
+    const int before = session->signedInRefreshes();
     std::thread worker([&] {
-        app.controller->session()->checkLogUpdate.raise();
-        AuthController::checkAddScript().raise();
+        for (int i = 0; i < 3; ++i) session->requestSignedInRefresh();
     });
     worker.join();
-    app.controller->refresh();
-    EXPECT_EQ(ran, (std::vector<int>{4, 20}));
-}
-
-TEST_F(ScreensTest, FlagRaisedAfterItsStepRunsInTheNextFrame) {
-    CheckFlag& script = AuthController::checkAddScript();
+    EXPECT_EQ(session->signedInRefreshes(), before) << "it runs on the interface thread";
     app.settle();
-    std::vector<int> ran;
-    app.controller->setStepObserver([&](int step) {
-        ran.push_back(step);
-        if (step == 20) script.raise();  // a completion while the pass is past 4
-    });
-    app.controller->session()->checkLogUpdate.raise();
-    EXPECT_TRUE(app.controller->refresh()) << "the new flag must ask for another frame";
-    EXPECT_EQ(ran, (std::vector<int>{20}));
-    app.controller->setStepObserver([&](int step) { ran.push_back(step); });
-    ran.clear();
-    app.controller->refresh();
-    EXPECT_EQ(ran, (std::vector<int>{4}));
+    EXPECT_EQ(session->signedInRefreshes(), before + 1);
+    session->requestSignedInRefresh();
+    app.settle();
+    EXPECT_EQ(session->signedInRefreshes(), before + 2) << "a later request runs again";
 }
 
 TEST_F(ScreensTest, AfterTeardownLateCompletionsDrawNothing) {
@@ -398,19 +383,18 @@ TEST_F(ScreensTest, AfterTeardownLateCompletionsDrawNothing) {
     const QString shown = app.text("txtLog");
     auto session = app.controller->session();
     app.controller->teardown();
-    const auto frames = app.controller->frames().framesRun();
+    const int refreshes = session->signedInRefreshes();
     bool posted = false;
     std::thread late([&] {
         session->writeLog("Late", "a completion after teardown");
-        session->checkLogUpdate.raise();
+        session->requestSignedInRefresh();
         session->link.post([&] { posted = true; });
     });
     late.join();
     app.settle(100);
-    EXPECT_EQ(app.controller->frames().framesRun(), frames);
+    EXPECT_EQ(session->signedInRefreshes(), refreshes);
     EXPECT_FALSE(posted);
     EXPECT_EQ(app.text("txtLog"), shown);
-    EXPECT_TRUE(session->checkLogUpdate.raised()) << "flags still record what arrived";
 }
 
 TEST_F(ScreensTest, PlainPasswordOfAnEarlierVersionMovesIntoTheCredentialFile) {
@@ -445,41 +429,6 @@ TEST_F(ScreensTest, SecondStartKeepsTheStoredThemeAndFlags) {
     EXPECT_EQ(again.item("CellSize")->property("value").toInt(), 3);
 }
 
-// A bare layout: the steps that remain look up no element, so none fails; each raised step
-// runs once and clears its flag. (A failing step is the refresh loop's own test.)
-TEST(RefreshPassTest, ABareLayoutFailsNoStepAndEveryRaisedStepRuns) {
-    StartingDatabase db;
-    StartingAuth auth;
-    testing::RecordingBrowser browser;
-    QTemporaryDir tmp;
-    DevicePreferences prefs(tmp.path() + "/p.ini");
-    FileCredentialStore creds(tmp.path().toStdString() + "/private");
-    AppServices::Parts parts;
-    parts.database = &db;
-    parts.auth = &auth;
-    parts.preferences = &prefs;
-    parts.credentials = &creds;
-    parts.browser = &browser;
-    AppServices services(parts);
-    QQuickItem bare;
-    App app(services);
-    AuthController& c = *app.controller();
-    c.setScreen(&bare);
-    c.start();
-
-    std::vector<int> ran;
-    c.setStepObserver([&](int step) { ran.push_back(step); });
-    DebugCapture debug;
-    AuthController::checkAddScript().raise();
-    c.refresh();
-    EXPECT_EQ(ran, (std::vector<int>{4, 20}));
-    EXPECT_FALSE(AuthController::checkAddScript().raised());
-    EXPECT_EQ(debug.count("refresh step"), 0);
-    ran.clear();
-    c.refresh();
-    EXPECT_TRUE(ran.empty()) << "a step runs again only when its flag is raised again";
-    c.teardown();
-}
 
 }  // namespace
 }  // namespace quorin
