@@ -110,7 +110,7 @@ std::string messageOf(PGconn* conn, const PGresult* r) {
     if (m.empty()) m = conn ? PQerrorMessage(conn) : "no connection";
     while (!m.empty() && (m.back() == '\n' || m.back() == ' ')) m.pop_back();
     for (char& c : m)
-        if (c == '\n') c = ' ';
+        if (c == '\n' || c == '\t') c = ' ';
     return m;
 }
 
