@@ -64,6 +64,9 @@ public:
     virtual Status begin() = 0;
     virtual Status commit() = 0;
     virtual void rollback() = 0;
+    // Whether other servers write to the same store: then the store's own lock makes no
+    // step atomic, only a transaction does.
+    virtual bool shared() const = 0;
     // A number that grows with every row this engine's own writes changed, when all writes
     // to the store are this engine's (a verified token may then be kept until it grows);
     // nullopt where other servers write too, so that nothing may be kept.

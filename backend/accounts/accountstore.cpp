@@ -184,16 +184,23 @@ struct AccountStore::Impl {
     // With the mutex held.
     Result<AccountStatement*> prepared(const std::string& sql) { return engine->prepared(sql); }
 
-    // A write transaction; rolled back unless committed.
+    // A write transaction; rolled back unless committed. One begun `whereShared` is a
+    // transaction only where other servers write to the store too: alone, the store's lock
+    // already makes its steps one.
     class Txn {
     public:
+        struct WhereShared {};
         explicit Txn(Impl& impl) : m_impl(impl) { m_begun = impl.engine->begin(); }
+        Txn(Impl& impl, WhereShared) : m_impl(impl), m_none(!impl.engine->shared()) {
+            if (!m_none) m_begun = impl.engine->begin();
+        }
         ~Txn() {
-            if (m_begun.ok() && !m_done) m_impl.engine->rollback();
+            if (m_begun.ok() && !m_done && !m_none) m_impl.engine->rollback();
         }
         const Status& begun() const { return m_begun; }
         Status commit() {
             m_done = true;
+            if (m_none) return Status::Ok();
             Status s = m_impl.engine->commit();
             if (!s.ok()) m_impl.engine->rollback();
             return s;
@@ -203,6 +210,7 @@ struct AccountStore::Impl {
         Impl& m_impl;
         Status m_begun;
         bool m_done = false;
+        bool m_none = false;  // no transaction was begun
     };
 
     Account readAccount(const Stmt& s) const {
@@ -680,9 +688,9 @@ Result<AccountSession> AccountStore::signIn(const std::string& email, const std:
         }
         // An unknown address is throttled, checked and answered like a known one, so that
         // neither the answer nor its time tells whether an account exists. Counting and
-        // noting are one transaction, so that guesses sent to several servers at once are
-        // counted as one source's.
-        Impl::Txn txn(d);
+        // noting are one step, so that guesses sent to several servers at once are counted
+        // as one source's.
+        Impl::Txn txn(d, Impl::Txn::WhereShared{});
         if (!txn.begun().ok()) return txn.begun();
         auto may = d.mayTry(throttleKey, source);
         if (!may.ok()) return may.status();

@@ -253,6 +253,7 @@ public:
     void rollback() override {
         if (m_conn && PQstatus(m_conn) == CONNECTION_OK) exec("ROLLBACK");
     }
+    bool shared() const override { return true; }
     std::optional<std::int64_t> changeCount() override { return std::nullopt; }
     Status check() override {
         if (Status s = usable(); !s.ok()) return s;

@@ -4,7 +4,9 @@
 
 #include <sqlite3.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -76,9 +78,15 @@ CREATE TABLE IF NOT EXISTS moderation_log(
   detail TEXT NOT NULL DEFAULT '');
 )sql";
 
+// What an INSERT that needs its new id ends with. SQLite answers RETURNING through a temporary
+// table of its own, which costs more than the insert; such an insert runs without it here and
+// answers the connection's last rowid as its one row.
+constexpr std::string_view kReturningId = " RETURNING id";
+
 class SqliteStatement final : public AccountStatement {
 public:
-    SqliteStatement(sqlite3* db, sqlite3_stmt* s) : m_db(db), m_s(s) {}
+    SqliteStatement(sqlite3* db, sqlite3_stmt* s, bool returnsRowid)
+        : m_db(db), m_s(s), m_returnsRowid(returnsRowid) {}
     ~SqliteStatement() override { sqlite3_finalize(m_s); }
 
     void bindText(int i, std::string_view v) override {
@@ -89,9 +97,14 @@ public:
     }
     void bindInt(int i, std::int64_t v) override { sqlite3_bind_int64(m_s, i, v); }
     StepResult step() override {
+        if (m_returnsRowid && m_rowid) return StepResult::Done;
         const int rc = sqlite3_step(m_s);
         if (rc == SQLITE_ROW) return StepResult::Row;
-        if (rc == SQLITE_DONE) return StepResult::Done;
+        if (rc == SQLITE_DONE) {
+            if (!m_returnsRowid) return StepResult::Done;
+            m_rowid = sqlite3_last_insert_rowid(m_db);
+            return StepResult::Row;
+        }
         if (rc == SQLITE_CONSTRAINT &&
             (sqlite3_extended_errcode(m_db) == SQLITE_CONSTRAINT_UNIQUE ||
              sqlite3_extended_errcode(m_db) == SQLITE_CONSTRAINT_PRIMARYKEY))
@@ -104,8 +117,11 @@ public:
                                static_cast<std::size_t>(sqlite3_column_bytes(m_s, col)))
                  : std::string();
     }
-    std::int64_t integer(int col) const override { return sqlite3_column_int64(m_s, col); }
+    std::int64_t integer(int col) const override {
+        return m_rowid ? *m_rowid : sqlite3_column_int64(m_s, col);
+    }
     void reset() override {
+        m_rowid.reset();
         sqlite3_reset(m_s);
         sqlite3_clear_bindings(m_s);
     }
@@ -117,6 +133,8 @@ public:
 private:
     sqlite3* m_db;
     sqlite3_stmt* m_s;
+    bool m_returnsRowid;
+    std::optional<std::int64_t> m_rowid;  // once the insert of a returnsRowid statement ran
 };
 
 class SqliteEngine final : public AccountEngine {
@@ -178,19 +196,27 @@ public:
     Result<AccountStatement*> prepared(const std::string& sql) override {
         auto it = m_statements.find(sql);
         if (it != m_statements.end()) return it->second.get();
+        const bool returnsRowid = sql.size() > kReturningId.size() &&
+                                  sql.compare(sql.size() - kReturningId.size(),
+                                              kReturningId.size(), kReturningId) == 0;
+        const std::string text =
+            returnsRowid ? sql.substr(0, sql.size() - kReturningId.size()) : sql;
         sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v3(m_db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) !=
+        if (sqlite3_prepare_v3(m_db, text.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) !=
             SQLITE_OK)
             return Status::Internal(std::string("account store: cannot prepare: ") +
                                     sqlite3_errmsg(m_db));
         auto& kept = m_statements[sql];
-        kept = std::make_unique<SqliteStatement>(m_db, s);
+        kept = std::make_unique<SqliteStatement>(m_db, s, returnsRowid);
         return kept.get();
     }
 
-    Status begin() override { return exec("BEGIN IMMEDIATE"); }
-    Status commit() override { return exec("COMMIT"); }
-    void rollback() override { exec("ROLLBACK"); }
+    // Prepared once like every other statement: parsing them on each transaction would
+    // cost more than a short transaction's own work.
+    Status begin() override { return runKept("BEGIN IMMEDIATE"); }
+    Status commit() override { return runKept("COMMIT"); }
+    void rollback() override { runKept("ROLLBACK"); }
+    bool shared() const override { return false; }
     std::optional<std::int64_t> changeCount() override { return sqlite3_total_changes64(m_db); }
     Status check() override {
         auto n = single("SELECT count(*) FROM sqlite_master");
@@ -204,6 +230,15 @@ private:
         std::string m = err ? err : sqlite3_errmsg(m_db);
         sqlite3_free(err);
         return Status::Internal("account store: " + m);
+    }
+    Status runKept(const char* sql) {
+        auto p = prepared(sql);
+        if (!p.ok()) return p.status();
+        AccountStatement& s = **p;
+        const StepResult r = s.step();
+        Status out = r == StepResult::Done ? Status::Ok() : s.error(sql);
+        s.reset();
+        return out;
     }
     // The one integer a statement answers.
     Result<std::int64_t> single(const std::string& sql) {

@@ -3,7 +3,10 @@
 // (answered from the verified tokens and, after a write, from the file), profile reads,
 // failed sign-ins and sign-out. Prints microseconds per call, min/median/max over the rounds.
 //
-//   accountstore_bench [--rounds N] [--calls N]
+//   accountstore_bench [--rounds N] [--calls N] [--postgres URL [--password-file FILE]]
+//
+// With --postgres the store runs on that PostgreSQL database (which must be empty or hold
+// only this benchmark's tables) instead of a SQLite file in a temporary folder.
 //
 // QUORIN_BENCH_SMOKE=1: two rounds of a few calls; every call must succeed.
 
@@ -11,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -51,15 +55,20 @@ int main(int argc, char** argv) {
     using namespace quorin;
     int rounds = bench::sized(7, 2);
     int calls = bench::sized(400, 5);
+    std::string postgres, password;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
         if (a == "--rounds") rounds = std::max(1, std::atoi(argv[i + 1]));
         else if (a == "--calls") calls = std::max(1, std::atoi(argv[i + 1]));
+        else if (a == "--postgres") postgres = argv[i + 1];
+        else if (a == "--password-file") std::getline(std::ifstream(argv[i + 1]), password);
         else fail("unknown option " + a);
     }
     testing::TempDir dir;
     AccountStoreOptions o;
     o.file = dir.path() / "accounts.db";
+    o.postgres = postgres;
+    o.postgresPassword = password;
     o.mail = std::make_shared<OutboxMailSender>(dir.path() / "outbox");
     o.opsLimit = AccountStoreOptions::kTestOpsLimit;
     o.memLimit = AccountStoreOptions::kTestMemLimit;
@@ -69,7 +78,10 @@ int main(int argc, char** argv) {
     auto opened = AccountStore::open(o);
     must(opened, "open");
     AccountStore& store = **opened;
-    must(store.signUp("bench@example.com", "secret-password"), "sign-up");
+    // A database that already holds the account from an earlier run keeps it.
+    if (auto s = store.signUp("bench@example.com", "secret-password");
+        !s.ok() && s.status().message() != "EMAIL_EXISTS")
+        must(s, "sign-up");
 
     Figures signIn, refresh, verifyKept, verifyRead, lookup, failed, signOut;
     auto timed = [&](Figures& f, const std::function<void(int)>& call) {
@@ -107,7 +119,8 @@ int main(int argc, char** argv) {
             must(store.signOut(sessions[static_cast<std::size_t>(i)].idToken), "sign-out");
         });
     }
-    std::printf("account store, %d rounds of %d calls\n", rounds, calls);
+    std::printf("account store on %s, %d rounds of %d calls\n",
+                postgres.empty() ? "SQLite" : "PostgreSQL", rounds, calls);
     signIn.print("sign-in");
     refresh.print("refresh");
     verifyKept.print("verify (kept)");
