@@ -185,8 +185,10 @@ public:
     }
 
     Status connect(const std::string& url, const std::string& password) {
-        std::vector<const char*> keys = {"dbname", "application_name"};
-        std::vector<const char*> values = {url.c_str(), "quorin-server"};
+        // A database host that does not answer holds the store's calls for at most this
+        // long per try (the URL's own connect_timeout, which comes later, wins).
+        std::vector<const char*> keys = {"connect_timeout", "dbname", "application_name"};
+        std::vector<const char*> values = {"5", url.c_str(), "quorin-server"};
         if (!password.empty()) {
             keys.push_back("password");
             values.push_back(password.c_str());
