@@ -1,7 +1,6 @@
 #include "accounts/accountstore.h"
 
 #include <sodium.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
@@ -11,74 +10,13 @@
 #include <thread>
 #include <unordered_map>
 
+#include "accounts/accountengine.h"
 #include "accounts/emailform.h"
 #include "accounts/passwordhasher.h"
 
 namespace quorin {
 
 namespace {
-
-// 2: match keys; 3: accounts.disabled and the moderation log.
-constexpr int kSchemaVersion = 3;
-
-// The schema. Tokens and codes are kept only as BLAKE2b hashes of their text, so a copy of
-// the file lets nobody act as a user; sessions tie ID tokens to their refresh token, so that
-// ending a session ends both. An account is unique by email_key (canonicalEmail of its
-// address); match_key (emailMatchKey, or email_key where the address has none) is where the
-// spellings of one mailbox meet. Accounts made before layout 2 may share a match_key.
-constexpr const char* kSchema = R"sql(
-CREATE TABLE IF NOT EXISTS accounts(
-  uid TEXT PRIMARY KEY,
-  email TEXT NOT NULL,
-  email_key TEXT NOT NULL UNIQUE,
-  match_key TEXT NOT NULL DEFAULT '',
-  password_hash TEXT NOT NULL,
-  display_name TEXT NOT NULL DEFAULT '',
-  photo_url TEXT NOT NULL DEFAULT '',
-  email_verified INTEGER NOT NULL DEFAULT 0,
-  maintainer INTEGER NOT NULL DEFAULT 0,
-  created_ms INTEGER NOT NULL,
-  last_sign_in_ms INTEGER NOT NULL DEFAULT 0);
-CREATE TABLE IF NOT EXISTS sessions(
-  id INTEGER PRIMARY KEY,
-  uid TEXT NOT NULL REFERENCES accounts(uid) ON DELETE CASCADE,
-  refresh_hash BLOB NOT NULL UNIQUE,
-  auth_time_ms INTEGER NOT NULL,
-  last_used_ms INTEGER NOT NULL);
-CREATE INDEX IF NOT EXISTS sessions_uid ON sessions(uid);
-CREATE INDEX IF NOT EXISTS sessions_last_used ON sessions(last_used_ms);
-CREATE TABLE IF NOT EXISTS id_tokens(
-  hash BLOB PRIMARY KEY,
-  session_id INTEGER NOT NULL REFERENCES sessions(id) ON DELETE CASCADE,
-  expires_ms INTEGER NOT NULL) WITHOUT ROWID;
-CREATE INDEX IF NOT EXISTS id_tokens_session ON id_tokens(session_id);
-CREATE INDEX IF NOT EXISTS id_tokens_expiry ON id_tokens(expires_ms);
-CREATE TABLE IF NOT EXISTS oob_codes(
-  hash BLOB PRIMARY KEY,
-  uid TEXT NOT NULL REFERENCES accounts(uid) ON DELETE CASCADE,
-  kind INTEGER NOT NULL,
-  email_key TEXT NOT NULL,
-  expires_ms INTEGER NOT NULL) WITHOUT ROWID;
-CREATE INDEX IF NOT EXISTS oob_codes_uid ON oob_codes(uid);
-CREATE INDEX IF NOT EXISTS oob_codes_expiry ON oob_codes(expires_ms);
-DROP TABLE IF EXISTS attempts;
-CREATE TABLE IF NOT EXISTS throttle(
-  id INTEGER PRIMARY KEY,
-  email_key TEXT NOT NULL,
-  source TEXT NOT NULL,
-  kind INTEGER NOT NULL,
-  at_ms INTEGER NOT NULL);
-CREATE INDEX IF NOT EXISTS throttle_key ON throttle(email_key, kind, source, at_ms);
-CREATE INDEX IF NOT EXISTS throttle_at ON throttle(at_ms);
-CREATE TABLE IF NOT EXISTS moderation_log(
-  id INTEGER PRIMARY KEY,
-  at_ms INTEGER NOT NULL,
-  by_uid TEXT NOT NULL,
-  by_email TEXT NOT NULL,
-  action TEXT NOT NULL,
-  target TEXT NOT NULL,
-  detail TEXT NOT NULL DEFAULT '');
-)sql";
 
 // Kinds of rows in `throttle`, which notes what was asked for an address (known or not, so
 // that the limits answer alike for both) within the window: failed sign-ins per address and
@@ -155,57 +93,45 @@ std::string trimmed(const std::string& s) {
     return s.substr(first, s.find_last_not_of(kSpace) - first + 1);
 }
 
-// --- SQLite --------------------------------------------------------------------------------
+// --- Statements ----------------------------------------------------------------------------
 
-// A prepared statement borrowed from the cache for one use; reset when it goes out of scope.
+// A statement borrowed from the engine for one use; reset when it goes out of scope.
 class Stmt {
 public:
-    Stmt(sqlite3* db, sqlite3_stmt* s) : m_db(db), m_s(s) {}
+    explicit Stmt(AccountStatement* s) : m_s(s) {}
     ~Stmt() {
-        if (!m_s) return;
-        sqlite3_reset(m_s);
-        sqlite3_clear_bindings(m_s);
+        if (m_s) m_s->reset();
     }
     Stmt(const Stmt&) = delete;
     Stmt& operator=(const Stmt&) = delete;
 
     Stmt& bind(int i, std::string_view v) {
-        sqlite3_bind_text(m_s, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        m_s->bindText(i, v);
         return *this;
     }
     Stmt& bind(int i, const TokenHash& h) {
-        sqlite3_bind_blob(m_s, i, h.data(), static_cast<int>(h.size()), SQLITE_TRANSIENT);
+        m_s->bindBlob(i, h.data(), h.size());
         return *this;
     }
     Stmt& bind(int i, std::int64_t v) {
-        sqlite3_bind_int64(m_s, i, v);
+        m_s->bindInt(i, v);
         return *this;
     }
     Stmt& bind(int i, int v) { return bind(i, static_cast<std::int64_t>(v)); }
     Stmt& bind(int i, bool v) { return bind(i, static_cast<std::int64_t>(v ? 1 : 0)); }
 
-    // SQLITE_ROW, SQLITE_DONE or an error code.
-    int step() { return sqlite3_step(m_s); }
-    std::string text(int col) const {
-        const unsigned char* t = sqlite3_column_text(m_s, col);
-        return t ? std::string(reinterpret_cast<const char*>(t),
-                               static_cast<std::size_t>(sqlite3_column_bytes(m_s, col)))
-                 : std::string();
-    }
-    std::int64_t integer(int col) const { return sqlite3_column_int64(m_s, col); }
-    Status error(const char* what) const {
-        return Status::Internal(std::string("account store: ") + what + ": " +
-                                sqlite3_errmsg(m_db));
-    }
+    StepResult step() { return m_s->step(); }
+    std::string text(int col) const { return m_s->text(col); }
+    std::int64_t integer(int col) const { return m_s->integer(col); }
+    Status error(const char* what) const { return m_s->error(what); }
     // Runs a statement that answers no rows.
     Status run(const char* what) {
-        const int rc = step();
-        return rc == SQLITE_DONE || rc == SQLITE_ROW ? Status::Ok() : error(what);
+        const StepResult rc = step();
+        return rc == StepResult::Done || rc == StepResult::Row ? Status::Ok() : error(what);
     }
 
 private:
-    sqlite3* m_db;
-    sqlite3_stmt* m_s;
+    AccountStatement* m_s;
 };
 
 constexpr const char* kAccountColumns =
@@ -225,11 +151,10 @@ std::string matchKeyOf(const std::string& email) {
 struct AccountStore::Impl {
     AccountStoreOptions options;
     std::set<std::string> maintainerKeys;
-    sqlite3* db = nullptr;
-    std::mutex mutex;  // guards db, the statement cache and the verified tokens
-    std::unordered_map<std::string, sqlite3_stmt*> statements;
-    // Verified ID tokens by their hash, valid while this connection (the file's only writer)
-    // has changed no row since verifiedAtChanges.
+    std::unique_ptr<AccountEngine> engine;
+    std::mutex mutex;  // guards the engine and the verified tokens
+    // Verified ID tokens by their hash, valid while the engine (the store's only writer) has
+    // changed no row since verifiedAtChanges; always empty where other servers write too.
     std::unordered_map<std::string, TokenClaims> verified;
     std::int64_t verifiedAtChanges = -1;
     std::unique_ptr<PasswordHasher> hasher;
@@ -251,49 +176,33 @@ struct AccountStore::Impl {
         return dummyHash;
     }
 
-    ~Impl() {
-        for (auto& [sql, s] : statements) sqlite3_finalize(s);
-        if (db) sqlite3_close(db);
-    }
-
     std::int64_t now() const { return options.clock(); }
     std::int64_t ms(std::chrono::seconds s) const {
         return static_cast<std::int64_t>(s.count()) * 1000;
     }
 
     // With the mutex held.
-    Result<sqlite3_stmt*> prepared(const std::string& sql) {
-        auto it = statements.find(sql);
-        if (it != statements.end()) return it->second;
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) !=
-            SQLITE_OK)
-            return Status::Internal(std::string("account store: cannot prepare: ") +
-                                    sqlite3_errmsg(db));
-        statements.emplace(sql, s);
-        return s;
-    }
+    Result<AccountStatement*> prepared(const std::string& sql) { return engine->prepared(sql); }
 
-    Status exec(const char* sql) {
-        char* err = nullptr;
-        if (sqlite3_exec(db, sql, nullptr, nullptr, &err) == SQLITE_OK) return Status::Ok();
-        std::string m = err ? err : sqlite3_errmsg(db);
-        sqlite3_free(err);
-        return Status::Internal("account store: " + m);
-    }
-
-    // A write transaction; rolled back unless committed.
+    // A write transaction; rolled back unless committed. One begun `whereShared` is a
+    // transaction only where other servers write to the store too: alone, the store's lock
+    // already makes its steps one.
     class Txn {
     public:
-        explicit Txn(Impl& impl) : m_impl(impl) { m_begun = impl.exec("BEGIN IMMEDIATE"); }
+        struct WhereShared {};
+        explicit Txn(Impl& impl) : m_impl(impl) { m_begun = impl.engine->begin(); }
+        Txn(Impl& impl, WhereShared) : m_impl(impl), m_none(!impl.engine->shared()) {
+            if (!m_none) m_begun = impl.engine->begin();
+        }
         ~Txn() {
-            if (m_begun.ok() && !m_done) m_impl.exec("ROLLBACK");
+            if (m_begun.ok() && !m_done && !m_none) m_impl.engine->rollback();
         }
         const Status& begun() const { return m_begun; }
         Status commit() {
             m_done = true;
-            Status s = m_impl.exec("COMMIT");
-            if (!s.ok()) m_impl.exec("ROLLBACK");
+            if (m_none) return Status::Ok();
+            Status s = m_impl.engine->commit();
+            if (!s.ok()) m_impl.engine->rollback();
             return s;
         }
 
@@ -301,6 +210,7 @@ struct AccountStore::Impl {
         Impl& m_impl;
         Status m_begun;
         bool m_done = false;
+        bool m_none = false;  // no transaction was begun
     };
 
     Account readAccount(const Stmt& s) const {
@@ -324,11 +234,11 @@ struct AccountStore::Impl {
         auto p = prepared(std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE " +
                           where + " = ?1");
         if (!p.ok()) return p.status();
-        Stmt s(db, *p);
+        Stmt s(*p);
         s.bind(1, key);
-        const int rc = s.step();
-        if (rc == SQLITE_ROW) return readAccount(s);
-        if (rc == SQLITE_DONE) return accountError(missing);
+        const StepResult rc = s.step();
+        if (rc == StepResult::Row) return readAccount(s);
+        if (rc == StepResult::Done) return accountError(missing);
         return s.error("cannot read an account");
     }
     Result<Account> accountByUid(const std::string& uid) {
@@ -347,25 +257,25 @@ struct AccountStore::Impl {
         auto exact = prepared("SELECT uid FROM accounts WHERE email_key = ?1");
         if (!exact.ok()) return exact.status();
         {
-            Stmt s(db, *exact);
+            Stmt s(*exact);
             s.bind(1, *canonical);
-            const int rc = s.step();
-            if (rc == SQLITE_ROW) return s.text(0);
-            if (rc != SQLITE_DONE) return s.error("cannot read an account");
+            const StepResult rc = s.step();
+            if (rc == StepResult::Row) return s.text(0);
+            if (rc != StepResult::Done) return s.error("cannot read an account");
         }
         const auto match = emailMatchKey(email);
         if (!match) return std::string();
         auto p = prepared("SELECT uid FROM accounts WHERE match_key = ?1 LIMIT 2");
         if (!p.ok()) return p.status();
-        Stmt s(db, *p);
+        Stmt s(*p);
         s.bind(1, *match);
         int rows = 0;
-        int rc;
-        while ((rc = s.step()) == SQLITE_ROW) {
+        StepResult rc;
+        while ((rc = s.step()) == StepResult::Row) {
             uid = s.text(0);
             ++rows;
         }
-        if (rc != SQLITE_DONE) return s.error("cannot read an account");
+        if (rc != StepResult::Done) return s.error("cannot read an account");
         return rows == 1 ? uid : std::string();
     }
     // With the mutex held: the account that `email` names (EMAIL_NOT_FOUND).
@@ -380,42 +290,24 @@ struct AccountStore::Impl {
     Result<bool> addressTaken(const std::string& emailKey, const std::string& matchKey) {
         auto p = prepared("SELECT 1 FROM accounts WHERE email_key = ?1 OR match_key = ?2 LIMIT 1");
         if (!p.ok()) return p.status();
-        Stmt s(db, *p);
+        Stmt s(*p);
         s.bind(1, emailKey).bind(2, matchKey);
-        const int rc = s.step();
-        if (rc == SQLITE_ROW) return true;
-        if (rc == SQLITE_DONE) return false;
+        const StepResult rc = s.step();
+        if (rc == StepResult::Row) return true;
+        if (rc == StepResult::Done) return false;
         return s.error("cannot read an account");
     }
 
-    // With the mutex held, at opening: gives the accounts of an older file their match_key.
+    // With the mutex held, at opening: gives the accounts of an older layout their match_key.
     Status addMatchKeys() {
-        bool hasColumn = false;
-        {
-            auto p = prepared(
-                "SELECT count(*) FROM pragma_table_info('accounts') WHERE name = 'match_key'");
-            if (!p.ok()) return p.status();
-            Stmt s(db, *p);
-            if (s.step() != SQLITE_ROW) return s.error("cannot read the accounts' columns");
-            hasColumn = s.integer(0) != 0;
-        }
-        if (!hasColumn) {
-            if (Status st =
-                    exec("ALTER TABLE accounts ADD COLUMN match_key TEXT NOT NULL DEFAULT ''");
-                !st.ok())
-                return st;
-        }
-        if (Status st = exec("CREATE INDEX IF NOT EXISTS accounts_match ON accounts(match_key)");
-            !st.ok())
-            return st;
         std::vector<std::pair<std::string, std::string>> missing;
         {
             auto p = prepared("SELECT uid, email FROM accounts WHERE match_key = ''");
             if (!p.ok()) return p.status();
-            Stmt s(db, *p);
-            int rc;
-            while ((rc = s.step()) == SQLITE_ROW) missing.emplace_back(s.text(0), s.text(1));
-            if (rc != SQLITE_DONE) return s.error("cannot read the accounts");
+            Stmt s(*p);
+            StepResult rc;
+            while ((rc = s.step()) == StepResult::Row) missing.emplace_back(s.text(0), s.text(1));
+            if (rc != StepResult::Done) return s.error("cannot read the accounts");
         }
         if (missing.empty()) return Status::Ok();
         Txn txn(*this);
@@ -442,11 +334,11 @@ struct AccountStore::Impl {
             "SELECT s.uid, s.id, s.auth_time_ms, t.expires_ms FROM id_tokens t JOIN sessions s ON "
             "s.id = t.session_id WHERE t.hash = ?1 AND t.expires_ms > ?2");
         if (!p.ok()) return p.status();
-        Stmt s(db, *p);
+        Stmt s(*p);
         s.bind(1, hashToken(idToken)).bind(2, now());
-        const int rc = s.step();
-        if (rc == SQLITE_DONE) return invalidIdToken();
-        if (rc != SQLITE_ROW) return s.error("cannot read a token");
+        const StepResult rc = s.step();
+        if (rc == StepResult::Done) return invalidIdToken();
+        if (rc != StepResult::Row) return s.error("cannot read a token");
         return TokenRow{s.text(0), s.integer(1), s.integer(2), s.integer(3)};
     }
 
@@ -456,13 +348,13 @@ struct AccountStore::Impl {
         {
             auto p = prepared("DELETE FROM id_tokens WHERE expires_ms <= ?1");
             if (!p.ok()) return p.status();
-            Stmt s(db, *p);
+            Stmt s(*p);
             if (Status st = s.bind(1, t).run("cannot purge tokens"); !st.ok()) return st;
         }
         std::string token = newToken();
         auto p = prepared("INSERT INTO id_tokens(hash, session_id, expires_ms) VALUES(?1, ?2, ?3)");
         if (!p.ok()) return p.status();
-        Stmt s(db, *p);
+        Stmt s(*p);
         s.bind(1, hashToken(token)).bind(2, sessionId).bind(3, t + ms(options.idTokenLifetime));
         if (Status st = s.run("cannot store a token"); !st.ok()) return st;
         return token;
@@ -474,7 +366,7 @@ struct AccountStore::Impl {
         {
             auto p = prepared("DELETE FROM sessions WHERE last_used_ms < ?1");
             if (!p.ok()) return p.status();
-            Stmt s(db, *p);
+            Stmt s(*p);
             if (Status st = s.bind(1, t - ms(options.refreshTokenIdleLifetime))
                                 .run("cannot purge sessions");
                 !st.ok())
@@ -482,16 +374,18 @@ struct AccountStore::Impl {
         }
         AccountSession out;
         out.refreshToken = newToken();
+        std::int64_t sessionId = 0;
         {
             auto p = prepared(
                 "INSERT INTO sessions(uid, refresh_hash, auth_time_ms, last_used_ms) VALUES(?1, "
-                "?2, ?3, ?4)");
+                "?2, ?3, ?4) RETURNING id");
             if (!p.ok()) return p.status();
-            Stmt s(db, *p);
+            Stmt s(*p);
             s.bind(1, uid).bind(2, hashToken(out.refreshToken)).bind(3, authTimeMs).bind(4, t);
-            if (Status st = s.run("cannot store a session"); !st.ok()) return st;
+            if (s.step() != StepResult::Row) return s.error("cannot store a session");
+            sessionId = s.integer(0);
         }
-        auto id = issueIdToken(sqlite3_last_insert_rowid(db));
+        auto id = issueIdToken(sessionId);
         if (!id.ok()) return id.status();
         out.idToken = std::move(id).value();
         out.expiresIn = options.idTokenLifetime.count();
@@ -504,7 +398,7 @@ struct AccountStore::Impl {
     Status runBound(const char* sql, const char* what, const std::function<void(Stmt&)>& binder) {
         auto p = prepared(sql);
         if (!p.ok()) return p.status();
-        Stmt s(db, *p);
+        Stmt s(*p);
         binder(s);
         return s.run(what);
     }
@@ -520,10 +414,10 @@ struct AccountStore::Impl {
             "SELECT count(*), coalesce(max(at_ms), 0) FROM throttle WHERE email_key = ?1 AND "
             "kind = ?2 AND source = ?3 AND at_ms > ?4");
         if (!p.ok()) return p.status();
-        Stmt s(db, *p);
+        Stmt s(*p);
         s.bind(1, emailKey).bind(2, kind).bind(3, source);
         s.bind(4, now() - ms(options.failedSignInWindow));
-        if (s.step() != SQLITE_ROW) return s.error("cannot count attempts");
+        if (s.step() != StepResult::Row) return s.error("cannot count attempts");
         return Noted{static_cast<int>(s.integer(0)), s.integer(1)};
     }
 
@@ -534,12 +428,14 @@ struct AccountStore::Impl {
         Status st = runBound("DELETE FROM throttle WHERE at_ms <= ?1", "cannot purge attempts",
                              [&](Stmt& s) { s.bind(1, t - ms(options.failedSignInWindow)); });
         if (!st.ok()) return st;
-        st = runBound("INSERT INTO throttle(email_key, source, kind, at_ms) VALUES(?1, ?2, ?3, ?4)",
-                      "cannot note an attempt", [&](Stmt& s) {
-                          s.bind(1, emailKey).bind(2, source).bind(3, kind).bind(4, t);
-                      });
-        if (!st.ok()) return st;
-        return static_cast<std::int64_t>(sqlite3_last_insert_rowid(db));
+        auto p = prepared(
+            "INSERT INTO throttle(email_key, source, kind, at_ms) VALUES(?1, ?2, ?3, ?4) "
+            "RETURNING id");
+        if (!p.ok()) return p.status();
+        Stmt s(*p);
+        s.bind(1, emailKey).bind(2, source).bind(3, kind).bind(4, t);
+        if (s.step() != StepResult::Row) return s.error("cannot note an attempt");
+        return s.integer(0);
     }
 
     // With the mutex held: whether a source may try a password for an address now. After
@@ -571,11 +467,11 @@ struct AccountStore::Impl {
     Result<OobRow> oobRow(const std::string& code) {
         auto p = prepared("SELECT uid, kind, email_key, expires_ms FROM oob_codes WHERE hash = ?1");
         if (!p.ok()) return p.status();
-        Stmt s(db, *p);
+        Stmt s(*p);
         s.bind(1, hashToken(code));
-        const int rc = s.step();
-        if (rc == SQLITE_DONE) return accountError("INVALID_OOB_CODE");
-        if (rc != SQLITE_ROW) return s.error("cannot read a code");
+        const StepResult rc = s.step();
+        if (rc == StepResult::Done) return accountError("INVALID_OOB_CODE");
+        if (rc != StepResult::Row) return s.error("cannot read a code");
         OobRow row{s.text(0), s.integer(1) == 1 ? OobKind::VerifyEmail : OobKind::PasswordReset,
                    s.text(2), s.integer(3)};
         if (row.expiresMs <= now()) return accountError("EXPIRED_OOB_CODE");
@@ -596,7 +492,7 @@ struct AccountStore::Impl {
     // With the mutex held, inside a transaction: the password, its sessions and codes.
     Status replacePassword(const std::string& uid, const std::string& hash, bool verified) {
         Status st = runBound(
-            "UPDATE accounts SET password_hash = ?2, email_verified = email_verified OR ?3 WHERE "
+            "UPDATE accounts SET password_hash = ?2, email_verified = CASE WHEN ?3 <> 0 THEN 1 ELSE email_verified END WHERE "
             "uid = ?1",
             "cannot store the password",
             [&](Stmt& s) { s.bind(1, uid).bind(2, hash).bind(3, verified); });
@@ -652,7 +548,8 @@ struct AccountStore::Impl {
 
 Result<std::unique_ptr<AccountStore>> AccountStore::open(AccountStoreOptions options) {
     if (sodium_init() < 0) return Status::Internal("account store: libsodium cannot start");
-    if (options.file.empty()) return Status::InvalidArgument("account store: no file given");
+    if (options.file.empty() && options.postgres.empty())
+        return Status::InvalidArgument("account store: no file given");
     if (options.opsLimit < crypto_pwhash_opslimit_min() ||
         options.opsLimit > crypto_pwhash_opslimit_max() ||
         options.memLimit < crypto_pwhash_memlimit_min() ||
@@ -664,17 +561,6 @@ Result<std::unique_ptr<AccountStore>> AccountStore::open(AccountStoreOptions opt
                        std::chrono::system_clock::now().time_since_epoch())
                 .count();
         };
-
-    std::error_code ec;
-    const auto folder = options.file.parent_path();
-    if (!folder.empty() && !std::filesystem::exists(folder, ec)) {
-        std::filesystem::create_directories(folder, ec);
-        if (ec)
-            return Status::Internal("account store: cannot create " + folder.string() + ": " +
-                                    ec.message());
-        std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::replace, ec);
-    }
 
     auto impl = std::make_unique<Impl>();
     {
@@ -694,61 +580,15 @@ Result<std::unique_ptr<AccountStore>> AccountStore::open(AccountStoreOptions opt
         // The form an account made with this address stores (A-labels for a Unicode domain).
         if (auto normal = normalisedEmail(e)) impl->maintainerKeys.insert(*canonicalEmail(*normal));
     }
+    auto engine = options.postgres.empty()
+                      ? openSqliteAccountEngine(options.file)
+                      : openPostgresAccountEngine(options.postgres, options.postgresPassword);
+    if (!engine.ok()) return engine.status();
+    impl->engine = std::move(engine).value();
     impl->options = std::move(options);
-    const std::string path = impl->options.file.string();
-    if (sqlite3_open_v2(path.c_str(), &impl->db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
-        return Status::Internal("account store: cannot open " + path + ": " +
-                                (impl->db ? sqlite3_errmsg(impl->db) : "out of memory"));
-    }
-    std::filesystem::permissions(
-        impl->options.file,
-        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-        std::filesystem::perm_options::replace, ec);
-    sqlite3_busy_timeout(impl->db, 5000);
-    for (const char* pragma :
-         {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=ON"})
-        if (Status s = impl->exec(pragma); !s.ok())
-            return Status::Internal(s.message() + " (" + path + ")");
-
-    {
-        std::lock_guard lock(impl->mutex);
-        auto p = impl->prepared("PRAGMA user_version");
-        if (!p.ok()) return p.status();
-        Stmt s(impl->db, *p);
-        if (s.step() != SQLITE_ROW) return s.error("cannot read the schema version");
-        if (s.integer(0) > kSchemaVersion)
-            return Status::Internal("account store: " + path + " was written by a newer version");
-    }
-    if (Status s = impl->exec(kSchema); !s.ok()) return s;
-    {
-        std::lock_guard lock(impl->mutex);
-        if (Status s = impl->addMatchKeys(); !s.ok())
-            return Status::Internal(s.message() + " (" + path + ")");
-    }
-    {
-        // A file before the moderation log has no disabled column yet.
-        bool has = false;
-        {
-            std::lock_guard lock(impl->mutex);
-            auto p = impl->prepared(
-                "SELECT count(*) FROM pragma_table_info('accounts') WHERE name = 'disabled'");
-            if (!p.ok()) return p.status();
-            Stmt s(impl->db, *p);
-            if (s.step() != SQLITE_ROW) return s.error("cannot read the schema");
-            has = s.integer(0) > 0;
-        }
-        if (!has) {
-            if (Status s = impl->exec(
-                    "ALTER TABLE accounts ADD COLUMN disabled INTEGER NOT NULL DEFAULT 0");
-                !s.ok())
-                return s;
-        }
-    }
-    if (Status s = impl->exec(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
-        !s.ok())
-        return s;
+    std::lock_guard lock(impl->mutex);
+    if (Status s = impl->engine->prepareSchema(); !s.ok()) return s;
+    if (Status s = impl->addMatchKeys(); !s.ok()) return s;
     return std::unique_ptr<AccountStore>(new AccountStore(std::move(impl)));
 }
 
@@ -757,10 +597,7 @@ AccountStore::~AccountStore() = default;
 
 Status AccountStore::check() {
     std::lock_guard lock(m_impl->mutex);
-    auto p = m_impl->prepared("SELECT count(*) FROM sqlite_master");
-    if (!p.ok()) return p.status();
-    Stmt s(m_impl->db, *p);
-    return s.step() == SQLITE_ROW ? Status::Ok() : s.error("the file does not answer");
+    return m_impl->engine->check();
 }
 
 int AccountStore::passwordJobsAtOnce() const {
@@ -808,12 +645,12 @@ Result<AccountSession> AccountStore::signUp(const std::string& email, const std:
         "last_sign_in_ms) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?6)");
     if (!p.ok()) return p.status();
     {
-        Stmt s(d.db, *p);
+        Stmt s(*p);
         s.bind(1, uid).bind(2, *normal).bind(3, key).bind(4, match);
         s.bind(5, *hash).bind(6, t);
-        const int rc = s.step();
-        if (rc == SQLITE_CONSTRAINT) return accountError("EMAIL_EXISTS");
-        if (rc != SQLITE_DONE) return s.error("cannot create the account");
+        const StepResult rc = s.step();
+        if (rc == StepResult::Conflict) return accountError("EMAIL_EXISTS");
+        if (rc != StepResult::Done) return s.error("cannot create the account");
     }
     auto session = d.newSession(uid, t);
     if (!session.ok()) return session.status();
@@ -838,19 +675,23 @@ Result<AccountSession> AccountStore::signIn(const std::string& email, const std:
             auto p =
                 d.prepared("SELECT uid, password_hash, disabled FROM accounts WHERE uid = ?1");
             if (!p.ok()) return p.status();
-            Stmt s(d.db, *p);
+            Stmt s(*p);
             s.bind(1, *found);
-            const int rc = s.step();
-            if (rc == SQLITE_ROW) {
+            const StepResult rc = s.step();
+            if (rc == StepResult::Row) {
                 uid = s.text(0);
                 hash = s.text(1);
                 disabled = s.integer(2) != 0;
-            } else if (rc != SQLITE_DONE) {
+            } else if (rc != StepResult::Done) {
                 return s.error("cannot read an account");
             }
         }
         // An unknown address is throttled, checked and answered like a known one, so that
-        // neither the answer nor its time tells whether an account exists.
+        // neither the answer nor its time tells whether an account exists. Counting and
+        // noting are one step, so that guesses sent to several servers at once are counted
+        // as one source's.
+        Impl::Txn txn(d, Impl::Txn::WhereShared{});
+        if (!txn.begun().ok()) return txn.begun();
         auto may = d.mayTry(throttleKey, source);
         if (!may.ok()) return may.status();
         if (!*may) return accountError("TOO_MANY_ATTEMPTS_TRY_LATER");
@@ -859,6 +700,7 @@ Result<AccountSession> AccountStore::signIn(const std::string& email, const std:
         auto id = d.note(throttleKey, source, kFailedSignIn);
         if (!id.ok()) return id.status();
         attemptId = *id;
+        if (Status c = txn.commit(); !c.ok()) return c;
     }
     const std::string& standIn = d.standInHash();
     auto right = d.hasher->verify(uid.empty() ? standIn : hash, password);
@@ -919,11 +761,11 @@ Result<AccountSession> AccountStore::refresh(const std::string& refreshToken) {
         auto p = d.prepared(
             "SELECT id, uid FROM sessions WHERE refresh_hash = ?1 AND last_used_ms >= ?2");
         if (!p.ok()) return p.status();
-        Stmt s(d.db, *p);
+        Stmt s(*p);
         s.bind(1, hashToken(refreshToken)).bind(2, t - d.ms(d.options.refreshTokenIdleLifetime));
-        const int rc = s.step();
-        if (rc == SQLITE_DONE) return invalidRefreshToken();
-        if (rc != SQLITE_ROW) return s.error("cannot read a session");
+        const StepResult rc = s.step();
+        if (rc == StepResult::Done) return invalidRefreshToken();
+        if (rc != StepResult::Row) return s.error("cannot read a session");
         sessionId = s.integer(0);
         uid = s.text(1);
     }
@@ -945,13 +787,15 @@ Result<TokenClaims> AccountStore::verifyIdToken(const std::string& idToken) {
     const TokenHash h = hashToken(idToken);
     const std::string key(h.begin(), h.end());
     std::lock_guard lock(d.mutex);
-    // Every request with a token comes here: the answer is kept until anything in the file
-    // changes (a sign-out, a password change, a role or a deletion all change rows) or the
-    // token expires, so that reads never queue behind each other for two lookups.
-    const std::int64_t changes = sqlite3_total_changes64(d.db);
-    if (changes != d.verifiedAtChanges || d.verified.size() >= kVerifiedTokensKept) {
+    // Every request with a token comes here: where this store is the only writer, the answer
+    // is kept until anything in it changes (a sign-out, a password change, a role or a
+    // deletion all change rows) or the token expires, so that reads never queue behind each
+    // other for two lookups. Where other servers write too, every check asks the engine, so
+    // that a sign-out on any of them holds here at once.
+    const std::optional<std::int64_t> changes = d.engine->changeCount();
+    if (!changes || *changes != d.verifiedAtChanges || d.verified.size() >= kVerifiedTokensKept) {
         d.verified.clear();
-        d.verifiedAtChanges = changes;
+        d.verifiedAtChanges = changes.value_or(-1);
     }
     if (auto it = d.verified.find(key); it != d.verified.end() && it->second.expiresAtMs > d.now())
         return it->second;
@@ -961,7 +805,7 @@ Result<TokenClaims> AccountStore::verifyIdToken(const std::string& idToken) {
     if (!account.ok()) return invalidIdToken();
     TokenClaims claims{account->uid,        account->email,  account->emailVerified,
                        account->maintainer, row->authTimeMs, row->expiresMs};
-    d.verified.insert_or_assign(key, claims);
+    if (changes) d.verified.insert_or_assign(key, claims);
     return claims;
 }
 
@@ -1204,12 +1048,12 @@ Result<std::vector<Account>> AccountStore::listAccounts(const std::string& after
     auto p = d.prepared(std::string("SELECT ") + kAccountColumns +
                         " FROM accounts WHERE uid > ?1 ORDER BY uid LIMIT ?2");
     if (!p.ok()) return p.status();
-    Stmt s(d.db, *p);
+    Stmt s(*p);
     s.bind(1, afterUid).bind(2, std::clamp(limit, 1, 10000));
     std::vector<Account> out;
-    int rc = 0;
-    while ((rc = s.step()) == SQLITE_ROW) out.push_back(d.readAccount(s));
-    if (rc != SQLITE_DONE) return s.error("cannot list the accounts");
+    StepResult rc;
+    while ((rc = s.step()) == StepResult::Row) out.push_back(d.readAccount(s));
+    if (rc != StepResult::Done) return s.error("cannot list the accounts");
     return out;
 }
 
@@ -1266,13 +1110,13 @@ Result<std::vector<ModerationEntry>> AccountStore::moderationLog(int limit) {
         "SELECT at_ms, by_uid, by_email, action, target, detail FROM moderation_log "
         "ORDER BY id DESC LIMIT ?1");
     if (!p.ok()) return p.status();
-    Stmt s(d.db, *p);
+    Stmt s(*p);
     s.bind(1, std::clamp(limit, 1, 100000));
     std::vector<ModerationEntry> out;
-    int rc = 0;
-    while ((rc = s.step()) == SQLITE_ROW)
+    StepResult rc;
+    while ((rc = s.step()) == StepResult::Row)
         out.push_back({s.integer(0), s.text(1), s.text(2), s.text(3), s.text(4), s.text(5)});
-    if (rc != SQLITE_DONE) return s.error("cannot read the moderation log");
+    if (rc != StepResult::Done) return s.error("cannot read the moderation log");
     return out;
 }
 
@@ -1285,17 +1129,17 @@ Result<std::vector<std::vector<Account>>> AccountStore::collidingAccounts() {
                         "accounts GROUP BY match_key HAVING count(*) > 1) ORDER BY match_key, "
                         "created_ms, uid");
     if (!p.ok()) return p.status();
-    Stmt s(d.db, *p);
+    Stmt s(*p);
     std::vector<std::vector<Account>> groups;
     std::string last;
-    int rc;
-    while ((rc = s.step()) == SQLITE_ROW) {
+    StepResult rc;
+    while ((rc = s.step()) == StepResult::Row) {
         std::string match = s.text(10);  // after the account columns
         if (groups.empty() || match != last) groups.emplace_back();
         groups.back().push_back(d.readAccount(s));
         last = std::move(match);
     }
-    if (rc != SQLITE_DONE) return s.error("cannot read the accounts");
+    if (rc != StepResult::Done) return s.error("cannot read the accounts");
     return groups;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // AccountStore keeps the e-mail and password accounts of quorin-server and of the app's
-// embedded backend in one SQLite file of their own (WAL): accounts, password hashes
+// embedded backend on an engine (accountengine.h): one SQLite file of their own (WAL), or a
+// PostgreSQL database that several servers share: accounts, password hashes
 // (Argon2id), sessions with their ID and refresh tokens (only hashes are stored), one-time
 // codes for password resets and e-mail verification, and the failed sign-ins of the last
 // window. It speaks the accounts dialect: every refusal is a Status whose message is the
@@ -13,7 +14,8 @@
 // EXPIRED_OOB_CODE, USER_NOT_FOUND and USER_DISABLED come as Status::FailedPrecondition;
 // INVALID_ID_TOKEN (an ID token that is unknown, expired or revoked) and INVALID_REFRESH_TOKEN (a
 // refresh token that is unknown, expired or revoked) as Status::Unauthenticated. A failure of the
-// file itself is Status::Internal with a description for the log; a mail that cannot be
+// store itself is Status::Internal with a description for the log (Unavailable while a
+// PostgreSQL database cannot be reached); a mail that cannot be
 // handed on is Status::Unavailable, and so is a password that cannot be hashed or checked
 // now because the hashing pool's queue is full (message kPasswordHashingBusy).
 //
@@ -45,6 +47,12 @@ inline constexpr std::size_t kMaxDisplayNameCharacters = 256;
 struct AccountStoreOptions {
     // The SQLite file; created with its folder (owner-only) when missing.
     std::filesystem::path file;
+    // A PostgreSQL database (libpq URL or connection string) in place of the file: the one
+    // that several servers share. Its password, when the URL carries none and libpq's
+    // password file is not used, goes in postgresPassword (never in the URL on a command
+    // line, where every user of the machine can read it).
+    std::string postgres;
+    std::string postgresPassword;
 
     // Where the reset and verification mails go. Without a sender, sendOobCode fails with
     // Unavailable and creates no code.
@@ -170,7 +178,7 @@ public:
     AccountStore(const AccountStore&) = delete;
     AccountStore& operator=(const AccountStore&) = delete;
 
-    // Ok while the file answers; the dependency check of the embedded backend and the
+    // Ok while the file or database answers; the dependency check of the embedded backend and the
     // server's health answer use it.
     Status check();
     // How many password hashes and checks the hashing pool takes at once (running and

@@ -24,6 +24,9 @@ const char* const kServerUsage =
     "                     [--job-posts-per-day N]\n"
     "                     [--metrics-listen HOST:PORT]\n"
     "                     [--backup-every DURATION [--backup-dir DIR] [--backup-keep N]]\n"
+    "                     [--postgres URL [--postgres-password-file FILE]]\n"
+    "         --postgres URL: the accounts (sessions, throttling, mail limits) in a PostgreSQL\n"
+    "         database that several servers share; the tree stays in DIR (SQLite) for now\n"
     "       quorin-server backup --data DIR [--to FILE]\n"
     "       quorin-server restore --data DIR FILE\n"
     "       quorin-server --version\n";
@@ -76,6 +79,11 @@ Status applySetting(const std::string& name, const std::string& value, ServerCon
         c.smtpUser = value;
     } else if (name == "smtp-password-file") {
         c.smtpPasswordFile = value;
+    } else if (name == "postgres") {
+        if (value.empty()) return bad("expected a PostgreSQL URL (postgresql://user@host/db)");
+        c.postgres = value;
+    } else if (name == "postgres-password-file") {
+        c.postgresPasswordFile = value;
     } else if (name == "outbox") {
         c.outbox = value;
     } else if (name == "maintainer") {
@@ -273,6 +281,14 @@ Status validateServerConfig(const ServerConfig& config) {
     if (config.dataDir.empty()) return Status::InvalidArgument("--data DIR is required");
     if (config.tlsCert.empty() != config.tlsKey.empty()) {
         return Status::InvalidArgument("--tls-cert and --tls-key go together");
+    }
+    if (!config.postgresPasswordFile.empty() && config.postgres.empty())
+        return Status::InvalidArgument("--postgres-password-file goes with --postgres");
+    if (!config.postgres.empty() && config.backupEvery.count() > 0) {
+        return Status::InvalidArgument(
+            "--backup-every copies the data folder's SQLite files, and with --postgres the "
+            "accounts are not there: back them up with pg_dump and the tree with quorin-admin "
+            "export");
     }
     return Status::Ok();
 }

@@ -43,6 +43,10 @@
 //   --score-gains-per-minute N, --score-gains-per-day N  writes of one account that raise a
 //                        score (60 a minute, 2000 a day; 0: no bound)
 //   --job-posts-per-day N  jobs one account may post a day (20; 0: no bound)
+//   --postgres URL       the accounts in this PostgreSQL database (libpq URL or connection
+//                        string), which several servers may share; the tree stays in DIR
+//   --postgres-password-file FILE  ... with the password in this file (or libpq's own
+//                        password file; never on the command line)
 
 #include <chrono>
 #include <cstddef>
@@ -68,6 +72,8 @@ struct ServerConfig {
     bool smtpPlain = false;
     std::string smtpUser;
     std::filesystem::path smtpPasswordFile;
+    std::string postgres;  // empty: the accounts in <dataDir>/accounts.db
+    std::filesystem::path postgresPasswordFile;
     std::filesystem::path outbox;  // empty: <dataDir>/outbox
     std::vector<std::string> maintainers;
     std::string publicUrl;  // empty: derived from the listen address once bound

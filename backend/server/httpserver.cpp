@@ -168,6 +168,16 @@ Result<std::string> readFile(const std::filesystem::path& file) {
     return s.str();
 }
 
+// A password kept in a file of its own, without the line break that ends the file.
+Result<std::string> readPasswordFile(const std::filesystem::path& file) {
+    auto text = readFile(file);
+    if (!text.ok()) return text.status();
+    std::string password = std::move(text).value();
+    while (!password.empty() && (password.back() == '\n' || password.back() == '\r'))
+        password.pop_back();
+    return password;
+}
+
 // The processors this process may run on (its affinity, as taskset sets it), at least 1.
 int processors() {
     cpu_set_t set;
@@ -735,13 +745,9 @@ Result<std::unique_ptr<QuorinServer>> QuorinServer::create(ServerConfig config) 
             c.smtpPlain ? SmtpOptions::Security::Plain : SmtpOptions::Security::StartTls;
         smtp.username = c.smtpUser;
         if (!c.smtpPasswordFile.empty()) {
-            auto password = readFile(c.smtpPasswordFile);
+            auto password = readPasswordFile(c.smtpPasswordFile);
             if (!password.ok()) return password.status();
             smtp.password = std::move(password).value();
-            while (!smtp.password.empty() &&
-                   (smtp.password.back() == '\n' || smtp.password.back() == '\r')) {
-                smtp.password.pop_back();
-            }
         }
         impl->mail = std::make_shared<SmtpRelayMailSender>(std::move(smtp));
     } else {
@@ -750,6 +756,14 @@ Result<std::unique_ptr<QuorinServer>> QuorinServer::create(ServerConfig config) 
     }
     AccountStoreOptions accountOptions;
     accountOptions.file = c.dataDir / "accounts.db";
+    if (!c.postgres.empty()) {
+        accountOptions.postgres = c.postgres;
+        if (!c.postgresPasswordFile.empty()) {
+            auto password = readPasswordFile(c.postgresPasswordFile);
+            if (!password.ok()) return password.status();
+            accountOptions.postgresPassword = std::move(password).value();
+        }
+    }
     accountOptions.mail = impl->mail;
     accountOptions.serverUrl = c.publicUrl;
     accountOptions.mailFromAddress = c.mailFrom;
@@ -820,7 +834,8 @@ Result<std::unique_ptr<QuorinServer>> QuorinServer::create(ServerConfig config) 
     if (c.syncEveryWrite) impl->writing = std::make_unique<JobPool>(std::max(32, 4 * processors()));
 
     serverLog(
-        "listening on " + impl->url + "; data in " + c.dataDir.string() + "; rules " +
+        "listening on " + impl->url + "; data in " + c.dataDir.string() +
+        (c.postgres.empty() ? "" : " (the accounts in PostgreSQL)") + "; rules " +
         (c.rulesFile.empty() ? std::string("built in") : c.rulesFile.string()) + "; mail " +
         (c.smtpHost.empty()
              ? "to the outbox " + (c.outbox.empty() ? c.dataDir / "outbox" : c.outbox).string()

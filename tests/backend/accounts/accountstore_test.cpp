@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "../pg/pgcluster.h"
 #include "accounts_fixture.h"
 
 namespace quorin {
@@ -30,9 +31,19 @@ std::string outcome(const Status& s) {
     return s.ok() ? "ok" : s.message();
 }
 
+enum class Engine { Sqlite, Postgres };
+
 class AccountStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override { reopen(); }
+    void SetUp() override {
+        if (engine == Engine::Postgres) {
+            QUORIN_NEED_POSTGRES();
+            std::string why;
+            database = testing::sharedPgCluster().freshDatabase(&why);
+            ASSERT_FALSE(database.empty()) << why;
+        }
+        reopen();
+    }
 
     void reopen() {
         store.reset();
@@ -43,7 +54,55 @@ protected:
     AccountStoreOptions options() {
         AccountStoreOptions o = testing::testOptions(dir.path(), clock);
         o.maintainerEmails = maintainers;
+        if (engine == Engine::Postgres) {
+            o.file.clear();
+            o.postgres = database;
+            o.postgresPassword = testing::sharedPgCluster().password();
+        }
         return o;
+    }
+    // Everything the store keeps, as bytes (after the store is closed): the SQLite file and
+    // its log, or the text of every row of the database.
+    std::string storedBytes() {
+        std::string bytes;
+        if (engine == Engine::Sqlite) {
+            for (const char* name : {"accounts.sqlite", "accounts.sqlite-wal"}) {
+                std::ifstream in(dir.path() / name, std::ios::binary);
+                std::stringstream ss;
+                ss << in.rdbuf();
+                bytes += ss.str();
+            }
+            return bytes;
+        }
+        for (const char* table :
+             {"accounts", "sessions", "id_tokens", "oob_codes", "throttle", "moderation_log"}) {
+            std::vector<std::string> rows;
+            const std::string err = testing::sharedPgCluster().execute(
+                database, std::string("SELECT t::text FROM ") + table + " t", &rows);
+            EXPECT_EQ(err, "");
+            for (const auto& r : rows) bytes += r + "\n";
+        }
+        return bytes;
+    }
+    // The stored password hash of the only account.
+    std::string storedPasswordHash() {
+        if (engine == Engine::Postgres) {
+            std::vector<std::string> rows;
+            EXPECT_EQ(testing::sharedPgCluster().execute(
+                          database, "SELECT password_hash FROM accounts", &rows),
+                      "");
+            return rows.empty() ? "" : rows[0];
+        }
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open((dir.path() / "accounts.sqlite").c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT password_hash FROM accounts", -1, &st, nullptr);
+        std::string hash;
+        if (sqlite3_step(st) == SQLITE_ROW)
+            hash = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return hash;
     }
     AccountSession signUp(const std::string& email, const std::string& password = "secret1") {
         auto s = store->signUp(email, password);
@@ -56,13 +115,30 @@ protected:
         return mails.empty() ? "" : testing::oobCodeIn(mails[0]);
     }
 
+    Engine engine = Engine::Sqlite;
+    std::string database;  // the PostgreSQL database's URL
     TempDir dir;
     TestClock clock;
     std::vector<std::string> maintainers;
     std::unique_ptr<AccountStore> store;
 };
 
-TEST_F(AccountStoreTest, SignUpAndSignInAnswerTheDialectsCodes) {
+// The store's behaviour, the same on every engine.
+class AccountStoreEngines : public AccountStoreTest,
+                            public ::testing::WithParamInterface<Engine> {
+protected:
+    void SetUp() override {
+        engine = GetParam();
+        AccountStoreTest::SetUp();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(, AccountStoreEngines, ::testing::Values(Engine::Sqlite, Engine::Postgres),
+                         [](const ::testing::TestParamInfo<Engine>& info) {
+                             return info.param == Engine::Sqlite ? "Sqlite" : "Postgres";
+                         });
+
+TEST_P(AccountStoreEngines, SignUpAndSignInAnswerTheDialectsCodes) {
     signUp("Ada@Example.com");
     struct Case {
         const char* what;
@@ -109,7 +185,7 @@ TEST_F(AccountStoreTest, SignUpAndSignInAnswerTheDialectsCodes) {
     EXPECT_EQ(store->signIn("ADA@EXAMPLE.COM", "secret1")->account.email, "Ada@Example.com");
 }
 
-TEST_F(AccountStoreTest, SessionTokensIdentifyTheAccountAndAreNotStoredInTheClear) {
+TEST_P(AccountStoreEngines, SessionTokensIdentifyTheAccountAndAreNotStoredInTheClear) {
     const AccountSession s = signUp("Ada@Example.com", "correct horse");
     EXPECT_EQ(s.account.uid.size(), 28u);
     EXPECT_EQ(s.idToken.size(), 43u);  // 256 bits in base64url
@@ -131,13 +207,7 @@ TEST_F(AccountStoreTest, SessionTokensIdentifyTheAccountAndAreNotStoredInTheClea
     EXPECT_NE(again.idToken, s.idToken);
 
     store.reset();  // closes the file, so that the WAL is folded in
-    std::string bytes;
-    for (const char* name : {"accounts.sqlite", "accounts.sqlite-wal"}) {
-        std::ifstream in(dir.path() / name, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        bytes += ss.str();
-    }
+    const std::string bytes = storedBytes();
     ASSERT_NE(bytes.find("ada@example.com"), std::string::npos);
     for (const std::string& secret :
          {std::string("correct horse"), s.idToken, s.refreshToken, again.idToken})
@@ -151,7 +221,7 @@ struct Try {
     std::string source, password;
 };
 
-TEST_F(AccountStoreTest, FailedSignInsSlowTheirSourceAndNeverKeepOutTheOwner) {
+TEST_P(AccountStoreEngines, FailedSignInsSlowTheirSourceAndNeverKeepOutTheOwner) {
     signUp("ada@example.com");
     const std::string attacker = "203.0.113.9", owner = "198.51.100.7";
     auto run = [&](const std::string& email, const std::vector<Try>& tries) {
@@ -200,7 +270,7 @@ TEST_F(AccountStoreTest, FailedSignInsSlowTheirSourceAndNeverKeepOutTheOwner) {
               "bad bad bad slow ok");
 }
 
-TEST_F(AccountStoreTest, AnUnknownAddressIsCheckedOnTheHashingPoolLikeAKnownOne) {
+TEST_P(AccountStoreEngines, AnUnknownAddressIsCheckedOnTheHashingPoolLikeAKnownOne) {
     // One hashing thread and no queue: while another caller hashes, a sign-in that checks a
     // password is refused as busy. An unknown address must be one of them (it once skipped
     // the check and answered hundreds of times faster; bench/accounts_probe.py times both).
@@ -230,7 +300,7 @@ TEST_F(AccountStoreTest, AnUnknownAddressIsCheckedOnTheHashingPoolLikeAKnownOne)
     EXPECT_TRUE(seen.count(kPasswordHashingBusy)) << ::testing::PrintToString(seen);
 }
 
-TEST_F(AccountStoreTest, IdTokensExpireAfterAnHourAndRefreshTokensGiveNewOnes) {
+TEST_P(AccountStoreEngines, IdTokensExpireAfterAnHourAndRefreshTokensGiveNewOnes) {
     const AccountSession s = signUp("ada@example.com");
     clock.advance(60 * kMinute - 1);
     EXPECT_EQ(outcome(store->verifyIdToken(s.idToken)), "ok");
@@ -255,7 +325,7 @@ TEST_F(AccountStoreTest, IdTokensExpireAfterAnHourAndRefreshTokensGiveNewOnes) {
     EXPECT_EQ(outcome(store->refresh(s.refreshToken)), "INVALID_REFRESH_TOKEN");
 }
 
-TEST_F(AccountStoreTest, SignOutEndsOnlyItsOwnSession) {
+TEST_P(AccountStoreEngines, SignOutEndsOnlyItsOwnSession) {
     const AccountSession phone = signUp("ada@example.com");
     const AccountSession laptop = store->signIn("ada@example.com", "secret1").value();
     const AccountSession tablet = store->signIn("ada@example.com", "secret1").value();
@@ -273,7 +343,7 @@ TEST_F(AccountStoreTest, SignOutEndsOnlyItsOwnSession) {
     EXPECT_EQ(outcome(store->refresh(tablet.refreshToken)), "ok");
 }
 
-TEST_F(AccountStoreTest, ATokenVerifiedBeforeItIsRevokedIsRefusedAfter) {
+TEST_P(AccountStoreEngines, ATokenVerifiedBeforeItIsRevokedIsRefusedAfter) {
     // Verified answers are kept between requests; every way of ending a token must end it.
     const std::vector<std::pair<std::string, std::function<Status(const AccountSession&)>>>
         revocations = {
@@ -294,7 +364,7 @@ TEST_F(AccountStoreTest, ATokenVerifiedBeforeItIsRevokedIsRefusedAfter) {
     }
 }
 
-TEST_F(AccountStoreTest, PasswordChangeRevokesOlderSessionsAndNeedsARecentSignIn) {
+TEST_P(AccountStoreEngines, PasswordChangeRevokesOlderSessionsAndNeedsARecentSignIn) {
     const AccountSession phone = signUp("ada@example.com");
     const AccountSession laptop = store->signIn("ada@example.com", "secret1").value();
     const AccountSession bob = signUp("bob@example.com");
@@ -324,7 +394,7 @@ TEST_F(AccountStoreTest, PasswordChangeRevokesOlderSessionsAndNeedsARecentSignIn
     EXPECT_EQ(outcome(store->signIn("ada@example.com", "new secret")), "ok");
 }
 
-TEST_F(AccountStoreTest, ProfileUpdatesChangeOnlyTheNamedFields) {
+TEST_P(AccountStoreEngines, ProfileUpdatesChangeOnlyTheNamedFields) {
     const AccountSession s = signUp("ada@example.com");
     auto r = store->update(s.idToken,
                            {.displayName = " Ada L. ", .photoUrl = "https://example.com/a.png"});
@@ -352,7 +422,7 @@ TEST_F(AccountStoreTest, ProfileUpdatesChangeOnlyTheNamedFields) {
     EXPECT_EQ(store->lookup(s.idToken)->photoUrl, "");
 }
 
-TEST_F(AccountStoreTest, PasswordResetThroughTheOutbox) {
+TEST_P(AccountStoreEngines, PasswordResetThroughTheOutbox) {
     const AccountSession old = signUp("Ada@Example.com");
     for (int i = 0; i < 10; ++i) store->signIn("ada@example.com", "wrong!");
 
@@ -394,7 +464,7 @@ TEST_F(AccountStoreTest, PasswordResetThroughTheOutbox) {
     EXPECT_TRUE(in->account.emailVerified);
 }
 
-TEST_F(AccountStoreTest, OneTimeCodesExpireAndAreTiedToTheirAddress) {
+TEST_P(AccountStoreEngines, OneTimeCodesExpireAndAreTiedToTheirAddress) {
     const AccountSession s = signUp("ada@example.com");
     ASSERT_TRUE(store->sendOobCode(OobKind::PasswordReset, "ada@example.com", "").ok());
     const std::string reset = onlyMailCode();
@@ -422,7 +492,7 @@ TEST_F(AccountStoreTest, OneTimeCodesExpireAndAreTiedToTheirAddress) {
     EXPECT_EQ(outcome(store->confirmEmailVerification(verify)), "INVALID_OOB_CODE");
 }
 
-TEST_F(AccountStoreTest, MailsToOneAddressAreLimitedWhetherItHasAnAccountOrNot) {
+TEST_P(AccountStoreEngines, MailsToOneAddressAreLimitedWhetherItHasAnAccountOrNot) {
     signUp("ada@example.com");
     for (const char* email : {"ada@example.com", "nobody@example.com"}) {
         for (int i = 0; i < 5; ++i)
@@ -435,7 +505,7 @@ TEST_F(AccountStoreTest, MailsToOneAddressAreLimitedWhetherItHasAnAccountOrNot) 
     EXPECT_EQ(outcome(store->sendOobCode(OobKind::PasswordReset, "ada@example.com", "")), "ok");
 }
 
-TEST_F(AccountStoreTest, ADisplayNameNeverReachesTheMailsTheServiceSends) {
+TEST_P(AccountStoreEngines, ADisplayNameNeverReachesTheMailsTheServiceSends) {
     // Anyone may set their display name; the mails go out from the service's own sender, so a
     // name that reads as a notice with a link of its own must not be put above the real one.
     const AccountSession s = signUp("ada@example.com");
@@ -459,7 +529,7 @@ public:
     Status send(const MailMessage&) override { return Status::Internal("relay refused"); }
 };
 
-TEST_F(AccountStoreTest, ACodeWhoseMailFailedIsNotCreated) {
+TEST_P(AccountStoreEngines, ACodeWhoseMailFailedIsNotCreated) {
     AccountStoreOptions o = options();
     o.mail = std::make_shared<FailingMail>();
     store.reset();
@@ -475,7 +545,7 @@ TEST_F(AccountStoreTest, ACodeWhoseMailFailedIsNotCreated) {
               Status::Code::Unavailable);
 }
 
-TEST_F(AccountStoreTest, MaintainersComeFromTheConfigurationOnceVerifiedAndFromTheRole) {
+TEST_P(AccountStoreEngines, MaintainersComeFromTheConfigurationOnceVerifiedAndFromTheRole) {
     maintainers = {"Boss@Example.com", "chief@example.com"};
     reopen();
     const AccountSession boss = signUp("boss@example.COM");
@@ -507,7 +577,7 @@ TEST_F(AccountStoreTest, MaintainersComeFromTheConfigurationOnceVerifiedAndFromT
     EXPECT_EQ(outcome(store->findByUid("nobody")), "USER_NOT_FOUND");
 }
 
-TEST_F(AccountStoreTest, DeletingAnAccountEndsItsSessionsAndFreesTheAddress) {
+TEST_P(AccountStoreEngines, DeletingAnAccountEndsItsSessionsAndFreesTheAddress) {
     const AccountSession s = signUp("ada@example.com");
     const AccountSession other = store->signIn("ada@example.com", "secret1").value();
     clock.advance(5 * kMinute + 1);
@@ -520,7 +590,7 @@ TEST_F(AccountStoreTest, DeletingAnAccountEndsItsSessionsAndFreesTheAddress) {
     EXPECT_NE(signUp("ADA@example.com").account.uid, s.account.uid);
 }
 
-TEST_F(AccountStoreTest, AccountsAndSessionsSurviveReopening) {
+TEST_P(AccountStoreEngines, AccountsAndSessionsSurviveReopening) {
     const AccountSession s = signUp("ada@example.com");
     reopen();
     EXPECT_EQ(outcome(store->verifyIdToken(s.idToken)), "ok");
@@ -529,7 +599,7 @@ TEST_F(AccountStoreTest, AccountsAndSessionsSurviveReopening) {
     EXPECT_EQ(outcome(store->check()), "ok");
 }
 
-TEST_F(AccountStoreTest, PasswordsHashedWithOtherCostsAreUpgradedAtSignIn) {
+TEST_P(AccountStoreEngines, PasswordsHashedWithOtherCostsAreUpgradedAtSignIn) {
     signUp("ada@example.com");
     AccountStoreOptions o = options();
     o.opsLimit = 3;
@@ -538,14 +608,7 @@ TEST_F(AccountStoreTest, PasswordsHashedWithOtherCostsAreUpgradedAtSignIn) {
     EXPECT_EQ(outcome(store->signIn("ada@example.com", "secret1")), "ok");
     store.reset();
 
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((dir.path() / "accounts.sqlite").c_str(), &db), SQLITE_OK);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT password_hash FROM accounts", -1, &st, nullptr);
-    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-    const std::string hash = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    sqlite3_finalize(st);
-    sqlite3_close(db);
+    const std::string hash = storedPasswordHash();
     EXPECT_EQ(hash.rfind("$argon2id$", 0), 0u);
     EXPECT_NE(hash.find("t=3,"), std::string::npos) << hash;
 }
@@ -631,7 +694,7 @@ TEST(EmailForms, OneMailboxHasOneStoredFormAndOneMatchKey) {
     EXPECT_EQ(got, want);
 }
 
-TEST_F(AccountStoreTest, EverySpellingOfAnAddressMeetsItsOneAccount) {
+TEST_P(AccountStoreEngines, EverySpellingOfAnAddressMeetsItsOneAccount) {
     const AccountSession jose = signUp(" Jose\u0301@B\u00fccher.example");
     EXPECT_EQ(jose.account.email, "Jos\u00e9@xn--bcher-kva.example");
     const AccountSession ada = signUp("ada@example.com");

@@ -81,6 +81,29 @@ TEST(ServerConfigTest, FlagsOverTheConfigFile) {
     EXPECT_EQ(host + " " + std::to_string(port), "::1 8787");
 }
 
+TEST(ServerConfigTest, PostgresSettingsGoTogether) {
+    auto ok = parseServerArguments({"--data", "d", "--postgres", "postgresql://quorin@db/quorin",
+                                    "--postgres-password-file", "/etc/quorin/pg"});
+    ASSERT_TRUE(ok.ok()) << ok.status().toString();
+    EXPECT_TRUE(validateServerConfig(*ok).ok());
+    EXPECT_EQ(ok->postgres + " " + ok->postgresPasswordFile.string(),
+              "postgresql://quorin@db/quorin /etc/quorin/pg");
+    const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+        {{"--data", "d", "--postgres-password-file", "f"},
+         "--postgres-password-file goes with --postgres"},
+        {{"--data", "d", "--postgres", "host=db", "--backup-every", "6h"},
+         "--backup-every copies the data folder's SQLite files"},
+    };
+    for (const auto& [args, error] : refused) {
+        auto c = parseServerArguments(args);
+        ASSERT_TRUE(c.ok()) << c.status().toString();
+        const Status s = validateServerConfig(*c);
+        EXPECT_EQ(s.message().substr(0, error.size()), error);
+    }
+    EXPECT_EQ(parseServerArguments({"--data", "d", "--postgres", ""}).status().message().substr(0, 11),
+              "--postgres:");
+}
+
 TEST(AccessLogTest, SecretsInTheQueryLoseTheirValues) {
     struct Case {
         std::string target, logged;

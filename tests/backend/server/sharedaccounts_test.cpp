@@ -1,0 +1,122 @@
+// Two quorin-servers whose accounts are in one PostgreSQL database (--postgres): a session
+// ended on one is refused by the other and ends the other's change streams, and a database
+// that stops makes both answer 503 until it is back.
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "../pg/pgcluster.h"
+#include "serverfixture.h"
+
+namespace quorin::test {
+namespace {
+
+class SharedAccountsServers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QUORIN_NEED_POSTGRES();
+        std::string why;
+        database = quorin::testing::sharedPgCluster().freshDatabase(&why);
+        ASSERT_FALSE(database.empty()) << why;
+        const auto passwordFile = dir.path() / "pg-password";
+        std::ofstream(passwordFile) << quorin::testing::sharedPgCluster().password() << "\n";
+        const auto rules = dir.path() / "rules.json";
+        std::ofstream(rules) << R"({"rules": {".read": "auth != null", ".write": false}})";
+        for (auto& server : servers)
+            server = std::make_unique<ServerFixture>([&](ServerConfig& c) {
+                c.postgres = database;
+                c.postgresPasswordFile = passwordFile;
+                c.rulesFile = rules;
+                c.streamTokenCheck = std::chrono::milliseconds(200);
+            });
+    }
+    Reply lookup(ServerFixture& on, const TestUser& user) {
+        return on.accounts("lookup", Value{{"idToken", user.idToken}});
+    }
+
+    TempDir dir;
+    std::string database;
+    std::unique_ptr<ServerFixture> servers[2];
+};
+
+TEST_F(SharedAccountsServers, ASignOutOnOneServerIsRefusedOnTheOther) {
+    ServerFixture &a = *servers[0], &b = *servers[1];
+    const TestUser ada = a.signUp("ada@example.com");
+    ASSERT_EQ(lookup(b, ada).status, 200) << lookup(b, ada).text;
+    ASSERT_EQ(lookup(b, ada).status, 200);
+    ASSERT_EQ(a.accounts("signOut", Value{{"idToken", ada.idToken}}).status, 200);
+    const Reply after = lookup(b, ada);
+    EXPECT_EQ(after.status, 400);
+    EXPECT_EQ(after.error(), "INVALID_ID_TOKEN");
+    // The address is taken on both.
+    EXPECT_EQ(b.accounts("signUp", Value{{"email", "ada@example.com"}, {"password", "secret1"}})
+                  .error(),
+              "EMAIL_EXISTS");
+}
+
+// What a change stream of `user` on `port` receives until it ends or `seconds` pass, after
+// `then` has run once the stream is open.
+std::string streamText(int port, const TestUser& user, const std::function<void()>& then,
+                       int seconds = 5) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return "no connection";
+    const std::string req = "GET /x.json?auth=" + enc(user.idToken) +
+                            " HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/event-stream\r\n\r\n";
+    ::send(fd, req.data(), req.size(), MSG_NOSIGNAL);
+    std::string text;
+    bool ran = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+        if (!ran && text.find("event: put") != std::string::npos) {
+            then();
+            ran = true;
+        }
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) != 1) continue;
+        char buf[4096];
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
+
+TEST_F(SharedAccountsServers, ASignOutOnOneServerEndsStreamsOnTheOther) {
+    const TestUser ada = servers[0]->signUp("ada@example.com");
+    const std::string text = streamText(servers[1]->server().port(), ada, [&] {
+        ASSERT_EQ(servers[0]->accounts("signOut", Value{{"idToken", ada.idToken}}).status, 200);
+    });
+    EXPECT_NE(text.find("event: auth_revoked"), std::string::npos) << text;
+}
+
+TEST_F(SharedAccountsServers, AStoppedDatabaseAnswers503UntilItIsBack) {
+    const TestUser ada = servers[0]->signUp("ada@example.com");
+    auto& cluster = quorin::testing::sharedPgCluster();
+    ASSERT_TRUE(cluster.stopServer());
+    for (auto& s : servers) {
+        const Reply health = s->request("GET", "/health");
+        EXPECT_EQ(health.status, 503) << health.text;
+        EXPECT_NE(health.text.find("the accounts cannot be read"), std::string::npos)
+            << health.text;
+        EXPECT_EQ(lookup(*s, ada).status, 503);
+    }
+    ASSERT_TRUE(cluster.startServer());
+    for (auto& s : servers) {
+        EXPECT_EQ(s->request("GET", "/health").status, 200);
+        EXPECT_EQ(lookup(*s, ada).status, 200);
+    }
+}
+
+}  // namespace
+}  // namespace quorin::test
