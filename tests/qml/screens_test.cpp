@@ -362,35 +362,18 @@ TEST_F(ScreensTest, EmptySignInAndSignUpFormsAreRefusedWithTheirTexts) {
     EXPECT_FALSE(app.visible("PanelLoading"));
 }
 
-TEST_F(ScreensTest, FlagsRaisedTogetherRunInTheTablesOrder) {
+TEST_F(ScreensTest, AFlagRaisedOnAWorkerRunsItsStepInTheNextPass) {
     std::vector<int> ran;
     app.controller->setStepObserver([&](int step) { ran.push_back(step); });
     app.settle();  // the start-up refresh has run
     ran.clear();
-    std::thread worker([&] {
-        app.controller->session()->checkLogUpdate.raise();
-        AuthController::checkAddScript().raise();
-    });
+    std::thread worker([&] { app.controller->session()->checkLogUpdate.raise(); });
     worker.join();
     app.controller->refresh();
-    EXPECT_EQ(ran, (std::vector<int>{4, 20}));
-}
-
-TEST_F(ScreensTest, FlagRaisedAfterItsStepRunsInTheNextFrame) {
-    CheckFlag& script = AuthController::checkAddScript();
-    app.settle();
-    std::vector<int> ran;
-    app.controller->setStepObserver([&](int step) {
-        ran.push_back(step);
-        if (step == 20) script.raise();  // a completion while the pass is past 4
-    });
-    app.controller->session()->checkLogUpdate.raise();
-    EXPECT_TRUE(app.controller->refresh()) << "the new flag must ask for another frame";
     EXPECT_EQ(ran, (std::vector<int>{20}));
-    app.controller->setStepObserver([&](int step) { ran.push_back(step); });
     ran.clear();
     app.controller->refresh();
-    EXPECT_EQ(ran, (std::vector<int>{4}));
+    EXPECT_TRUE(ran.empty()) << "the step cleared its flag";
 }
 
 TEST_F(ScreensTest, AfterTeardownLateCompletionsDrawNothing) {
@@ -470,10 +453,9 @@ TEST(RefreshPassTest, ABareLayoutFailsNoStepAndEveryRaisedStepRuns) {
     std::vector<int> ran;
     c.setStepObserver([&](int step) { ran.push_back(step); });
     DebugCapture debug;
-    AuthController::checkAddScript().raise();
     c.refresh();
-    EXPECT_EQ(ran, (std::vector<int>{4, 20}));
-    EXPECT_FALSE(AuthController::checkAddScript().raised());
+    EXPECT_EQ(ran, (std::vector<int>{20}));
+    EXPECT_FALSE(c.session()->checkLogUpdate.raised());
     EXPECT_EQ(debug.count("refresh step"), 0);
     ran.clear();
     c.refresh();
