@@ -4,7 +4,6 @@
 
 #include "src/shell/authcontroller.h"
 #include "src/shell/interimports.h"
-#include "src/shell/interimscriptpanel.h"
 
 namespace quorin {
 
@@ -41,10 +40,11 @@ App::App(AppServices& services, std::unique_ptr<Scheduler> scheduler, QObject* p
     m_controller->setMayaLink(m_maya);
     m_ports.runs = m_maya;
     m_ports.counts = m_maya;
-    // Until the library takes a received script as a draft of its own, it gets the old panel.
-    m_interimScriptPanel =
-        new InterimScriptPanel(m_controller->screenSystem(), *m_ports.library, this);
-    connect(m_maya, &MayaLink::scriptReceived, m_interimScriptPanel, &InterimScriptPanel::show);
+    // Each script that Maya sends becomes a draft of the library's, queued behind the one shown.
+    connect(m_maya, &MayaLink::scriptReceived, library(), [l = library()](const ScriptFromMaya& s) {
+        l->receiveScript(s.name(), s.icon(), s.language(), s.command(), s.software(),
+                         s.description());
+    });
     // voice
     m_voice = new VoiceCommands(*m_ports.runs, *m_ports.library, *m_scheduler, this);
     m_controller->setVoice(m_voice);

@@ -28,7 +28,6 @@
 namespace quorin {
 
 class InterimPorts;
-class InterimScriptPanel;
 
 class App : public QObject {
     Q_OBJECT
@@ -86,8 +85,6 @@ public:
     PlayersBoard* players() const { return m_players; }
     // maya
     MayaLink* maya() const { return m_maya; }
-    // The add-script panel of a received script, until the library offers it as a draft.
-    InterimScriptPanel* interimScriptPanel() const { return m_interimScriptPanel; }
     // voice
     VoiceCommands* voice() const { return m_voice; }
     // library
@@ -114,7 +111,6 @@ private:
     PlayersBoard* m_players = nullptr;
     // maya
     MayaLink* m_maya = nullptr;
-    InterimScriptPanel* m_interimScriptPanel = nullptr;
     // voice
     VoiceCommands* m_voice = nullptr;
     // library

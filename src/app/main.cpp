@@ -207,6 +207,9 @@ private:
             const int index = item ? item->property("model").toStringList().indexOf(rest) : -1;
             if (index < 0) return fail(QStringLiteral("no option ") + rest + " in " + name);
             item->setProperty("currentIndex", index);
+            // As a tap on the option: the form the list belongs to takes the choice.
+            if (item->metaObject()->indexOfSignal("activated(int)") >= 0)
+                QMetaObject::invokeMethod(item, "activated", Q_ARG(int, index));
             return true;
         }
         if (verb == QLatin1String("click")) {

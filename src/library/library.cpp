@@ -14,9 +14,7 @@
 
 #include "client/counter.h"
 #include "client/database.h"
-#include "src/core/elements.h"
 #include "src/core/preferences.h"
-#include "src/core/receivedscript.h"
 #include "layout/paths.h"
 #include "src/library/catalog.h"
 #include "src/library/names.h"
@@ -24,8 +22,6 @@
 #include "src/ui/themeimage.h"
 
 namespace quorin {
-
-namespace core_el = core_elements;
 
 Q_LOGGING_CATEGORY(lcLibrary, "quorin.library")
 
@@ -60,7 +56,6 @@ void Library::provideIcons() {
 }
 
 void Library::start() {
-    received::wakeSession(m_ctx.session());
     if (AppServices* services = m_ctx.services()) {
         const int stored = services->preferences().getInt(PrefKey::columns);
         m_columns = std::clamp(stored, 1, 4);
@@ -68,9 +63,7 @@ void Library::start() {
     }
 }
 
-void Library::registerSteps(RefreshLoop& loop) {
-    loop.add(4, received::checkAddScript(), [this] { return stepAddScript(); });
-}
+void Library::registerSteps(RefreshLoop&) {}
 
 
 void Library::setOpenPanel(const QString& panel) {
@@ -89,11 +82,6 @@ QString Library::deleteTitle() const {
 QString Library::deleteNote() const {
     return QStringLiteral("The script “%1” is removed from the category “%2” for good.")
         .arg(m_subject, m_currentCategory.value_or(QString()));
-}
-
-QString Library::text(QObject* panel, const QString& child, const char* property) {
-    QQuickItem* e = ScreenSystem::child(panel, child);
-    return e ? e->property(property).toString() : QString();
 }
 
 // The user that the account service reports now, also kept as the session's user.
@@ -171,22 +159,8 @@ void Library::selectCategory(std::optional<QString> cat) {
     listScripts(*caches.scriptsDict.take(), false);
 }
 
-Library::AddScriptForm Library::readForm(const SaveTarget& t) {
-    if (t.draft) return AddScriptForm{t.draft->name(), t.draft->category(), t.draft->fields()};
-    QObject* panel = t.panel;
-    AddScriptForm f;
-    f.name = text(panel, core_el::nameText);
-    f.category = text(panel, core_el::Dropdown, "currentText");
-    f.fields.type = text(panel, core_el::LanguageValue).toStdString();
-    f.fields.description = text(panel, core_el::descriptionText).toStdString();
-    f.fields.icon = text(panel, core_el::IconByteLabel).toStdString();
-    f.fields.documentation = text(panel, core_el::websiteText).toStdString();
-    f.fields.video = text(panel, core_el::scriptVideoText).toStdString();
-    f.fields.software = text(panel, core_el::SoftwareValue).toStdString();
-    QQuickItem* toggle = ScreenSystem::child(panel, core_el::ScriptPublicToggle);
-    f.fields.isPublic = toggle && toggle->property("checked").toBool();
-    f.fields.command = text(panel, core_el::ScriptValue).toStdString();
-    return f;
+Library::AddScriptForm Library::readForm(const ScriptDraft& d) {
+    return AddScriptForm{d.name(), d.category(), d.fields()};
 }
 // A form without a name, a script text or a category writes nothing, silently.
 bool Library::incomplete(const AddScriptForm& f) {
@@ -200,14 +174,9 @@ bool Library::refused(const AddScriptForm& f) {
 }
 // After a save or replace: the panel closes (the next draft shows) and the count and score
 // rise.
-void Library::finishSave(const SaveTarget& t) {
+void Library::finishSave(ScriptDraft* d) {
     closeAddCategoryPanel();
-    if (t.draft) {
-        dropDraft(t.draft);
-    } else {
-        ScreenSystem::destroy(t.panel);
-        received::newScriptInstance() = nullptr;
-    }
+    dropDraft(d);
     increaseScriptNumber();
 }
 
@@ -340,23 +309,13 @@ void Library::drawCategories() {
 
 // ---- Saving scripts from the add-script panel
 
-Status Library::stepAddScript() {  // 4
-    addScriptToDB();
-    received::checkAddScript().clear();
-    return Status::Ok();
-}
-
-void Library::addScriptToDB() {
-    storeScript(SaveTarget{received::newScriptInstance(), nullptr});
-}
-
-void Library::storeScript(const SaveTarget& t) {
+void Library::storeScript(ScriptDraft* d) {
     const std::optional<User> u = currentUser();
-    if ((!t.panel && !t.draft) || !u) return;
-    const AddScriptForm f = readForm(t);
+    if (!d || !u) return;
+    const AddScriptForm f = readForm(*d);
     if (incomplete(f)) {
-        // The panel stays open; it says what is missing where it can.
-        showPanelError(t, f.name.isEmpty() ? QStringLiteral("Give the script a name.")
+        // The panel stays open and says what is missing.
+        d->setError(f.name.isEmpty() ? QStringLiteral("Give the script a name.")
                           : f.fields.command.empty()
                               ? QStringLiteral("The script has no code.")
                               : QStringLiteral("Choose a category for the script "
@@ -370,13 +329,13 @@ void Library::storeScript(const SaveTarget& t) {
         return s.key() == f.name.toStdString();
     });
     if (taken) {
-        m_replaceTarget = t;
+        m_replaceTarget = d;
         openReplacePanel();
     } else {
         m_ctx.services()->database().update(
             addScriptUpdate(u->uid, f.category.toStdString(), f.name.toStdString(), f.fields),
             [](Status) {});
-        finishSave(t);
+        finishSave(d);
     }
     refreshCategories();
 }
@@ -393,31 +352,25 @@ void Library::openReplacePanel() {
 
 void Library::replaceScriptToDB(QObject*) {
     setReplaceAsked(false);
-    // The form that asked; the newest add-script panel when the question came from outside.
-    SaveTarget t = m_replaceTarget;
-    m_replaceTarget = {};
-    if (!t.draft && !t.panel) t.panel = received::newScriptInstance();
+    // The draft that asked; the one shown when the question came from outside.
+    ScriptDraft* d = m_replaceTarget ? m_replaceTarget.data() : draft();
+    m_replaceTarget = nullptr;
     const std::optional<User> u = currentUser();
     if (!u) return;
-    if (t.panel || t.draft) {
-        const AddScriptForm f = readForm(t);
+    if (d) {
+        const AddScriptForm f = readForm(*d);
         if (incomplete(f)) return refreshCategories();
         if (refused(f)) return;
         m_ctx.services()->database().update(
             replaceScriptUpdate(u->uid, f.category.toStdString(), f.name.toStdString(), f.fields),
             [](Status) {});
-        finishSave(t);
+        finishSave(d);
     }
     refreshCategories();
 }
 
 void Library::closeReplacePanel(QObject*) {
     setReplaceAsked(false);
-}
-
-void Library::closeAddScriptPanel() {
-    if (draft()) return cancelDraft();
-    m_ctx.screen().hide(core_el::AddScriptPanel);
 }
 
 // ---- Categories
@@ -812,15 +765,6 @@ void Library::popup(const QString& title, const QString& message) {
     m_popups.ShowPopup(title, message);
 }
 
-void Library::showPanelError(const SaveTarget& t, const QString& message) {
-    if (t.draft) return t.draft->setError(message);
-    QObject* panel = t.panel;
-    if (QQuickItem* label = ScreenSystem::child(panel, QStringLiteral("ScriptErrorText"))) {
-        label->setProperty("text", message);
-        label->setVisible(!message.isEmpty());
-    }
-}
-
 // A draft of a script written in the app, shown at once (ahead of those from Maya): the code
 // and the language can be changed, the categories are the user's own with the listed one
 // chosen.
@@ -855,7 +799,12 @@ void Library::receiveScript(const QString& name, const QString& icon, const QStr
     auto draft = std::make_unique<ScriptDraft>(ScriptDraft::Kind::FromMaya,
                                                QStringLiteral("Script from Maya"));
     draft->setName(name);
-    draft->setIcon(icon, m_icons->url(icon));
+    // An icon that is not a Base64 PNG leaves the panel's own picture; the script can still
+    // be stored.
+    const QUrl iconUrl = m_icons->url(icon);
+    if (!icon.isEmpty() && iconUrl.isEmpty())
+        qCDebug(lcLibrary) << "the icon of the received script is not a Base64 image";
+    draft->setIcon(icon, iconUrl);
     draft->setLanguage(language);
     draft->setCommand(command);
     draft->setSoftware(software);
@@ -870,7 +819,7 @@ void Library::saveDraft() {
     ScriptDraft* d = draft();
     if (!d || !d->ready()) return;
     if (d->kind() == ScriptDraft::Kind::EditCode) return saveEditedScript(d);
-    storeScript(SaveTarget{nullptr, d});
+    storeScript(d);
 }
 
 void Library::cancelDraft() {
@@ -1021,14 +970,13 @@ void Library::openEditCodePanel(const QString& scriptName) {
 void Library::saveEditedScript(ScriptDraft* draft) {
     const std::optional<User> u = currentUser();
     if (!u || !m_edited || m_edited->draft != draft) return;
-    const SaveTarget panel{nullptr, draft};
-    const AddScriptForm f = readForm(panel);
+    const AddScriptForm f = readForm(*draft);
     const EditedScript& was = *m_edited;
     if (f.fields.command.empty())
-        return showPanelError(panel, QStringLiteral("The script has no code."));
-    if (f.name.isEmpty()) return showPanelError(panel, QStringLiteral("Give the script a name."));
+        return draft->setError(QStringLiteral("The script has no code."));
+    if (f.name.isEmpty()) return draft->setError(QStringLiteral("Give the script a name."));
     if (Status n = checkName(NameKind::Script, f.name.toStdString()); !n.ok())
-        return showPanelError(panel, QString::fromStdString(n.message()));
+        return draft->setError(QString::fromStdString(n.message()));
     const std::string cat = was.category.toStdString();
     const std::string name = f.name.toStdString();
     UpdateMap m;
@@ -1046,8 +994,7 @@ void Library::saveEditedScript(ScriptDraft* draft) {
         const auto scripts = categoryScripts(*m_shared->categoriesDict.take(), cat);
         if (std::any_of(scripts.begin(), scripts.end(),
                         [&name](const Snapshot& s) { return s.key() == name; }))
-            return showPanelError(
-                panel,
+            return draft->setError(
                 QStringLiteral("“%1” already has a script named “%2”.").arg(was.category, f.name));
         Value small = was.small;
         small["type"] = f.fields.type;

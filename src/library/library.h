@@ -1,10 +1,10 @@
 #pragma once
 // Library is the controller of the script library: the category and script lists as models
 // the screens bind to (drawn when the reads have arrived, and again on a live change), the
-// column count, the search over the list and its selection, saving a script from the
-// add-script panel (step 4) and replacing one, categories, deleting and moving scripts, the
-// script menus and details (step 19), the built-in sets, the public-script menu and the
-// demo-reel player. It provides the LibraryAccess port. Interface thread only; completions run
+// column count, the search over the list and its selection, the drafts of the add-script
+// panel (scripts from Maya queued behind the one shown) and saving or replacing them,
+// categories, deleting and moving scripts, the script menus and details, the built-in sets,
+// the public-script menu and the demo-reel player. It provides the LibraryAccess port. Interface thread only; completions run
 // on the database's threads, capture the Session and this feature's shared state, and reach
 // the controller only through the session's link (which drops them after teardown).
 
@@ -101,8 +101,8 @@ class Library : public QObject, public Feature, public ports::LibraryAccess {
 public:
     Library(AppContext& ctx, Popups& popups);
 
-    void registerSteps(RefreshLoop& loop) override;  // step 4
-    // Start of the session: the add-script flag wakes this session from now on.
+    void registerSteps(RefreshLoop& loop) override;  // none
+    // Start of the session: the stored column count.
     void start();
 
     CategoryListModel* categoryList() { return &m_categoryList; }
@@ -172,13 +172,11 @@ public:
     Q_INVOKABLE void saveDraft();
     /// @brief Cancel of the add-script panel: the draft goes, the next one shows.
     Q_INVOKABLE void cancelDraft();
-    void addScriptToDB();
     void openReplacePanel();
     /// @brief OK of the replace confirmation: the script is saved over the one of its name.
     Q_INVOKABLE void replaceScriptToDB(QObject* panel = nullptr);
     /// @brief Cancel of the replace confirmation; the add-script panel stays open.
     Q_INVOKABLE void closeReplacePanel(QObject* panel = nullptr);
-    void closeAddScriptPanel();
     // ---- Scripts written in the app: the add-script panel opened empty, with a file's
     // script, or with the code of one of the user's own scripts to edit and rename.
     /// @brief New script: an empty draft to type a script into.
@@ -304,8 +302,6 @@ Q_SIGNALS:
     void demoReelChanged();
 
 private:
-    Status stepAddScript();  // 4
-
     void setLoading(bool on);
     void setOpenPanel(const QString& panel);
     void closePanel(const QString& panel);
@@ -320,27 +316,20 @@ private:
         QString category;
         ScriptFields fields;
     };
-    static QString text(QObject* panel, const QString& child, const char* property = "text");
     std::optional<User> currentUser();
     ScriptRow makeScriptRow(const Snapshot& script);
     void listScripts(const Table& scripts, bool primeset);
     void selectCategory(std::optional<QString> cat);
-    // What a save reads: a draft, or an add-script panel that the Maya channel built.
-    struct SaveTarget {
-        QPointer<QQuickItem> panel;
-        QPointer<ScriptDraft> draft;
-    };
-    static AddScriptForm readForm(const SaveTarget& t);
+    static AddScriptForm readForm(const ScriptDraft& d);
     static bool incomplete(const AddScriptForm& f);
     bool refused(const AddScriptForm& f);
-    void storeScript(const SaveTarget& t);
-    void finishSave(const SaveTarget& t);
+    void storeScript(ScriptDraft* d);
+    void finishSave(ScriptDraft* d);
     static void removeAll(Database& db, std::vector<std::string> paths, std::function<void()> done);
     void removeScript(const QString& category, const QString& name);
     ScriptDraft* openDraft(ScriptDraft::Kind kind, const QString& title, const QString& name,
                            const QString& language, const QString& code);
     void dropDraft(ScriptDraft* d);
-    static void showPanelError(const SaveTarget& t, const QString& message);
     void saveEditedScript(ScriptDraft* draft);
     void popup(const QString& title, const QString& message);
     void markCategories();
@@ -373,7 +362,7 @@ private:
     // The scripts on their way in, the one shown first; the one a replace confirmation asks
     // about.
     std::deque<std::unique_ptr<ScriptDraft>> m_drafts;
-    SaveTarget m_replaceTarget;
+    QPointer<ScriptDraft> m_replaceTarget;
     // The panels over the list and what they are about.
     QString m_openPanel;
     QVariantMap m_menuScript;

@@ -243,7 +243,7 @@ void AuthController::adjustCellSize() {
     m_library.setColumns(m_library.columns());
 }
 void AuthController::addScriptToDB() {
-    m_library.addScriptToDB();
+    m_library.saveDraft();
 }
 void AuthController::openReplacePanel() {
     m_library.openReplacePanel();
@@ -297,7 +297,7 @@ void AuthController::closeScriptOptionsPanel() {
     m_library.closeScriptOptionsPanel();
 }
 void AuthController::closeAddScriptPanel() {
-    m_library.closeAddScriptPanel();
+    m_library.cancelDraft();
 }
 void AuthController::openNewScriptPanel() {
     m_library.openNewScriptPanel();

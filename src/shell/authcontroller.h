@@ -35,7 +35,6 @@
 #include "src/core/popups.h"
 #include "src/core/ports/ports.h"
 #include "src/core/scheduler.h"
-#include "src/core/receivedscript.h"
 #include "src/core/session.h"
 #include "src/library/library.h"
 #include "src/maya/mayalink.h"
@@ -111,9 +110,6 @@ public:
 
     /// @brief The popup's pending password action: 0 none, 1 change, 2 reset.
     int prevAction() const;
-    // The Maya channel's flag and panel of a script to store (the library's).
-    static CheckFlag& checkAddScript() { return received::checkAddScript(); }
-    static QPointer<QQuickItem>& newScriptInstance() { return received::newScriptInstance(); }
 
     // ---- Session lifecycle
     /// @brief Start-up of the main screen: the dependency check, the first refresh, the

@@ -53,5 +53,29 @@ TEST(RefreshLoopTest, StepsRunInTheirOrderAndAFailureStopsOnlyItsStep) {
     EXPECT_EQ(observed, (std::vector<int>{9, 11}));
 }
 
+// A flag raised during a pass after its step has run (a completion meanwhile) asks for
+// another frame, and its step runs in that one.
+TEST(RefreshLoopTest, AFlagRaisedAfterItsStepRunsInTheNextPass) {
+    CheckFlag early{"early"}, late{"late"};
+    RefreshLoop loop;
+    std::vector<int> ran;
+    loop.add(4, early, [&] {
+        early.clear();
+        return Status::Ok();
+    });
+    loop.add(20, late, [&] {
+        late.clear();
+        early.raise();  // past step 4 already
+        return Status::Ok();
+    });
+    loop.setObserver([&](int n) { ran.push_back(n); });
+    late.raise();
+    EXPECT_TRUE(loop.pass()) << "the new flag must ask for another frame";
+    EXPECT_EQ(ran, (std::vector<int>{20}));
+    ran.clear();
+    EXPECT_FALSE(loop.pass());
+    EXPECT_EQ(ran, (std::vector<int>{4}));
+}
+
 }  // namespace
 }  // namespace quorin

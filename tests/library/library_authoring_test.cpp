@@ -37,14 +37,7 @@ protected:
              R"({"Curvenudge":{"user":"locked","description":"Curves"}})");
     }
     // The add-script panel while it shows a draft; null when there is none.
-    QQuickItem* panel() {
-        if (!library()->draft()) return nullptr;
-        for (QQuickItem* i : item("MainCanvas")->childItems())
-            if (i->objectName() == QLatin1String("AddScriptPanel") &&
-                i->property("draft").value<QObject*>())
-                return i;
-        return nullptr;
-    }
+    QQuickItem* panel() { return draftPanel(*app); }
     std::string user(const char* field) { return read("users/" + uid + "/" + field).dump(); }
     std::string panelError(QQuickItem* p) {
         QQuickItem* e = child(p, "ScriptErrorText");

@@ -42,29 +42,17 @@ protected:
             copy + "Modeling",
             R"({"Bevel":{"user":"locked","documentation":"https://docs.example/bevel","video":""}})");
     }
-    // A received script in the add-script panel, as the Maya channel leaves it.
+    // A script from Maya in the add-script panel, `category` chosen.
     QQuickItem* addScriptPanel(const QString& name, const QString& command,
                                const QString& category) {
-        QQuickItem* panel = app->controller->screenSystem().create(QStringLiteral("AddScriptPanel"),
-                                                                   item("MainCanvas"));
+        QQuickItem* panel = scriptFromMaya(*app, name, command, category, QStringLiteral("first"));
         EXPECT_NE(panel, nullptr);
-        if (!panel) return nullptr;
-        panel->setZ(900);  // where the channel puts the panels it builds
-        AuthController::newScriptInstance() = panel;
-        QStringList options;
-        for (const Snapshot& c : *app->controller->library().shared().categoriesDict.take())
-            options.append(QString::fromStdString(c.key()));
-        QQuickItem* dropdown = child(panel, "Dropdown");
-        dropdown->setProperty("model", options);
-        dropdown->setProperty("currentIndex", options.indexOf(category));
-        child(panel, "nameText")->setProperty("text", name);
-        child(panel, "ScriptValue")->setProperty("text", command);
-        child(panel, "LanguageValue")->setProperty("text", "python");
-        child(panel, "SoftwareValue")->setProperty("text", "Autodesk Maya");
-        child(panel, "descriptionText")->setProperty("text", "first");
-        child(panel, "IconByteLabel")->setProperty("text", "");
-        panel->setVisible(true);
         return panel;
+    }
+    // OK of the add-script panel.
+    bool ok() {
+        QQuickItem* panel = draftPanel(*app);
+        return panel && click(child(panel, "OkScriptButton"));
     }
     std::string user(const char* field) { return read("users/" + uid + "/" + field).dump(); }
 };
@@ -139,7 +127,7 @@ TEST_F(LibraryScreenTest, SaveThenReplaceKeepsCountersAndTags) {
     seedLibrary();
     start();
     addScriptPanel("Tool", "print 1", "Animation");
-    AuthController::checkAddScript().raise();
+    ASSERT_TRUE(ok());
     const std::string small = "scripts/" + uid + "/smallData/Animation/Tool";
     ASSERT_TRUE(becomes(small + "/clicks", "0"));
     EXPECT_EQ(
@@ -148,7 +136,7 @@ TEST_F(LibraryScreenTest, SaveThenReplaceKeepsCountersAndTags) {
         R"("publicClicks":0,"software":"Autodesk Maya","tags":"","type":"python","user":"custom","video":""})");
     EXPECT_EQ(read("scripts/" + uid + "/largeData/Animation/Tool").dump(),
               R"({"command":"print 1","type":"python"})");
-    EXPECT_FALSE(AuthController::checkAddScript().raised());
+    EXPECT_EQ(library()->draft(), nullptr) << "the saved draft goes";
     ASSERT_TRUE(app->waitFor([&] { return user("scripts") == "1"; }));
     EXPECT_EQ(user("score"), "20");
     ASSERT_TRUE(nextDraw());
@@ -158,7 +146,7 @@ TEST_F(LibraryScreenTest, SaveThenReplaceKeepsCountersAndTags) {
     QQuickItem* panel = addScriptPanel("Tool", "print 2", "Animation");
     child(panel, "descriptionText")->setProperty("text", "second");
     screenshot("library-add-script");
-    AuthController::checkAddScript().raise();
+    ASSERT_TRUE(ok());
     ASSERT_TRUE(
         app->waitFor([&] { return item("ReplacePanel") && item("ReplacePanel")->isVisible(); }));
     EXPECT_TRUE(click(child(item("ReplacePanel"), "CancelConnectButton")));
@@ -166,7 +154,7 @@ TEST_F(LibraryScreenTest, SaveThenReplaceKeepsCountersAndTags) {
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(read(small + "/description").dump(), R"("first")");
 
-    AuthController::checkAddScript().raise();
+    ASSERT_TRUE(ok());
     ASSERT_TRUE(
         app->waitFor([&] { return item("ReplacePanel") && item("ReplacePanel")->isVisible(); }));
     EXPECT_TRUE(click(child(item("ReplacePanel"), "OkConnectButton")));
@@ -182,11 +170,14 @@ TEST_F(LibraryScreenTest, NamesTheStoreRefusesAreNotWritten) {
     seedLibrary();
     start();
     addScriptPanel("Anim/Curve", "print 1", "Animation");
-    AuthController::checkAddScript().raise();
+    ASSERT_TRUE(ok());
     ASSERT_TRUE(app->waitFor([&] { return app->visible("PanelPopup"); }));
     EXPECT_EQ(app->text("PopupMessage"),
               "A script name cannot contain \"/\". Please choose another name.");
-    EXPECT_FALSE(AuthController::checkAddScript().raised());
+    QQuickItem* panel = draftPanel(*app);
+    ASSERT_NE(panel, nullptr) << "the panel stays open to rename";
+    EXPECT_TRUE(click(child(panel, "CancelScriptButton")));
+    EXPECT_EQ(library()->draft(), nullptr);
 
     app->controller->openAddCategoryPanel();
     app->setText("categoryName", "v1.2");
@@ -476,7 +467,7 @@ TEST_F(LibraryOverRestTest, ASavedScriptIsListedByTheReloadThatFollowsTheSave) {
     for (const char* name : {"Tool", "Twist"}) {
         addScriptPanel(QString::fromLatin1(name), QStringLiteral("print 1"),
                        QStringLiteral("Animation"));
-        AuthController::checkAddScript().raise();
+        ASSERT_TRUE(ok());
         ASSERT_TRUE(nextDraw()) << "the save reloads the library";
         frames();
         EXPECT_NE(rows().find(name), std::string::npos) << rows();

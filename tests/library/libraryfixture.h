@@ -119,6 +119,29 @@ protected:
     static bool click(QObject* button) {
         return button && QMetaObject::invokeMethod(button, "clicked");
     }
+    // The add-script panel of `a` while it shows a draft; null when there is none.
+    static QQuickItem* draftPanel(AppHarness& a) {
+        if (!a.app()->library()->draft()) return nullptr;
+        for (QQuickItem* i : a.item(QStringLiteral("MainCanvas"))->childItems())
+            if (i->objectName() == QLatin1String("AddScriptPanel") &&
+                i->property("draft").value<QObject*>())
+                return i;
+        return nullptr;
+    }
+    // A script that Maya sent, on `a`'s add-script panel with `category` chosen as a tap on
+    // the dropdown does (no other draft may be shown); answers the panel.
+    static QQuickItem* scriptFromMaya(AppHarness& a, const QString& name, const QString& command,
+                                      const QString& category, const QString& description = {}) {
+        a.app()->library()->receiveScript(name, QString(), QStringLiteral("python"), command,
+                                          QStringLiteral("Autodesk Maya"), description);
+        QQuickItem* panel = draftPanel(a);
+        if (!panel) return nullptr;
+        QQuickItem* dropdown = child(panel, "Dropdown");
+        const int index = dropdown->property("model").toStringList().indexOf(category);
+        dropdown->setProperty("currentIndex", index);
+        QMetaObject::invokeMethod(dropdown, "activated", Q_ARG(int, index));
+        return panel;
+    }
 
     // The category names as the list's model holds them (the primeset button is not a row).
     std::string categories() {

@@ -55,24 +55,13 @@ protected:
         QObject::disconnect(drawn);
     }
 
-    // The writer saves a script into `category` as its add-script panel's OK does.
+    // The writer saves a script from Maya into `category` with its add-script panel's OK.
     void saveOnWriter(const QString& name, const QString& category) {
-        QQuickItem* panel = writer->controller->screenSystem().create(
-            QStringLiteral("AddScriptPanel"), writer->item(QStringLiteral("MainCanvas")));
+        QQuickItem* panel = scriptFromMaya(*writer, name, QStringLiteral("print('twist')"), category);
         ASSERT_NE(panel, nullptr);
-        QStringList options;
-        for (const Snapshot& c : *writer->controller->library().shared().categoriesDict.take())
-            options.append(QString::fromStdString(c.key()));
-        ASSERT_TRUE(options.contains(category)) << options.join(',').toStdString();
-        QQuickItem* dropdown = child(panel, "Dropdown");
-        dropdown->setProperty("model", options);
-        dropdown->setProperty("currentIndex", options.indexOf(category));
-        child(panel, "nameText")->setProperty("text", name);
-        child(panel, "ScriptValue")->setProperty("text", "print('twist')");
-        child(panel, "LanguageValue")->setProperty("text", "python");
-        child(panel, "SoftwareValue")->setProperty("text", "Autodesk Maya");
-        AuthController::newScriptInstance() = panel;
-        writer->controller->library().addScriptToDB();
+        ASSERT_EQ(writer->app()->library()->draft()->category(), category);
+        ASSERT_TRUE(click(child(panel, "OkScriptButton")));
+        ASSERT_EQ(writer->app()->library()->draft(), nullptr);
     }
 
     void twoAppsFollowEachOther() {

@@ -1,6 +1,7 @@
 // The Maya channel in the running app (real screens offscreen) against real TCP peers on
 // loopback: the bytes of short commands and script runs, what every run counts, the connect
-// panel and its tutorial, receiving scripts in any chunking, the add-script panel, and the
+// panel and its tutorial, receiving scripts in any chunking as drafts of the library shown on
+// the add-script panel one after the other, and the
 // channel's state after the peer closes, after garbage and after an oversized message.
 #include "src/maya/client.h"
 
@@ -27,7 +28,6 @@
 #include "src/core/applog.h"
 #include "maya_app/memoryservices.h"
 #include "src/shell/authcontroller.h"
-#include "src/shell/interimscriptpanel.h"
 
 namespace quorin {
 namespace {
@@ -165,12 +165,23 @@ protected:
                " rig=" + n("scripts/p2/smallData/Shared/Rig/publicClicks") +
                " owner=" + n("users/p2/score") + " grid=" + n("primeset/smallData/Grid/clicks");
     }
-    std::vector<QQuickItem*> addScriptPanels() {
-        std::vector<QQuickItem*> out;
+    // The add-script panel while it shows a draft; null when there is none.
+    QQuickItem* draftPanel() {
+        if (!controller->library().draft()) return nullptr;
         for (QQuickItem* i : app.item("MainCanvas")->childItems())
-            if (i->objectName() == QLatin1String("AddScriptPanel") && i->isVisible())
-                out.push_back(i);
-        return out;
+            if (i->objectName() == QLatin1String("AddScriptPanel") && i->isVisible() &&
+                i->property("draft").value<QObject*>() == controller->library().draft())
+                return i;
+        return nullptr;
+    }
+    // The drafts the library holds: the one shown and those waiting behind it.
+    int drafts() {
+        Library& library = controller->library();
+        return library.draft() ? 1 + library.waitingDrafts() : 0;
+    }
+    bool tap(QQuickItem* panel, const char* button) {
+        QQuickItem* b = ScreenSystem::child(panel, QString::fromLatin1(button));
+        return b && QMetaObject::invokeMethod(b, "clicked");
     }
     QString panelText(QQuickItem* panel, const char* child) {
         QQuickItem* c = ScreenSystem::child(panel, QString::fromLatin1(child));
@@ -308,7 +319,7 @@ TEST_F(ClientTest, ARecordWithoutCommandOrTypeSendsAndCountsNothing) {
               "score=10 clicks=4 publicClicks=0 sphere=0 cube=3 rig=5 owner=100 grid=40");
 }
 
-TEST_F(ClientTest, ReceivedScriptsInAnyChunkingBuildOnePanelEach) {
+TEST_F(ClientTest, ReceivedScriptsInAnyChunkingMakeOneDraftEach) {
     const ScriptData sd{
         "Caf\xC3\xA9 \xF0\x9F\x98\x80", "", "python", "print(1)", "Autodesk Maya", "d"};
     const QByteArray whole = scriptMessage(sd);
@@ -347,14 +358,14 @@ TEST_F(ClientTest, ReceivedScriptsInAnyChunkingBuildOnePanelEach) {
     MayaPeer peer;
     ASSERT_TRUE(connectTo(peer));
     for (const Case& c : cases) {
-        for (QQuickItem* p : addScriptPanels()) ScreenSystem::destroy(p);
+        while (QQuickItem* p = draftPanel()) ASSERT_TRUE(tap(p, "CancelScriptButton"));
         app.settle();
         DebugCapture debug;
         peer.send(c.chunks);
-        ASSERT_TRUE(app.waitFor([&] { return !addScriptPanels().empty(); })) << c.what;
+        ASSERT_TRUE(app.waitFor([&] { return draftPanel() != nullptr; })) << c.what;
         app.settle(100);
-        ASSERT_EQ(addScriptPanels().size(), 1u) << c.what;
-        EXPECT_EQ(panelText(addScriptPanels()[0], "nameText"), c.name) << c.what;
+        ASSERT_EQ(drafts(), 1) << c.what;
+        EXPECT_EQ(panelText(draftPanel(), "nameText"), c.name) << c.what;
         EXPECT_EQ(debug.matching({"just buffer", "end buffer"}), c.debug) << c.what;
     }
 }
@@ -362,10 +373,12 @@ TEST_F(ClientTest, ReceivedScriptsInAnyChunkingBuildOnePanelEach) {
 TEST_F(ClientTest, TheAddScriptPanelShowsTheScriptAndItsButtonsWork) {
     controller->library().shared().categoriesDict.publish(
         Table{Snapshot("Tools", Value{{"a", 1}}), Snapshot("Rigging", Value{{"b", 1}})});
-    // The category options are those of the cache when the panel is built (the library may
+    // The category options are those of the cache when the draft is made (the library may
     // publish its own list meanwhile).
     QStringList keysWhenBuilt;
-    QObject::connect(app.app()->interimScriptPanel(), &InterimScriptPanel::built, [&] { keysWhenBuilt = categoryKeys(); });
+    QObject::connect(&controller->library(), &Library::draftChanged, [&] {
+        if (keysWhenBuilt.isEmpty()) keysWhenBuilt = categoryKeys();
+    });
     const ScriptData sd{"Sphere",        pngBase64().toStdString(),
                         "python",        "import maya.cmds as cmds\ncmds.polySphere()",
                         "Autodesk Maya", "makes a sphere"};
@@ -378,12 +391,15 @@ TEST_F(ClientTest, TheAddScriptPanelShowsTheScriptAndItsButtonsWork) {
     });
     MayaPeer peer;
     ASSERT_TRUE(connectTo(peer));
-    peer.send({scriptMessage(sd)});
-    ASSERT_TRUE(app.waitFor([&] { return !addScriptPanels().empty(); }));
+    // Two scripts in a row: two drafts, the first shown, the second waiting behind it.
+    peer.send({scriptMessage(sd), scriptMessage({"Cone", "", "mel", "polyCone;", "Autodesk Maya", ""})});
+    ASSERT_TRUE(app.waitFor([&] { return drafts() == 2; }));
     EXPECT_EQ(received.join("\n").toStdString(),
               "Sphere|" + pngBase64().toStdString() +
-                  "|python|import maya.cmds as cmds\ncmds.polySphere()|Autodesk Maya|makes a sphere");
-    QQuickItem* panel = addScriptPanels()[0];
+                  "|python|import maya.cmds as cmds\ncmds.polySphere()|Autodesk Maya|makes a sphere\n"
+                  "Cone||mel|polyCone;|Autodesk Maya|");
+    QQuickItem* panel = draftPanel();
+    ASSERT_NE(panel, nullptr);
     QStringList shown;
     for (const char* child :
          {"nameText", "LanguageValue", "descriptionText", "SoftwareValue", "ScriptValue"})
@@ -400,39 +416,54 @@ TEST_F(ClientTest, TheAddScriptPanelShowsTheScriptAndItsButtonsWork) {
     QQuickItem* icon = ScreenSystem::child(panel, "ScriptIcon");
     ASSERT_TRUE(app.waitFor([&] { return icon->property("status").toInt() == 1; }));  // Ready
     EXPECT_EQ(icon->property("sourceSize").toSize(), QSize(4, 3));
-    EXPECT_EQ(AuthController::newScriptInstance().data(), panel);
     EXPECT_EQ(panel->width(), app.item("MainCanvas")->width());
 
-    // saveScript keeps the record under the script's name, apart from the settings
+    // saveScript keeps the record under the script's newest name, apart from the settings
     client->saveScript();
-    EXPECT_EQ(app.savedScripts().get("Sphere").value_or(""), sd.toJSON());
-    // OK hands the newest panel to the library's store step; Cancel destroys its panel
-    AuthController::checkAddScript().clear();
-    ASSERT_TRUE(QMetaObject::invokeMethod(ScreenSystem::child(panel, "OkScriptButton"), "clicked"));
-    EXPECT_TRUE(AuthController::checkAddScript().raised());
-    ASSERT_TRUE(
-        QMetaObject::invokeMethod(ScreenSystem::child(panel, "CancelScriptButton"), "clicked"));
-    ASSERT_TRUE(app.waitFor([&] { return addScriptPanels().empty(); }));
+    EXPECT_EQ(app.savedScripts().get("Cone").value_or(""),
+              ScriptData({"Cone", "", "mel", "polyCone;", "Autodesk Maya", ""}).toJSON());
+    // OK stores the first in the category chosen; the second shows, and Cancel drops it
+    dropdown->setProperty("currentIndex", 1);
+    ASSERT_TRUE(QMetaObject::invokeMethod(dropdown, "activated", Q_ARG(int, 1)));
+    ASSERT_TRUE(tap(panel, "OkScriptButton"));
+    ASSERT_TRUE(app.waitFor([&] {
+        db.drain();
+        return textForm(db.at("scripts/u1/largeData/Rigging/Sphere/command")) == sd.command;
+    }));
+    EXPECT_EQ(textForm(db.at("scripts/u1/smallData/Rigging/Sphere/description")), "makes a sphere");
+    ASSERT_EQ(drafts(), 1);
+    EXPECT_EQ(draftPanel(), panel);
+    EXPECT_EQ(panelText(panel, "nameText"), "Cone");
+    EXPECT_EQ(panelText(panel, "LanguageValue"), "mel");
+    ASSERT_TRUE(tap(panel, "CancelScriptButton"));
+    EXPECT_EQ(drafts(), 0);
+    EXPECT_FALSE(panel->isVisible());
+    app.settle(100);
+    EXPECT_EQ(db.at("scripts/u1/largeData/Tools/Cone"), Value(nullptr));
 }
 
 TEST_F(ClientTest, BadMessagesBuildNoPanelAndTheChannelStaysUsable) {
     MayaPeer peer;
     ASSERT_TRUE(connectTo(peer));
     QStringList keysWhenBuilt;
-    QObject::connect(app.app()->interimScriptPanel(), &InterimScriptPanel::built, [&] { keysWhenBuilt = categoryKeys(); });
+    QObject::connect(&controller->library(), &Library::draftChanged, [&] {
+        if (keysWhenBuilt.isEmpty()) keysWhenBuilt = categoryKeys();
+    });
     DebugCapture debug;
     const QByteArray good = scriptMessage({"After", "not base64 !!", "python", "x", "", ""});
     peer.send({"{not json" + kEnd, "[1,2]" + kEnd, "{\"name\": 5}" + kEnd,
                QByteArray(Client::kReceiveChunk, 'x') + kEnd, good});
-    ASSERT_TRUE(app.waitFor([&] { return !addScriptPanels().empty(); }));
+    ASSERT_TRUE(app.waitFor([&] { return draftPanel() != nullptr; }));
     app.settle(100);
-    ASSERT_EQ(addScriptPanels().size(), 1u);
-    QQuickItem* panel = addScriptPanels()[0];
+    ASSERT_EQ(drafts(), 1);
+    QQuickItem* panel = draftPanel();
     EXPECT_EQ(panelText(panel, "nameText"), "After");
     EXPECT_EQ(ScreenSystem::child(panel, "Dropdown")->property("model").toStringList(),
               keysWhenBuilt);
     EXPECT_EQ(debug.matching({"unreadable script from Maya"}).count('|'), 3);  // four lines
     EXPECT_FALSE(debug.matching({"the icon of the received script"}).isEmpty());
+    EXPECT_TRUE(ScreenSystem::child(panel, "ScriptIcon")->property("source").toUrl().toString().endsWith(
+        "images/script.svg"));
     EXPECT_TRUE(client->connected());
 }
 
@@ -443,8 +474,8 @@ TEST_F(ClientTest, AMessageOverTheBoundIsDroppedAndTheNextOneArrives) {
     QByteArray huge(33 << 20, 'a');
     peer.socket->write(huge + kEnd);
     peer.send({scriptMessage({"Small", "", "python", "x", "", ""})});
-    ASSERT_TRUE(app.waitFor([&] { return !addScriptPanels().empty(); }, 20000));
-    EXPECT_EQ(panelText(addScriptPanels()[0], "nameText"), "Small");
+    ASSERT_TRUE(app.waitFor([&] { return draftPanel() != nullptr; }, 20000));
+    EXPECT_EQ(panelText(draftPanel(), "nameText"), "Small");
     EXPECT_EQ(debug.matching({"dropped a message"}).count("dropped"), 1);
     EXPECT_TRUE(client->connected());
 }
@@ -533,8 +564,8 @@ TEST_F(ClientTest, AMayaSideThatDoesNotPairGetsTheHelloAndThenTheMessagesAsBefor
     EXPECT_EQ(app.text("MayaNoticeText"), "Sent 'Outliner' to Maya");
     // a script from it still opens the panel
     peer.send({scriptMessage({"Old", "", "python", "x", "", ""})});
-    ASSERT_TRUE(app.waitFor([&] { return !addScriptPanels().empty(); }));
-    EXPECT_EQ(panelText(addScriptPanels()[0], "nameText"), "Old");
+    ASSERT_TRUE(app.waitFor([&] { return draftPanel() != nullptr; }));
+    EXPECT_EQ(panelText(draftPanel(), "nameText"), "Old");
 }
 
 // The exchange against a peer that plays a pairing Maya side: the proof of a kept secret,
@@ -571,7 +602,7 @@ TEST_F(ClientTest, ThePairingExchangeProvesKeepsAndIsRefused) {
             << client->status().toStdString();
         // a script after the verdict opens the panel as always
         peer.send({scriptMessage({"After", "", "python", "x", "", ""})});
-        ASSERT_TRUE(app.waitFor([&] { return !addScriptPanels().empty(); }));
+        ASSERT_TRUE(app.waitFor([&] { return draftPanel() != nullptr; }));
     }
     // 2. the kept secret is proved, never sent
     {
@@ -790,9 +821,9 @@ TEST_F(ClientTest, ResultRecordsAreShownForAFewSecondsAndKeptInTheLog) {
               "'Outliner' failed in Maya: RuntimeError: no window _velmora_end_of_script_");
     EXPECT_EQ(client->noticeTone(), Client::Tone::Failed);
     EXPECT_EQ(app.text("MayaNoticeText"), notices.last());
-    ASSERT_TRUE(app.waitFor([&] { return !addScriptPanels().empty(); }));
-    EXPECT_EQ(panelText(addScriptPanels()[0], "nameText"), "Between");
-    EXPECT_EQ(addScriptPanels().size(), 1u);
+    ASSERT_TRUE(app.waitFor([&] { return draftPanel() != nullptr; }));
+    EXPECT_EQ(panelText(draftPanel(), "nameText"), "Between");
+    EXPECT_EQ(drafts(), 1);
 
     const std::vector<std::string> log = logLinesSince(logFrom);
     EXPECT_TRUE(hasLine(log, "[MayaResult] 'Sphere' ran in Maya"));

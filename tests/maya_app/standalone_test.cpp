@@ -1,7 +1,7 @@
 // End to end: the app offscreen and the real Maya-side command server, run in its
 // standalone mode (python3 -m quorin_maya --standalone) on a free port. A library script
 // tapped in the app reaches it as exactly the framed bytes and runs there; a script sent
-// from the Maya side opens the add-script panel, whose OK hands it to the library's store.
+// from the Maya side is a draft on the add-script panel, whose OK stores it in the library.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -99,7 +99,6 @@ TEST(MayaStandaloneTest, ScriptsTravelBothWays) {
     auto* client = app.app()->maya()->findChild<Client*>(QStringLiteral("Client"));
     ASSERT_NE(client, nullptr);
     app.settle(100);
-    AuthController::checkAddScript().clear();
 
     // connect through the connect panel, as the user does
     app.controller->openConnectPanel();
@@ -112,14 +111,14 @@ TEST(MayaStandaloneTest, ScriptsTravelBothWays) {
         << client->status().toStdString();
     EXPECT_EQ(app.prefs().getString("Port"), std::to_string(port));
 
-    // the Maya side sends its script on connect: the add-script panel shows it
-    QQuickItem* panel = nullptr;
-    ASSERT_TRUE(app.waitFor(
-        [&] {
-            panel = AuthController::newScriptInstance();
-            return panel != nullptr;
-        },
-        10000));
+    // the Maya side sends its script on connect: a draft, which the add-script panel shows
+    Library* library = app.app()->library();
+    ASSERT_TRUE(app.waitFor([&] { return library->draft() != nullptr; }, 10000));
+    EXPECT_EQ(library->waitingDrafts(), 0);
+    QQuickItem* panel = app.item("AddScriptPanel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->property("draft").value<QObject*>(), library->draft());
     auto field = [&](const char* name) {
         return ScreenSystem::child(panel, QString::fromLatin1(name))->property("text").toString();
     };
@@ -131,7 +130,13 @@ TEST(MayaStandaloneTest, ScriptsTravelBothWays) {
         field("ScriptValue"),
         QString::fromUtf8("import maya.cmds as cmds\ncmds.polySphere(name='sph\xC3\xA8re')\n"));
     ASSERT_TRUE(QMetaObject::invokeMethod(ScreenSystem::child(panel, "OkScriptButton"), "clicked"));
-    EXPECT_TRUE(AuthController::checkAddScript().raised());
+    EXPECT_EQ(library->draft(), nullptr);
+    EXPECT_FALSE(panel->isVisible());
+    ASSERT_TRUE(app.waitFor([&] {
+        db.drain();
+        return textForm(db.at("scripts/u1/largeData/Tools/Sph\xC3\xA8re/command")) ==
+               "import maya.cmds as cmds\ncmds.polySphere(name='sph\xC3\xA8re')\n";
+    }));
 
     // a library script runs on the Maya side, sent as exactly the framed bytes
     app.controller->executeScriptToMaya("Mark", "Tools", "custom");

@@ -7,12 +7,10 @@ import QtQuick.Layouts
 // The add-script panel: a script on its way into the library. Given a `draft` (the library's
 // ScriptDraft: a script from Maya, one typed or imported in the app, or an own script's code
 // being edited), every field shows the draft and writes back what is typed, and OK and Cancel
-// go to the library. Without one it is the Maya channel's template: the channel fills
-// "nameText", "descriptionText", "LanguageValue", "SoftwareValue", "IconByteLabel", the hidden
-// "ScriptValue" and the picture "ScriptIcon", lists the categories in "Dropdown" and binds
-// "OkScriptButton" and "CancelScriptButton". With `editing` on the code ("ScriptCodeText") and
-// the language ("LanguageChoice") can be changed, and "ScriptValue" and "LanguageValue"
-// follow them.
+// go to the library ("OkScriptButton", "CancelScriptButton"). The hidden "ScriptValue" and
+// "IconByteLabel" hold the draft's code and icon text. With `editing` on the code
+// ("ScriptCodeText") and the language ("LanguageChoice") can be changed, and "ScriptValue"
+// and "LanguageValue" follow them.
 ModalCard {
     id: root
     objectName: "AddScriptPanel"
@@ -76,11 +74,9 @@ ModalCard {
             }
         }
     }
-    // A field's edit clears the draft's error, as it hides the template's error line (the
-    // library's own panel, which shows drafts, keeps its binding).
+    // A field's edit clears the draft's error.
     function edited() {
         if (root.draft) root.draft.error = ""
-        else if (root.library === null) errorText.visible = false
     }
     AppField {
         id: nameField
@@ -143,7 +139,6 @@ ModalCard {
         }
     }
     Text {
-        id: errorText
         objectName: "ScriptErrorText"
         visible: root.draft ? root.draft.error !== "" : false
         text: root.draft ? root.draft.error : ""
