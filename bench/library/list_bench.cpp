@@ -73,7 +73,7 @@ void rebuild(benchmark::State& state, bool icons) {
     // The category's own table, as the reads publish it.
     quorin::Value bench = quorin::Value::object();
     for (const quorin::Snapshot& row : scripts(icons)) bench[row.key()] = row.value();
-    library.shared().categoriesDict.publish(quorin::Table{quorin::Snapshot("Bench", bench)});
+    library.shared().categoryTable.publish(quorin::Table{quorin::Snapshot("Bench", bench)});
     for (auto _ : state) {
         library.getScripts(QStringLiteral("Bench"));
         QMetaObject::invokeMethod(s.list, "forceLayout");

@@ -3,7 +3,6 @@
 #include "src/app/app.h"
 
 #include "src/shell/authcontroller.h"
-#include "src/shell/interimports.h"
 
 namespace quorin {
 
@@ -11,16 +10,14 @@ App::App(AppServices& services, std::unique_ptr<Scheduler> scheduler, QObject* p
     : QObject(parent),
       m_services(services),
       m_scheduler(scheduler ? std::move(scheduler) : std::make_unique<TimerScheduler>()) {
-    m_controller = new AuthController(m_ports, *m_scheduler, this);
+    m_controller = new AuthController(this);
     m_controller->setObjectName(QStringLiteral("AuthController"));
     m_controller->setServices(&m_services);
 
-    // Ports whose feature has no controller of its own yet are provided through the
-    // features the automation surface still holds.
-    m_interim = std::make_unique<InterimPorts>(*m_controller);
-    // The library is built with the automation surface; the features below take its port.
-    m_ports.library = &m_controller->library();
-    m_ports.tabs = m_interim.get();
+    // The library first: the features below take its port.
+    m_library = new Library(m_services, m_controller->session(), m_ports, *m_scheduler, this);
+    m_ports.library = m_library;
+    m_controller->setLibrary(m_library);
     m_ports.duels = &m_noDuels;
 
     // ---- The features' controllers and the ports they provide.
@@ -34,6 +31,8 @@ App::App(AppServices& services, std::unique_ptr<Scheduler> scheduler, QObject* p
     m_players = new PlayersBoard(m_services.database(), m_services.auth(), m_services.preferences(),
                                  m_controller->session(), m_ports, *m_scheduler, this);
     m_ports.profiles = m_players;
+    m_tabs = std::make_unique<CommunityTabs>(*m_inbox, *m_players, *m_jobs);
+    m_ports.tabs = m_tabs.get();
     m_controller->setCommunity(m_jobs, m_inbox, m_players);
     // maya
     m_maya = new MayaLink(m_services, m_controller->session(), *m_scheduler, this);
@@ -70,7 +69,7 @@ App::App(AppServices& services, std::unique_ptr<Scheduler> scheduler, QObject* p
 
 // library
 Library* App::library() const {
-    return &m_controller->library();
+    return m_library;
 }
 
 App::~App() {

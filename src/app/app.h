@@ -11,6 +11,7 @@
 #include <QObject>
 #include <memory>
 
+#include "src/community/communitytabs.h"
 #include "src/community/inbox.h"
 #include "src/community/jobsboard.h"
 #include "src/community/playersboard.h"
@@ -27,7 +28,6 @@
 
 namespace quorin {
 
-class InterimPorts;
 
 class App : public QObject {
     Q_OBJECT
@@ -102,18 +102,19 @@ private:
     ports::Ports m_ports;
     ports::NoDuels m_noDuels;
     AuthController* m_controller = nullptr;
-    std::unique_ptr<InterimPorts> m_interim;
 
     // ---- The features' controllers (owned here; built in the constructor).
     // community
     JobsBoard* m_jobs = nullptr;
     Inbox* m_inbox = nullptr;
     PlayersBoard* m_players = nullptr;
+    std::unique_ptr<CommunityTabs> m_tabs;  // the settings tabs' port
     // maya
     MayaLink* m_maya = nullptr;
     // voice
     VoiceCommands* m_voice = nullptr;
     // library
+    Library* m_library = nullptr;
     // accounts
     NoticeBoard* m_notices = nullptr;
     Accounts* m_accounts = nullptr;

@@ -1,9 +1,8 @@
 #pragma once
 // A SessionLink is how work on other threads reaches the interface thread of a session that
-// may be gone by then: it wakes the session's frame driver and posts actions to run on the
-// interface thread. Once detached (teardown) both do nothing, and an action posted earlier
-// that has not run yet is dropped, so a late completion can only change caches and flags.
-// Safe for concurrent use.
+// may be gone by then: it posts actions to run on the interface thread. Once detached
+// (teardown) it does nothing, and an action posted earlier that has not run yet is dropped, so
+// a late completion changes nothing on screen. Safe for concurrent use.
 
 #include <QMetaObject>
 #include <QObject>
@@ -11,7 +10,6 @@
 #include <memory>
 #include <mutex>
 
-#include "src/core/framedriver.h"
 
 namespace quorin {
 
@@ -19,23 +17,17 @@ class SessionLink {
 public:
     // `context` is the object whose thread runs posted actions (the facade); posted actions
     // are dropped with it.
-    void attach(QObject* context, FrameDriver* driver) {
+    void attach(QObject* context) {
         std::lock_guard lock(m_state->mutex);
         m_state->context = context;
-        m_state->driver = driver;
     }
     void detach() {
         std::lock_guard lock(m_state->mutex);
         m_state->context = nullptr;
-        m_state->driver = nullptr;
     }
     bool attached() const {
         std::lock_guard lock(m_state->mutex);
         return m_state->context != nullptr;
-    }
-    void wake() const {
-        std::lock_guard lock(m_state->mutex);
-        if (m_state->driver) m_state->driver->wake();
     }
     // Runs `action` on the interface thread, unless the link is detached before that. Answers
     // false when the link is detached now (the action is dropped).
@@ -59,8 +51,7 @@ public:
 private:
     struct State {
         std::mutex mutex;
-        QObject* context = nullptr;     // guarded by mutex
-        FrameDriver* driver = nullptr;  // guarded by mutex
+        QObject* context = nullptr;  // guarded by mutex
     };
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };

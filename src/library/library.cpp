@@ -25,12 +25,18 @@ namespace quorin {
 
 Q_LOGGING_CATEGORY(lcLibrary, "quorin.library")
 
-Library::Library(AppContext& ctx, Popups& popups)
-    : m_ctx(ctx), m_popups(popups), m_icons(std::make_shared<ScriptIcons>()) {}
+Library::Library(AppServices& services, std::shared_ptr<Session> session, ports::Ports& ports,
+                 Scheduler& scheduler, QObject* parent)
+    : QObject(parent),
+      m_services(&services),
+      m_session(std::move(session)),
+      m_ports(ports),
+      m_scheduler(scheduler),
+      m_icons(std::make_shared<ScriptIcons>()) {}
 
 void Library::setColumns(int n) {
     n = std::clamp(n, 1, 4);
-    if (AppServices* services = m_ctx.services()) {
+    if (AppServices* services = m_services) {
         Preferences& prefs = services->preferences();
         prefs.setInt(PrefKey::columns, n);
         prefs.save();
@@ -56,14 +62,13 @@ void Library::provideIcons() {
 }
 
 void Library::start() {
-    if (AppServices* services = m_ctx.services()) {
+    if (AppServices* services = m_services) {
         const int stored = services->preferences().getInt(PrefKey::columns);
         m_columns = std::clamp(stored, 1, 4);
         Q_EMIT columnsChanged();
     }
 }
 
-void Library::registerSteps(RefreshLoop&) {}
 
 
 void Library::setOpenPanel(const QString& panel) {
@@ -86,7 +91,16 @@ QString Library::deleteNote() const {
 
 // The user that the account service reports now, also kept as the session's user.
 std::optional<User> Library::currentUser() {
-    return m_ctx.currentUser();
+    Auth* service = auth();
+    std::optional<User> u = service ? service->currentUser() : std::nullopt;
+    m_session->setUser(u);
+    return u;
+}
+
+// The account service once its dependency check has passed; null before.
+Auth* Library::auth() const {
+    if (m_session->dependencyStatus.load(std::memory_order_acquire) != 0) return nullptr;
+    return &m_services->auth();
 }
 
 // One row of the script list or the primeset list, parsed once from its record.
@@ -119,7 +133,7 @@ void Library::listScripts(const Table& scripts, bool primeset) {
 void Library::runScript(int row) {
     const ScriptRow* r = m_scriptList.at(row);
     if (!r) return;
-    ports::ScriptRuns* runs = m_ctx.ports().runs;
+    ports::ScriptRuns* runs = m_ports.runs;
     if (!runs) return;
     if (m_listing == Listing::Primeset)
         runs->runPrimesetScript(r->name);
@@ -150,13 +164,13 @@ void Library::selectCategory(std::optional<QString> cat) {
     }
     Shared& caches = *m_shared;
     if (cat->isEmpty()) {
-        caches.scriptsDict.reset();
+        caches.scriptTable.reset();
     } else {
-        caches.scriptsDict.publish(scriptsOf(*caches.categoriesDict.take(),
-                                             *caches.defaultCategoriesDict.take(),
+        caches.scriptTable.publish(scriptsOf(*caches.categoryTable.take(),
+                                             *caches.defaultCategoryTable.take(),
                                              cat->toStdString()));
     }
-    listScripts(*caches.scriptsDict.take(), false);
+    listScripts(*caches.scriptTable.take(), false);
 }
 
 Library::AddScriptForm Library::readForm(const ScriptDraft& d) {
@@ -198,8 +212,8 @@ void Library::removeAll(Database& db, std::vector<std::string> paths, std::funct
 void Library::removeScript(const QString& category, const QString& name) {
     const std::optional<User> u = currentUser();
     if (!u || category.isEmpty() || name.isEmpty()) return;
-    std::weak_ptr<Session> weak = m_ctx.session();
-    removeAll(m_ctx.services()->database(),
+    std::weak_ptr<Session> weak = m_session;
+    removeAll(m_services->database(),
               scriptRemovals(u->uid, category.toStdString(), name.toStdString()), [this, weak] {
                   if (auto s = weak.lock()) s->link.post([this] { updateUserScriptNumber(); });
               });
@@ -230,16 +244,16 @@ std::vector<ports::ScriptShelf> shelves(const Table& table) {
 }  // namespace
 
 std::vector<ports::ScriptShelf> Library::ownScripts() const {
-    return shelves(*m_shared->categoriesDict.take());
+    return shelves(*m_shared->categoryTable.take());
 }
 
 std::vector<ports::ScriptShelf> Library::defaultScripts() const {
-    return shelves(*m_shared->defaultCategoriesDict.take());
+    return shelves(*m_shared->defaultCategoryTable.take());
 }
 
 QStringList Library::scriptCategories() const {
     QStringList names;
-    for (const Snapshot& c : *m_shared->categoriesDict.take())
+    for (const Snapshot& c : *m_shared->categoryTable.take())
         names.append(QString::fromStdString(c.key()));
     return names;
 }
@@ -249,36 +263,36 @@ void Library::updateCategories() {
     // While this user's halves are followed live their tables are current: emptying them here
     // would let a change that arrives before the reads draw a library with a half missing.
     if (!u || u->uid != m_live.uid || m_live.lost->load()) {
-        m_shared->categoriesDict.reset();
-        m_shared->defaultCategoriesDict.reset();
+        m_shared->categoryTable.reset();
+        m_shared->defaultCategoryTable.reset();
     }
-    followLive(m_ctx.session()->user());
+    followLive(m_session->user());
     if (!u) return drawCategories();
     // The lists are drawn once both reads have arrived; a failed read leaves its table empty.
-    Database& db = m_ctx.services()->database();
+    Database& db = m_services->database();
     const unsigned own = m_shared->ownChanges, defaults = m_shared->defaultChanges;
     auto pending = std::make_shared<std::atomic<int>>(2);
-    auto arrived = [this, pending, weak = std::weak_ptr<Session>(m_ctx.session())] {
+    auto arrived = [this, pending, weak = std::weak_ptr<Session>(m_session)] {
         if (pending->fetch_sub(1) != 1) return;
         if (auto s = weak.lock()) s->link.post([this] { drawCategories(); });
     };
     db.get(layout::half(u->uid, layout::Half::SmallData),
            [shared = m_shared, own, arrived](Result<Snapshot> r) {
                if (r.ok() && shared->ownChanges == own)
-                   shared->categoriesDict.publish(tableOf(*r));
+                   shared->categoryTable.publish(tableOf(*r));
                arrived();
            });
     db.get(layout::half(u->uid, layout::Half::SmallDefault),
            [shared = m_shared, defaults, arrived](Result<Snapshot> r) {
                if (r.ok() && shared->defaultChanges == defaults)
-                   shared->defaultCategoriesDict.publish(tableOf(*r));
+                   shared->defaultCategoryTable.publish(tableOf(*r));
                arrived();
            });
 }
 
 void Library::refreshCategories() {
     setLoading(true);
-    m_ctx.session()->requestSignedInRefresh();
+    m_session->requestSignedInRefresh();
 }
 
 void Library::getScripts(const QString& cat) {
@@ -296,8 +310,8 @@ void Library::clearCategoryButtons() {
 
 void Library::drawCategories() {
     setLoading(false);
-    const auto user = m_shared->categoriesDict.take();
-    const auto defaults = m_shared->defaultCategoriesDict.take();
+    const auto user = m_shared->categoryTable.take();
+    const auto defaults = m_shared->defaultCategoryTable.take();
     QStringList names;
     for (const std::string& n : quorin::categoryNames(*user, *defaults))
         names.append(QString::fromStdString(n));
@@ -324,7 +338,7 @@ void Library::storeScript(ScriptDraft* d) {
     }
     if (refused(f)) return;  // the panel stays open to rename
     const auto scripts =
-        categoryScripts(*m_shared->categoriesDict.take(), f.category.toStdString());
+        categoryScripts(*m_shared->categoryTable.take(), f.category.toStdString());
     const bool taken = std::any_of(scripts.begin(), scripts.end(), [&f](const Snapshot& s) {
         return s.key() == f.name.toStdString();
     });
@@ -332,7 +346,7 @@ void Library::storeScript(ScriptDraft* d) {
         m_replaceTarget = d;
         openReplacePanel();
     } else {
-        m_ctx.services()->database().update(
+        m_services->database().update(
             addScriptUpdate(u->uid, f.category.toStdString(), f.name.toStdString(), f.fields),
             [](Status) {});
         finishSave(d);
@@ -361,7 +375,7 @@ void Library::replaceScriptToDB(QObject*) {
         const AddScriptForm f = readForm(*d);
         if (incomplete(f)) return refreshCategories();
         if (refused(f)) return;
-        m_ctx.services()->database().update(
+        m_services->database().update(
             replaceScriptUpdate(u->uid, f.category.toStdString(), f.name.toStdString(), f.fields),
             [](Status) {});
         finishSave(d);
@@ -395,16 +409,16 @@ void Library::addCategory() {
     if (!u) return;
     const std::string name = m_newCategoryName.toStdString();
     if (name.empty() || name == kMakerCategory ||
-        hasCategory(*m_shared->categoriesDict.take(), name))
+        hasCategory(*m_shared->categoryTable.take(), name))
         return;
     // A name the store cannot take is refused on the panel, which stays open to rename.
     if (Status s = checkName(NameKind::Category, name); !s.ok())
         return setCategoryNameError(QString::fromStdString(s.message()));
-    Database& db = m_ctx.services()->database();
+    Database& db = m_services->database();
     db.update(newCategoryUpdate(u->uid, name), [](Status) {});
     closeAddCategoryPanel();
-    m_ctx.session()->requestSignedInRefresh();
-    if (ports::RunCounts* counts = m_ctx.ports().counts) {
+    m_session->requestSignedInRefresh();
+    if (ports::RunCounts* counts = m_ports.counts) {
         counts->addClick();
         counts->addScore(10);
     }
@@ -422,8 +436,8 @@ void Library::deleteCategory() {
     const QString category = m_deleteCategoryChoice;
     const std::optional<User> u = currentUser();
     if (!u || category.isEmpty()) return;
-    std::weak_ptr<Session> weak = m_ctx.session();
-    removeAll(m_ctx.services()->database(), categoryRemovals(u->uid, category.toStdString()),
+    std::weak_ptr<Session> weak = m_session;
+    removeAll(m_services->database(), categoryRemovals(u->uid, category.toStdString()),
               [this, weak] {
                   if (auto s = weak.lock()) s->link.post([this] { updateUserScriptNumber(); });
               });
@@ -475,8 +489,8 @@ void Library::moveScript(const QString& scriptName) {
             std::chrono::steady_clock::time_point confirmed = std::chrono::steady_clock::now();
         };
         auto move = std::make_shared<Move>();
-        std::weak_ptr<Session> weak = m_ctx.session();
-        Database* db = &m_ctx.services()->database();
+        std::weak_ptr<Session> weak = m_session;
+        Database* db = &m_services->database();
         const std::string uid = u->uid;
         auto finished = [this, move, weak, source, scriptName](bool ok) {
             if (!ok) move->failed = true;
@@ -492,7 +506,7 @@ void Library::moveScript(const QString& scriptName) {
                 std::chrono::steady_clock::now() - move->confirmed);
             const auto rest = std::max(Scheduler::Ms(0), Scheduler::Ms(1000) - waited);
             s->link.post([this, source, scriptName, rest] {
-                m_ctx.scheduler().after(
+                m_scheduler.after(
                     rest,
                     [this, source, scriptName] {
                         m_currentScript = scriptName;
@@ -563,8 +577,8 @@ void Library::openScriptDescriptionPanel(const QString& description, const QStri
     const std::optional<User> u = currentUser();
     const QString category = m_currentCategory.value_or(QString());
     if (!m_detailsEditable || !u || category.isEmpty()) return;
-    std::weak_ptr<Session> weak = m_ctx.session();
-    m_ctx.services()->database().get(
+    std::weak_ptr<Session> weak = m_session;
+    m_services->database().get(
         layout::script(u->uid, layout::Half::SmallData, category.toStdString(), name.toStdString()),
         [this, weak, name](Result<Snapshot> r) {
             auto s = weak.lock();
@@ -581,7 +595,7 @@ void Library::openScriptDescriptionPanel(const QString& description, const QStri
 
 void Library::openLink(const QString& url) {
     if (url.isEmpty()) return;
-    if (ports::Links* links = m_ctx.ports().links) links->openWebAddress(url);
+    if (ports::Links* links = m_ports.links) links->openWebAddress(url);
 }
 
 void Library::saveScriptDescriptionPanel() {
@@ -597,7 +611,7 @@ void Library::saveScriptDescriptionPanel() {
         m.emplace_back(base + "documentation/", m_detailsDocumentation.toStdString());
         m.emplace_back(base + "video/", m_detailsVideo.toStdString());
         m.emplace_back(base + "description/", m_detailsDescription.toStdString());
-        m_ctx.services()->database().update(m, [](Status) {});
+        m_services->database().update(m, [](Status) {});
     }
     closeScriptDescriptionPanel();
     refreshCategories();
@@ -615,32 +629,32 @@ void Library::closeScriptDescriptionPanel() {
 
 void Library::updateVelmoraCategory() {
     if (!currentUser()) return;
-    std::weak_ptr<Session> weak = m_ctx.session();
-    m_ctx.services()->database().get(layout::primeset(false),
+    std::weak_ptr<Session> weak = m_session;
+    m_services->database().get(layout::primeset(false),
                                      [this, weak, shared = m_shared](Result<Snapshot> r) {
                                          auto s = weak.lock();
                                          if (!s || !r.ok()) return;
-                                         shared->primesetDict.publish(tableOf(*r));
+                                         shared->primesetTable.publish(tableOf(*r));
                                          s->link.post([this, shared] {
-                                             listScripts(*shared->primesetDict.take(), true);
+                                             listScripts(*shared->primesetTable.take(), true);
                                          });
                                      });
 }
 
 void Library::refreshDefaultScripts() {
-    if (const std::optional<User> u = m_ctx.session()->user())
+    if (const std::optional<User> u = m_session->user())
         copyDefaultScripts(QString::fromStdString(u->uid));
 }
 
 // Both halves of the shared default set are copied into the account; the library is read
 // again once both copies are written (or failed).
 void Library::copyDefaultScripts(const QString& userToUpdate) {
-    AppServices* services = m_ctx.services();
+    AppServices* services = m_services;
     if (!services) return;
     Database* db = &services->database();
     const std::string uid = userToUpdate.toStdString();
     auto pending = std::make_shared<std::atomic<int>>(0);
-    auto written = [this, pending, weak = std::weak_ptr<Session>(m_ctx.session())] {
+    auto written = [this, pending, weak = std::weak_ptr<Session>(m_session)] {
         if (pending->fetch_sub(1) != 1) return;
         if (auto s = weak.lock()) s->link.post([this] { refreshCategories(); });
     };
@@ -652,8 +666,8 @@ void Library::copyDefaultScripts(const QString& userToUpdate) {
             db->update(copy, [written](Status) { written(); });
         });
     };
-    Auth* auth = m_ctx.auth();
-    const bool small = m_ctx.currentUser().has_value();
+    Auth* auth = this->auth();
+    const bool small = currentUser().has_value();
     const bool large = auth && auth->currentUser();
     pending->store(int(small) + int(large));
     if (small) copyHalf(layout::defaultSet(false), "smallDefault");
@@ -666,7 +680,7 @@ void Library::downloadNewTool(const QString& newTool) {
     const std::optional<ToolName> tool = parseToolName(newTool.toStdString());
     if (!tool) return;
     if (u) {
-        Database* db = &m_ctx.services()->database();
+        Database* db = &m_services->database();
         const std::string uid = u->uid;
         for (const bool large : {false, true}) {
             const std::string to =
@@ -687,14 +701,14 @@ void Library::downloadNewTool(const QString& newTool) {
 void Library::increaseScriptNumber() {
     const std::optional<User> u = currentUser();
     if (!u) return;
-    incrementCounters(m_ctx.services()->database(), {{layout::userField(u->uid, "scripts"), 1},
+    incrementCounters(m_services->database(), {{layout::userField(u->uid, "scripts"), 1},
                                                      {layout::userField(u->uid, "score"), 10}});
 }
 
 void Library::updateUserScriptNumber() {
     const std::optional<User> u = currentUser();
     if (!u) return;
-    Database* db = &m_ctx.services()->database();
+    Database* db = &m_services->database();
     const std::string uid = u->uid;
     db->get(layout::half(uid, layout::Half::SmallData), [db, uid](Result<Snapshot> r) {
         if (r.status().cancelled()) return;
@@ -762,7 +776,7 @@ void Library::closeDemoReelPanel(QObject*) {
 // ---- Scripts written in the app
 
 void Library::popup(const QString& title, const QString& message) {
-    m_popups.ShowPopup(title, message);
+    if (m_ports.notices) m_ports.notices->showPopup(title, message);
 }
 
 // A draft of a script written in the app, shown at once (ahead of those from Maya): the code
@@ -914,7 +928,7 @@ void Library::openEditCodePanel(const QString& scriptName) {
         Value small, large;   // guarded by mutex
     };
     auto loaded = std::make_shared<Loaded>();
-    std::weak_ptr<Session> weak = m_ctx.session();
+    std::weak_ptr<Session> weak = m_session;
     auto done = [this, weak, loaded, draft, category, scriptName] {
         auto s = weak.lock();
         if (!s) return;
@@ -948,7 +962,7 @@ void Library::openEditCodePanel(const QString& scriptName) {
         });
     };
     for (const layout::Half h : {layout::Half::SmallData, layout::Half::LargeData}) {
-        m_ctx.services()->database().get(
+        m_services->database().get(
             layout::script(u->uid, h, category.toStdString(), scriptName.toStdString()),
             [loaded, h, done](Result<Snapshot> r) {
                 bool last;
@@ -991,7 +1005,7 @@ void Library::saveEditedScript(ScriptDraft* draft) {
         appendField(m, large, "command", f.fields.command);
         appendField(m, large, "type", f.fields.type);
     } else {
-        const auto scripts = categoryScripts(*m_shared->categoriesDict.take(), cat);
+        const auto scripts = categoryScripts(*m_shared->categoryTable.take(), cat);
         if (std::any_of(scripts.begin(), scripts.end(),
                         [&name](const Snapshot& s) { return s.key() == name; }))
             return draft->setError(
@@ -1007,8 +1021,8 @@ void Library::saveEditedScript(ScriptDraft* draft) {
         m.emplace_back("/" + layout::script(u->uid, layout::Half::SmallData, cat, old), nullptr);
         m.emplace_back("/" + layout::script(u->uid, layout::Half::LargeData, cat, old), nullptr);
     }
-    std::weak_ptr<Session> weak = m_ctx.session();
-    m_ctx.services()->database().update(m, [this, weak, name](Status st) {
+    std::weak_ptr<Session> weak = m_session;
+    m_services->database().update(m, [this, weak, name](Status st) {
         auto s = weak.lock();
         if (!s || st.ok() || st.cancelled()) return;
         s->link.post([this, name, st] {

@@ -21,9 +21,10 @@
 #include <optional>
 #include <string>
 
-#include "src/core/appcontext.h"
-#include "src/core/popups.h"
-#include "src/core/ports/library.h"
+#include "src/core/appservices.h"
+#include "src/core/ports/ports.h"
+#include "src/core/scheduler.h"
+#include "src/core/session.h"
 #include "src/core/sharedcache.h"
 #include "layout/records.h"
 #include "src/library/librarymodels.h"
@@ -38,7 +39,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcLibrary)  // this feature's debug lines
 class Database;
 class ScriptIcons;
 
-class Library : public QObject, public Feature, public ports::LibraryAccess {
+class Library : public QObject, public ports::LibraryAccess {
     Q_OBJECT
     /// @brief The category names in the list's order (own first, then the default copy's).
     Q_PROPERTY(quorin::CategoryListModel* categoryList READ categoryList CONSTANT)
@@ -99,9 +100,10 @@ class Library : public QObject, public Feature, public ports::LibraryAccess {
     Q_PROPERTY(QString demoReel READ demoReel NOTIFY demoReelChanged)
 
 public:
-    Library(AppContext& ctx, Popups& popups);
-
-    void registerSteps(RefreshLoop& loop) override;  // none
+    // `session` carries completions back and says who is signed in; `ports` reach the runs,
+    // counters, popups and links of the other features.
+    Library(AppServices& services, std::shared_ptr<Session> session, ports::Ports& ports,
+            Scheduler& scheduler, QObject* parent = nullptr);
     // Start of the session: the stored column count.
     void start();
 
@@ -275,10 +277,10 @@ public:
     // The caches, published whole by completions (tests, voice and the Maya channel's
     // category list read them).
     struct Shared {
-        Published<Table> categoriesDict;
-        Published<Table> defaultCategoriesDict;
-        Published<Table> scriptsDict;
-        Published<Table> primesetDict;
+        Published<Table> categoryTable;
+        Published<Table> defaultCategoryTable;
+        Published<Table> scriptTable;
+        Published<Table> primesetTable;
         // Changes heard on each half while it is followed live: a read issued before one of
         // them does not publish over what it brought.
         std::atomic<unsigned> ownChanges{0};
@@ -332,10 +334,13 @@ private:
     void dropDraft(ScriptDraft* d);
     void saveEditedScript(ScriptDraft* draft);
     void popup(const QString& title, const QString& message);
+    Auth* auth() const;
     void markCategories();
 
-    AppContext& m_ctx;
-    Popups& m_popups;
+    AppServices* m_services;
+    std::shared_ptr<Session> m_session;
+    ports::Ports& m_ports;
+    Scheduler& m_scheduler;
     std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
     std::shared_ptr<ScriptIcons> m_icons;
     std::optional<QString> m_currentCategory;  // none at start

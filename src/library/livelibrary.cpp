@@ -12,12 +12,12 @@ void Library::followLive(const std::optional<User>& u) {
     if (uid == m_live.uid && !m_live.lost->load()) return;
     m_live = LiveFollow();
     m_live.uid = uid;
-    if (uid.empty() || !m_ctx.services()) return;
-    Database& db = m_ctx.services()->database();
+    if (uid.empty() || !m_services) return;
+    Database& db = m_services->database();
     auto half = [&](layout::Half which, Published<Table> Shared::*table,
                     std::atomic<unsigned> Shared::*changes) {
         return follow(db, layout::half(uid, which),
-                      [this, weak = std::weak_ptr<Session>(m_ctx.session()), shared = m_shared,
+                      [this, weak = std::weak_ptr<Session>(m_session), shared = m_shared,
                        lost = m_live.lost, uid, table, changes,
                        first = true](const Snapshot& node, const ChangeEvent& cause) mutable {
                           if (cause.kind == ChangeEvent::Kind::Error) {
@@ -36,9 +36,9 @@ void Library::followLive(const std::optional<User>& u) {
                           first = false;
                       });
     };
-    m_live.own = half(layout::Half::SmallData, &Shared::categoriesDict, &Shared::ownChanges);
+    m_live.own = half(layout::Half::SmallData, &Shared::categoryTable, &Shared::ownChanges);
     m_live.defaults =
-        half(layout::Half::SmallDefault, &Shared::defaultCategoriesDict, &Shared::defaultChanges);
+        half(layout::Half::SmallDefault, &Shared::defaultCategoryTable, &Shared::defaultChanges);
 }
 
 }  // namespace quorin

@@ -8,7 +8,6 @@
 #include <QLoggingCategory>
 #include <QObject>
 
-#include "src/core/appcontext.h"
 #include "src/core/appservices.h"
 #include "src/core/ports/links.h"
 

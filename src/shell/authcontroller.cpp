@@ -12,22 +12,12 @@
 
 namespace quorin {
 
-AuthController::AuthController(ports::Ports& ports, Scheduler& scheduler, QObject* parent)
-    : QObject(parent),
-      m_frames([this] { return refresh(); }, this),
-      m_ctx(this, m_screen, m_frames, ports, scheduler),
-      m_popups(m_ctx),
-      m_library(m_ctx, m_popups) {
-    for (Feature* f : features()) f->registerSteps(m_ctx.loop());
-    m_ctx.session()->setSignedInRefresh([this] { signedInRefresh(); });
+AuthController::AuthController(QObject* parent) : QObject(parent) {
+    m_session->setSignedInRefresh([this] { signedInRefresh(); });
 }
 
 AuthController::~AuthController() {
     teardown();
-}
-
-std::array<Feature*, 1> AuthController::features() {
-    return {&m_library};
 }
 
 void AuthController::useAccountsAndSettings(NoticeBoard* notices, Accounts* accounts,
@@ -39,12 +29,12 @@ void AuthController::useAccountsAndSettings(NoticeBoard* notices, Accounts* acco
 }
 
 void AuthController::start() {
-    AppServices* services = m_ctx.services();
+    AppServices* services = m_services;
     if (m_started || !services) return;
     m_started = true;
-    const std::shared_ptr<Session>& session = m_ctx.session();
-    session->link.attach(this, &m_frames);
-    m_library.start();
+    const std::shared_ptr<Session>& session = m_session;
+    session->link.attach(this);
+    m_library->start();
 
     // 1. The dependency check; its completion runs on another thread.
     std::weak_ptr<Session> weak = session;
@@ -67,45 +57,43 @@ void AuthController::start() {
 }
 
 void AuthController::InitializeServices() {
-    if (!m_started || m_ctx.auth()) return;
-    Auth* auth = &m_ctx.services()->auth();
-    m_ctx.setAuth(auth);
-    std::weak_ptr<Session> weak = m_ctx.session();
+    if (!m_started || m_auth) return;
+    Auth* auth = &m_services->auth();
+    m_auth = auth;
+    std::weak_ptr<Session> weak = m_session;
     // The service reports on its own threads; the handler runs on the interface thread.
     m_authListener = auth->addStateListener([this, weak](const std::optional<User>&) {
         if (auto s = weak.lock()) s->link.post([this] { AuthStateChanged(); });
     });
     AuthStateChanged();
     // The account service is bound: the screens follow its state from now on.
-    m_ctx.session()->requestSignedInRefresh();
+    m_session->requestSignedInRefresh();
     m_accounts->signInRemembered();
 }
 
 void AuthController::AuthStateChanged() {
-    m_ctx.writeLog("AuthStateChanged", "Auth State Changed");
-    Auth* auth = m_ctx.auth();
+    m_session->writeLog("AuthStateChanged", "Auth State Changed");
+    Auth* auth = m_auth;
     if (!auth) return;
     const std::optional<User> current = auth->currentUser();
-    const std::optional<User> held = m_ctx.session()->user();
+    const std::optional<User> held = m_session->user();
     const bool same =
         current.has_value() == held.has_value() && (!current || current->uid == held->uid);
     if (same) return;
-    m_ctx.session()->setUser(current);
+    m_session->setUser(current);
     if (current)
         qCDebug(lcSession) << "Success!";
     else
         Logout_Click();
-    m_ctx.session()->requestSignedInRefresh();
+    m_session->requestSignedInRefresh();
 }
 
 void AuthController::teardown() {
-    if (Auth* auth = m_ctx.auth(); auth && m_authListener >= 0)
+    if (Auth* auth = m_auth; auth && m_authListener >= 0)
         auth->removeStateListener(m_authListener);
     m_authListener = -1;
-    m_ctx.setAuth(nullptr);
-    m_ctx.session()->link.detach();
-    m_frames.stop();
-    for (Feature* f : features()) f->teardown();
+    m_auth = nullptr;
+    m_session->link.detach();
     if (m_started) {
         m_started = false;
         Q_EMIT startedChanged();
@@ -113,16 +101,15 @@ void AuthController::teardown() {
 }
 
 bool AuthController::refresh() {
-    if (!m_started) return false;
-    return m_ctx.loop().pass();
+    return false;
 }
 
 // After the signed-in state may have changed: the account panels follow it, and a signed-in
 // user gets the tour once, the library and the unread count.
 void AuthController::signedInRefresh() {
     if (!m_started) return;
-    const std::shared_ptr<Session>& session = m_ctx.session();
-    Auth* auth = m_ctx.auth();
+    const std::shared_ptr<Session>& session = m_session;
+    Auth* auth = m_auth;
     if (!auth) return;  // the dependency check has not completed yet
     const std::optional<User> current = auth->currentUser();
     session->setUser(current);
@@ -207,7 +194,7 @@ void AuthController::UpdateUserProfileAsync(const QString& username) {
     m_accounts->provision(username);
 }
 void AuthController::copyDefaultScripts(const QString& userToUpdate) {
-    m_library.copyDefaultScripts(userToUpdate);
+    m_library->copyDefaultScripts(userToUpdate);
 }
 void AuthController::nextBasicTutorial(QObject*) {
     m_tutorials->nextBasicTutorial();
@@ -219,156 +206,156 @@ void AuthController::openTermsAndConditions() {
     m_tutorials->openTermsAndConditions();
 }
 void AuthController::updateCategories() {
-    m_library.updateCategories();
+    m_library->updateCategories();
 }
 void AuthController::delayCategoryCheck() {
-    m_library.drawCategories();
+    m_library->drawCategories();
 }
 void AuthController::refreshCategories() {
-    m_library.refreshCategories();
+    m_library->refreshCategories();
 }
 QStringList AuthController::scriptCategories() const {
-    return m_library.scriptCategories();
+    return m_library->scriptCategories();
 }
 void AuthController::getScripts(const QString& cat) {
-    m_library.getScripts(cat);
+    m_library->getScripts(cat);
 }
 void AuthController::clearScriptButtons() {
-    m_library.clearScriptButtons();
+    m_library->clearScriptButtons();
 }
 void AuthController::clearCategoryButtons() {
-    m_library.clearCategoryButtons();
+    m_library->clearCategoryButtons();
 }
 void AuthController::adjustCellSize() {
-    m_library.setColumns(m_library.columns());
+    m_library->setColumns(m_library->columns());
 }
 void AuthController::addScriptToDB() {
-    m_library.saveDraft();
+    m_library->saveDraft();
 }
 void AuthController::openReplacePanel() {
-    m_library.openReplacePanel();
+    m_library->openReplacePanel();
 }
 void AuthController::replaceScriptToDB(QObject* panel) {
-    m_library.replaceScriptToDB(panel);
+    m_library->replaceScriptToDB(panel);
 }
 void AuthController::closeReplacePanel(QObject* panel) {
-    m_library.closeReplacePanel(panel);
+    m_library->closeReplacePanel(panel);
 }
 void AuthController::openAddCategoryPanel() {
-    m_library.openAddCategoryPanel();
+    m_library->openAddCategoryPanel();
 }
 void AuthController::closeAddCategoryPanel() {
-    m_library.closeAddCategoryPanel();
+    m_library->closeAddCategoryPanel();
 }
 void AuthController::addCategory() {
-    m_library.addCategory();
+    m_library->addCategory();
 }
 void AuthController::openDeleteCategoryPanel() {
-    m_library.openDeleteCategoryPanel();
+    m_library->openDeleteCategoryPanel();
 }
 void AuthController::closeDeleteCategoryPanel() {
-    m_library.closeDeleteCategoryPanel();
+    m_library->closeDeleteCategoryPanel();
 }
 void AuthController::deleteCategory() {
-    m_library.deleteCategory();
+    m_library->deleteCategory();
 }
 void AuthController::showScriptDeletePanel(const QString& scriptName) {
-    m_library.showScriptDeletePanel(scriptName);
+    m_library->showScriptDeletePanel(scriptName);
 }
 void AuthController::deleteScript(const QString& scriptName) {
-    m_library.deleteScript(scriptName);
+    m_library->deleteScript(scriptName);
 }
 void AuthController::closeConfirmDeleteScriptPanel() {
-    m_library.closeConfirmDeleteScriptPanel();
+    m_library->closeConfirmDeleteScriptPanel();
 }
 void AuthController::showMoveScriptPanel(const QString& scriptName) {
-    m_library.showMoveScriptPanel(scriptName);
+    m_library->showMoveScriptPanel(scriptName);
 }
 void AuthController::moveScript(const QString& scriptName) {
-    m_library.moveScript(scriptName);
+    m_library->moveScript(scriptName);
 }
 void AuthController::closeMoveCategoryPanel() {
-    m_library.closeMoveCategoryPanel();
+    m_library->closeMoveCategoryPanel();
 }
 void AuthController::delayDeleteScript() {
-    m_library.delayDeleteScript();
+    m_library->delayDeleteScript();
 }
 void AuthController::closeScriptOptionsPanel() {
-    m_library.closeScriptOptionsPanel();
+    m_library->closeScriptOptionsPanel();
 }
 void AuthController::closeAddScriptPanel() {
-    m_library.cancelDraft();
+    m_library->cancelDraft();
 }
 void AuthController::openNewScriptPanel() {
-    m_library.openNewScriptPanel();
+    m_library->openNewScriptPanel();
 }
 void AuthController::importScriptFile(const QUrl& file) {
-    m_library.importScriptFile(file);
+    m_library->importScriptFile(file);
 }
 void AuthController::filterScripts(const QString& text) {
-    m_library.filterScripts(text);
+    m_library->filterScripts(text);
 }
 void AuthController::moveScriptSelection(int step) {
-    m_library.moveScriptSelection(step);
+    m_library->moveScriptSelection(step);
 }
 void AuthController::runSelectedScript() {
-    m_library.runSelectedScript();
+    m_library->runSelectedScript();
 }
 void AuthController::openScriptMenuPanel(QObject* instance, const QString& description,
                                          const QString& scriptDescriptionName,
                                          const QString& documentation, const QString& demo,
                                          const QString& userType) {
-    m_library.openScriptMenuPanel(instance, description, scriptDescriptionName, documentation, demo,
+    m_library->openScriptMenuPanel(instance, description, scriptDescriptionName, documentation, demo,
                                   userType);
 }
 void AuthController::openScriptDescriptionPanel(const QString& description,
                                                 const QString& scriptDescriptionName,
                                                 const QString& documentation, const QString& demo,
                                                 const QString& userType) {
-    m_library.openScriptDescriptionPanel(description, scriptDescriptionName, documentation, demo,
+    m_library->openScriptDescriptionPanel(description, scriptDescriptionName, documentation, demo,
                                          userType);
 }
 void AuthController::saveScriptDescriptionPanel() {
-    m_library.saveScriptDescriptionPanel();
+    m_library->saveScriptDescriptionPanel();
 }
 void AuthController::closeScriptDescriptionPanel() {
-    m_library.closeScriptDescriptionPanel();
+    m_library->closeScriptDescriptionPanel();
 }
 void AuthController::updateVelmoraCategory() {
-    m_library.updateVelmoraCategory();
+    m_library->updateVelmoraCategory();
 }
 void AuthController::refreshDefaultScripts() {
-    m_library.refreshDefaultScripts();
+    m_library->refreshDefaultScripts();
 }
 void AuthController::downloadNewTool(const QString& newTool) {
-    m_library.downloadNewTool(newTool);
+    m_library->downloadNewTool(newTool);
 }
 void AuthController::increaseScriptNumber() {
-    m_library.increaseScriptNumber();
+    m_library->increaseScriptNumber();
 }
 void AuthController::updateUserScriptNumber() {
-    m_library.updateUserScriptNumber();
+    m_library->updateUserScriptNumber();
 }
 void AuthController::openScriptPublicMenuPanel(QObject* instance, const QString& description,
                                                const QString& scriptDescriptionName,
                                                const QString& clicks, const QString& documentation,
                                                const QString& video) {
-    m_library.openScriptPublicMenuPanel(instance, description, scriptDescriptionName, clicks,
+    m_library->openScriptPublicMenuPanel(instance, description, scriptDescriptionName, clicks,
                                         documentation, video);
 }
 void AuthController::openScriptPublicDescriptionPanel(const QString& description,
                                                       const QString& scriptDescriptionName,
                                                       const QString& clicks, QObject* submenu) {
-    m_library.openScriptPublicDescriptionPanel(description, scriptDescriptionName, clicks, submenu);
+    m_library->openScriptPublicDescriptionPanel(description, scriptDescriptionName, clicks, submenu);
 }
 void AuthController::closeScriptPublicDescriptionPanel() {
-    m_library.closeScriptPublicDescriptionPanel();
+    m_library->closeScriptPublicDescriptionPanel();
 }
 void AuthController::openProfileDemoReelPanel(const QString& video) {
-    m_library.openProfileDemoReelPanel(video);
+    m_library->openProfileDemoReelPanel(video);
 }
 void AuthController::closeDemoReelPanel(QObject* instance) {
-    m_library.closeDemoReelPanel(instance);
+    m_library->closeDemoReelPanel(instance);
 }
 void AuthController::executeScriptToMaya(const QString& script, const QString& category,
                                          const QString& userData) {

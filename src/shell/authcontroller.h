@@ -1,19 +1,15 @@
 #pragma once
-// AuthController is the screen-facing facade of the running session: it keeps every operation
-// name that the screens and tools call and forwards each to the feature that owns it. It owns
-// the session core (the services, the screen system, the frame driver, the refresh loop and
-// the Session shared with completions) and the features, each a class of its own folder that
-// owns its flags, caches and state and registers its refresh steps. It lives on the screen
-// object named "AuthController" as long as the main screen does.
+// AuthController is the automation surface at the edge of the app: it keeps every operation
+// name and argument list that the --steps language and outside tools call, and forwards each
+// to the controller of the feature that owns it. Nothing inside the app calls through it. It
+// also runs the session's lifecycle: start-up (the dependency check, the account service's
+// binding), the signed-in refresh and teardown. The App makes it; its objectName is
+// "AuthController".
 //
-// Threads: every Q_INVOKABLE operation, the refresh pass, start() and teardown() run on the
-// interface thread. Completions of database and account requests run on worker threads;
-// they capture the Session or a feature's shared state (never the facade or a feature), raise
-// flags and hand any screen change to the interface thread through the session's link. After
-// teardown the link is detached: a late completion changes caches and flags only.
-//
-// Adding a feature: its class in src/<feature>/, one member below, its entry in features(),
-// and the forwarding lines of its operations.
+// Threads: every Q_INVOKABLE operation, start() and teardown() run on the interface thread.
+// Completions of database and account requests run on worker threads; they capture the
+// Session or a feature's shared state and hand their results to the interface thread through
+// the session's link. After teardown the link is detached: a late completion draws nothing.
 
 #include <QtQml/qqmlregistration.h>
 
@@ -29,12 +25,7 @@
 #include "src/community/inbox.h"
 #include "src/community/jobsboard.h"
 #include "src/community/playersboard.h"
-#include "src/core/appcontext.h"
 #include "src/core/appservices.h"
-#include "src/core/framedriver.h"
-#include "src/core/popups.h"
-#include "src/core/ports/ports.h"
-#include "src/core/scheduler.h"
 #include "src/core/session.h"
 #include "src/library/library.h"
 #include "src/maya/mayalink.h"
@@ -65,29 +56,30 @@ public:
     // check has completed.
     static constexpr int kUnavailableOther = Session::kUnavailableOther;
 
-    // `ports` and `scheduler` are the App's; they outlive the controller.
-    AuthController(ports::Ports& ports, Scheduler& scheduler, QObject* parent = nullptr);
+    explicit AuthController(QObject* parent = nullptr);
     ~AuthController() override;
 
-    AppServices* services() const { return m_ctx.services(); }
-    void setServices(AppServices* s) { m_ctx.setServices(s); }
+    AppServices* services() const { return m_services; }
+    void setServices(AppServices* s) { m_services = s; }
     QQuickItem* screen() const { return m_screen.root(); }
     void setScreen(QQuickItem* root) {
         m_screen.setRoot(root);
         Q_EMIT screenChanged();
     }
     bool started() const { return m_started; }
-    const std::shared_ptr<Session>& session() const { return m_ctx.session(); }
+    const std::shared_ptr<Session>& session() const { return m_session; }
+    // The elements by name, for the automation of outside callers (the --steps language,
+    // tests); the app's own code binds to the controllers instead.
     ScreenSystem& screenSystem() { return m_screen; }
-    FrameDriver& frames() { return m_frames; }
 
     // The controllers of the accounts, the notices, the settings and the tutorials, made by the
     // App after the automation surface; their operations forward to them.
     void useAccountsAndSettings(NoticeBoard* notices, Accounts* accounts, Settings* settings,
                                 Tutorials* tutorials);
 
-    // The features, for the components beside the facade and for tests.
-    Library& library() { return m_library; }
+    // The library's controller, which its operations forward to (the App sets it).
+    void setLibrary(Library* library) { m_library = library; }
+    Library& library() { return *m_library; }
     // The Maya feature's controller, which its operations forward to (the App sets it).
     void setMayaLink(MayaLink* maya) { m_mayaLink = maya; }
     // The voice commands, which their operations forward to (the App sets them).
@@ -99,14 +91,10 @@ public:
         m_players = players;
     }
 
-    // Called with the number of every step that runs, in order (tests observe the order).
     // After the signed-in state may have changed (the session runs it on the interface
     // thread): the account panels follow it; a signed-in user gets the tour once, the library
     // and the unread count.
     void signedInRefresh();
-    void setStepObserver(std::function<void(int step)> observer) {
-        m_ctx.loop().setObserver(std::move(observer));
-    }
 
     /// @brief The popup's pending password action: 0 none, 1 change, 2 reset.
     int prevAction() const;
@@ -121,7 +109,8 @@ public:
     Q_INVOKABLE void AuthStateChanged();
     /// @brief Unsubscribes from the account service; later completions draw nothing.
     Q_INVOKABLE void teardown();
-    /// @brief One refresh pass; answers whether more frames are needed.
+    /// @brief Kept for outside callers: screens draw when their data arrives, so there is
+    /// never a pass to run; answers false (nothing pending).
     Q_INVOKABLE bool refresh();
 
     // ---- Log, popup, links
@@ -415,13 +404,11 @@ Q_SIGNALS:
     void screenChanged();
 
 private:
-    std::array<Feature*, 1> features();
-
+    AppServices* m_services = nullptr;
+    std::shared_ptr<Session> m_session = std::make_shared<Session>();
+    Auth* m_auth = nullptr;  // bound once the dependency check has passed
     ScreenSystem m_screen;
-    FrameDriver m_frames;
-    AppContext m_ctx;
-    Popups m_popups;
-    Library m_library;
+    Library* m_library = nullptr;  // the App's
     MayaLink* m_mayaLink = nullptr;  // the App's
     VoiceCommands* m_voice = nullptr;  // the App's
     JobsBoard* m_jobsBoard = nullptr;  // the App's

@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -148,6 +150,31 @@ public:
     template <typename F>
     bool waitFor(F done, int ms = 15000) {
         return QTest::qWaitFor(done, ms);
+    }
+    // The timer events and queued calls the interface thread gets in `ms` of the event loop
+    // (an idle app gets none).
+    int wakesDuring(int ms) {
+        struct Counter : QObject {
+            int n = 0;
+            int ignored = 0;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if ((e->type() == QEvent::Timer &&
+                     static_cast<QTimerEvent*>(e)->timerId() != ignored) ||
+                    e->type() == QEvent::MetaCall)
+                    ++n;
+                return false;
+            }
+        } counter;
+        QEventLoop loop;
+        QTimer end;
+        end.setSingleShot(true);
+        QObject::connect(&end, &QTimer::timeout, &loop, &QEventLoop::quit);
+        end.start(ms);
+        counter.ignored = end.timerId();
+        QCoreApplication::instance()->installEventFilter(&counter);
+        loop.exec();
+        QCoreApplication::instance()->removeEventFilter(&counter);
+        return counter.n;
     }
     // Lets frames and posted actions run for `ms`.
     void settle(int ms = 50) { QTest::qWait(ms); }

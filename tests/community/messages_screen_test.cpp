@@ -141,9 +141,7 @@ TEST_F(InboxTest, FourMessagesReadAndUnreadAndTheBadgesHiddenAtZero) {
     ASSERT_TRUE(badgesBecome("0/hidden 0/hidden")) << badges();
     // Nothing keeps frames going once the count has arrived.
     app->settle(200);
-    const quint64 frames = app->controller->frames().framesRun();
-    app->settle(500);
-    EXPECT_EQ(app->controller->frames().framesRun(), frames) << "an idle app does not wake";
+    EXPECT_EQ(app->wakesDuring(500), 0) << "an idle app does not wake";
 
     // A message that arrives raises the badges at once, through the inbox's change stream,
     // with no timed count in between.

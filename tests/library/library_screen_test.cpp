@@ -87,7 +87,7 @@ TEST_F(LibraryScreenTest, BrowserListsBothHalvesOnceAndSkipsThePlaceholder) {
     app->controller->getScripts(QString());  // none: cleared
     EXPECT_EQ(rows(), "");
     app->controller->getScripts(QStringLiteral(""));
-    EXPECT_TRUE(app->controller->library().shared().scriptsDict.take()->empty());
+    EXPECT_TRUE(app->controller->library().shared().scriptTable.take()->empty());
     EXPECT_EQ(rows(), "");
 }
 

@@ -189,7 +189,7 @@ protected:
     }
     QStringList categoryKeys() const {
         QStringList keys;
-        for (const Snapshot& c : *controller->library().shared().categoriesDict.take())
+        for (const Snapshot& c : *controller->library().shared().categoryTable.take())
             keys << QString::fromStdString(c.key());
         return keys;
     }
@@ -371,7 +371,7 @@ TEST_F(ClientTest, ReceivedScriptsInAnyChunkingMakeOneDraftEach) {
 }
 
 TEST_F(ClientTest, TheAddScriptPanelShowsTheScriptAndItsButtonsWork) {
-    controller->library().shared().categoriesDict.publish(
+    controller->library().shared().categoryTable.publish(
         Table{Snapshot("Tools", Value{{"a", 1}}), Snapshot("Rigging", Value{{"b", 1}})});
     // The category options are those of the cache when the draft is made (the library may
     // publish its own list meanwhile).
