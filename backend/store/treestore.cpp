@@ -441,9 +441,8 @@ struct Conn {
         return Status::Ok();
     }
 
-    // How many leaves lie at or below the node, counting no further than `most`: the keys
-    // are stepped over, no value is read.
-    // Whether the node has more than `most` leaves (stepping over the first `most` only).
+    // Whether the node has more than `most` leaves: the first `most` keys are stepped over,
+    // no value is read.
     Result<bool> moreLeavesThan(const std::string& encoded, std::int64_t most) {
         countUpTo.reset().bindBlob(1, encoded).bindBlob(2, subtreeEnd(encoded)).bindInt(3, most);
         const int rc = countUpTo.step();
@@ -1662,10 +1661,15 @@ Result<std::optional<Value>> TreeStore::getBounded(const Path& path, std::int64_
     if (Status s = validatePath(path); !s.ok()) return s;
     Impl::Reader r(*m_impl);
     if (Status s = r.acquire(); !s.ok()) return s;
+    const std::string encoded = encodePath(path);
+    // A node of more leaves is told by stepping over their keys, which costs far less than
+    // building the value up to the bound only to drop it.
+    auto large = r->moreLeavesThan(encoded, maxLeaves);
+    if (!large.ok()) return large.status();
+    if (*large) return std::optional<Value>();
     Value out;
     bool small = false;
-    if (Status s = r->readSmallNode(encodePath(path), maxLeaves, out, small, maxBytes); !s.ok())
-        return s;
+    if (Status s = r->readSmallNode(encoded, maxLeaves, out, small, maxBytes); !s.ok()) return s;
     if (!small) return std::optional<Value>();
     return std::optional<Value>(std::move(out));
 }
