@@ -1662,13 +1662,20 @@ Result<std::optional<Value>> TreeStore::getBounded(const Path& path, std::int64_
     Impl::Reader r(*m_impl);
     if (Status s = r.acquire(); !s.ok()) return s;
     const std::string encoded = encodePath(path);
-    // A node of more leaves is told by stepping over their keys, which costs far less than
-    // building the value up to the bound only to drop it.
-    auto large = r->moreLeavesThan(encoded, maxLeaves);
-    if (!large.ok()) return large.status();
-    if (*large) return std::optional<Value>();
     Value out;
     bool small = false;
+    // Most reads are small and read once. Past a few leaves, a node of more than the bound is
+    // told by stepping over its keys, which costs far less than building the value up to the
+    // bound only to drop it.
+    constexpr std::int64_t kFirstTry = 1024;
+    if (maxLeaves > kFirstTry) {
+        if (Status s = r->readSmallNode(encoded, kFirstTry, out, small, maxBytes); !s.ok())
+            return s;
+        if (small) return std::optional<Value>(std::move(out));
+        auto large = r->moreLeavesThan(encoded, maxLeaves);
+        if (!large.ok()) return large.status();
+        if (*large) return std::optional<Value>();
+    }
     if (Status s = r->readSmallNode(encoded, maxLeaves, out, small, maxBytes); !s.ok()) return s;
     if (!small) return std::optional<Value>();
     return std::optional<Value>(std::move(out));
