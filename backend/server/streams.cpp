@@ -21,12 +21,13 @@ namespace {
 
 using Steady = std::chrono::steady_clock;
 
+constexpr auto kCatchUpTick = std::chrono::milliseconds(5);
 constexpr std::string_view kKeepAlive = "event: keep-alive\ndata: null\n\n";
 constexpr std::string_view kCancel = "event: cancel\ndata: \"Permission denied\"\n\n";
 constexpr std::string_view kRevoked =
     "event: auth_revoked\ndata: \"The auth token has expired or was revoked\"\n\n";
 
-std::string event(std::string_view name, const std::string& path, const Value& data) {
+std::string eventText(std::string_view name, const std::string& path, const Value& data) {
     std::string e = "event: ";
     e += name;
     e += "\ndata: {\"path\":";
@@ -81,6 +82,60 @@ bool sameAuth(const std::optional<RuleAuth>& a, const std::optional<RuleAuth>& b
     return authKey(a) == authKey(b) && a.has_value() == b.has_value();
 }
 
+// Whether `paths` holds `p` or one of its ancestors.
+bool covered(const std::set<Path>& paths, const Path& p) {
+    for (std::size_t d = 0; d <= p.depth(); ++d)
+        if (paths.count(d == p.depth() ? p : prefix(p, d))) return true;
+    return false;
+}
+
+// Whether every path of `older` is at or under one of `later`'s.
+bool coveredBy(const std::vector<Path>& older, const std::vector<Path>& later) {
+    if (older.empty()) return false;
+    return std::all_of(older.begin(), older.end(), [&](const Path& o) {
+        return std::any_of(later.begin(), later.end(),
+                           [&](const Path& l) { return l.isAncestorOrSame(o); });
+    });
+}
+
+// Drops the commits of a batch that a later one in it makes moot: every path a commit wrote
+// is written again, at the same path or above, by a later commit. What a listener sees after
+// the later one does not depend on the earlier, so one that is behind skips straight to it.
+void dropOverwritten(std::deque<std::pair<std::uint64_t, CommittedWrite>>& batch) {
+    if (batch.size() < 2) return;
+    std::set<Path> later;
+    std::vector<bool> drop(batch.size(), false);
+    for (std::size_t i = batch.size(); i-- > 0;) {
+        const auto& writes = batch[i].second.writes;
+        drop[i] = !writes.empty() && std::all_of(writes.begin(), writes.end(), [&](const auto& w) {
+            return covered(later, w.first);
+        });
+        if (!drop[i])
+            for (const auto& [p, v] : writes) later.insert(p);
+    }
+    std::deque<std::pair<std::uint64_t, CommittedWrite>> kept;
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        if (drop[i]) {
+            for (auto& [p, v] : batch[i].second.writes) dismantle(v);
+        } else {
+            kept.push_back(std::move(batch[i]));
+        }
+    }
+    batch.swap(kept);
+}
+
+// One event as sent, and the paths whose values it gives whole (none for a keep-alive or an
+// end): a later event that gives each of them again makes it moot.
+struct StreamEvent {
+    std::string text;
+    std::vector<Path> paths;
+};
+using EventPtr = std::shared_ptr<const StreamEvent>;
+
+EventPtr control(std::string_view text) {
+    return std::make_shared<const StreamEvent>(StreamEvent{std::string(text), {}});
+}
+
 }  // namespace
 
 struct ChangeStreams::Impl {
@@ -94,14 +149,16 @@ struct ChangeStreams::Impl {
         std::string key;  // authKey(auth)
         std::int64_t expiresAtMs = 0;
         std::atomic<std::int64_t> lastSent{0};  // steady ms
+        bool markedBehind = false;              // in Impl::behind; the dispatcher's
         std::uint64_t from = 0;                 // the first commit it is told of
         std::string account;                    // whose share of the streams it is
-        // Until its first value has gone (it may be written out over a while), events wait
-        // here, and an end waits for them; guarded by sendMutex.
+        // Until its first value has gone (it may be written out over a while), and while its
+        // reader is behind, events wait here, and an end waits for them; guarded by sendMutex.
         std::mutex sendMutex;
         bool ready = false;
         bool ending = false;
-        std::string held;
+        std::deque<EventPtr> pending;
+        std::size_t pendingBytes = 0;
 
         std::optional<RuleAuth> currentAuth() {
             std::lock_guard lock(mutex);
@@ -117,29 +174,44 @@ struct ChangeStreams::Impl {
                                .count(),
                            std::memory_order_relaxed);
         }
-        // Sends an event, or keeps it until the first value has gone; false once ended.
-        bool send(std::string_view e) {
+        // Sends an event, or keeps it while the stream is behind (its first value not gone yet,
+        // or more than kBehind bytes given to the connection and not yet written): a kept
+        // event that this one makes moot goes, and this one takes its place at the end. False
+        // once ended; `behind` tells whether it was kept.
+        bool send(const EventPtr& e, bool* behind = nullptr) {
             std::lock_guard lock(sendMutex);
-            if (ready) return out->send(e);
+            if (ready && pending.empty() && out->unsent() <= kBehind) return out->send(e->text);
             if (ending || out->ended()) return false;
-            if (held.size() + e.size() > kHeldMost) {
+            if (behind) *behind = true;
+            keep(e);
+            if (pendingBytes > kHeldMost) {
                 // As far behind as a reader that does not read: cut off.
-                std::string().swap(held);
+                dropPending();
                 ending = true;
                 out->fail();
                 return false;
             }
-            held += e;
+            return true;
+        }
+        // Sends what was kept once the connection has taken what it had; true when nothing
+        // is kept any more.
+        bool catchUp() {
+            std::lock_guard lock(sendMutex);
+            if (!ready || ending) return pending.empty();
+            if (pending.empty()) return true;
+            if (out->unsent() > kBehind) return false;
+            sendPending();
             return true;
         }
         // Sends `last` and ends the stream.
         void finish(std::string_view last) {
             std::lock_guard lock(sendMutex);
             if (!ready) {
-                if (!ending) held += last;
+                if (!ending) keep(control(last));
                 ending = true;
                 return;
             }
+            sendPending();
             out->send(last);
             out->end();
         }
@@ -149,14 +221,48 @@ struct ChangeStreams::Impl {
             std::lock_guard lock(sendMutex);
             ready = true;
             if (!whole) {
+                dropPending();
                 out->fail();
                 return;
             }
-            if (!held.empty()) out->send(held);
-            std::string().swap(held);
+            sendPending();
             if (ending) out->end();
         }
+        // Sends `e` unless events wait or the connection has much to send (which do as
+        // well as a keep-alive).
+        bool sendIfIdle(std::string_view e) {
+            std::lock_guard lock(sendMutex);
+            return ready && pending.empty() && out->unsent() <= kBehind && out->send(e);
+        }
+        // Guarded by sendMutex.
+        void keep(const EventPtr& e) {
+            if (!e->paths.empty()) {
+                for (auto it = pending.begin(); it != pending.end();) {
+                    if (coveredBy((*it)->paths, e->paths)) {
+                        pendingBytes -= (*it)->text.size();
+                        it = pending.erase(it);
+                    } else {
+                        ++it;
+                    }
+                }
+            }
+            pending.push_back(e);
+            pendingBytes += e->text.size();
+        }
+        void sendPending() {
+            if (pending.empty()) return;
+            std::string all;
+            all.reserve(pendingBytes);
+            for (const auto& e : pending) all += e->text;
+            dropPending();
+            out->send(all);
+        }
+        void dropPending() {
+            std::deque<EventPtr>().swap(pending);
+            pendingBytes = 0;
+        }
         static constexpr std::size_t kHeldMost = 1u << 20;
+        static constexpr std::size_t kBehind = 16u << 10;
     };
     using StreamPtr = std::shared_ptr<Stream>;
 
@@ -181,6 +287,9 @@ struct ChangeStreams::Impl {
 
     std::thread dispatcher;
     std::thread timer;
+    const EventPtr cancel = control(kCancel);
+    // Streams holding events back for a reader that is behind; the dispatcher's alone.
+    std::vector<StreamPtr> behind;
 
     Impl(const TreeStore& s, const Rules& r, TreeApi& t, Options o)
         : store(s), rules(r), tree(t), options(std::move(o)) {
@@ -241,11 +350,12 @@ struct ChangeStreams::Impl {
 
     void dispatchLoop();
     void deliverQueued();
+    void catchUp();
     void timerLoop();
     void deliver(std::uint64_t number, const CommittedWrite& w);
-    // The event for streams at `at` reading as `auth`: empty when the write shows them
-    // nothing, kCancel when they may no longer read.
-    std::string eventFor(const Path& at, const std::optional<RuleAuth>& auth,
+    // The event for streams at `at` reading as `auth`: null when the write shows them
+    // nothing, `cancel` when they may no longer read.
+    EventPtr eventFor(const Path& at, const std::optional<RuleAuth>& auth,
                          const CommittedWrite& w, const TreeView& view, std::int64_t now) const;
     // A value written at `abs` as the reader may see it; false when it is hidden whole.
     bool visible(const Path& abs, Value& v, const std::optional<RuleAuth>& auth,
@@ -273,32 +383,34 @@ struct ChangeStreams::Impl {
     }
 };
 
-std::string ChangeStreams::Impl::eventFor(const Path& at, const std::optional<RuleAuth>& auth,
-                                          const CommittedWrite& w, const TreeView& view,
-                                          std::int64_t now) const {
-    if (!rules.checkRead(at, auth, view, now).ok()) return std::string(kCancel);
+EventPtr ChangeStreams::Impl::eventFor(const Path& at, const std::optional<RuleAuth>& auth,
+                                       const CommittedWrite& w, const TreeView& view,
+                                       std::int64_t now) const {
+    if (!rules.checkRead(at, auth, view, now).ok()) return cancel;
+    auto put = [](const Path& p, std::string text) {
+        return std::make_shared<const StreamEvent>(StreamEvent{std::move(text), {p}});
+    };
     const auto& writes = w.writes;
     // A write at or above the stream's path decides its whole value.
     for (const auto& [p, v] : writes) {
         if (p.isAncestorOrSame(at) && p != at) {
             Value part = partOf(v, p, at);
-            if (!visible(at, part, auth, view, now, at)) return {};
-            return event("put", "/", part);
+            if (!visible(at, part, auth, view, now, at)) return nullptr;
+            return put(at, eventText("put", "/", part));
         }
     }
     if (writes.size() == 1) {
         const auto& [p, v] = writes.front();
         Value copy = v;
-        if (!visible(p, copy, auth, view, now, at)) return {};
-        return event("put", relative(at, p), copy);
+        if (!visible(p, copy, auth, view, now, at)) return nullptr;
+        return put(p, eventText("put", relative(at, p), copy));
     }
     // A multi-path update: the paths under the stream, relative to their deepest common
     // node at or under it.
     Path base = commonAncestor(writes);
     if (!at.isAncestorOrSame(base)) base = at;
     Value data = Value::object();
-    std::size_t count = 0;
-    const std::pair<Path, Value>* only = nullptr;
+    std::vector<Path> paths;
     for (const auto& entry : writes) {
         const auto& [p, v] = entry;
         if (!at.isAncestorOrSame(p)) continue;
@@ -306,15 +418,15 @@ std::string ChangeStreams::Impl::eventFor(const Path& at, const std::optional<Ru
         if (!visible(p, copy, auth, view, now, at)) continue;
         std::string key = relative(base, p).substr(1);
         data[key] = std::move(copy);
-        only = &entry;
-        ++count;
+        paths.push_back(p);
     }
-    if (count == 0) return {};
-    if (count == 1) {
-        std::string key = relative(base, only->first).substr(1);
-        return event("put", relative(at, only->first), data[key]);
+    if (paths.empty()) return nullptr;
+    if (paths.size() == 1) {
+        std::string key = relative(base, paths.front()).substr(1);
+        return put(paths.front(), eventText("put", relative(at, paths.front()), data[key]));
     }
-    return event("patch", relative(at, base), data);
+    return std::make_shared<const StreamEvent>(
+        StreamEvent{eventText("patch", relative(at, base), data), std::move(paths)});
 }
 
 void ChangeStreams::Impl::deliver(std::uint64_t number, const CommittedWrite& w) {
@@ -349,19 +461,24 @@ void ChangeStreams::Impl::deliver(std::uint64_t number, const CommittedWrite& w)
     auto batchStart = Steady::now();
     for (auto& [at, streams] : concerned) {
         // One event per account that reads here.
-        std::unordered_map<std::string, std::string> events;
+        std::unordered_map<std::string, EventPtr> events;
         for (const StreamPtr& s : streams) {
             if (s->from > number || s->out->ended()) continue;
             const std::string key = s->currentKey();
             auto it = events.find(key);
             if (it == events.end())
                 it = events.emplace(key, eventFor(at, s->currentAuth(), w, view, now)).first;
-            const std::string& e = it->second;
-            if (e.empty()) continue;
-            if (e == kCancel) {
-                s->finish(e);
-            } else if (s->send(e)) {
-                s->sent();
+            const EventPtr& e = it->second;
+            if (!e) continue;
+            if (e == cancel) {
+                s->finish(kCancel);
+            } else {
+                bool kept = false;
+                if (s->send(e, &kept)) s->sent();
+                if (kept && !s->markedBehind) {
+                    s->markedBehind = true;
+                    behind.push_back(s);
+                }
             }
             if (++sends % 32 == 0 && Steady::now() - batchStart >= std::chrono::milliseconds(1)) {
                 batch.flush();
@@ -371,13 +488,30 @@ void ChangeStreams::Impl::deliver(std::uint64_t number, const CommittedWrite& w)
     }
 }
 
+// Sends what streams kept while behind, to those whose connections have taken what they had.
+void ChangeStreams::Impl::catchUp() {
+    if (behind.empty()) return;
+    HttpStreamBatch batch;
+    std::erase_if(behind, [](const StreamPtr& s) {
+        if (!s->catchUp() && !s->out->ended()) return false;
+        s->markedBehind = false;
+        return true;
+    });
+}
+
 void ChangeStreams::Impl::dispatchLoop() {
     std::unique_lock lock(mutex);
     for (;;) {
-        commitsCv.wait(lock, [&] { return stopping || !commits.empty(); });
+        // A reader that is behind is looked at again every few milliseconds.
+        if (behind.empty()) {
+            commitsCv.wait(lock, [&] { return stopping || !commits.empty(); });
+        } else {
+            commitsCv.wait_for(lock, kCatchUpTick, [&] { return stopping || !commits.empty(); });
+        }
         if (stopping) return;
         lock.unlock();
         try {
+            catchUp();
             deliverQueued();
         } catch (const std::exception& e) {
             // Out of memory even for taking the queue: its streams cannot follow, and end.
@@ -398,6 +532,7 @@ void ChangeStreams::Impl::deliverQueued() {
         std::lock_guard lock(mutex);
         batch.swap(commits);
     }
+    dropOverwritten(batch);
     for (const auto& [number, w] : batch) {
         try {
             deliver(number, w);
@@ -474,7 +609,7 @@ void ChangeStreams::Impl::checkAll(bool tokens) {
             }
         }
         if (steadyNow - s->lastSent.load(std::memory_order_relaxed) >= options.keepAlive.count()) {
-            if (s->send(kKeepAlive)) s->sent();
+            if (s->sendIfIdle(kKeepAlive)) s->sent();
         }
     }
 }

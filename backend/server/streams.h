@@ -15,7 +15,12 @@
 //   auth_revoked  a text, when the stream's token expires or its session ends (a sign-out,
 //               a password change, the account deleted); the stream ends.
 //
-// Events follow the writes in the order they committed. The rules apply as to reads: the
+// Events follow the writes in the order they committed. A stream that is behind (commits
+// queued faster than they are turned into events, or its connection holding more than a few
+// KiB unsent) gets the latest value of each path rather than every write: a waiting event is
+// dropped when a later one gives its paths again, at the same path or above, and the later one
+// keeps its own place in the order; events on different paths keep theirs. The rules apply as
+// to reads: the
 // stream's path must be readable, and a field `.hide` keeps from the reader never appears in
 // an event. Whether the path is still readable is judged again at every change that touches
 // it, and for every stream each `tokenCheck` (so that a rule reading other parts of the tree

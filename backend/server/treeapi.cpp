@@ -5,6 +5,7 @@
 #endif
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <limits>
 #include <thread>
@@ -159,7 +160,19 @@ constexpr std::size_t kLargeBody = 1u << 20;
 // appended to `out`.
 void appendEscaped(std::string& out, std::string_view s) {
     static const char hex[] = "0123456789abcdef";
-    for (unsigned char c : s) {
+    while (!s.empty()) {
+        // The bytes that stand for themselves go in one piece.
+        std::size_t plain = 0;
+        while (plain < s.size()) {
+            const unsigned char b = static_cast<unsigned char>(s[plain]);
+            if (b < 0x20 || b == '"' || b == '\\') break;
+            ++plain;
+        }
+        out.append(s.data(), plain);
+        s.remove_prefix(plain);
+        if (s.empty()) break;
+        const unsigned char c = static_cast<unsigned char>(s.front());
+        s.remove_prefix(1);
         switch (c) {
             case '"':
                 out += "\\\"";
@@ -198,6 +211,40 @@ void appendQuoted(std::string& out, std::string_view s) {
     out += '"';
     appendEscaped(out, s);
     out += '"';
+}
+
+// A leaf as dumpJson writes it: ASCII strings, integers, booleans and null written here
+// directly, anything else (other text, which dumpJson checks, and fractions) by dumpJson.
+void appendLeaf(std::string& out, const Value& v) {
+    switch (v.type()) {
+        case Value::value_t::null:
+            out += "null";
+            return;
+        case Value::value_t::boolean:
+            out += v.get<bool>() ? "true" : "false";
+            return;
+        case Value::value_t::number_integer:
+        case Value::value_t::number_unsigned: {
+            char digits[24];
+            const auto r = v.is_number_unsigned()
+                               ? std::to_chars(digits, digits + sizeof digits, v.get<std::uint64_t>())
+                               : std::to_chars(digits, digits + sizeof digits, v.get<std::int64_t>());
+            out.append(digits, r.ptr);
+            return;
+        }
+        case Value::value_t::string: {
+            const std::string& text = v.get_ref<const std::string&>();
+            if (std::all_of(text.begin(), text.end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+                appendQuoted(out, text);
+                return;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    out += dumpJson(v);
 }
 
 // The text of a streamed answer on its way: kept until a piece is full, then handed to the
@@ -317,7 +364,7 @@ private:
     // no piece passes what a stream may hold unsent.
     bool value(const Value& v) {
         if (!v.is_string() || v.get_ref<const std::string&>().size() <= StreamedText::kPiece) {
-            m_out += dumpJson(v);
+            appendLeaf(m_out, v);
             return m_stream.pieceDone();
         }
         std::string_view s = v.get_ref<const std::string&>();

@@ -76,6 +76,8 @@ constexpr std::size_t kCopyBytes = 2048;
 
 // Items per batched statement (each item takes two parameters).
 constexpr std::size_t kBatch = 64;
+// Ranges to empty that are emptied one statement each rather than in a batch.
+constexpr std::size_t kFewRanges = 16;
 
 constexpr char kFalseTag = 0;
 constexpr char kTrueTag = 1;
@@ -227,7 +229,7 @@ struct Conn {
     std::unique_ptr<Connection> db;
     Statement begin, beginWrite, commit, rollback;
     Statement savepoint, release, rollbackTo;  // one write inside a group
-    Statement subtree, subtreeDesc, firstIn, lastIn, leafAt, probe, bigPut;
+    Statement subtree, subtreeDesc, firstIn, lastIn, leafAt, probe, bigPut, leafDelRange, bigDelRange;
     Statement idxAsc, idxDesc, boundedNode, countUpTo;
     Statement idxDelOne, idxDelRange, idxPut;
 
@@ -256,6 +258,8 @@ struct Conn {
              "1"},
             {&leafAt, "SELECT " + value + " FROM tree_leaf WHERE path = ?1"},
             {&bigPut, "INSERT OR REPLACE INTO tree_big(path, bytes, v) VALUES(?1, ?2, ?3)"},
+            {&leafDelRange, "DELETE FROM tree_leaf WHERE path >= ?1 AND path < ?2"},
+            {&bigDelRange, "DELETE FROM tree_big WHERE path >= ?1 AND path < ?2"},
             {&probe, "SELECT 1 FROM tree_leaf WHERE path >= ?1 AND path < ?2 LIMIT 1"},
             {&idxAsc,
              "SELECT child, copy FROM tree_index WHERE rule = ?1 AND parent = ?2 AND sv >= ?3 AND "
@@ -273,8 +277,7 @@ struct Conn {
              "THEN (SELECT b.bytes FROM tree_big AS b WHERE b.path = tree_leaf.path) END FROM "
              "tree_leaf WHERE path >= ?1 AND path < ?2 ORDER BY path LIMIT ?3"},
             {&countUpTo,
-             "SELECT count(*) FROM (SELECT 1 FROM tree_leaf WHERE path >= ?1 AND path < ?2 LIMIT "
-             "?3)"},
+             "SELECT 1 FROM tree_leaf WHERE path >= ?1 AND path < ?2 LIMIT 1 OFFSET ?3"},
             {&idxDelOne,
              "DELETE FROM tree_index WHERE rule = ?1 AND parent = ?2 AND sv = ?3 AND child = ?4"},
             {&idxDelRange,
@@ -294,7 +297,7 @@ struct Conn {
 
     // Statements that take n items at once: n ranges [lo, hi) whose leaves go, or n (path,
     // value) leaves that come, each replacing the leaf at its path. Prepared on first use.
-    enum class Batch { DeleteRanges, DeleteBigRanges, PutLeaves };
+    enum class Batch { DeleteRanges, DeleteBigRanges, DeleteLeafRows, DeleteBigRows, PutLeaves };
     std::map<std::pair<Batch, std::size_t>, Statement> batches;
     Statement& batch(Batch kind, std::size_t n) {
         auto& st = batches[{kind, n}];
@@ -311,6 +314,15 @@ struct Conn {
                 }
                 sql += ") AS r CROSS JOIN " + table +
                        " AS t WHERE t.path >= r.column1 AND t.path < r.column2)";
+                break;
+            }
+            case Batch::DeleteLeafRows:
+            case Batch::DeleteBigRows: {
+                sql = std::string("DELETE FROM ") +
+                      (kind == Batch::DeleteLeafRows ? "tree_leaf" : "tree_big") +
+                      " WHERE path IN (";
+                for (std::size_t i = 0; i < n; ++i) sql += (i ? ", " : "") + param(i + 1);
+                sql += ")";
                 break;
             }
             case Batch::PutLeaves:
@@ -429,18 +441,16 @@ struct Conn {
         return Status::Ok();
     }
 
-    // How many leaves lie at or below the node, counting no further than `most`: the keys
-    // are stepped over, no value is read.
-    Result<std::int64_t> leavesUpTo(const std::string& encoded, std::int64_t most) {
+    // Whether the node has more than `most` leaves: the first `most` keys are stepped over,
+    // no value is read.
+    Result<bool> moreLeavesThan(const std::string& encoded, std::int64_t most) {
         countUpTo.reset().bindBlob(1, encoded).bindBlob(2, subtreeEnd(encoded)).bindInt(3, most);
         const int rc = countUpTo.step();
-        const std::int64_t n = rc == SQLITE_ROW ? countUpTo.integer(0) : 0;
         countUpTo.reset();
-        if (rc != SQLITE_ROW) return stepError();
-        return n;
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) return stepError();
+        return rc == SQLITE_ROW;
     }
 
-    // Whether any leaf lies at or below the node.
     Result<bool> exists(const std::string& encoded) {
         probe.reset().bindBlob(1, encoded).bindBlob(2, subtreeEnd(encoded));
         const int rc = probe.step();
@@ -729,6 +739,7 @@ struct TreeStore::Impl {
         const Rule* rule;
         std::string parent, key, oldSv;
         const Value* written;
+        bool sortKept = false;  // no write touched the node the child is ordered by
     };
     // Before the leaves change: the entries below covered nodes that the writes touch.
     Status planIndexes(const std::vector<std::pair<Path, Value>>& writes,
@@ -741,8 +752,9 @@ struct TreeStore::Impl {
     Status putIndex(const Rule& rule, const std::string& parent, const std::string& key,
                     const Value& child, const std::string* oldSv = nullptr);
     // The same, reading the child from the tree: removes the entry when the child is gone.
+    // `sortKept`: no write touched the node the child is ordered by, so `oldSv` holds.
     Status refreshIndex(const Rule& rule, const std::string& parent, const std::string& key,
-                        const std::string* oldSv);
+                        const std::string* oldSv, bool sortKept = false);
     Status storeIndex(const Rule& rule, const std::string& parent, const std::string& key,
                       const std::string& sv, const std::vector<std::uint8_t>* copy,
                       const std::string* oldSv);
@@ -938,20 +950,23 @@ std::string sortTarget(const Rule& rule, const std::string& encodedChild) {
 }  // namespace
 
 Status TreeStore::Impl::refreshIndex(const Rule& rule, const std::string& parent,
-                                     const std::string& key, const std::string* oldSv) {
+                                     const std::string& key, const std::string* oldSv,
+                                     bool sortKept) {
     const std::string encoded = parent + key;
     Value child;
     bool small = false;
     // A child too large to copy (a category of many scripts, say) is told by its count alone,
     // without building the first kCopyLeaves of it.
-    auto leaves = writer->leavesUpTo(encoded, kCopyLeaves + 1);
-    if (!leaves.ok()) return leaves.status();
-    if (*leaves <= kCopyLeaves) {
+    auto large = writer->moreLeavesThan(encoded, kCopyLeaves);
+    if (!large.ok()) return large.status();
+    if (!*large) {
         if (Status s = writer->readSmallNode(encoded, kCopyLeaves, child, small); !s.ok()) return s;
     }
     if (small && child.is_null())
         return oldSv ? dropIndexRow(rule, parent, key, *oldSv) : Status::Ok();
     if (small) return putIndex(rule, parent, key, child, oldSv);
+    // The node it is ordered by was not written: its sort value is the one before.
+    if (oldSv && sortKept) return storeIndex(rule, parent, key, *oldSv, nullptr, oldSv);
     auto sv = writer->sortAt(sortTarget(rule, encoded));
     if (!sv.ok()) return sv.status();
     return storeIndex(rule, parent, key, *sv, nullptr, oldSv);
@@ -1028,13 +1043,23 @@ Status TreeStore::Impl::applyLeaves(const std::vector<std::pair<Path, Value>>& w
             }
         }
     };
+    // The ranges of tree_leaf: the same, but for a small object written whole only the gaps
+    // between its new leaves, whose rows are then updated in place rather than deleted and
+    // inserted again.
+    std::vector<std::string> leafRanges;
+    // The written nodes' ancestors, where a leaf would be in the way of the new values.
+    std::vector<std::string> ancestors;
     const Path* lastParent = nullptr;
     for (const auto& [path, value] : writes) {
         std::string encoded = encodePath(path);
         ranges.push_back(value.is_null() || value.is_object() ? encoded : encoded + kFirstChild);
         ranges.push_back(subtreeEnd(encoded));
         below.push_back(!value.is_null() && !value.is_object());
-        if (value.is_null()) continue;
+        if (value.is_null()) {
+            leafRanges.insert(leafRanges.end(), ranges.end() - 2, ranges.end());
+            continue;
+        }
+        const std::size_t ownRange = ranges.size() - 2;
         // Writes below the same parent share their ancestors.
         const bool sameParent =
             lastParent && lastParent->depth() == path.depth() &&
@@ -1043,24 +1068,71 @@ Status TreeStore::Impl::applyLeaves(const std::vector<std::pair<Path, Value>>& w
         if (!sameParent) {
             std::string ancestor;
             for (std::size_t i = 0; i < path.depth(); ++i) {
-                if (seenAncestors.insert(ancestor).second) {
-                    ranges.push_back(ancestor);
-                    ranges.push_back(ancestor + kFirstChild);
-                    below.push_back(false);
-                }
+                if (seenAncestors.insert(ancestor).second) ancestors.push_back(ancestor);
                 appendKey(ancestor, path.keys()[i]);
             }
         }
+        const std::size_t first = leaves.size();
         Walk{leaves, encoded}(value);
+        const std::size_t count = leaves.size() - first;
+        if (!value.is_object() || count == 0 || count > kBatch) {
+            leafRanges.push_back(ranges[ownRange]);
+            leafRanges.push_back(ranges[ownRange + 1]);
+            continue;
+        }
+        // Every row in the node's range but the new leaves' own: before the first, between
+        // two (past the first one's own row, whose descendants sort before the next), after
+        // the last.
+        std::vector<std::string_view> mine;
+        for (std::size_t i = first; i < leaves.size(); ++i) mine.push_back(leaves[i].first);
+        std::sort(mine.begin(), mine.end());
+        std::string lo = ranges[ownRange];
+        for (std::string_view leaf : mine) {
+            leafRanges.push_back(std::move(lo));
+            leafRanges.emplace_back(leaf);
+            lo.assign(leaf);
+            lo += '\0';
+        }
+        leafRanges.push_back(std::move(lo));
+        leafRanges.push_back(ranges[ownRange + 1]);
+    }
+    // A long string's row goes with its leaf's: where no leaf was in the way, neither was one.
+    bool ancestorLeaves = false;
+    for (const auto kind : {Conn::Batch::DeleteLeafRows, Conn::Batch::DeleteBigRows}) {
+        if (kind == Conn::Batch::DeleteBigRows && !ancestorLeaves) break;
+        for (std::size_t from = 0; from < ancestors.size(); from += kBatch) {
+            const std::size_t n = std::min<std::size_t>(kBatch, ancestors.size() - from);
+            Statement& st = writer->batch(kind, n);
+            if (!st.valid()) return writer->batchError();
+            st.reset();
+            for (std::size_t i = 0; i < n; ++i)
+                st.bindBlobRef(static_cast<int>(i + 1), ancestors[from + i]);
+            if (Status s = st.run(); !s.ok()) return s;
+            ancestorLeaves |= sqlite3_changes(writer->db->handle()) > 0;
+        }
     }
     for (const auto kind : {Conn::Batch::DeleteRanges, Conn::Batch::DeleteBigRanges}) {
-        for (std::size_t from = 0; from < ranges.size(); from += 2 * kBatch) {
-            const std::size_t n = std::min<std::size_t>(kBatch, (ranges.size() - from) / 2);
+        const std::vector<std::string>& of = kind == Conn::Batch::DeleteRanges ? leafRanges : ranges;
+        // A few ranges cost less one by one, each a seek, than joined in one statement.
+        if (of.size() <= 2 * kFewRanges) {
+            Statement& st = kind == Conn::Batch::DeleteRanges ? writer->leafDelRange
+                                                              : writer->bigDelRange;
+            for (std::size_t i = 0; i < of.size(); i += 2) {
+                std::string_view lo = of[i];
+                if (kind == Conn::Batch::DeleteBigRanges && below[i / 2]) lo.remove_suffix(1);
+                if (Status s = st.reset().bindBlobRef(1, lo).bindBlobRef(2, of[i + 1]).run();
+                    !s.ok())
+                    return s;
+            }
+            continue;
+        }
+        for (std::size_t from = 0; from < of.size(); from += 2 * kBatch) {
+            const std::size_t n = std::min<std::size_t>(kBatch, (of.size() - from) / 2);
             Statement& st = writer->batch(kind, n);
             if (!st.valid()) return writer->batchError();
             st.reset();
             for (std::size_t i = 0; i < 2 * n; ++i) {
-                std::string_view bound = ranges[from + i];
+                std::string_view bound = of[from + i];
                 if (kind == Conn::Batch::DeleteBigRanges && i % 2 == 0 && below[(from + i) / 2])
                     bound.remove_suffix(1);
                 st.bindBlobRef(static_cast<int>(i + 1), bound);
@@ -1118,6 +1190,18 @@ Status TreeStore::Impl::planIndexes(const std::vector<std::pair<Path, Value>>& w
             const bool whole = path.depth() == d + 1 && !value.is_null();
             touches.push_back({&rule, std::move(parent), std::move(key), std::string(),
                                whole ? &value : nullptr});
+            // Whether the child's sort value may have changed, judged for the usual few writes.
+            if (!whole && writes.size() <= kBatch) {
+                std::vector<std::string> target(keys.begin(),
+                                                keys.begin() + static_cast<std::ptrdiff_t>(d + 1));
+                target.insert(target.end(), rule.child.begin(), rule.child.end());
+                const Path sortNode(std::move(target));
+                touches.back().sortKept =
+                    std::none_of(writes.begin(), writes.end(), [&](const auto& w) {
+                        return w.first.isAncestorOrSame(sortNode) ||
+                               sortNode.isAncestorOrSame(w.first);
+                    });
+            }
         }
     }
     for (auto& t : touches) {
@@ -1179,7 +1263,7 @@ Status TreeStore::Impl::maintainIndexes(const std::vector<std::pair<Path, Value>
     }
     for (const auto& t : touches) {
         Status s = t.written ? putIndex(*t.rule, t.parent, t.key, *t.written, &t.oldSv)
-                             : refreshIndex(*t.rule, t.parent, t.key, &t.oldSv);
+                             : refreshIndex(*t.rule, t.parent, t.key, &t.oldSv, t.sortKept);
         if (!s.ok()) return s;
     }
     return Status::Ok();
@@ -1577,10 +1661,22 @@ Result<std::optional<Value>> TreeStore::getBounded(const Path& path, std::int64_
     if (Status s = validatePath(path); !s.ok()) return s;
     Impl::Reader r(*m_impl);
     if (Status s = r.acquire(); !s.ok()) return s;
+    const std::string encoded = encodePath(path);
     Value out;
     bool small = false;
-    if (Status s = r->readSmallNode(encodePath(path), maxLeaves, out, small, maxBytes); !s.ok())
-        return s;
+    // Most reads are small and read once. Past a few leaves, a node of more than the bound is
+    // told by stepping over its keys, which costs far less than building the value up to the
+    // bound only to drop it.
+    constexpr std::int64_t kFirstTry = 1024;
+    if (maxLeaves > kFirstTry) {
+        if (Status s = r->readSmallNode(encoded, kFirstTry, out, small, maxBytes); !s.ok())
+            return s;
+        if (small) return std::optional<Value>(std::move(out));
+        auto large = r->moreLeavesThan(encoded, maxLeaves);
+        if (!large.ok()) return large.status();
+        if (*large) return std::optional<Value>();
+    }
+    if (Status s = r->readSmallNode(encoded, maxLeaves, out, small, maxBytes); !s.ok()) return s;
     if (!small) return std::optional<Value>();
     return std::optional<Value>(std::move(out));
 }

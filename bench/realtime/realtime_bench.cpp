@@ -34,6 +34,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,7 +80,15 @@ std::int64_t nowNs() {
 
 // ---- the two sides, each in a process of its own ----
 
-int serve(const std::string& dir, int port, bool sync) {
+int serve(const std::string& dir, int port, bool sync, const std::string& cpus) {
+    if (!cpus.empty() && cpus != "all") {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        std::stringstream list(cpus);
+        std::string item;
+        while (std::getline(list, item, ',')) CPU_SET(std::stoi(item), &set);
+        if (sched_setaffinity(0, sizeof set, &set) != 0) die("server: cannot pin to " + cpus);
+    }
     quorin::ServerConfig c;
     c.listenPort = port;
     c.dataDir = dir;
@@ -180,6 +189,8 @@ struct Listener {
     int fd = -1;
     bool ready = false;  // head and first event read
     std::string in;
+    int last = -1;         // the highest write number it has read, under sustained writes
+    double worstUs = 0;    // how far behind it was at worst, likewise
 };
 
 long residentKb(pid_t pid) {
@@ -279,11 +290,54 @@ public:
     }
     std::size_t size() const { return m_opened; }
 
+    // Sustained writes: write numbers from `base` on are sent at the times told by sent(),
+    // and each listener keeps how far behind it was at worst: at each event, the time since
+    // the first write it had not yet seen was sent.
+    void sustain(int base) {
+        for (auto& t : m_sentAt) t.store(0);
+        m_sustainBase = base;
+    }
+    void sent(int n, std::int64_t ns) {
+        if (n - m_sustainBase < static_cast<int>(m_sentAt.size())) m_sentAt[n - m_sustainBase] = ns;
+    }
+    // Each listener's worst lag in microseconds, and how many have read write `n` or later.
+    std::vector<double> worst(int n, std::size_t& caughtUp) {
+        std::vector<double> out;
+        caughtUp = 0;
+        for (auto& r : m_readers) {
+            std::scoped_lock lock(r->listenersMutex, r->mutex);
+            for (auto& l : r->all) {
+                out.push_back(l->worstUs);
+                caughtUp += l->last >= n;
+            }
+        }
+        return out;
+    }
+    std::size_t caughtUp(int n) {
+        std::size_t k = 0;
+        for (auto& r : m_readers) {
+            std::scoped_lock lock(r->listenersMutex, r->mutex);
+            for (auto& l : r->all) k += l->last >= n;
+        }
+        return k;
+    }
+
 private:
+    void behindAt(Listener& l, int value, std::int64_t at) {
+        if (value <= l.last) return;
+        const int base = m_sustainBase.load();
+        const int firstUnseen = std::max(l.last + 1, base);
+        const std::size_t i = static_cast<std::size_t>(firstUnseen - m_sustainBase);
+        const std::int64_t sentNs = i < m_sentAt.size() ? m_sentAt[i].load() : 0;
+        if (sentNs > 0) l.worstUs = std::max(l.worstUs, (at - sentNs) / 1000.0);
+        l.last = value;
+    }
+
     struct Reader {
         int ep = -1;
         std::thread thread;
         std::mutex mutex;
+        std::mutex listenersMutex;                   // held while events are read
         std::vector<std::unique_ptr<Listener>> all;  // guarded by mutex
         std::vector<double> latencies;               // guarded by mutex
     };
@@ -294,6 +348,7 @@ private:
         while (!m_stop) {
             int n = epoll_wait(r.ep, events, 512, 50);
             const std::int64_t at = nowNs();
+            std::unique_lock held(r.listenersMutex);
             for (int i = 0; i < n; ++i) {
                 Listener& l = *static_cast<Listener*>(events[i].data.ptr);
                 ssize_t got = recv(l.fd, buf, sizeof buf, 0);
@@ -316,6 +371,7 @@ private:
                         std::size_t v = d + 7;
                         while (v < e.size() && (e[v] < '0' || e[v] > '9')) ++v;
                         const int value = std::atoi(e.data() + v);
+                        if (m_sustainBase >= 0 && value >= m_sustainBase) behindAt(l, value, at);
                         if (value == m_write.load()) {
                             std::lock_guard lock(r.mutex);
                             r.latencies.push_back((at - m_sentNs.load()) / 1000.0);
@@ -336,6 +392,8 @@ private:
     std::atomic<std::int64_t> m_sentNs{0};
     std::atomic<std::size_t> m_arrived{0};
     std::atomic<bool> m_stop{false};
+    std::atomic<int> m_sustainBase{-1};
+    std::vector<std::atomic<std::int64_t>> m_sentAt = std::vector<std::atomic<std::int64_t>>(1 << 22);
 };
 
 // A keep-alive connection that sends each request in one write (no Nagle wait between a head
@@ -386,9 +444,10 @@ struct Side {
     int port = 0;
 };
 
-Side start(const std::string& name, const std::vector<std::string>& args, int port) {
+Side start(const std::string& name, const std::vector<std::string>& args, int port,
+           std::string self = "") {
     std::vector<char*> argv;
-    static std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    if (self.empty()) self = std::filesystem::read_symlink("/proc/self/exe").string();
     argv.push_back(self.data());
     std::vector<std::string> copy = args;
     for (auto& a : copy) argv.push_back(a.data());
@@ -429,10 +488,66 @@ struct Stage {
     long rssKb;
 };
 
+// Writes as fast as the server acknowledges them, for a while, with every listener reading.
+struct Sustained {
+    double seconds = 0;
+    std::size_t writes = 0;
+    std::vector<double> worstUs;  // each listener's, sorted
+    double drainUs = 0;           // from the last write's sending to every listener's having it
+    std::size_t caughtUp = 0;
+};
+
+struct SustainOptions {
+    double seconds = 0;  // 0: none
+    int writers = 8;
+};
+
+Sustained sustain(Listeners& listeners, int port, const std::string& target,
+                  const SustainOptions& o, int& next, const std::string& side) {
+    Sustained out;
+    const int base = next;
+    listeners.sustain(base);
+    std::atomic<int> number{base};
+    std::atomic<bool> failed{false};
+    const auto start = Clock::now();
+    const auto until = start + std::chrono::duration<double>(o.seconds);
+    std::vector<std::thread> writers;
+    for (int w = 0; w < o.writers; ++w) {
+        writers.emplace_back([&] {
+            Writer writer(port);
+            while (Clock::now() < until && !failed) {
+                const int v = number++;
+                listeners.sent(v, nowNs());
+                if (writer.put(target, "\"n" + std::to_string(v) + "\"") != 200) failed = true;
+            }
+        });
+    }
+    for (auto& t : writers) t.join();
+    if (failed) die(side + ": a sustained write failed");
+    out.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    // One more, alone: every listener must end with it.
+    Writer last(port);
+    const int final = number++;
+    const std::int64_t sentNs = nowNs();
+    listeners.sent(final, sentNs);
+    if (last.put(target, "\"n" + std::to_string(final) + "\"") != 200)
+        die(side + ": the last write failed");
+    out.writes = static_cast<std::size_t>(final - base + 1);
+    const auto deadline = Clock::now() + 120s;
+    while (listeners.caughtUp(final) < listeners.size() && Clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    out.drainUs = (nowNs() - sentNs) / 1000.0;
+    out.worstUs = listeners.worst(final, out.caughtUp);
+    std::sort(out.worstUs.begin(), out.worstUs.end());
+    next = final + 1;
+    return out;
+}
+
 // One side through every stage.
 std::vector<Stage> measure(Side& side, const std::vector<std::size_t>& stages, int writes,
                            const std::string& writeTarget, const std::vector<std::string>& targets,
-                           long& baseKb, long& idleKb) {
+                           long& baseKb, long& idleKb, const SustainOptions& so = {},
+                           Sustained* sustained = nullptr) {
     std::vector<Stage> out;
     Listeners listeners(side.port, 8);
     std::this_thread::sleep_for(500ms);
@@ -477,6 +592,8 @@ std::vector<Stage> measure(Side& side, const std::vector<std::size_t>& stages, i
         st.rssKb = residentKb(side.pid);
         out.push_back(st);
     }
+    if (sustained && so.seconds > 0)
+        *sustained = sustain(listeners, side.port, writeTarget, so, next, side.name);
     return out;
 }
 
@@ -495,8 +612,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && (args[0] == "--serve" || args[0] == "--bare"))
         prctl(PR_SET_PDEATHSIG, SIGKILL);  // a side never outlives its client
-    if (args.size() == 4 && args[0] == "--serve")
-        return serve(args[1], std::stoi(args[2]), args[3] == "sync");
+    if (args.size() == 5 && args[0] == "--serve")
+        return serve(args[1], std::stoi(args[2]), args[3] == "sync", args[4]);
     if (args.size() == 2 && args[0] == "--bare") return bare(std::stoi(args[1]));
 
     std::vector<std::size_t> stages = quorin::bench::sized(
@@ -504,6 +621,10 @@ int main(int argc, char** argv) {
     int writes = quorin::bench::sized(40, 3);
     int runs = 1;
     bool sync = true;
+    SustainOptions so;
+    so.seconds = quorin::bench::sized(5.0, 1.0);
+    std::string serverCpus = "all";
+    std::vector<std::string> others;  // other builds' realtime_bench, whose servers take turns
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--listeners" && i + 1 < args.size()) {
             stages = parseList(args[++i]);
@@ -513,9 +634,18 @@ int main(int argc, char** argv) {
             runs = std::stoi(args[++i]);
         } else if (args[i] == "--no-sync") {
             sync = false;
+        } else if (args[i] == "--sustain" && i + 1 < args.size()) {
+            so.seconds = std::stod(args[++i]);
+        } else if (args[i] == "--sustain-writers" && i + 1 < args.size()) {
+            so.writers = std::stoi(args[++i]);
+        } else if (args[i] == "--server-cpus" && i + 1 < args.size()) {
+            serverCpus = args[++i];
+        } else if (args[i] == "--other" && i + 1 < args.size()) {
+            others.push_back(args[++i]);
         } else {
             die("usage: realtime_bench [--listeners 1,100,1000,10000] [--writes N] [--runs N] "
-                "[--no-sync]");
+                "[--no-sync] [--sustain SECONDS] [--sustain-writers N] [--server-cpus 2,3] "
+                "[--other REALTIME_BENCH]...");
         }
     }
     signal(SIGPIPE, SIG_IGN);
@@ -542,42 +672,62 @@ int main(int argc, char** argv) {
                                   bareBase, bareIdle);
         stop(b);
 
-        // quorin-server, with one account per listener and one writer.
-        Side s =
-            start("server",
-                  {"--serve", dir.string(), std::to_string(port), sync ? "sync" : "nosync"}, port);
-        httplib::Client setup("127.0.0.1", port);
-        auto signUp = [&](httplib::Client& c, const std::string& email) {
-            auto r = c.Post("/v1/accounts:signUp",
-                            "{\"email\":\"" + email + "\",\"password\":\"secret1\"}",
-                            "application/json");
-            if (!r || r->status != 200) die("sign-up failed");
-            auto v = quorin::Value::parse(r->body);
-            return std::make_pair(v["localId"].get<std::string>(), v["idToken"].get<std::string>());
+        // quorin-server, with one account per listener and one writer; then the servers of
+        // other builds' benchmarks (--other) the same way.
+        struct ServerRun {
+            std::string name;
+            std::vector<Stage> stages;
+            Sustained sustained;
+            long base = 0, idle = 0;
         };
-        auto [writerUid, writerToken] = signUp(setup, "writer@bench.test");
-        const std::string record = "/users/" + writerUid;
-        auto r =
-            setup.Put(record + ".json?auth=" + writerToken,
-                      R"({"username":"writer","email":"writer@bench.test"})", "application/json");
-        if (!r || r->status != 200) die("the writer's record was refused");
-        std::vector<std::string> targets(stages.back());
-        std::vector<std::thread> signing;
-        for (int t = 0; t < 8; ++t) {
-            signing.emplace_back([&, t] {
-                httplib::Client c("127.0.0.1", port);
-                for (std::size_t i = t; i < targets.size(); i += 8) {
-                    auto [uid, token] = signUp(c, "l" + std::to_string(i) + "@bench.test");
-                    targets[i] = record + ".json?auth=" + token;
-                }
-            });
-        }
-        for (auto& t : signing) t.join();
-        long serverBase = 0, serverIdle = 0;
-        auto serverStages =
-            measure(s, stages, writes, record + "/username.json?auth=" + writerToken, targets,
-                    serverBase, serverIdle);
-        stop(s);
+        auto runServer = [&](const std::string& exe, const std::string& name) {
+            ServerRun out;
+            out.name = name;
+            std::filesystem::remove_all(dir);
+            std::filesystem::create_directories(dir);
+            Side s = start(name,
+                           {"--serve", dir.string(), std::to_string(port), sync ? "sync" : "nosync",
+                            serverCpus},
+                           port, exe);
+            httplib::Client setup("127.0.0.1", port);
+            auto signUp = [&](httplib::Client& c, const std::string& email) {
+                auto r = c.Post("/v1/accounts:signUp",
+                                "{\"email\":\"" + email + "\",\"password\":\"secret1\"}",
+                                "application/json");
+                if (!r || r->status != 200) die("sign-up failed");
+                auto v = quorin::Value::parse(r->body);
+                return std::make_pair(v["localId"].get<std::string>(),
+                                      v["idToken"].get<std::string>());
+            };
+            auto [writerUid, writerToken] = signUp(setup, "writer@bench.test");
+            const std::string record = "/users/" + writerUid;
+            auto r = setup.Put(record + ".json?auth=" + writerToken,
+                               R"({"username":"writer","email":"writer@bench.test"})",
+                               "application/json");
+            if (!r || r->status != 200) die("the writer's record was refused");
+            std::vector<std::string> targets(stages.back());
+            std::vector<std::thread> signing;
+            for (int t = 0; t < 8; ++t) {
+                signing.emplace_back([&, t] {
+                    httplib::Client c("127.0.0.1", port);
+                    for (std::size_t i = t; i < targets.size(); i += 8) {
+                        auto [uid, token] = signUp(c, "l" + std::to_string(i) + "@bench.test");
+                        targets[i] = record + ".json?auth=" + token;
+                    }
+                });
+            }
+            for (auto& t : signing) t.join();
+            out.stages = measure(s, stages, writes, record + "/username.json?auth=" + writerToken,
+                                 targets, out.base, out.idle, so, &out.sustained);
+            stop(s);
+            return out;
+        };
+        std::vector<ServerRun> servers;
+        servers.push_back(runServer("", "server"));
+        for (std::size_t k = 0; k < others.size(); ++k)
+            servers.push_back(runServer(others[k], "other" + std::to_string(k + 1)));
+        const auto& serverStages = servers.front().stages;
+        const long serverBase = servers.front().base, serverIdle = servers.front().idle;
         std::filesystem::remove_all(dir);
 
         std::printf("run %d of %d (%d writes per stage, %s)\n", run, runs, writes,
@@ -585,7 +735,7 @@ int main(int argc, char** argv) {
         std::printf("%-9s %-7s %9s %9s %9s %9s %12s %9s %9s\n", "listeners", "side", "min us",
                     "p50 us", "p99 us", "max us", "slowest p99", "ack p50", "RSS MB");
         for (std::size_t i = 0; i < stages.size(); ++i) {
-            for (const auto* st : {&bareStages[i], &serverStages[i]}) {
+            for (const Stage* st : {static_cast<const Stage*>(&bareStages[i]), &serverStages[i]}) {
                 std::printf("%-9zu %-7s %9.0f %9.0f %9.0f %9.0f %12.0f %9.0f %9.1f\n",
                             st->listeners, st == &bareStages[i] ? "bare" : "server", st->min,
                             st->p50, st->p99, st->max, st->slowestP99, st->ackP50,
@@ -600,6 +750,41 @@ int main(int argc, char** argv) {
                 std::printf("%-9s ratio p50 %.1f, p99 %.1f\n", "",
                             serverStages[i].p50 / bareStages[i].p50,
                             serverStages[i].p99 / bareStages[i].p99);
+            for (std::size_t k = 1; k < servers.size(); ++k) {
+                const Stage& st = servers[k].stages[i];
+                std::printf("%-9zu %-7s %9.0f %9.0f %9.0f %9.0f %12.0f %9.0f %9.1f\n",
+                            st.listeners, servers[k].name.c_str(), st.min, st.p50, st.p99, st.max,
+                            st.slowestP99, st.ackP50, st.rssKb / 1024.0);
+            }
+        }
+        if (so.seconds > 0) {
+            std::printf("sustained writes at %zu listeners (%d writers, server on %s processors):\n",
+                        stages.back(), so.writers, serverCpus.c_str());
+            for (const auto& sr : servers) {
+                const Sustained& su = sr.sustained;
+                std::vector<double> w = su.worstUs;
+                std::printf(
+                    "  %-7s %zu writes in %.1f s (%.0f/s); each listener's worst lag ms "
+                    "min/median/p99/max %.1f/%.1f/%.1f/%.1f; the last write reached all %zu in "
+                    "%.1f ms (%zu caught up)\n",
+                    sr.name.c_str(), su.writes, su.seconds, su.writes / su.seconds,
+                    at(w, 0) / 1000, at(w, 0.5) / 1000, at(w, 0.99) / 1000, at(w, 1) / 1000,
+                    stages.back(), su.drainUs / 1000, su.caughtUp);
+                if (su.caughtUp < stages.back() && quorin::bench::smoke())
+                    die(sr.name + ": a listener never got the last write");
+            }
+            const Sustained& su = servers.front().sustained;
+            std::vector<double> w = su.worstUs;
+            if (!quorin::bench::passes("sustained", {su.writes * 1.0, su.drainUs}, true))
+                missed = true;
+            if (stages.back() >= 10000) {
+                const bool ok = su.caughtUp == stages.back() && at(w, 1) <= 1e6 && su.drainUs <= 1e6;
+                missed |= !quorin::bench::passes("lag", {su.drainUs}, ok);
+                std::printf("goal: every listener of %zu at most 1 s behind: worst %.1f ms, last "
+                            "write to all %.1f ms: %s\n",
+                            stages.back(), at(w, 1) / 1000, su.drainUs / 1000,
+                            ok ? "met" : "NOT MET");
+            }
         }
         const std::size_t n = stages.back();
         const double perServer = (serverIdle - serverBase) * 1024.0 / static_cast<double>(n);

@@ -139,7 +139,7 @@ echo "  latency of the best rounds: quorin-server $(latency server-read)  nginx 
 
 for kind in put patch; do
   http=$(wrk_rate "server-$kind" -s "$here/write.lua" "$url/" -- "$token" "$uid" "$kind")
-  store=$("$bench_bin" store-writes "$tmp/store-$kind" "$connections" "$seconds" "$kind" | awk '{print $2}')
+  store=$("$bench_bin" store-writes "$tmp/store-$kind" "$connections" "$seconds" "$kind" | awk '/writes\/s/ {print $2}')
   sane "$http" "$store"
   printf "%-12s quorin-server %10.0f  store  %10.0f  ratio %s\n" "${kind}s/s" "$http" "$store" \
     "$(ratio "$http" "$store")"

@@ -8,6 +8,12 @@
 //       per thread; PATCH: two leaves of one of those records). Prints "writes/s <rate>".
 //       With "alone", every write commits and syncs on its own instead of sharing a commit
 //       with the writes that arrive beside it.
+//   server_bench sqlite-group DIR THREADS SECONDS
+//       the peer of store-writes put: plain SQLite on a file of its own, with the store's
+//       journal and sync settings (WAL, synchronous FULL), THREADS threads upserting the same
+//       two leaves per write (one row each, keyed by path) and sharing commits as the store
+//       does: the first writer to find no commit under way commits every write waiting, in
+//       one transaction and one sync. Prints "writes/s <rate>" and "writes <n>".
 //   server_bench store-increments DIR THREADS COUNT
 //       THREADS threads each raise one counter COUNT times with the server increment.
 //   server_bench http-increments URL TOKEN PATH CONNECTIONS COUNT
@@ -18,12 +24,17 @@
 // exit 1 when the counter and the acknowledged steps disagree.
 
 #include <httplib.h>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,33 +83,110 @@ std::unique_ptr<TreeStore> openStore(const std::filesystem::path& dir, bool shar
     return std::move(store).value();
 }
 
-int storeWrites(const std::filesystem::path& dir, int threads, int seconds, const std::string& kind,
-                bool shareCommits) {
-    if (kind != "put" && kind != "patch") die("the write kind is put or patch");
-    auto store = openStore(dir, shareCommits);
+// Thread t's n-th write goes to one of its 1,000 script records, as run.sh's wrk scripts do.
+std::string scriptKey(int t, long n) {
+    return "/scripts/bench/smallData/Bench/t" + std::to_string(t + 1) + "k" +
+           std::to_string(n % 1000);
+}
+
+// Runs `threads` threads making writes (write(t, n): thread t's n-th) for `seconds`; prints
+// "writes/s <rate>" and "writes <n>", and fails when a write failed.
+int runWriters(int threads, int seconds, const std::function<bool(int, long)>& write) {
     std::atomic<long> done{0}, failed{0};
     const auto deadline = Clock::now() + std::chrono::seconds(seconds);
     const auto start = Clock::now();
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back([&, t] {
-            const std::string prefix =
-                "/scripts/bench/smallData/Bench/t" + std::to_string(t + 1) + "k";
-            for (long n = 1; Clock::now() < deadline; ++n) {
-                const std::string key = prefix + std::to_string(n % 1000);
-                quorin::Status s =
-                    kind == "put"
-                        ? store->set(Path::parse(key), Value{{"type", "Bench"}, {"clicks", n}})
-                        : store->update({{key + "/type", "Bench"}, {key + "/clicks", n}});
-                ++(s.ok() ? done : failed);
-            }
+            for (long n = 1; Clock::now() < deadline; ++n) ++(write(t, n) ? done : failed);
         });
     }
     for (auto& w : workers) w.join();
     const double elapsed = secondsSince(start);
     if (failed) die(std::to_string(failed.load()) + " writes failed");
     std::printf("writes/s %.0f\n", static_cast<double>(done) / elapsed);
+    std::printf("writes %ld\n", done.load());
     return 0;
+}
+
+int storeWrites(const std::filesystem::path& dir, int threads, int seconds, const std::string& kind,
+                bool shareCommits) {
+    if (kind != "put" && kind != "patch") die("the write kind is put or patch");
+    auto store = openStore(dir, shareCommits);
+    return runWriters(threads, seconds, [&](int t, long n) {
+        const std::string key = scriptKey(t, n);
+        return (kind == "put" ? store->set(Path::parse(key), Value{{"type", "Bench"}, {"clicks", n}})
+                              : store->update({{key + "/type", "Bench"}, {key + "/clicks", n}}))
+            .ok();
+    });
+}
+
+// Plain SQLite sharing commits between the writes that arrive together (see the usage).
+int sqliteGroup(const std::filesystem::path& dir, int threads, int seconds) {
+    std::filesystem::create_directories(dir);
+    sqlite3* db = nullptr;
+    if (sqlite3_open((dir / "peer.db").c_str(), &db) != SQLITE_OK) die("cannot open the peer");
+    auto exec = [&](const char* sql) {
+        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            die(std::string("peer: ") + sqlite3_errmsg(db));
+    };
+    exec("PRAGMA journal_mode=WAL");
+    exec("PRAGMA synchronous=FULL");
+    exec("CREATE TABLE leaf(path BLOB PRIMARY KEY, v) WITHOUT ROWID");
+    sqlite3_stmt* upsert = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "INSERT INTO leaf(path, v) VALUES(?1, ?2) "
+                           "ON CONFLICT(path) DO UPDATE SET v = excluded.v",
+                           -1, &upsert, nullptr) != SQLITE_OK)
+        die(std::string("peer: ") + sqlite3_errmsg(db));
+    struct Write {
+        std::string type, clicks;
+        long n = 0;
+        bool done = false;
+    };
+    std::mutex m;
+    std::condition_variable cv;
+    std::deque<Write*> waiting;
+    bool committing = false;
+    auto put = [&](const std::string& path, auto bind) {
+        sqlite3_reset(upsert);
+        sqlite3_bind_blob(upsert, 1, path.data(), static_cast<int>(path.size()), SQLITE_STATIC);
+        bind();
+        if (sqlite3_step(upsert) != SQLITE_DONE) die(std::string("peer: ") + sqlite3_errmsg(db));
+    };
+    auto commit = [&](std::vector<Write*>& group) {
+        exec("BEGIN IMMEDIATE");
+        for (Write* w : group) {
+            put(w->type, [&] { sqlite3_bind_text(upsert, 2, "Bench", 5, SQLITE_STATIC); });
+            put(w->clicks, [&] { sqlite3_bind_int64(upsert, 2, w->n); });
+        }
+        exec("COMMIT");
+    };
+    const int status = runWriters(threads, seconds, [&](int t, long n) {
+        Write me;
+        const std::string key = scriptKey(t, n);
+        me.type = key + "/type";
+        me.clicks = key + "/clicks";
+        me.n = n;
+        std::unique_lock lock(m);
+        waiting.push_back(&me);
+        cv.wait(lock, [&] { return me.done || !committing; });
+        while (!me.done) {
+            committing = true;
+            std::vector<Write*> group(waiting.begin(), waiting.end());
+            waiting.clear();
+            lock.unlock();
+            commit(group);
+            lock.lock();
+            for (Write* w : group) w->done = true;
+            committing = false;
+            cv.notify_all();
+        }
+        return true;
+    });
+    sqlite3_finalize(upsert);
+    sqlite3_close(db);
+    return status;
 }
 
 int report(long acknowledged, const Value& before, const Value& after, double elapsed) {
@@ -175,6 +263,8 @@ int main(int argc, char** argv) {
     const std::vector<std::string> a(argv + 1, argv + argc);
     if ((a.size() == 5 || (a.size() == 6 && a[5] == "alone")) && a[0] == "store-writes")
         return storeWrites(a[1], number(argv[3]), number(argv[4]), a[4], a.size() == 5);
+    if (a.size() == 4 && a[0] == "sqlite-group")
+        return sqliteGroup(a[1], number(argv[3]), number(argv[4]));
     if (a.size() == 4 && a[0] == "store-increments")
         return storeIncrements(a[1], number(argv[3]), number(argv[4]));
     if (a.size() == 6 && a[0] == "http-increments") {
@@ -182,6 +272,7 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr,
                  "usage: server_bench store-writes DIR THREADS SECONDS put|patch [alone]\n"
+                 "       server_bench sqlite-group DIR THREADS SECONDS\n"
                  "       server_bench store-increments DIR THREADS COUNT\n"
                  "       server_bench http-increments URL TOKEN PATH CONNECTIONS COUNT\n");
     return 2;

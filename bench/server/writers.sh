@@ -3,6 +3,9 @@
 # commits, in one run:
 #   store alone    the tree store in-process, each write committing and syncing on its own
 #   store shared   the same writes, writes that arrive together sharing a commit and its sync
+#   sqlite group   its peer: plain SQLite with the same settings upserting the same leaves,
+#                  sharing commits the same way (server_bench sqlite-group); the ratio of
+#                  the medians, store shared over it, has the goal of at least 0.8
 #   server         quorin-server over HTTP (wrk, one connection per writer, PUTs of small
 #                  script records as run.sh's write.lua sends them)
 #   server before  the same against another quorin-server binary (QUORIN_BENCH_BEFORE), such as
@@ -87,18 +90,20 @@ fi
 
 echo "writes/s, every write synced, $(date -u +%Y-%m-%dT%H:%MZ), $(nproc) processors," \
   "${seconds} s rounds x $rounds; min median max"
-printf "%-8s %-28s %-28s %-28s %s\n" writers "store alone" "store shared" "server" \
-  "${before_bin:+server before}"
+printf "%-8s %-28s %-28s %-28s %-7s %-28s %s\n" writers "store alone" "store shared" \
+  "sqlite group" "ratio" "server" "${before_bin:+server before}"
 for n in $writers; do
-  alone=() shared=() http=() before=()
+  alone=() shared=() peer=() http=() before=()
   for round in $(seq "$rounds"); do
-    alone+=("$("$bench_bin" store-writes "$tmp/alone-$n-$round" "$n" "$seconds" put alone | awk '{print $2}')")
-    shared+=("$("$bench_bin" store-writes "$tmp/shared-$n-$round" "$n" "$seconds" put | awk '{print $2}')")
+    alone+=("$("$bench_bin" store-writes "$tmp/alone-$n-$round" "$n" "$seconds" put alone | awk '/writes\/s/ {print $2}')")
+    shared+=("$("$bench_bin" store-writes "$tmp/shared-$n-$round" "$n" "$seconds" put | awk '/writes\/s/ {print $2}')")
+    peer+=("$("$bench_bin" sqlite-group "$tmp/peer-$n-$round" "$n" "$seconds" | awk '/writes\/s/ {print $2}')")
     http+=("$(http_rate "$now_url" "$now_token" "$now_uid" "$n")")
     [[ -n $before_bin ]] && before+=("$(http_rate "$before_url" "$before_token" "$before_uid" "$n")")
-    rm -rf "$tmp/alone-$n-$round" "$tmp/shared-$n-$round"
+    rm -rf "$tmp/alone-$n-$round" "$tmp/shared-$n-$round" "$tmp/peer-$n-$round"
   done
-  sane "${alone[@]}" "${shared[@]}" "${http[@]}" ${before_bin:+"${before[@]}"}
-  printf "%-8s %-28s %-28s %-28s %s\n" "$n" "$(stats "${alone[@]}")" "$(stats "${shared[@]}")" \
-    "$(stats "${http[@]}")" "${before_bin:+$(stats "${before[@]}")}"
+  sane "${alone[@]}" "${shared[@]}" "${peer[@]}" "${http[@]}" ${before_bin:+"${before[@]}"}
+  ratio=$(python3 -c 'import statistics,sys; a,b=sys.argv[1].split(),sys.argv[2].split(); print(f"{statistics.median(map(float,a))/statistics.median(map(float,b)):.2f}")' "${shared[*]}" "${peer[*]}")
+  printf "%-8s %-28s %-28s %-28s %-7s %-28s %s\n" "$n" "$(stats "${alone[@]}")" "$(stats "${shared[@]}")" \
+    "$(stats "${peer[@]}")" "$ratio" "$(stats "${http[@]}")" "${before_bin:+$(stats "${before[@]}")}"
 done

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "server/httpfront.h"
@@ -30,8 +31,12 @@ struct Event {
 // One stream request on its own connection, read event by event.
 class EventStream {
 public:
-    EventStream(int port, const std::string& target, const std::string& extraHeaders = "") {
+    // `receiveBuffer` > 0: the socket's receive buffer, for a reader that falls behind soon.
+    EventStream(int port, const std::string& target, const std::string& extraHeaders = "",
+                int receiveBuffer = 0) {
         m_fd = socket(AF_INET, SOCK_STREAM, 0);
+        if (receiveBuffer > 0)
+            setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -238,27 +243,42 @@ TEST(StreamsTest, ConcurrentWritersAreSeenInCommitOrderByEveryStream) {
         });
     }
     for (auto& t : writers) t.join();
+    // A listener that is behind may skip to a path's latest value, so each writer's values
+    // only rise, and end at its last.
     std::vector<std::string> seen[2];
     for (int k = 0; k < 2; ++k) {
         EventStream& st = k == 0 ? *one : *two;
         std::vector<int> last(kWriters, -1);
-        for (int n = 0; n < kWriters * kWrites; ++n) {
+        while (std::count(last.begin(), last.end(), kWrites - 1) < kWriters) {
             auto e = st.change();
-            ASSERT_TRUE(e) << n;
+            ASSERT_TRUE(e) << seen[k].size();
             ASSERT_EQ(e->name, "put");
             const std::string path = e->data["path"].get<std::string>();
             const int w = std::stoi(path.substr(2));
             const int v = e->data["data"].get<int>();
-            EXPECT_EQ(v, last[w] + 1) << path;  // each writer's writes in the order it made them
+            EXPECT_GT(v, last[w]) << path;  // each writer's writes in the order it made them
             last[w] = v;
             seen[k].push_back(path + "=" + std::to_string(v));
         }
+        EXPECT_FALSE(st.change(200ms));
     }
-    EXPECT_EQ(seen[0], seen[1]);  // one commit order for everyone
-    for (int i = 0; i < kWrites; ++i) {
+    // What both were sent shows the same order of commits.
+    std::set<std::string> both;
+    {
+        std::set<std::string> a(seen[0].begin(), seen[0].end());
+        for (const auto& x : seen[1])
+            if (a.count(x)) both.insert(x);
+    }
+    for (auto& v : seen) std::erase_if(v, [&](const std::string& x) { return !both.count(x); });
+    EXPECT_EQ(seen[0], seen[1]);
+    int previous = -1;
+    for (;;) {
         auto e = deep->change();
         ASSERT_TRUE(e);
-        EXPECT_EQ(e->data, put("/", i));
+        const int v = e->data["data"].get<int>();
+        EXPECT_GT(v, previous);
+        previous = v;
+        if (v == kWrites - 1) break;
     }
 }
 
@@ -334,6 +354,55 @@ TEST(StreamsTest, StreamsOpenedWhileWritersWriteEndWithTheValueARead) {
         const std::string path = k % 2 ? "/m" : "/m/k1";
         EXPECT_EQ(v, s.db("GET", path, nullptr).json()) << "stream " << k << " at " << path;
     }
+}
+
+// A reader that falls behind gets each path's latest value, in the order of the writes that
+// gave them, rather than every write (which would pile up until the server cut it off).
+TEST(StreamsTest, AReaderThatIsBehindSkipsToTheLatestValueOfEachPath) {
+    StreamServer s(kOpenRules);
+    EventStream slow(s.server().port(), "/s.json", "", 4096);
+    ASSERT_EQ(slow.status, 200);
+    ASSERT_TRUE(slow.next());
+    // Far more than the socket buffers and the server's bound on what waits for a reader.
+    constexpr int kRounds = 160;
+    const std::string filler(32 * 1024, 'f');
+    auto c = s.client();
+    for (int i = 0; i < kRounds; ++i) {
+        for (const char* key : {"a", "b"}) {
+            const std::string body = "\"" + std::to_string(i) + filler + "\"";
+            auto r = c->Put(std::string("/s/") + key + ".json", body, "application/json");
+            ASSERT_TRUE(r && r->status == 200) << key << " " << i;
+        }
+        if (i % 40 == 39) {  // now and then one above both, which replaces them
+            const std::string v = std::to_string(i);
+            auto r = c->Put("/s.json", R"({"a":")" + v + R"(A","b":")" + v + R"(B"})",
+                            "application/json");
+            ASSERT_TRUE(r && r->status == 200);
+        }
+    }
+    ASSERT_EQ(c->Put("/s/a/x.json", "1", "application/json")->status, 200);
+    // The order of the writes, as round * 3 + (a, b, the whole): every event's write comes
+    // after the last one's.
+    int events = 0;
+    long previous = -1;
+    Value seen;
+    while (auto e = slow.change(1000ms)) {
+        ++events;
+        applyEvent(seen, *e);
+        const std::string path = e->data["path"].get<std::string>();
+        if (path == "/a/x") break;
+        ASSERT_EQ(e->name, "put") << path;
+        const Value& data = e->data["data"];
+        const std::string text = path == "/" ? data["a"].get<std::string>() : data.get<std::string>();
+        const long order = std::stol(text) * 3 + (path == "/a" ? 0 : path == "/b" ? 1 : 2);
+        EXPECT_GT(order, previous) << path;
+        previous = order;
+    }
+    EXPECT_LT(events, 2 * kRounds) << "nothing was skipped";
+    EXPECT_FALSE(seen.is_null());
+    Value whole = s.db("GET", "/s", nullptr).json();
+    // (Not EXPECT_EQ: the values are long.)
+    EXPECT_TRUE(seen["a"] == whole["a"] && seen["b"] == whole["b"]) << "a stale value at the end";
 }
 
 TEST(StreamsTest, HiddenFieldsNeverAppearInEvents) {

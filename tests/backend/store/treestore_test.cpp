@@ -201,6 +201,15 @@ TEST_F(TreeStoreTest, LeavesAndObjectsReplaceEachOther) {
          {{"/u/a", {{"b", 2}}}, {"/u/e/f", "g"}},
          R"({"u":{"a":{"b":2},"e":{"f":"g"}}})"},
         {R"({"u":{"a":{"b":1}}})", {{"/u/a", 2.5}, {"/u/c", "t"}}, R"({"u":{"a":2.5,"c":"t"}})"},
+        // A small object written whole over another: the leaves it keeps, those it drops
+        // before, between and after them, and nodes that turn into leaves or back.
+        {R"({"u":{"a":{"x":1,"y":{"z":2}},"b":1,"m":3,"n":{"o":1}},"v":1})",
+         {{"/u", Value::parse(R"({"a":{"y":5},"m":4})")}}, R"({"u":{"a":{"y":5},"m":4},"v":1})"},
+        {R"({"u":{"a":1,"b":{"c":{"d":1}},"c":2}})", {{"/u", Value{{"b", 7}}}},
+         R"({"u":{"b":7}})"},
+        {R"({"u":{"k":"v","l":2}})", {{"/u", Value::parse(R"({"k":{"deep":1},"l":{"m":2}})")}},
+         R"({"u":{"k":{"deep":1},"l":{"m":2}}})"},
+        {R"({"u":7})", {{"/u", Value::parse(R"({"k":1})")}}, R"({"u":{"k":1}})"},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(store->set(Path::parse("/"), Value::parse(c.before)).ok()) << c.before;
@@ -564,6 +573,12 @@ TEST_F(TreeStoreTest, LongStringsAreKeptApartAndGoWithTheirLeaves) {
     ASSERT_TRUE(store->set(Path::parse("/a/t"), longer).ok());         // long for long
     ASSERT_TRUE(store->set(Path::parse("/b"), Value{{"k", 1}}).ok());  // a node in its place
     ASSERT_TRUE(store->set(Path::parse("/c/d/e/f"), 1).ok());          // a child in its place
+    EXPECT_EQ(countIn(file, "SELECT count(*) FROM tree_big"), 2);
+    // A small object over one with a long string: the string goes with its leaf.
+    ASSERT_TRUE(store->set(Path::parse("/ranked/l1/x"), Value{{"s", "short"}}).ok());
+    EXPECT_EQ(countIn(file, "SELECT count(*) FROM tree_big"), 1);
+    EXPECT_EQ(at("/ranked/l1/x"), (Value{{"s", "short"}}));
+    ASSERT_TRUE(store->set(Path::parse("/ranked/l1/x"), Value{{"s", longer}}).ok());
     EXPECT_EQ(countIn(file, "SELECT count(*) FROM tree_big"), 2);
     EXPECT_EQ(at("/a/t"), longer);
     const TreeStore::Check refuse = [](const TreeView&, const ResolvedWrite&) {
