@@ -50,9 +50,8 @@ void AuthController::start() {
                                      (why.empty() ? std::to_string(status) : why));
         }
     });
-    // 2. The first signed-in refresh (the inbox counts its unread messages on its own
-    // schedule).
-    session->requestSignedInRefresh();
+    // The first signed-in refresh comes once the account service is bound (the inbox counts
+    // its unread messages on its own schedule).
     Q_EMIT startedChanged();
 }
 

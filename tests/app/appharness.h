@@ -101,9 +101,9 @@ public:
     }
     // The app's delays run on `scheduler` (a test's manual clock) from the next load() on.
     void useScheduler(std::unique_ptr<Scheduler> scheduler) { m_scheduler = std::move(scheduler); }
-    // Waits until the first signed-in refresh has run after load(). With no
-    // user that check shows the sign-in panel again, so a test that moved to another panel
-    // before it would find the sign-in panel over its own.
+    // Waits until the first signed-in refresh (once the account service is bound) has run
+    // after load(). With no user that refresh shows the sign-in panel again, so a test that
+    // moved to another panel before it would find the sign-in panel over its own.
     bool waitForFirstSignInCheck() {
         const std::shared_ptr<Session> session = controller->session();
         return waitFor([&] { return session->signedInRefreshes() >= 1; });
