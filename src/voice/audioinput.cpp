@@ -28,6 +28,17 @@ Status MicrophoneInput::start() {
     format.setChannelCount(1);
     format.setSampleFormat(QAudioFormat::Int16);
     if (!device.isFormatSupported(format)) format = device.preferredFormat();
+    const bool native = format.sampleRate() == voice::kSampleRate && format.channelCount() == 1 &&
+                        format.sampleFormat() == QAudioFormat::Int16;
+    if (!native) {
+        if (format.bytesPerSample() <= 0)
+            return Status::Unavailable("the microphone's format is unknown");
+        auto resampler = voice::StreamResampler::create(format.channelCount(), format.sampleRate());
+        if (!resampler.ok())
+            return Status::Unavailable("the microphone cannot be used: " +
+                                       resampler.status().message());
+        m_resampler = std::move(resampler).value();
+    }
     m_source = std::make_unique<QAudioSource>(device, format);
     m_device = m_source->start();
     if (!m_device) {
@@ -42,28 +53,31 @@ void MicrophoneInput::stop() {
     if (m_source) m_source->stop();
     m_source.reset();
     m_device = nullptr;
+    m_resampler.reset();
+    m_pending.clear();
 }
 
 void MicrophoneInput::readAvailable() {
     if (!m_device || !m_source) return;
-    const QByteArray bytes = m_device->readAll();
+    // A read may end inside a sample; its bytes wait for the next.
+    m_pending += m_device->readAll();
     const QAudioFormat format = m_source->format();
-    if (format.sampleRate() == voice::kSampleRate && format.channelCount() == 1 &&
-        format.sampleFormat() == QAudioFormat::Int16) {
-        std::vector<int16_t> chunk(static_cast<std::size_t>(bytes.size()) / 2);
-        std::memcpy(chunk.data(), bytes.constData(), chunk.size() * 2);
-        if (!chunk.empty()) Q_EMIT samples(chunk);
-        return;
+    const int width = m_resampler ? format.bytesPerSample() : 2;
+    const qsizetype whole = m_pending.size() / width * width;
+    if (whole == 0) return;
+    std::vector<int16_t> chunk;
+    if (!m_resampler) {
+        chunk.resize(static_cast<std::size_t>(whole) / 2);
+        std::memcpy(chunk.data(), m_pending.constData(), chunk.size() * 2);
+    } else {
+        // Another format: to floats, then to 16 kHz mono.
+        std::vector<float> values;
+        values.reserve(static_cast<std::size_t>(whole / width));
+        for (qsizetype i = 0; i < whole; i += width)
+            values.push_back(format.normalizedSampleValue(m_pending.constData() + i));
+        chunk = m_resampler->push(values);
     }
-    // Another format: to floats, then down to 16 kHz mono.
-    const int width = format.bytesPerSample();
-    if (width <= 0) return;
-    std::vector<float> values;
-    values.reserve(static_cast<std::size_t>(bytes.size() / width));
-    for (qsizetype i = 0; i + width <= bytes.size(); i += width)
-        values.push_back(format.normalizedSampleValue(bytes.constData() + i));
-    std::vector<int16_t> chunk =
-        voice::toMono16k(values, format.channelCount(), format.sampleRate());
+    m_pending.remove(0, whole);
     if (!chunk.empty()) Q_EMIT samples(chunk);
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "src/voice/resampler.h"
 #include "tree/status.h"
 
 class QAudioSource;
@@ -48,6 +49,10 @@ private:
     void readAvailable();
     std::unique_ptr<QAudioSource> m_source;
     QPointer<QIODevice> m_device;
+    // For a format other than 16 kHz mono 16-bit: the bytes of an incomplete sample, and the
+    // resampler that carries its state across reads.
+    QByteArray m_pending;
+    std::unique_ptr<voice::StreamResampler> m_resampler;
 };
 
 // The samples of WAV files, one file per start(), in 100 ms chunks as fast as the event loop

@@ -15,14 +15,23 @@ foreach(dir IN LISTS POCKETSPHINX_INCLUDE_DIRS)
 endforeach()
 pkg_check_modules(ESPEAKNG REQUIRED IMPORTED_TARGET espeak-ng)
 pkg_get_variable(QUORIN_POCKETSPHINX_MODELDIR pocketsphinx modeldir)
+pkg_check_modules(SPEEXDSP REQUIRED IMPORTED_TARGET speexdsp)
+
+# Audio in the recogniser's format, plain C++: WAV files read whole, live chunks resampled
+# with their state kept from one chunk to the next.
+add_library(quorin_voice_audio STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/wavfile.h
+  ${CMAKE_CURRENT_LIST_DIR}/wavfile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/resampler.h
+  ${CMAKE_CURRENT_LIST_DIR}/resampler.cpp)
+target_include_directories(quorin_voice_audio PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(quorin_voice_audio PUBLIC quorin_tree PRIVATE PkgConfig::SPEEXDSP quorin_warnings)
 
 add_library(quorin_voice_recognizer STATIC
   ${CMAKE_CURRENT_LIST_DIR}/phrasedecoder.h
   ${CMAKE_CURRENT_LIST_DIR}/phrasedecoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pronouncer.h
   ${CMAKE_CURRENT_LIST_DIR}/pronouncer.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/wavfile.h
-  ${CMAKE_CURRENT_LIST_DIR}/wavfile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/speechrecognizer.h
   ${CMAKE_CURRENT_LIST_DIR}/audioinput.h
   ${CMAKE_CURRENT_LIST_DIR}/audioinput.cpp
@@ -36,7 +45,7 @@ if(QUORIN_POCKETSPHINX_MODELDIR)
 endif()
 target_include_directories(quorin_voice_recognizer PRIVATE ${QUORIN_POCKETSPHINX_INCLUDES})
 target_link_libraries(quorin_voice_recognizer
-  PUBLIC quorin_voice quorin_tree Qt6::Core Qt6::Multimedia
+  PUBLIC quorin_voice quorin_voice_audio quorin_tree Qt6::Core Qt6::Multimedia
   PRIVATE ${POCKETSPHINX_LINK_LIBRARIES} PkgConfig::ESPEAKNG quorin_warnings)
 
 # The voice commands' controller and the voice screen with its listening component, which

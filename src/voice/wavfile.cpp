@@ -18,14 +18,21 @@ uint16_t le16(const unsigned char* p) {
 
 }  // namespace
 
+Status checkSampleRate(int rate) {
+    if (rate >= kMinSampleRate && rate <= kMaxSampleRate) return Status::Ok();
+    return Status::InvalidArgument("the sample rate " + std::to_string(rate) + " Hz is outside " +
+                                   std::to_string(kMinSampleRate) + " to " +
+                                   std::to_string(kMaxSampleRate) + " Hz");
+}
+
 std::vector<int16_t> toMono16k(std::span<const float> interleaved, int channels, int rate) {
     std::vector<int16_t> out;
-    if (channels <= 0 || rate <= 0) return out;
+    if (channels <= 0 || !checkSampleRate(rate).ok()) return out;
     const std::size_t frames = interleaved.size() / static_cast<std::size_t>(channels);
     std::vector<float> mono(frames);
     for (std::size_t i = 0; i < frames; ++i) {
         float sum = 0;
-        for (int c = 0; c < channels; ++c) sum += interleaved[i * channels + c];
+        for (int c = 0; c < channels; ++c) sum += cleanSample(interleaved[i * channels + c]);
         mono[i] = sum / static_cast<float>(channels);
     }
     // Going down in rate: a windowed-sinc low pass below the new Nyquist frequency first, so
@@ -63,8 +70,7 @@ std::vector<int16_t> toMono16k(std::span<const float> interleaved, int channels,
         const auto a = static_cast<std::size_t>(pos);
         const std::size_t b = std::min(a + 1, frames - 1);
         const double t = pos - static_cast<double>(a);
-        const double v = (mono[a] * (1 - t) + mono[b] * t) * 32767.0;
-        out.push_back(static_cast<int16_t>(std::clamp(v, -32768.0, 32767.0)));
+        out.push_back(toSample16(mono[a] * (1 - t) + mono[b] * t));
     }
     return out;
 }
@@ -74,6 +80,11 @@ Result<std::vector<int16_t>> readWav16k(const std::string& path) {
     if (!in) return Status::NotFound("cannot open " + path);
     const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
                                            std::istreambuf_iterator<char>());
+    return decodeWav16k(bytes, path);
+}
+
+Result<std::vector<int16_t>> decodeWav16k(std::span<const unsigned char> bytes,
+                                          const std::string& path) {
     if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
         std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
         return Status::InvalidArgument(path + " is no WAV file");
@@ -99,9 +110,16 @@ Result<std::vector<int16_t>> readWav16k(const std::string& path) {
         pos = body + size + (size & 1);
         if (size > bytes.size()) break;
     }
-    if (!data || channels <= 0 || rate <= 0)
+    if (!data || channels <= 0)
         return Status::InvalidArgument(path + " has no audio format or no data");
+    if (Status s = checkSampleRate(rate); !s.ok())
+        return Status::InvalidArgument(path + ": " + s.message());
+    const std::size_t frameBytes = static_cast<std::size_t>(channels) * std::max(bits / 8, 1);
+    if (dataSize / frameBytes > static_cast<std::size_t>(rate) * kMaxSeconds)
+        return Status::InvalidArgument(path + " is longer than " +
+                                       std::to_string(kMaxSeconds / 60) + " minutes");
     std::vector<float> samples;
+    samples.reserve(dataSize / std::max(bits / 8, 1));
     if (format == 1 && bits == 16) {
         for (std::size_t i = 0; i + 1 < dataSize; i += 2)
             samples.push_back(static_cast<int16_t>(le16(data + i)) / 32768.0f);
