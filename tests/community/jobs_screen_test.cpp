@@ -64,10 +64,11 @@ TEST_F(JobsTest, FivePostingsAndApplyingCountsTheTapAndOpensTheAddress) {
     asMaintainer("PUT", "/general/jobsClicked", 4);
     start();
     openJobs();
+    // Newest first; records without a time of posting go by key, the latest key first.
     EXPECT_EQ(rows(),
-              "Animator|Studio Animator|Remote|400/day,Lighter|Studio Lighter|Remote|400/day,"
-              "Modeler|Studio Modeler|Remote|400/day,Rigger|Studio Rigger|Remote|400/day,"
-              "TD|Studio TD|Remote|400/day");
+              "TD|Studio TD|Remote|400/day,Rigger|Studio Rigger|Remote|400/day,"
+              "Modeler|Studio Modeler|Remote|400/day,Lighter|Studio Lighter|Remote|400/day,"
+              "Animator|Studio Animator|Remote|400/day");
     // The view is as tall as its rows: every posting is on the page, none scrolled away.
     const QList<QQuickItem*> shown = rowsOf("JobsScrollView");
     EXPECT_DOUBLE_EQ(item("JobsScrollView")->height(),
@@ -115,7 +116,7 @@ TEST_F(JobsTest, ARowWhoseRecordLacksAFieldDoesNotOpen) {
     asMaintainer("PUT", "/jobs", Value{{"j1", partial}, {"j2", job("Whole")}});
     start();
     openJobs();
-    EXPECT_EQ(rows(), "Partial|Studio Partial|Remote|400/day,Whole|Studio Whole|Remote|400/day");
+    EXPECT_EQ(rows(), "Whole|Studio Whole|Remote|400/day,Partial|Studio Partial|Remote|400/day");
     ASSERT_TRUE(click(row("Partial")));
     EXPECT_FALSE(app->visible("NewJobPanel"));
     ASSERT_TRUE(click(row("Whole")));

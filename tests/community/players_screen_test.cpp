@@ -415,7 +415,8 @@ TEST_F(PlayersScreenTest, RunsPastTheScoreBoundAreNotCountedAndToldOnce) {
         if (maya.notice().contains(QLatin1String("not counted"))) ++told;
     });
     for (int i = 0; i < 64; ++i) maya.addScore(1);
-    ASSERT_TRUE(app->waitFor([&] { return told > 0; })) << maya.notice().toStdString();
+    ASSERT_TRUE(app->waitFor([&] { return maya.notice().contains(QLatin1String("not counted")); }))
+        << maya.notice().toStdString() << " told " << told;
     ASSERT_TRUE(becomes("/users/" + uid + "/score", "70"));
     app->settle(300);
     EXPECT_EQ(told, 1);
