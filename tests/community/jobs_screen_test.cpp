@@ -252,6 +252,7 @@ TEST_F(JobsTest, APosterDeletesTheirOwnPostingAfterConfirming) {
     ASSERT_TRUE(click(child(r, "JobDeleteButton")));
     ASSERT_TRUE(app->waitFor([&] { return child(r, "JobDeleteConfirmButton")->isVisible(); }));
     EXPECT_FALSE(app->visible("NewJobPanel"));
+    screenshot("jobs-delete");
     // Kept: nothing is removed.
     ASSERT_TRUE(click(child(r, "JobDeleteCancelButton")));
     app->settle(100);
