@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -438,14 +439,30 @@ private:
     int m_fd = -1;
 };
 
+// A loopback port that nothing listens on now, chosen by the kernel (a port made from the
+// process id could be one that another program on the machine already holds).
+int freePort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = 0;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+        die("cannot find a free port");
+    close(fd);
+    return ntohs(a.sin_port);
+}
+
 struct Side {
     std::string name;
     pid_t pid = 0;
     int port = 0;
 };
 
-Side start(const std::string& name, const std::vector<std::string>& args, int port,
-           std::string self = "") {
+Side startOn(const std::string& name, const std::vector<std::string>& args, int port,
+             std::string self, bool& up) {
     std::vector<char*> argv;
     if (self.empty()) self = std::filesystem::read_symlink("/proc/self/exe").string();
     argv.push_back(self.data());
@@ -456,19 +473,38 @@ Side start(const std::string& name, const std::vector<std::string>& args, int po
     if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
         die("cannot start " + name);
     g_children.push_back(pid);
-    // Listening once a connection is taken.
-    for (int i = 0; i < 500; ++i) {
+    // Listening once a connection is taken; a child that ended could not listen.
+    up = false;
+    for (int i = 0; i < 500 && !up; ++i) {
         int fd = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(static_cast<std::uint16_t>(port));
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        const bool up = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        up = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
         close(fd);
         if (up) break;
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) break;
         std::this_thread::sleep_for(20ms);
     }
     return {name, pid, port};
+}
+
+// Starts a side on a free port, `args(port)` its arguments; another port when the one chosen
+// was taken in between (other programs' connections take ports from the same range).
+Side start(const std::string& name, const std::function<std::vector<std::string>(int)>& args,
+           std::string self = "") {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const int port = freePort();
+        bool up = false;
+        Side s = startOn(name, args(port), port, self, up);
+        if (up) return s;
+        kill(s.pid, SIGKILL);
+        waitpid(s.pid, nullptr, 0);
+    }
+    die(name + ": cannot listen on any port");
+    return {};
 }
 
 void stop(Side& s) {
@@ -663,10 +699,8 @@ int main(int argc, char** argv) {
             std::filesystem::temp_directory_path() /
             ("quorin-realtime-" + std::to_string(getpid()) + "-" + std::to_string(run));
         std::filesystem::create_directories(dir);
-        const int port = 20000 + (getpid() % 20000);
-
         // The bare broadcaster.
-        Side b = start("bare", {"--bare", std::to_string(port + 1)}, port + 1);
+        Side b = start("bare", [](int p) { return std::vector<std::string>{"--bare", std::to_string(p)}; });
         long bareBase = 0, bareIdle = 0;
         auto bareStages = measure(b, stages, writes, "/users/w/username.json", {"/users/w.json"},
                                   bareBase, bareIdle);
@@ -685,10 +719,14 @@ int main(int argc, char** argv) {
             out.name = name;
             std::filesystem::remove_all(dir);
             std::filesystem::create_directories(dir);
-            Side s = start(name,
-                           {"--serve", dir.string(), std::to_string(port), sync ? "sync" : "nosync",
-                            serverCpus},
-                           port, exe);
+            Side s = start(
+                name,
+                [&](int p) {
+                    return std::vector<std::string>{"--serve", dir.string(), std::to_string(p),
+                                                    sync ? "sync" : "nosync", serverCpus};
+                },
+                exe);
+            const int port = s.port;
             httplib::Client setup("127.0.0.1", port);
             auto signUp = [&](httplib::Client& c, const std::string& email) {
                 auto r = c.Post("/v1/accounts:signUp",
