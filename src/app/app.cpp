@@ -62,6 +62,13 @@ App::App(AppServices& services, std::unique_ptr<Scheduler> scheduler, QObject* p
     m_settings->setObjectName(QStringLiteral("Settings"));
     m_tutorials = new Tutorials(m_services, *m_ports.links, this);
     connect(m_accounts, &Accounts::signedOut, m_settings, [s = m_settings] { s->setScreenShown(false); });
+    // No row of one tab is left behind for the next opening of another.
+    connect(m_settings, &Settings::screenShownChanged, this, [this] {
+        if (m_settings->screenShown()) return;
+        m_players->clear();
+        m_jobs->clear();
+        m_inbox->clear();
+    });
     // The features still on the screen system find the settings by their name.
     m_controller->screenSystem().keep(QStringLiteral("Settings"), m_settings);
     m_controller->useAccountsAndSettings(m_notices, m_accounts, m_settings, m_tutorials);

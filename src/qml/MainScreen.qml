@@ -47,7 +47,7 @@ Rectangle {
                 image: root.themed("round")
                 Layout.preferredWidth: 50
                 Layout.preferredHeight: 50
-                onClicked: root.controller.openSettings()
+                onClicked: root.settings.openSettings()
             }
             ColumnLayout {
                 spacing: 0
@@ -442,7 +442,7 @@ Rectangle {
                 objectName: "listButton"
                 image: root.themed("list")
                 caption: "Library"
-                onClicked: root.controller.refreshCategories()
+                onClicked: root.library.refreshCategories()
             }
             NavButton {
                 objectName: "recordButton"

@@ -414,9 +414,7 @@ void AuthController::openSettings() {
     m_settings->openSettings();
 }
 void AuthController::closeSettings() {
-    m_settings->closeSettings();
-    // No row of one tab is left behind for the next opening of another.
-    cleanSlots();
+    m_settings->closeSettings();  // the App empties the tabs' lists as the screen closes
 }
 void AuthController::cleanSlots() {
     m_players->clear();

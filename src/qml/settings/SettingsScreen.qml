@@ -63,7 +63,7 @@ Rectangle {
                     accent: "#3a3d42"
                     text: "‹  Back"
                     font.pixelSize: Style.fontBody + 2
-                    onClicked: root.controller.closeSettings()
+                    onClicked: root.settings.closeSettings()
                 }
                 Text {
                     Layout.fillWidth: true
