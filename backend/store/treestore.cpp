@@ -557,6 +557,28 @@ std::string indexError(const std::string& child, const Path& path) {
            "\", to the rules";
 }
 
+// The encoded range [lo, hi) of the children of `base` that a key-ordered query's bounds
+// (startAt/endAt, or equalTo for both) select; the bounds must be valid keys.
+Status keyRange(const std::string& base, const std::optional<Value>& start,
+                const std::optional<Value>& end, std::string& lo, std::string& hi) {
+    lo = base + kFirstChild;
+    hi = subtreeEnd(base);
+    for (const bool isStart : {true, false}) {
+        const std::optional<Value>& bound = isStart ? start : end;
+        if (!bound) continue;
+        if (!bound->is_string())
+            return Status::InvalidArgument(
+                "orderBy \"$key\" needs string startAt, endAt and equalTo");
+        const auto& key = bound->get_ref<const std::string&>();
+        if (Status s = validateKey(key); !s.ok()) return s;
+        if (isStart)
+            lo = base + encodedKey(key);
+        else
+            hi = subtreeEnd(base + encodedKey(key));
+    }
+    return Status::Ok();
+}
+
 // Writes committed in one transaction at most; more wait for the next group.
 constexpr std::size_t kMaxGroup = 256;
 // A write with more leaves than this is checked on a read snapshot before it waits for the
@@ -1701,23 +1723,8 @@ Result<Value> TreeStore::query(const Path& path, const Query& q) const {
     Impl::Reader r(*m_impl);
     Value out = Value::object();
     if (q.order == Query::Order::None || q.order == Query::Order::Key) {
-        std::string lo = base + kFirstChild;
-        std::string hi = subtreeEnd(base);
-        for (const bool isStart : {true, false}) {
-            const std::optional<Value>& bound = isStart ? start : end;
-            if (!bound) continue;
-            if (!bound->is_string()) {
-                return Status::InvalidArgument(
-                    "orderBy \"$key\" needs string startAt, endAt and equalTo");
-            }
-            const auto& key = bound->get_ref<const std::string&>();
-            if (Status s = validateKey(key); !s.ok()) return s;
-            if (isStart) {
-                lo = base + encodedKey(key);
-            } else {
-                hi = subtreeEnd(base + encodedKey(key));
-            }
-        }
+        std::string lo, hi;
+        if (Status s = keyRange(base, start, end, lo, hi); !s.ok()) return s;
         if (Status s = r.acquire(); !s.ok()) return s;
         if (lo < hi) {
             if (q.shallow) {
@@ -1826,23 +1833,8 @@ Status TreeStore::Impl::selectChildren(Conn& c, const Path& path, const Query& q
     const std::string base = encodePath(path);
     std::vector<std::string_view> keys;
     if (q.order == Query::Order::None || q.order == Query::Order::Key) {
-        std::string lo = base + kFirstChild;
-        std::string hi = subtreeEnd(base);
-        for (const bool isStart : {true, false}) {
-            const std::optional<Value>& bound = isStart ? start : end;
-            if (!bound) continue;
-            if (!bound->is_string()) {
-                return Status::InvalidArgument(
-                    "orderBy \"$key\" needs string startAt, endAt and equalTo");
-            }
-            const auto& key = bound->get_ref<const std::string&>();
-            if (Status s = validateKey(key); !s.ok()) return s;
-            if (isStart) {
-                lo = base + encodedKey(key);
-            } else {
-                hi = subtreeEnd(base + encodedKey(key));
-            }
-        }
+        std::string lo, hi;
+        if (Status s = keyRange(base, start, end, lo, hi); !s.ok()) return s;
         for (std::int64_t n = 0; lo < hi && (limit < 0 || n < limit); ++n) {
             auto k = c.edgeChild(base, lo, hi, last);
             if (!k.ok()) return k.status();
