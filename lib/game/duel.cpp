@@ -30,6 +30,26 @@ const char* sideName(Side s) {
 
 }  // namespace
 
+nlohmann::json countersJson(const Counters& c) {
+    return {{"exp", c.exp}, {"scripts", c.scripts}, {"likes", c.likes}, {"followers", c.followers}};
+}
+
+std::optional<Counters> countersFromJson(const nlohmann::json& v) {
+    if (!v.is_object()) return std::nullopt;
+    Counters c;
+    std::int32_t* fields[] = {&c.exp, &c.scripts, &c.likes, &c.followers};
+    const char* names[] = {"exp", "scripts", "likes", "followers"};
+    for (int i = 0; i < 4; ++i) {
+        auto it = v.find(names[i]);
+        if (it == v.end() || !it->is_number_integer()) return std::nullopt;
+        const auto n = it->get<std::int64_t>();
+        if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max())
+            return std::nullopt;
+        *fields[i] = static_cast<std::int32_t>(n);
+    }
+    return c;
+}
+
 std::optional<std::int32_t> parseCounter(std::string_view text) {
     std::int32_t v = 0;
     const char* end = text.data() + text.size();

@@ -7,6 +7,7 @@
 // without contracted multiply-adds), so that the same seed, counters and choices give the same
 // duel bit for bit on every machine. Plain values; safe to copy between threads.
 
+#include <nlohmann/json.hpp>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,6 +26,11 @@ struct Counters {
     std::int32_t followers = 0;
     friend bool operator==(const Counters&, const Counters&) = default;
 };
+
+// {"exp","scripts","likes","followers"}, as the duel requests carry them; nullopt for an
+// object that lacks one or holds another kind.
+nlohmann::json countersJson(const Counters& c);
+std::optional<Counters> countersFromJson(const nlohmann::json& v);
 
 // A counter's text as a 32-bit integer ("12", "-3"); nullopt for anything else ("", "1.5",
 // "12a", a number past 32 bits).
@@ -146,6 +152,20 @@ Replay replay(std::uint64_t seed, const Counters& you, const Counters& enemy,
 // A duel lasts at most this many player attacks: the stronger side deals at least 10 a hit
 // and health starts at 100.
 inline constexpr std::size_t kMaxChoices = 10;
+
+// A duel as the backend started it: its id, the seed of its draws and both players' counters
+// then; and how a finished one was scored.
+struct StartedDuel {
+    std::string id;
+    std::uint64_t seed = 0;
+    std::string opponent;
+    Counters you;
+    Counters enemy;
+};
+struct ScoredDuel {
+    Outcome outcome = Outcome::Running;
+    std::int64_t gained = 0;
+};
 
 // The steps as one line each ("0 you attack: Normal 10"), floats in their shortest form.
 std::string describe(const std::vector<DuelEvent>& events);
