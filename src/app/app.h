@@ -18,6 +18,7 @@
 #include "src/core/appservices.h"
 #include "src/core/ports/ports.h"
 #include "src/core/scheduler.h"
+#include "src/game/duelarena.h"
 #include "src/maya/mayalink.h"
 #include "src/accounts/accounts.h"
 #include "src/core/noticeboard.h"
@@ -66,6 +67,9 @@ class App : public QObject {
     Q_PROPERTY(quorin::Settings* settings READ settings CONSTANT)
     /// @brief The basic tutorial.
     Q_PROPERTY(quorin::Tutorials* tutorials READ tutorials CONSTANT)
+    // game
+    /// @brief Duels: the duel screen and its result panel.
+    Q_PROPERTY(quorin::DuelArena* duels READ duels CONSTANT)
 
 public:
     // `scheduler` replaces the Qt timers (a test's manual clock); null: Qt timers.
@@ -95,6 +99,8 @@ public:
     // settings
     Settings* settings() const { return m_settings; }
     Tutorials* tutorials() const { return m_tutorials; }
+    // game
+    DuelArena* duels() const { return m_duels; }
 
 private:
     AppServices& m_services;
@@ -121,6 +127,8 @@ private:
     // settings
     Settings* m_settings = nullptr;
     Tutorials* m_tutorials = nullptr;
+    // game
+    DuelArena* m_duels = nullptr;
 };
 
 }  // namespace quorin

@@ -47,6 +47,7 @@ Window {
             controller: root.controller
             settings: root.settings
         }
+        DuelPanel { duels: root.app.duels; settings: root.settings }
         // Made only while shown: its "NextTutButton" is the only one on screen then.
         Loader {
             id: profileTutorial
