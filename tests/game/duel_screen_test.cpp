@@ -88,10 +88,12 @@ TEST_F(DuelScreenTest, ADuelStepsByTheSecondEndsOnTheResultPanelAndIsScoredByThe
     EXPECT_EQ(arena().enemyHealth(), 100.0);
     tick(1);
     EXPECT_LT(arena().enemyHealth(), 100.0);  // the bar animates from here for a second
+    screenshot("duel-1-hit");
     tick(2999);  // the opponent attacks at 3 s, its hit lands at 4 s
     EXPECT_EQ(arena().youHealth(), 100.0);
     tick(1);
     EXPECT_LT(arena().youHealth(), 100.0);
+    screenshot("duel-2-struck");
     tick(999);
     EXPECT_FALSE(arena().attackEnabled());
     tick(1);  // once the player's bar has shrunk
@@ -126,6 +128,8 @@ TEST_F(DuelScreenTest, ADuelStepsByTheSecondEndsOnTheResultPanelAndIsScoredByThe
     EXPECT_EQ(read("/users/" + uid + "/" + (won ? "wins" : "loses")).dump(), "1");
     EXPECT_EQ(read(std::string("/users/rival/") + (won ? "loses" : "wins")).dump(), "1");
     EXPECT_TRUE(arena().problem().isEmpty()) << arena().problem().toStdString();
+    app->settle(1000);  // the bars' last second, which the manual clock does not shorten
+    screenshot("duel-3-result");
 
     ASSERT_TRUE(app->click("CloseDuelButton"));
     EXPECT_FALSE(app->visible("DuelPanel"));

@@ -14,7 +14,7 @@ Item {
 
     function play(name) {
         for (const a of [idle, attack, hit, die]) a.stop()
-        figure.x = 0; figure.rotation = 0; figure.opacity = 1; flash.opacity = 0
+        figure.x = 0; figure.rotation = 0; figure.opacity = 1
         if (name === "idle") idle.start()
         else if (name === "attack") attack.start()
         else if (name === "hit") hit.start()
@@ -34,13 +34,6 @@ Item {
             anchors.fill: parent
             appearance: root.appearance
             side: root.side
-        }
-        Rectangle {  // the red of a hit
-            id: flash
-            anchors.fill: parent
-            radius: width / 4
-            color: "#ff3b30"
-            opacity: 0
         }
     }
 
@@ -63,9 +56,9 @@ Item {
             NumberAnimation { target: figure; property: "x"; to: root.toward * 6; duration: 70 }
             NumberAnimation { target: figure; property: "x"; to: 0; duration: 90 }
         }
-        SequentialAnimation {
-            NumberAnimation { target: flash; property: "opacity"; to: 0.45; duration: 80 }
-            NumberAnimation { target: flash; property: "opacity"; to: 0; duration: 300 }
+        SequentialAnimation {  // a blink
+            NumberAnimation { target: figure; property: "opacity"; to: 0.35; duration: 80 }
+            NumberAnimation { target: figure; property: "opacity"; to: 1; duration: 220 }
         }
         onFinished: root.animationFinished("hit")
     }

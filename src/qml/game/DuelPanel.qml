@@ -4,8 +4,8 @@ import QtQuick.Controls.Basic
 import Quorin
 
 // The duel screen over the whole window: under "Scroll View"/"Viewport"/"DuelContent" the
-// opponent's name and counters, both health bars, both fighters ("OpponentImage" facing
-// right, "YouImage" facing left), the player's counters and the attack and rage buttons; the
+// opponent's name and counters, both health bars, both fighters ("OpponentImage" seen from
+// its right, "YouImage" from its left), the player's counters and the attack and rage buttons; the
 // hit effects over the fighters and the result panel over everything. Bound to the duel arena.
 Rectangle {
     id: root
@@ -32,13 +32,16 @@ Rectangle {
         height: 16
         radius: 8
         color: "#3a4152"
+        // The fraction shown follows the health over one second, while the duel is on screen
+        // (a new duel starts full at once).
+        property real shown: Math.max(0, Math.min(1, health / 100))
+        Behavior on shown { enabled: root.visible; NumberAnimation { duration: 1000; easing.type: Easing.OutCubic } }
         Rectangle {
             objectName: bar.objectName + "Fill"
-            width: bar.width * Math.max(0, Math.min(1, bar.health / 100))
+            width: bar.width * bar.shown
             height: parent.height
             radius: parent.radius
-            color: bar.health > 50 ? "#43c463" : bar.health > 20 ? "#f0b429" : "#e5484d"
-            Behavior on width { NumberAnimation { duration: 1000; easing.type: Easing.OutCubic } }
+            color: bar.shown > 0.5 ? "#43c463" : bar.shown > 0.2 ? "#f0b429" : "#e5484d"
         }
     }
     component Counters: Row {
@@ -94,26 +97,28 @@ Rectangle {
                     health: root.duels.enemyHealth
                 }
 
+                // The opponent stands on the left seen from its right, the player on the
+                // right seen from the left: they face each other.
                 DuelFighter {
                     id: enemyFighter
                     objectName: "OpponentImage"
-                    x: parent.width * 0.56
-                    y: parent.height * 0.26
-                    width: parent.width * 0.32
+                    x: parent.width * 0.1
+                    y: parent.height * 0.2
+                    width: parent.width * 0.36
                     height: width * 1.35
                     side: "Right"
-                    toward: -1
+                    toward: 1
                     appearance: root.duels.enemyAppearance
                 }
                 DuelFighter {
                     id: youFighter
                     objectName: "YouImage"
-                    x: parent.width * 0.12
+                    x: parent.width * 0.54
                     y: parent.height * 0.36
-                    width: parent.width * 0.32
+                    width: parent.width * 0.36
                     height: width * 1.35
                     side: "Left"
-                    toward: 1
+                    toward: -1
                     appearance: root.duels.youAppearance
                 }
 
