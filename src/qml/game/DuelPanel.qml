@@ -186,6 +186,7 @@ Rectangle {
 
                 HitEffects {
                     id: effects
+                    objectName: "DuelEffects"
                     anchors.fill: parent
                 }
             }
