@@ -19,7 +19,7 @@ Rectangle {
     color: "#1d2330"
     MouseArea { anchors.fill: parent }
 
-    component Label: Text {
+    component Caption: Text {
         font.family: Style.fontFamily
         font.pixelSize: Style.fontBody
         color: Style.inkOnDark
@@ -52,7 +52,7 @@ Rectangle {
         Repeater {
             model: [["Exp", "exp", qsTr("Exp")], ["Scripts", "scripts", qsTr("Scripts")],
                     ["Likes", "likes", qsTr("Likes")], ["Followers", "followers", qsTr("Followers")]]
-            delegate: Label {
+            delegate: Caption {
                 required property var modelData
                 objectName: counters.prefix + modelData[0] + "Text"
                 text: modelData[2] + " " + (counters.values[modelData[1]] ?? "")
@@ -75,7 +75,7 @@ Rectangle {
                 objectName: "DuelContent"
                 anchors.fill: parent
 
-                Label {
+                Caption {
                     objectName: "OpponentNameText"
                     anchors.horizontalCenter: parent.horizontalCenter
                     y: Style.margin
@@ -173,7 +173,7 @@ Rectangle {
                     Accessible.name: text
                     onClicked: root.duels.leave()
                 }
-                Label {
+                Caption {
                     objectName: "DuelProblemText"
                     anchors.centerIn: parent
                     width: parent.width - 2 * Style.margin
