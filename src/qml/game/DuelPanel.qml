@@ -188,6 +188,7 @@ Rectangle {
                     id: effects
                     objectName: "DuelEffects"
                     anchors.fill: parent
+                    running: root.visible  // a particle system ticks while it runs
                 }
             }
         }
