@@ -77,6 +77,7 @@ App::App(AppServices& services, std::unique_ptr<Scheduler> scheduler, QObject* p
     m_duels = new DuelArena(m_services, m_controller->session(), m_ports, *m_scheduler, this);
     if (m_duels->available()) m_ports.duels = m_duels;
     connect(m_accounts, &Accounts::signedOut, m_duels, &DuelArena::leave);
+    m_controller->setDuels(m_duels);
 }
 
 // library

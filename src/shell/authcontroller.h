@@ -36,6 +36,7 @@
 namespace quorin {
 
 class Accounts;
+class DuelArena;
 class NoticeBoard;
 class Settings;
 class Tutorials;
@@ -84,6 +85,8 @@ public:
     void setMayaLink(MayaLink* maya) { m_mayaLink = maya; }
     // The voice commands, which their operations forward to (the App sets them).
     void setVoice(VoiceCommands* voice) { m_voice = voice; }
+    // The duels, which their operations forward to (the App sets them).
+    void setDuels(DuelArena* duels) { m_duels = duels; }
     // The community's controllers, which its operations forward to (the App sets them).
     void setCommunity(JobsBoard* jobs, Inbox* inbox, PlayersBoard* players) {
         m_jobsBoard = jobs;
@@ -399,6 +402,16 @@ public:
     /// @brief The script names the recogniser listens for.
     Q_INVOKABLE QStringList voiceScriptNames() const;
 
+    // ---- Duels (the counters come from the backend; the texts of the arguments are not used)
+    /// @brief Starts a duel with a player.
+    Q_INVOKABLE void openDuelPanel(const QString& playerID, const QString& username);
+    /// @brief The player's attack: the rage attack with `special`.
+    Q_INVOKABLE void attackEnemy(bool special);
+    /// @brief Closes the result panel and opens the opponent's profile again.
+    Q_INVOKABLE void closeVictoryPanel();
+    /// @brief Leaves the duel.
+    Q_INVOKABLE void closeDuelPanel();
+
 Q_SIGNALS:
     void startedChanged();
     void screenChanged();
@@ -411,6 +424,7 @@ private:
     Library* m_library = nullptr;  // the App's
     MayaLink* m_mayaLink = nullptr;  // the App's
     VoiceCommands* m_voice = nullptr;  // the App's
+    DuelArena* m_duels = nullptr;      // the App's
     JobsBoard* m_jobsBoard = nullptr;  // the App's
     Inbox* m_inbox = nullptr;          // the App's
     PlayersBoard* m_players = nullptr;  // the App's
