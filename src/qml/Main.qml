@@ -30,6 +30,7 @@ Window {
         id: mainCanvas
         objectName: "MainCanvas"
         anchors.fill: parent
+        visible: !root.app.avatars.editorOpen
 
         MainScreen { controller: root.controller; settings: root.settings; maya: root.app.maya; voice: root.app.voice; inbox: root.app.inbox; library: root.app.library }
         SettingsScreen {
@@ -46,6 +47,7 @@ Window {
             players: root.app.players
             controller: root.controller
             settings: root.settings
+            avatars: root.app.avatars
         }
         // Made only while shown: its "NextTutButton" is the only one on screen then.
         Loader {
@@ -129,6 +131,13 @@ Window {
             visible: draft !== null
             z: Layers.scriptDraft
         }
+    }
+
+    // The avatar editor, in place of the main screen while it is open.
+    AvatarEditorScreen {
+        anchors.fill: parent
+        avatars: root.app.avatars
+        settings: root.settings
     }
 
     // Escape closes the topmost dialog that can be closed: the last one drawn among the visible

@@ -79,8 +79,10 @@ AbstractButton {
                 visible: root.avatarShown
                 width: parent.width
                 height: parent.height
-                source: "PlayerAvatar.qml"
-                onLoaded: item.appearance = Qt.binding(() => root.avatar)
+                sourceComponent: AvatarFacings {
+                    frontOnly: true
+                    appearance: root.avatar
+                }
             }
             Rectangle {
                 visible: !root.avatarRow
