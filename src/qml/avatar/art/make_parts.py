@@ -229,15 +229,15 @@ part("Mouth", "Emoji/DeadMouth1", **mouth("M28.5,37.5 C29.5,36.3 30.5,38.7 31.5,
 
 # ---- Hair (tinted): ten styles.
 
-CAP_BACK = "M16.3,31 C14.5,12.5 49.5,12.5 47.7,31 L46.5,40 C40,44.5 24,44.5 17.5,40 Z"
+CAP_BACK = "M16.3,31 C14.5,4.5 49.5,4.5 47.7,31 L46.5,40 C40,44.5 24,44.5 17.5,40 Z"
 
 
 def cap_front(fringe):
-    return path("M16.4,32 C14.6,13.5 49.4,13.5 47.6,32 " + fringe + " Z", HAIR)
+    return path("M16.4,32 C14.6,4.5 49.4,4.5 47.6,32 " + fringe + " Z", HAIR)
 
 
 def cap_side(fringe):
-    return path("M16.8,27 C17,13.5 40,11.5 45.6,28 L45.3,40 L40.5,40 L39.5,30 " + fringe + " Z", HAIR)
+    return path("M16.8,27 C16,4 43,2.5 45.6,28 L45.3,40 L40.5,40 L39.5,30 " + fringe + " Z", HAIR)
 
 
 def shade_front():
@@ -256,7 +256,7 @@ HAIRS["Short"] = dict(front=[cap_front(SMOOTH_F), shade_front()], side=[cap_side
 long_front = [path("M14,27 L19,27 L19.5,54 L13.5,52 Z", HAIR), path("M45,27 L50,27 L50.5,52 L44.5,54 Z", HAIR)]
 HAIRS["Long"] = dict(front=long_front + [cap_front(SMOOTH_F), shade_front()],
                      side=[path("M36,26 L47,27 L48,55 L37,53 Z", HAIR), cap_side(SIDE_SMOOTH)],
-                     back=[path("M16,30 C14,12 50,12 48,30 L50,56 C40,59 24,59 14,56 Z", HAIR)])
+                     back=[path("M16,30 C14,4.5 50,4.5 48,30 L50,56 C40,59 24,59 14,56 Z", HAIR)])
 HAIRS["Ponytail"] = dict(front=[cap_front(SMOOTH_F), shade_front()],
                          side=[path("M43,22 C52,24 53,38 50,50 C47,44 44,36 42,30 Z", HAIR), cap_side(SIDE_SMOOTH)],
                          back=[path(CAP_BACK, HAIR), path("M29,30 C27,40 29,50 32,56 C35,50 37,40 35,30 Z", HAIR),
@@ -279,7 +279,7 @@ HAIRS["Braids"] = dict(front=braid(17) + braid(47) + [cap_front(SMOOTH_F), shade
                        side=braid(38) + [cap_side(SIDE_SMOOTH)], back=[path(CAP_BACK, HAIR)] + braid(20) + braid(44))
 HAIRS["Bob"] = dict(front=[path("M15,25 L20,25 L21,43 L14.5,42 Z", HAIR), path("M44,25 L49,25 L49.5,42 L43,43 Z", HAIR), cap_front(SMOOTH_F), shade_front()],
                     side=[path("M35,24 L47,26 L46.5,43 L36,43 Z", HAIR), cap_side(SIDE_SMOOTH)],
-                    back=[path("M16,30 C14,12 50,12 48,30 L49,43 C40,46 24,46 15,43 Z", HAIR)])
+                    back=[path("M16,30 C14,4.5 50,4.5 48,30 L49,43 C40,46 24,46 15,43 Z", HAIR)])
 for name, views in HAIRS.items():
     part("Hair", "Basic/" + name, **views)
 
@@ -300,9 +300,9 @@ part("Beard", "Basic/Moustache", front=[path("M26.5,36.5 C28,33.5 31,34 32,35.5 
 
 def helm_iron(view):
     if view == "side":
-        return [path("M15.5,29 C15,10 46,9 46.5,30 L46.5,34 L37,34 L35,27 L15.5,29 Z", STEEL),
+        return [path("M15.5,29 C15,3.5 46,3 46.5,30 L46.5,34 L37,34 L35,27 L15.5,29 Z", STEEL),
                 path("M16,24 L46,24", stroke=STEEL_DARK, width=2), circle(40, 30, 1, STEEL_DARK, stroke=None)]
-    out = [path("M15.3,30 C14.8,9.5 49.2,9.5 48.7,30 L48.7,33 L44,33 L44,26 L20,26 L20,33 L15.3,33 Z", STEEL),
+    out = [path("M15.3,30 C14.8,5 49.2,5 48.7,30 L48.7,33 L44,33 L44,26 L20,26 L20,33 L15.3,33 Z", STEEL),
            path("M15.6,23.5 L48.4,23.5", stroke=STEEL_DARK, width=2)]
     if view == "front":
         out.append(rect(30.5, 23, 3, 13, STEEL, 1.2))
@@ -314,25 +314,25 @@ def helm_iron(view):
 HOOD = "#4d6b3a"
 part("Helmet", "Basic/IronHelm", front=helm_iron("front"), side=helm_iron("side"), back=helm_iron("back"))
 part("Helmet", "Basic/Hood",
-     front=[path("M12.5,40 C10,6 54,6 51.5,40 L53,47 L11,47 Z M32,19 C22,19 19,27 19.5,34 C20,42 26,44 32,44 C38,44 44,42 44.5,34 C45,27 42,19 32,19 Z",
+     front=[path("M12.5,40 C10,-2 54,-2 51.5,40 L53,47 L11,47 Z M32,19 C22,19 19,27 19.5,34 C20,42 26,44 32,44 C38,44 44,42 44.5,34 C45,27 42,19 32,19 Z",
                  HOOD, extra=' fill-rule="evenodd"')],
-     side=[path("M14.5,30 C13,6 50,6 49,34 L51,47 L28,47 L28,42 C24,42 18,40 17,34 C17,27 20,22 24,21 Z", HOOD)],
-     back=[path("M12.5,40 C10,6 54,6 51.5,40 L53,47 L11,47 Z", HOOD), path("M32,8 L32,44", stroke="#3b5430")])
+     side=[path("M14.5,30 C13,-2 50,-2 49,34 L51,47 L28,47 L28,42 C24,42 18,40 17,34 C17,27 20,22 24,21 Z", HOOD)],
+     back=[path("M12.5,40 C10,-2 54,-2 51.5,40 L53,47 L11,47 Z", HOOD), path("M32,8 L32,44", stroke="#3b5430")])
 part("Helmet", "Basic/Crown",
      front=[path("M20,22 L19,10 L24.5,16 L28,8 L32,15 L36,8 L39.5,16 L45,10 L44,22 Z", "#e9b93a"),
             circle(32, 19, 1.6, "#c23b4b", width=0.8), circle(24.5, 19.5, 1.2, "#3b7bc2", width=0.8), circle(39.5, 19.5, 1.2, "#3b7bc2", width=0.8)],
      side=[path("M22,21 L21,9.5 L26,15.5 L30,8 L33.5,15 L38,9 L38,21 Z", "#e9b93a"), circle(30, 18.5, 1.4, "#c23b4b", width=0.8)],
      back=[path("M20,22 L19,10 L24.5,16 L28,8 L32,15 L36,8 L39.5,16 L45,10 L44,22 Z", "#e9b93a")])
 part("Helmet", "Basic/Cap",
-     front=[path("M16,24 C15,11 49,11 48,24 Z", "#c0433e"), path("M17,24 C24,27.5 40,27.5 47,24 C40,25 24,25 17,24 Z", "#8f2d2a"),
+     front=[path("M16,24 C15,6 49,6 48,24 Z", "#c0433e"), path("M17,24 C24,27.5 40,27.5 47,24 C40,25 24,25 17,24 Z", "#8f2d2a"),
             circle(32, 12.2, 1.4, "#8f2d2a", width=0.8)],
-     side=[path("M18,23 C17,10 45,10 45.5,24 Z", "#c0433e"), path("M19,23 C14,22.5 9,23.5 7,25 C12,26 17,25.5 19,24.5 Z", "#8f2d2a")],
-     back=[path("M16,24 C15,11 49,11 48,24 Z", "#c0433e"), rect(28, 20, 8, 4, "#8f2d2a", 1.5)])
+     side=[path("M18,23 C17,5 45,5 45.5,24 Z", "#c0433e"), path("M19,23 C14,22.5 9,23.5 7,25 C12,26 17,25.5 19,24.5 Z", "#8f2d2a")],
+     back=[path("M16,24 C15,6 49,6 48,24 Z", "#c0433e"), rect(28, 20, 8, 4, "#8f2d2a", 1.5)])
 part("Helmet", "Basic/Wizard",
-     front=[path("M32,-2 C36,6 42,14 47,22 L17,22 C22,14 28,6 32,-2 Z", "#4b3a8c"), path("M12,23 C22,19 42,19 52,23 C42,26 22,26 12,23 Z", "#3a2c70"),
+     front=[path("M32,1 C36,8 42,14 47,22 L17,22 C22,14 28,8 32,1 Z", "#4b3a8c"), path("M12,23 C22,19 42,19 52,23 C42,26 22,26 12,23 Z", "#3a2c70"),
             path("M27,14 L28,16 L30,16.2 L28.5,17.5 L29,19.5 L27,18.3 L25,19.5 L25.5,17.5 L24,16.2 L26,16 Z", "#f2d35b", width=0.6)],
-     side=[path("M26,-2 C33,6 40,14 45,22 L17,22 C21,14 23,6 26,-2 Z", "#4b3a8c"), path("M10,23 C20,19 40,19 50,23 C40,26 20,26 10,23 Z", "#3a2c70")],
-     back=[path("M32,-2 C36,6 42,14 47,22 L17,22 C22,14 28,6 32,-2 Z", "#4b3a8c"), path("M12,23 C22,19 42,19 52,23 C42,26 22,26 12,23 Z", "#3a2c70")])
+     side=[path("M26,1 C33,8 40,14 45,22 L17,22 C21,14 23,8 26,1 Z", "#4b3a8c"), path("M10,23 C20,19 40,19 50,23 C40,26 20,26 10,23 Z", "#3a2c70")],
+     back=[path("M32,1 C36,8 42,14 47,22 L17,22 C22,14 28,8 32,1 Z", "#4b3a8c"), path("M12,23 C22,19 42,19 52,23 C42,26 22,26 12,23 Z", "#3a2c70")])
 
 
 # ---- Glasses and masks.
@@ -356,10 +356,10 @@ part("Mask", "Basic/Bandana",
      back=[path("M17,33 C24,34.5 40,34.5 47,33 L47,37 C40,39 24,39 17,37 Z", BANDANA), path("M32,36 L28,44 L31,43 L32,46 L33,43 L36,44 Z", BANDANA)])
 NINJA = "#2f3140"
 part("Mask", "Basic/Ninja",
-     front=[path("M16.8,30 C16,12 48,12 47.2,30 C47,38 42,44 32,44 C22,44 17,38 16.8,30 Z M20.5,27.5 C25,26 39,26 43.5,27.5 L43,33 C38,34.5 26,34.5 21,33 Z",
+     front=[path("M16.8,30 C16,4.5 48,4.5 47.2,30 C47,38 42,44 32,44 C22,44 17,38 16.8,30 Z M20.5,27.5 C25,26 39,26 43.5,27.5 L43,33 C38,34.5 26,34.5 21,33 Z",
                  NINJA, extra=' fill-rule="evenodd"')],
-     side=[path("M17,29 C16,12 46,11 45.5,30 C45,40 38,44 30,44 C24,44 18,40 17,35 L17.3,33 C20,34 24,34 26,33 L26,27 C22,26.5 19,26.5 17,27 Z", NINJA)],
-     back=[path("M16.6,30 C15,12 49,12 47.4,30 C47,38 42,44 32,44 C22,44 17,38 16.6,30 Z", NINJA), path("M30,28 L24,40 M34,28 L40,40", stroke=NINJA, width=3)])
+     side=[path("M17,29 C16,4 45,3 45.5,30 C45,40 38,44 30,44 C24,44 18,40 17,35 L17.3,33 C20,34 24,34 26,33 L26,27 C22,26.5 19,26.5 17,27 Z", NINJA)],
+     back=[path("M16.6,30 C15,4.5 49,4.5 47.4,30 C47,38 42,44 32,44 C22,44 17,38 16.6,30 Z", NINJA), path("M30,28 L24,40 M34,28 L40,40", stroke=NINJA, width=3)])
 
 
 # ---- Armour.
