@@ -30,7 +30,6 @@ Window {
         id: mainCanvas
         objectName: "MainCanvas"
         anchors.fill: parent
-        visible: !root.app.avatars.editorOpen
 
         MainScreen { controller: root.controller; settings: root.settings; maya: root.app.maya; voice: root.app.voice; inbox: root.app.inbox; library: root.app.library }
         SettingsScreen {
@@ -133,7 +132,8 @@ Window {
         }
     }
 
-    // The avatar editor, in place of the main screen while it is open.
+    // The avatar editor over the main screen while it is open (hiding the main screen would
+    // close the settings screen under it).
     AvatarEditorScreen {
         anchors.fill: parent
         avatars: root.app.avatars
