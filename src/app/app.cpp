@@ -76,6 +76,7 @@ App::App(AppServices& services, std::unique_ptr<Scheduler> scheduler, QObject* p
         if (m_settings->screenShown()) m_avatars->reload();
     });
     connect(m_accounts, &Accounts::signedOut, m_avatars, &Avatars::clear);
+    m_controller->setAvatars(m_avatars);
     // The features still on the screen system find the settings by their name.
     m_controller->screenSystem().keep(QStringLiteral("Settings"), m_settings);
     m_controller->useAccountsAndSettings(m_notices, m_accounts, m_settings, m_tutorials);

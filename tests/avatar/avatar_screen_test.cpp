@@ -3,8 +3,8 @@
 // next), the editor's round trip of a stored text with members it does not know, the settings
 // screen showing the saved avatar once reloaded, a stored text that is no appearance shown as
 // the default, the one-shot animations, avatars in the leaderboard's first rows and the
-// followed players' list. With QUORIN_SCREENSHOTS set, saves the editor, a profile's avatar in
-// its four facings and the leaderboard.
+// followed players' list. With QUORIN_SCREENSHOTS set, saves the editor, the settings screen
+// with the saved avatar, a profile's avatar in its four facings and the leaderboard.
 #include <QPainter>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -160,6 +160,7 @@ TEST_F(AvatarScreenTest, TheEditorKeepsWhatItDoesNotKnowAndTheSettingsShowTheSav
     ASSERT_TRUE(app->waitFor([&] { return avatars().ownReads() > reads; }));
     EXPECT_EQ(front->property("appearance").toString().toStdString(), saved);
     EXPECT_TRUE(layersOf(front).contains(QStringLiteral("Helmet=Basic/Crown")));
+    screenshot("avatar-settings");
     // The text's own expression now; it names no Happy face, so none is drawn.
     EXPECT_EQ(front->property("picture").value<QObject*>()->property("shownExpression").toString(), "Happy");
     EXPECT_EQ(layersOf(front).filter(QStringLiteral("Expression.")).size(), 0);

@@ -19,6 +19,13 @@ Rectangle {
 
     MouseArea { anchors.fill: parent }
 
+    // The words of the expressions and weapon types.
+    readonly property var words: ({
+        "Default": qsTr("Default"), "Angry": qsTr("Angry"), "Dead": qsTr("Dead"), "Happy": qsTr("Happy"),
+        "Melee1H": qsTr("One-handed"), "Melee2H": qsTr("Two-handed"), "Bow": qsTr("Bow"),
+        "Crossbow": qsTr("Crossbow")
+    })
+
     // The edited character with `member` holding `value` instead.
     function withChoice(member, value) {
         const look = JSON.parse(root.editor.appearance)
@@ -158,7 +165,7 @@ Rectangle {
                     Chip {
                         required property string modelData
                         objectName: "AvatarExpression" + modelData
-                        text: modelData
+                        text: root.words[modelData] ?? modelData
                         current: root.editor.expression === modelData
                         onClicked: {
                             root.editor.expression = modelData
@@ -177,7 +184,7 @@ Rectangle {
                     Chip {
                         required property string modelData
                         objectName: "AvatarWeaponType" + modelData
-                        text: modelData
+                        text: root.words[modelData] ?? modelData
                         current: root.editor.value("WeaponType") === modelData
                         onClicked: root.editor.setValue("WeaponType", modelData)
                     }

@@ -168,18 +168,12 @@ Rectangle {
                         height: 56
                         Accessible.name: qsTr("Edit avatar")
                         onClicked: root.app.avatars.openEditor()
-                        Text {
-                            anchors.centerIn: parent
-                            text: "✎"
-                            textFormat: Text.PlainText
-                            font.pixelSize: 22
-                            color: "#ffffff"
-                        }
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - ownAvatar.width - 56 - 2 * Style.spacing
                         text: "Your avatar, name and links appear to other players on your profile."
+                        textFormat: Text.PlainText
                         wrapMode: Text.WordWrap
                         font.family: Style.fontFamily
                         font.pixelSize: Style.fontBody
