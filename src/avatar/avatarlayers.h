@@ -53,7 +53,9 @@ struct Slot {
 const std::vector<Slot>& slotTable();
 // The expressions a character can show.
 const std::vector<std::string>& expressions();
-// The members of the text whose value is a choice rather than a part, with their choices.
+// The values of "WeaponType" the kit draws: Melee1H (the main weapon, the second one in the
+// off hand, the shield), Melee2H (the main weapon alone), Bow, Crossbow. Another draws no
+// weapon.
 const std::vector<std::string>& weaponTypes();
 
 // Which drawings the kit has: part -> "Collection/Item" -> the views drawn.
