@@ -48,6 +48,7 @@ AbstractButton {
         property string name
         Text {
             objectName: counter.name
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: counter.value
             font.family: Style.fontFamily
@@ -56,6 +57,7 @@ AbstractButton {
             color: Style.ink
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: counter.label
             font.family: Style.fontFamily
@@ -93,6 +95,7 @@ AbstractButton {
                 color: "#ecebe5"
                 Text {
                     objectName: root.ranked && !root.avatarRow ? "Number" : ""
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: root.rank
                     font.family: Style.fontFamily
@@ -118,6 +121,7 @@ AbstractButton {
             }
             Text {
                 objectName: "YouMark"
+                textFormat: Text.PlainText
                 visible: root.me
                 text: "You"
                 font.family: Style.fontFamily
