@@ -178,7 +178,6 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - ownAvatar.width - 56 - 2 * Style.spacing
                         text: "Your avatar, name and links appear to other players on your profile."
-                        textFormat: Text.PlainText
                         wrapMode: Text.WordWrap
                         font.family: Style.fontFamily
                         font.pixelSize: Style.fontBody
