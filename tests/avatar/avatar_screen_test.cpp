@@ -1,9 +1,9 @@
 // The avatars on the real screens over a real quorin-server: the settings, editor and profile
 // displays turning each with its own counter (the profiles' kept from one profile to the
 // next), the editor's round trip of a stored text with members it does not know, the settings
-// screen showing the saved avatar once reloaded, a stored text that is no appearance shown as
-// the default, the one-shot animations, avatars in the leaderboard's first rows and the
-// followed players' list. With QUORIN_SCREENSHOTS set, saves the editor, the settings screen
+// screen showing the saved avatar once reloaded, nothing saved when signed out, a stored text
+// that is no appearance shown as the default, the one-shot animations, avatars in the
+// leaderboard's first rows and the followed players' list. With QUORIN_SCREENSHOTS set, saves the editor, the settings screen
 // with the saved avatar, a profile's avatar in its four facings and the leaderboard.
 #include <QPainter>
 #include <QQuickItem>
@@ -201,6 +201,21 @@ TEST_F(AvatarScreenTest, AStoredTextThatIsNoAppearanceShowsTheDefault) {
     // Saving such a text from outside is refused; what is stored stays.
     avatars().save(QStringLiteral("{\"Body\":"));
     EXPECT_EQ(read("/avatars/" + uid).dump(), "\"not an avatar\"");
+}
+
+TEST_F(AvatarScreenTest, SignedOutTheEditorSavesNothingAndStaysOpen) {
+    const std::string mine = look({{"Helmet", "Basic/Cap"}});
+    asMaintainer("PUT", "/avatars/" + uid, Value(mine));
+    started();
+    openSettings();
+    app->app()->accounts()->logout();
+    ASSERT_TRUE(app->waitFor([&] { return !app->controller->session()->user(); }));
+    EXPECT_EQ(avatars().own(), "");  // the display falls back to the default
+    avatars().openEditor();
+    avatars().editor()->choose(QStringLiteral("Helmet"), QStringLiteral("Basic/Crown"));
+    avatars().saveEditor();
+    EXPECT_TRUE(avatars().editorOpen());  // and no write was asked for
+    EXPECT_EQ(read("/avatars/" + uid).get<std::string>(), mine);
 }
 
 TEST_F(AvatarScreenTest, AnimationsRunOnceAndDieEndsDead) {
