@@ -21,6 +21,7 @@
 #include "src/game/duelarena.h"
 #include "src/maya/mayalink.h"
 #include "src/accounts/accounts.h"
+#include "src/avatar/avatars.h"
 #include "src/core/noticeboard.h"
 #include "src/settings/settings.h"
 #include "src/settings/tutorials.h"
@@ -67,6 +68,9 @@ class App : public QObject {
     Q_PROPERTY(quorin::Settings* settings READ settings CONSTANT)
     /// @brief The basic tutorial.
     Q_PROPERTY(quorin::Tutorials* tutorials READ tutorials CONSTANT)
+    // avatar
+    /// @brief The avatars: the own one, the editor, the four-facing displays' counters.
+    Q_PROPERTY(quorin::Avatars* avatars READ avatars CONSTANT)
     // game
     /// @brief Duels: the duel screen and its result panel.
     Q_PROPERTY(quorin::DuelArena* duels READ duels CONSTANT)
@@ -99,6 +103,8 @@ public:
     // settings
     Settings* settings() const { return m_settings; }
     Tutorials* tutorials() const { return m_tutorials; }
+    // avatar
+    Avatars* avatars() const { return m_avatars; }
     // game
     DuelArena* duels() const { return m_duels; }
 
@@ -127,6 +133,8 @@ private:
     // settings
     Settings* m_settings = nullptr;
     Tutorials* m_tutorials = nullptr;
+    // avatar
+    Avatars* m_avatars = nullptr;
     // game
     DuelArena* m_duels = nullptr;
 };

@@ -106,8 +106,7 @@ Rectangle {
                     y: parent.height * 0.2
                     width: parent.width * 0.36
                     height: width * 1.35
-                    side: "Right"
-                    toward: 1
+                    facing: 3
                     appearance: root.duels.enemyAppearance
                 }
                 DuelFighter {
@@ -117,8 +116,7 @@ Rectangle {
                     y: parent.height * 0.36
                     width: parent.width * 0.36
                     height: width * 1.35
-                    side: "Left"
-                    toward: -1
+                    facing: 1
                     appearance: root.duels.youAppearance
                 }
 
