@@ -201,8 +201,10 @@ void DuelArena::step(const game::DuelEvent& e) {
             m_gained = e.gained;
             m_resultShown = true;
             Q_EMIT resultChanged();
-            Q_EMIT animate(QStringLiteral("you"), QStringLiteral("idle"));
-            Q_EMIT animate(QStringLiteral("enemy"), QStringLiteral("idle"));
+            // The survivor stands at ease; the fallen one stays down.
+            Q_EMIT animate(m_outcome == game::Outcome::Won ? QStringLiteral("you")
+                                                           : QStringLiteral("enemy"),
+                           QStringLiteral("idle"));
             score();
             break;
     }
