@@ -354,10 +354,14 @@ private:
             qCDebug(lcMaya) << "a result for message" << run << "that was not awaited";
             return true;
         }
-        const bool ok = record.value("ok").toBool();
-        const QString error = record.value("error").toString();
-        const QString trace = record.value("traceback").toString();
-        report([label, ok, error, trace](Client& c) { c.onResult(label, ok, error, trace); });
+        Client::RunResult result;
+        result.label = label;
+        result.ok = record.value("ok").toBool();
+        result.error = record.value("error").toString();
+        result.traceback = record.value("traceback").toString();
+        result.output = record.value("output").toString();
+        result.outputDropped = std::max<qint64>(0, record.value("output_dropped").toInteger(0));
+        report([result = std::move(result)](Client& c) { c.onResult(result); });
         return true;
     }
 
@@ -747,26 +751,52 @@ void Client::onRefused(const QString& why) {
     Q_EMIT refused();
 }
 
-void Client::onResult(const QString& label, bool ok, const QString& error,
-                      const QString& traceback) {
-    const QString name = label.isEmpty() ? QStringLiteral("The script") : quoted(label);
-    if (ok) {
-        setNotice(QStringLiteral("%1 ran in Maya").arg(name), Tone::Done);
-        WriteLog("MayaResult", (name + QStringLiteral(" ran in Maya")).toStdString());
-        return;
+QString Client::lastLines(const QString& output, int lines, int width) {
+    QStringList kept;
+    QStringView rest(output);
+    while (rest.endsWith(QLatin1Char('\n')) || rest.endsWith(QLatin1Char('\r'))) rest.chop(1);
+    while (!rest.isEmpty() && kept.size() < lines) {
+        const qsizetype at = rest.lastIndexOf(QLatin1Char('\n'));
+        QString line = rest.mid(at + 1).toString();
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+        if (line.size() > width) line = line.left(width - 1) + QChar(0x2026);
+        kept.prepend(line);
+        if (at < 0) break;
+        rest = rest.left(at);
     }
-    const QString why = error.isEmpty() ? QStringLiteral("no reason given") : error;
-    setNotice(QStringLiteral("%1 failed in Maya: %2").arg(name, why), Tone::Failed);
-    QString line = QStringLiteral("%1 failed in Maya: %2").arg(name, why);
-    if (!traceback.isEmpty()) line += QLatin1Char('\n') + traceback;
-    WriteLog("MayaResult", line.toStdString(), LogType::Error);
+    return kept.join(QLatin1Char('\n'));
+}
+
+void Client::onResult(const RunResult& result) {
+    const QString name = result.label.isEmpty() ? QStringLiteral("The script") : quoted(result.label);
+    const QString tail = lastLines(result.output, kNoticeOutputLines, kNoticeOutputWidth);
+    QString line;
+    if (result.ok) {
+        line = QStringLiteral("%1 ran in Maya").arg(name);
+        setNotice(line, Tone::Done, tail);
+    } else {
+        const QString why = result.error.isEmpty() ? QStringLiteral("no reason given") : result.error;
+        line = QStringLiteral("%1 failed in Maya: %2").arg(name, why);
+        setNotice(line, Tone::Failed, tail);
+        if (!result.traceback.isEmpty()) line += QLatin1Char('\n') + result.traceback;
+    }
+    // The log keeps all the output Maya sent back; the notice its last lines.
+    if (!result.output.isEmpty()) {
+        line += result.outputDropped > 0
+                    ? QStringLiteral("\nOutput (the last lines; %1 before them were not kept):\n")
+                          .arg(result.outputDropped)
+                    : QStringLiteral("\nOutput:\n");
+        line += result.output;
+    }
+    WriteLog("MayaResult", line.toStdString(), result.ok ? LogType::Info : LogType::Error);
 }
 
 QString Client::quoted(const QString& label) {
     return QLatin1Char('\'') + label + QLatin1Char('\'');
 }
 
-void Client::setNotice(const QString& text, Tone tone) {
+void Client::setNotice(const QString& text, Tone tone, const QString& output) {
+    m_noticeOutput = output;
     m_notice = text;
     m_noticeTone = tone;
     // Emitted for every notice, the same text twice included: each shows for its own while.

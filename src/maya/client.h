@@ -65,6 +65,9 @@ class Client : public QObject {
     Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
     /// @brief What the newest notice tells (a Tone value): a send, a run done, a failure.
     Q_PROPERTY(int noticeTone READ noticeToneValue NOTIFY noticeChanged)
+    /// @brief The last lines the run of the newest notice printed in Maya ("" for none, and
+    /// for a notice that is no run's result); the log keeps the whole output.
+    Q_PROPERTY(QString noticeOutput READ noticeOutput NOTIFY noticeChanged)
 
 public:
     // How long one connect attempt may take before it is given up.
@@ -74,6 +77,9 @@ public:
     // How long a new connection waits for the Maya side's challenge before it takes the Maya
     // side for one that knows no pairing; messages sent meanwhile wait as long.
     static constexpr int kPairingWaitMs = 1000;
+    // How much of a run's output the notice shows: its last lines, each cut to a width.
+    static constexpr int kNoticeOutputLines = 3;
+    static constexpr int kNoticeOutputWidth = 160;
 
     // How the Maya side admitted the current connection.
     enum class Pairing {
@@ -98,6 +104,20 @@ public:
     // The Maya side's refusal, from the reason of its record, in plain words.
     static QString refusal(const QString& reason);
 
+    // The last `lines` lines of `output` (blank lines at its end left out), each longer than
+    // `width` characters cut with an ellipsis.
+    static QString lastLines(const QString& output, int lines, int width);
+
+    // What Maya answered for one message (docs/maya-plugin.md, result records).
+    struct RunResult {
+        QString label;  // the name of the script it ran, as sent
+        bool ok = false;
+        QString error;
+        QString traceback;
+        QString output;  // the last lines the run printed, as Maya kept them
+        qint64 outputDropped = 0;  // lines before those that Maya did not keep
+    };
+
     // The proof of a pairing secret: HMAC-SHA256 of "quorin-proof\n<maya>\n<device>\n<nonce>"
     // under the secret, in lower-case hex.
     static QByteArray pairingProof(const QByteArray& secret, const QString& maya,
@@ -120,6 +140,7 @@ public:
     QString notice() const { return m_notice; }
     Tone noticeTone() const { return m_noticeTone; }
     int noticeToneValue() const { return int(m_noticeTone); }
+    QString noticeOutput() const { return m_noticeOutput; }
 
     // The outgoing message: whoever sends writes the whole message here; sendCommand()
     // sends exactly this text and empties it. It is kept as the UTF-8 bytes that go out, so
@@ -186,8 +207,8 @@ private:
     void onLost(const QString& why);
     void onPairing(Pairing state);
     void onRefused(const QString& why);
-    void onResult(const QString& label, bool ok, const QString& error, const QString& traceback);
-    void setNotice(const QString& text, Tone tone);
+    void onResult(const RunResult& result);
+    void setNotice(const QString& text, Tone tone, const QString& output = {});
     void SendBytes(const QByteArray& data, const QString& label);
     static QString quoted(const QString& label);
     void setStatus(const QString& s);
@@ -209,6 +230,7 @@ private:
     QString m_label;      // the name of the message sendCommand() sends next
     QString m_indicator;  // the line as last told
     QString m_notice;
+    QString m_noticeOutput;
     Tone m_noticeTone = Tone::Info;
 };
 

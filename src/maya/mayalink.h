@@ -47,6 +47,8 @@ class MayaLink : public QObject, public ports::ScriptRuns, public ports::RunCoun
     Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
     /// @brief What the newest notice tells (a Client::Tone value): a send, a run done, a failure.
     Q_PROPERTY(int noticeTone READ noticeTone NOTIFY noticeChanged)
+    /// @brief The last lines the run of the newest notice printed in Maya ("" for none).
+    Q_PROPERTY(QString noticeOutput READ noticeOutput NOTIFY noticeChanged)
     /// @brief Whether the newest notice is still to be shown.
     Q_PROPERTY(bool noticeShown READ noticeShown NOTIFY noticeShownChanged)
     /// @brief Whether the connect panel is shown.
@@ -72,6 +74,7 @@ public:
     Client* client() const { return m_client; }
     QString notice() const { return m_client->notice(); }
     int noticeTone() const { return m_client->noticeToneValue(); }
+    QString noticeOutput() const { return m_client->noticeOutput(); }
     bool noticeShown() const { return m_noticeShown; }
     bool connectPanelOpen() const { return m_panelOpen; }
     bool connectTutorialOpen() const { return m_tutorialOpen; }

@@ -897,5 +897,24 @@ TEST_F(ClientTest, AScriptHoldingTheEndMarkerCountsAsTheTwoMessagesMayaReads) {
               "'Sphere' ran in Maya");
 }
 
+// The notice shows the last lines a run printed: trailing blank lines and carriage returns
+// left out, long lines cut.
+TEST(ClientOutputTest, TheLastLinesOfARunsOutput) {
+    const struct {
+        const char* output;
+        const char* shown;
+    } cases[] = {
+        {"", ""},
+        {"one", "one"},
+        {"a\nb\nc\nd\n", "b\nc\nd"},
+        {"a\r\nb\r\n\n\n", "a\nb"},
+        {"a\n\nb", "a\n\nb"},
+        {"0123456789abc\nx", "012345678\u2026\nx"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Client::lastLines(QString::fromUtf8(c.output), 3, 10), QString::fromUtf8(c.shown))
+            << c.output;
+}
+
 }  // namespace
 }  // namespace quorin

@@ -83,11 +83,13 @@ TEST(MayaStandaloneTest, ScriptsTravelBothWays) {
     SignedInAuth auth{User{"u1", "ann@example.com", "Ann", "", true}};
     db.put("users/u1", Value{{"score", 0}, {"clicks", 0}});
     const std::string command =
-        "open(" + Value(ran.toStdString()).dump() + ", 'w').write('caf\u00e9')";
+        "open(" + Value(ran.toStdString()).dump() + ", 'w').write('caf\u00e9')\n"
+        "for i in range(5): print('marked', i)";
     db.put("scripts/u1/largeData/Tools/Mark", Value{{"command", command}, {"type", "python"}});
     db.put("scripts/u1/smallData/Tools/Mark", Value{{"clicks", 0}});
     db.put("scripts/u1/largeData/Tools/Broken",
-           Value{{"command", "x = 1\nx / 0"}, {"type", "python"}});
+           Value{{"command", "import sys\nprint('dividing')\nsys.stderr.write('by zero\\n')\nx = 1\nx / 0"},
+                 {"type", "python"}});
 
     MayaStandalone maya;
     const quint16 port = maya.start({"--allow-all", "--record", record, "--send", toSend, "--name",
@@ -139,6 +141,7 @@ TEST(MayaStandaloneTest, ScriptsTravelBothWays) {
     }));
 
     // a library script runs on the Maya side, sent as exactly the framed bytes
+    const std::uint64_t logFrom = AppLog::instance().count();
     app.controller->executeScriptToMaya("Mark", "Tools", "custom");
     auto content = [&] {
         QFile f(ran);
@@ -163,7 +166,9 @@ TEST(MayaStandaloneTest, ScriptsTravelBothWays) {
     // keeps
     ASSERT_TRUE(app.waitFor([&] { return client->notice() == "'Mark' ran in Maya"; }, 10000))
         << client->notice().toStdString();
-    const std::uint64_t logFrom = AppLog::instance().count();
+    // with the last lines it printed there, all of them in the log
+    EXPECT_EQ(client->noticeOutput(), "marked 2\nmarked 3\nmarked 4");
+    EXPECT_EQ(app.text("MayaNoticeOutput"), client->noticeOutput());
     app.controller->executeScriptToMaya("Broken", "Tools", "custom");
     ASSERT_TRUE(app.waitFor(
         [&] {
@@ -180,7 +185,17 @@ TEST(MayaStandaloneTest, ScriptsTravelBothWays) {
                           "zero\nTraceback (most recent call last):"),
               std::string::npos)
         << logged;
-    EXPECT_NE(logged.find("line 2"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("line 5"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("[MayaResult] 'Mark' ran in Maya\nOutput:\nmarked 0\nmarked 1\nmarked "
+                          "2\nmarked 3\nmarked 4\n"),
+              std::string::npos)
+        << logged;
+    EXPECT_NE(logged.find("\nOutput:\ndividing\nby zero\n"), std::string::npos) << logged;
+    EXPECT_EQ(client->noticeOutput(), "dividing\nby zero");
+    // a notice that is no result shows no output
+    client->setCommandText("Outliner");
+    EXPECT_EQ(client->notice(), "Sent 'Outliner' to Maya");
+    EXPECT_EQ(client->noticeOutput(), "");
 }
 
 unsigned modeOf(const QString& path) {
