@@ -15,6 +15,7 @@
 
 #include "channel/channelreceiver.h"
 #include "channel/framing.h"
+#include "channel/scene.h"
 #include "src/core/applog.h"
 #include "src/core/preferences.h"
 #include "src/maya/mayalink.h"
@@ -33,6 +34,11 @@ constexpr std::string_view kHelloHead = "quorin-hello_velmoraScriptType_";
 constexpr std::string_view kProofHead = "quorin-proof_velmoraScriptType_";
 // Every record of the exchange from Maya begins with these bytes; a script record never does.
 const QByteArray kControlHead = QByteArrayLiteral("{\"quorin\":");
+// A scene record begins with these bytes; it may be larger than the other records.
+const QByteArray kSceneHead = QByteArrayLiteral("{\"quorin\":\"scene\",");
+// The scene records this app reads; a Maya side that answers scene requests says so in its
+// challenge.
+constexpr int kSceneVersion = 1;
 // The most bytes one record of the exchange may take; a result record carries at most 16 KiB
 // of traceback, which its JSON escapes may make up to six times as long.
 constexpr qsizetype kMaxControlBytes = 256 * 1024;
@@ -139,6 +145,18 @@ public:
         socket->connectToHost(host, port);
     }
 
+    // Asks the Maya side for its scene, when it said it answers.
+    void requestScene() {
+        if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState ||
+            m_results != Results::On)
+            return;
+        const QByteArray bytes = QByteArray::fromStdString(sceneRequestMessage());
+        const qint64 run = m_nextRun;
+        write(bytes, QString());
+        m_sceneRuns.push_back(run);
+        if (m_sceneRuns.size() > kMaxAwaitedResults) m_sceneRuns.pop_front();
+    }
+
     // Writes one message (or raw bytes); `label` names it in the result Maya answers.
     void write(const QByteArray& bytes, const QString& label) {
         if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState) return;
@@ -159,6 +177,7 @@ public:
         m_held.clear();
         m_results = Results::Off;
         m_awaited.clear();
+        m_sceneRuns.clear();
         m_nextRun = 1;
         m_split = Split::Boundary;
         m_control.clear();
@@ -293,14 +312,23 @@ private:
                 chunk = {};
                 i = 0;
                 const qsizetype at = m_control.indexOf(kEnd, from);
+                const bool scene = m_control.startsWith(kSceneHead);
                 if (at < 0) {
-                    if (m_control.size() > kMaxControlBytes) {
+                    if (m_control.size() >
+                        (scene ? qsizetype(kMaxSceneRecordBytes) : kMaxControlBytes)) {
                         deliverScripts(scripts);
-                        return fail(QStringLiteral("Maya sent an unreadable result record"));
+                        return fail(scene ? QStringLiteral("Maya sent a scene larger than the app reads")
+                                          : QStringLiteral("Maya sent an unreadable result record"));
                     }
                     break;
                 }
                 chunk = m_control.mid(at + kEnd.size());
+                if (scene) {
+                    sceneRecord(std::string_view(m_control.constData(), std::size_t(at)));
+                    m_control.clear();
+                    m_split = Split::Boundary;
+                    continue;
+                }
                 const QJsonObject record = QJsonDocument::fromJson(m_control.left(at)).object();
                 m_control.clear();
                 m_split = Split::Boundary;
@@ -338,20 +366,61 @@ private:
         return end;
     }
 
-    // A control record after the exchange; false when the connection ended.
-    bool controlRecord(const QJsonObject& record) {
-        if (record.value("quorin").toString() != QLatin1String("result"))
-            return pairingRecord(record);
-        const qint64 run = record.value("run").toInteger(-1);
-        QString label;
+    // Takes the awaited messages up to `run`; true when `run` itself was awaited, its label
+    // in `label` and whether it was a scene request in `scene`.
+    bool takeAwaited(qint64 run, QString& label, bool& scene) {
         bool known = false;
         while (!m_awaited.empty() && m_awaited.front().first <= run) {
             known = m_awaited.front().first == run;
             label = m_awaited.front().second;
             m_awaited.pop_front();
         }
-        if (!known) {
+        scene = false;
+        while (!m_sceneRuns.empty() && m_sceneRuns.front() <= run) {
+            scene = m_sceneRuns.front() == run;
+            m_sceneRuns.pop_front();
+        }
+        return known;
+    }
+
+    // A scene record, read here on the channel's thread and handed over whole.
+    void sceneRecord(std::string_view bytes) {
+        Result<SceneRecord> read = parseSceneRecord(bytes);
+        if (!read.ok()) {
+            const QString why = QString::fromStdString(read.status().message());
+            qCDebug(lcMaya).noquote() << why;
+            report([why](Client& c) { c.onSceneFailed(why); });
+            return;
+        }
+        QString label;
+        bool scene = false;
+        if (!takeAwaited(read.value().run, label, scene) || !scene) {
+            qCDebug(lcMaya) << "a scene for message" << read.value().run << "that was not asked for";
+            return;
+        }
+        auto record = std::make_shared<const SceneRecord>(std::move(read).value());
+        report([record](Client& c) { c.onScene(record); });
+    }
+
+    // A control record after the exchange; false when the connection ended.
+    bool controlRecord(const QJsonObject& record) {
+        const QString kind = record.value("quorin").toString();
+        if (kind == QLatin1String("selection-changed")) {
+            report([](Client& c) { Q_EMIT c.sceneSelectionChanged(); });
+            return true;
+        }
+        if (kind != QLatin1String("result")) return pairingRecord(record);
+        const qint64 run = record.value("run").toInteger(-1);
+        QString label;
+        bool scene = false;
+        if (!takeAwaited(run, label, scene)) {
             qCDebug(lcMaya) << "a result for message" << run << "that was not awaited";
+            return true;
+        }
+        if (scene) {
+            // A Maya side that could not give its scene says why in a failed result.
+            const QString why = record.value("error").toString();
+            report([why](Client& c) { c.onSceneFailed(why); });
             return true;
         }
         Client::RunResult result;
@@ -375,6 +444,10 @@ private:
                 m_results = Results::On;
             else
                 noResults();
+            // Scene requests are answered in records among the results, so they need both.
+            const bool scene = m_results == Results::On &&
+                               record.value("scene").toInt() >= kSceneVersion;
+            report([scene](Client& c) { c.onSceneSupport(scene); });
             QByteArray proof;
             if (auto secret = m_credentials->read(Client::pairingKey(maya).toStdString()))
                 proof = Client::pairingProof(QByteArray::fromStdString(*secret), maya, m_device,
@@ -491,6 +564,7 @@ private:
     quint16 m_port = 0;
     Results m_results = Results::Off;
     std::deque<std::pair<qint64, QString>> m_awaited;  // run number, label; oldest first
+    std::deque<qint64> m_sceneRuns;  // the run numbers of the scene requests awaited
     qint64 m_nextRun = 1;
     Split m_split = Split::Boundary;
     QByteArray m_control;  // the control record in progress, or a message's first bytes
@@ -697,6 +771,7 @@ void Client::connectToAddress(const QString& host, const QString& port) {
 void Client::onOpened(const QString& where) {
     m_where = where;
     m_pairingState = Pairing::Unknown;
+    onSceneSupport(false);
     setConnecting(false);
     setStatus(QStringLiteral("Connected to %1").arg(where));
     WriteLog("Maya", "Connected to Maya at " + where.toStdString());
@@ -734,6 +809,7 @@ void Client::onFailed(const QString& error) {
 }
 
 void Client::onLost(const QString& why) {
+    onSceneSupport(false);
     setStatus(why);
     WriteLog("Maya",
              "The connection to Maya at " + m_where.toStdString() + " ended: " + why.toStdString(),
@@ -858,6 +934,46 @@ void Client::SendBytes(const QByteArray& data, const QString& label) {
     ChannelWorker* worker = m_worker;
     QMetaObject::invokeMethod(
         worker, [worker, data, label] { worker->write(data, label); }, Qt::QueuedConnection);
+}
+
+void Client::requestScene() {
+    if (!connected()) {
+        onSceneFailed(QStringLiteral("Not connected to Maya: connect first to see its scene."));
+        return;
+    }
+    if (!m_sceneSupported) {
+        onSceneFailed(QStringLiteral(
+            "This Maya side cannot send its scene; install the newer quorin_maya in Maya "
+            "(docs/maya-plugin.md) and connect again."));
+        return;
+    }
+    ChannelWorker* worker = m_worker;
+    QMetaObject::invokeMethod(worker, [worker] { worker->requestScene(); }, Qt::QueuedConnection);
+}
+
+void Client::sendUncounted(const QByteArray& utf8, const QString& name) {
+    const QString label = name.isEmpty() ? QStringLiteral("the script") : quoted(name);
+    if (connected()) {
+        SendBytes(utf8, name);
+        setNotice(QStringLiteral("Sent %1 to Maya").arg(label), Tone::Info);
+    } else {
+        setNotice(QStringLiteral("Not connected to Maya: %1 was not sent").arg(label), Tone::Failed);
+        Q_EMIT notConnected();
+    }
+}
+
+void Client::onSceneSupport(bool supported) {
+    if (supported == m_sceneSupported) return;
+    m_sceneSupported = supported;
+    Q_EMIT sceneSupportedChanged();
+}
+
+void Client::onScene(std::shared_ptr<const SceneRecord> scene) {
+    Q_EMIT sceneReceived(std::move(scene));
+}
+
+void Client::onSceneFailed(const QString& why) {
+    Q_EMIT sceneFailed(why);
 }
 
 void Client::saveScript() {

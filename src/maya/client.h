@@ -37,6 +37,7 @@
 #include <memory>
 #include <mutex>
 
+#include "channel/scene.h"
 #include "channel/scriptdata.h"
 #include "src/core/appservices.h"
 #include "src/maya/scriptfrommaya.h"
@@ -68,6 +69,8 @@ class Client : public QObject {
     /// @brief The last lines the run of the newest notice printed in Maya ("" for none, and
     /// for a notice that is no run's result); the log keeps the whole output.
     Q_PROPERTY(QString noticeOutput READ noticeOutput NOTIFY noticeChanged)
+    /// @brief Whether the Maya side of this connection answers scene requests.
+    Q_PROPERTY(bool sceneSupported READ sceneSupported NOTIFY sceneSupportedChanged)
 
 public:
     // How long one connect attempt may take before it is given up.
@@ -141,6 +144,7 @@ public:
     Tone noticeTone() const { return m_noticeTone; }
     int noticeToneValue() const { return int(m_noticeTone); }
     QString noticeOutput() const { return m_noticeOutput; }
+    bool sceneSupported() const { return m_sceneSupported; }
 
     // The outgoing message: whoever sends writes the whole message here; sendCommand()
     // sends exactly this text and empties it. It is kept as the UTF-8 bytes that go out, so
@@ -171,6 +175,12 @@ public:
     Q_INVOKABLE void setCommandText(const QString& command);
     /// @brief Writes raw bytes to the connection as they are.
     Q_INVOKABLE void sendData(const QByteArray& data);
+    /// @brief Asks Maya for its scene: sceneReceived follows, or sceneFailed says why not (not
+    /// connected, a Maya side that does not know the request, or its own reason).
+    Q_INVOKABLE void requestScene();
+    /// @brief Sends one whole message as sendScript() does, with its notices and result, but
+    /// counts nothing: no score, no click (messageSent is not emitted).
+    Q_INVOKABLE void sendUncounted(const QByteArray& utf8, const QString& name);
     /// @brief Keeps the last received script's JSON record under its name.
     Q_INVOKABLE void saveScript();
 
@@ -198,6 +208,13 @@ Q_SIGNALS:
     void commandTextCleared();
     // A script arrived from Maya, whole.
     void scriptReceived(const quorin::ScriptFromMaya& script);
+    void sceneSupportedChanged();
+    // The scene Maya answered a request with, whole.
+    void sceneReceived(std::shared_ptr<const quorin::SceneRecord> scene);
+    // A scene request was not answered with a scene; `why` in plain words.
+    void sceneFailed(const QString& why);
+    // Maya's selection changed after a scene was asked for.
+    void sceneSelectionChanged();
 
 private:
     friend class ChannelWorker;
@@ -208,6 +225,9 @@ private:
     void onPairing(Pairing state);
     void onRefused(const QString& why);
     void onResult(const RunResult& result);
+    void onSceneSupport(bool supported);
+    void onScene(std::shared_ptr<const SceneRecord> scene);
+    void onSceneFailed(const QString& why);
     void setNotice(const QString& text, Tone tone, const QString& output = {});
     void SendBytes(const QByteArray& data, const QString& label);
     static QString quoted(const QString& label);
@@ -231,6 +251,7 @@ private:
     QString m_indicator;  // the line as last told
     QString m_notice;
     QString m_noticeOutput;
+    bool m_sceneSupported = false;
     Tone m_noticeTone = Tone::Info;
 };
 
