@@ -889,18 +889,21 @@ QString Client::indicator() const {
 }
 
 void Client::sendCommand() {
-    const QString label = std::exchange(m_label, QString());
+    if (send(m_resultText, std::exchange(m_label, QString()))) Q_EMIT messageSent();
+    emptyCommandText();
+}
+
+bool Client::send(const QByteArray& utf8, const QString& label) {
     const QString name = label.isEmpty() ? QStringLiteral("the script") : quoted(label);
-    if (connected()) {
-        SendBytes(m_resultText, label);
-        setNotice(QStringLiteral("Sent %1 to Maya").arg(name), Tone::Info);
-        Q_EMIT messageSent();
-    } else {
+    if (!connected()) {
         setNotice(QStringLiteral("Not connected to Maya: %1 was not sent").arg(name), Tone::Failed);
         // Nothing is sent and nothing kept: the user runs it again once connected.
         Q_EMIT notConnected();
+        return false;
     }
-    emptyCommandText();
+    SendBytes(utf8, label);
+    setNotice(QStringLiteral("Sent %1 to Maya").arg(name), Tone::Info);
+    return true;
 }
 
 void Client::sendMessage(const QByteArray& utf8) {
@@ -952,14 +955,7 @@ void Client::requestScene() {
 }
 
 void Client::sendUncounted(const QByteArray& utf8, const QString& name) {
-    const QString label = name.isEmpty() ? QStringLiteral("the script") : quoted(name);
-    if (connected()) {
-        SendBytes(utf8, name);
-        setNotice(QStringLiteral("Sent %1 to Maya").arg(label), Tone::Info);
-    } else {
-        setNotice(QStringLiteral("Not connected to Maya: %1 was not sent").arg(label), Tone::Failed);
-        Q_EMIT notConnected();
-    }
+    send(utf8, name);
 }
 
 void Client::onSceneSupport(bool supported) {

@@ -230,6 +230,8 @@ private:
     void onSceneFailed(const QString& why);
     void setNotice(const QString& text, Tone tone, const QString& output = {});
     void SendBytes(const QByteArray& data, const QString& label);
+    // Sends one message named `label` with its notice, or says it cannot; true when sent.
+    bool send(const QByteArray& utf8, const QString& label);
     static QString quoted(const QString& label);
     void setStatus(const QString& s);
     void setConnecting(bool on);

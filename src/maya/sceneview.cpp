@@ -143,12 +143,12 @@ void SceneView::onScene(std::shared_ptr<const SceneRecord> scene) {
     if (m_selection.selecting()) {
         m_waiting = std::move(scene);  // the drag's end applies it
     } else {
-        apply(*scene);
+        showScene(*scene);
     }
     if (std::exchange(m_askAgain, false)) refresh();
 }
 
-void SceneView::apply(const SceneRecord& scene) {
+void SceneView::showScene(const SceneRecord& scene) {
     m_objects = scene.objects;
     m_more = scene.more;
     std::vector<bool> selected(m_objects.size());
@@ -272,7 +272,7 @@ void SceneView::release() {
     if (!was) return;
     Q_EMIT boxChanged();
     sendSelection();
-    if (m_waiting) apply(*std::exchange(m_waiting, nullptr));
+    if (m_waiting) showScene(*std::exchange(m_waiting, nullptr));
 }
 
 void SceneView::selectionMade(bool changed) {

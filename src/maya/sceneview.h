@@ -164,6 +164,10 @@ public:
     /// @brief Puts the camera where every object shows.
     Q_INVOKABLE void frameAll();
 
+    // Shows `scene` in place of the one shown (what a scene from Maya does when no drag is
+    // under way).
+    void showScene(const SceneRecord& scene);
+
     // The object a ray through the viewport point meets first, or nothing.
     std::optional<std::size_t> objectAt(QPointF at) const;
 
@@ -179,7 +183,6 @@ Q_SIGNALS:
 private:
     void onScene(std::shared_ptr<const SceneRecord> scene);
     void onFailed(const QString& why);
-    void apply(const SceneRecord& scene);
     void setStatus(const QString& s);
     void sceneStatus();
     std::vector<std::optional<ScreenPoint>> screenPoints() const;
