@@ -30,6 +30,7 @@ Rectangle {
     MouseArea { anchors.fill: parent }
 
     component SectionLabel: Text {
+        textFormat: Text.PlainText
         font.family: Style.fontFamily
         font.pixelSize: Style.fontSmall
         font.bold: true
@@ -38,6 +39,7 @@ Rectangle {
         topPadding: 8
     }
     component EmptyHint: Text {
+        textFormat: Text.PlainText
         width: parent ? parent.width : 100
         wrapMode: Text.WordWrap
         font.family: Style.fontFamily
@@ -66,6 +68,7 @@ Rectangle {
                     onClicked: root.settings.closeSettings()
                 }
                 Text {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: "Settings"
                     horizontalAlignment: Text.AlignHCenter
@@ -106,6 +109,7 @@ Rectangle {
                         Layout.fillHeight: true
                         onClicked: root.settings[modelData[3]]()
                         contentItem: Text {
+                            textFormat: Text.PlainText
                             text: tab.modelData[1]
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
@@ -156,6 +160,7 @@ Rectangle {
                         height: 72
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - 84
                         text: "Your avatar, name and links appear to other players on your profile."
@@ -199,6 +204,7 @@ Rectangle {
                                     }
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     text: swatch.modelData
                                     font.family: Style.fontFamily
@@ -299,6 +305,7 @@ Rectangle {
                     onClicked: root.tutorials.openTermsAndConditions()
                 }
                 Text {
+                    textFormat: Text.PlainText
                     visible: Qt.application.version !== ""
                     text: "Version " + Qt.application.version
                     font.family: Style.fontFamily
