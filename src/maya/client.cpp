@@ -941,13 +941,13 @@ void Client::SendBytes(const QByteArray& data, const QString& label) {
 
 void Client::requestScene() {
     if (!connected()) {
-        onSceneFailed(QStringLiteral("Not connected to Maya: connect first to see its scene."));
+        onSceneFailed(tr("Not connected to Maya: connect first to see its scene."));
         return;
     }
     if (!m_sceneSupported) {
-        onSceneFailed(QStringLiteral(
-            "This Maya side cannot send its scene; install the newer quorin_maya in Maya "
-            "(docs/maya-plugin.md) and connect again."));
+        onSceneFailed(
+            tr("This Maya side cannot send its scene; install the newer quorin_maya in Maya "
+               "(docs/maya-plugin.md) and connect again."));
         return;
     }
     ChannelWorker* worker = m_worker;

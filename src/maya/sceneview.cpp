@@ -103,7 +103,7 @@ SceneView::SceneView(Client* client, QObject* parent)
     connect(client, &Client::sceneSelectionChanged, this, [this] {
         if (m_open) refresh();
     });
-    setStatus(QStringLiteral("Open the scene view to see Maya's objects."));
+    setStatus(tr("Open the scene view to see Maya's objects."));
 }
 
 void SceneView::openView() {
@@ -128,14 +128,14 @@ void SceneView::refresh() {
         return;
     }
     m_asking = true;
-    setStatus(QStringLiteral("Asking Maya for its scene…"));
+    setStatus(tr("Asking Maya for its scene…"));
     m_client->requestScene();
 }
 
 void SceneView::onFailed(const QString& why) {
     m_asking = false;
     m_askAgain = false;
-    setStatus(why.isEmpty() ? QStringLiteral("Maya did not send its scene.") : why);
+    setStatus(why.isEmpty() ? tr("Maya did not send its scene.") : why);
 }
 
 void SceneView::onScene(std::shared_ptr<const SceneRecord> scene) {
@@ -165,10 +165,10 @@ void SceneView::showScene(const SceneRecord& scene) {
 
 void SceneView::sceneStatus() {
     if (m_asking) return;
-    QString line = m_objects.size() == 1 ? QStringLiteral("1 object")
-                                         : QStringLiteral("%1 objects").arg(m_objects.size());
-    line += QStringLiteral(", %1 selected").arg(m_selection.selected().size());
-    if (m_more > 0) line += QStringLiteral(" (%1 more not shown)").arg(m_more);
+    QString line = m_objects.size() == 1 ? tr("1 object")
+                                         : tr("%1 objects").arg(m_objects.size());
+    line += tr(", %1 selected").arg(m_selection.selected().size());
+    if (m_more > 0) line += tr(" (%1 more not shown)").arg(m_more);
     setStatus(line);
 }
 
@@ -289,8 +289,8 @@ void SceneView::sendSelection() {
     if (now == m_sentSelection || !m_client) return;
     m_sentSelection = now;
     const std::vector<std::string> names = selectedNames();
-    const QString label = names.size() == 1 ? QStringLiteral("Select 1 object")
-                                            : QStringLiteral("Select %1 objects").arg(names.size());
+    const QString label = names.size() == 1 ? tr("Select 1 object")
+                                            : tr("Select %1 objects").arg(names.size());
     m_client->sendUncounted(
         Client::composeMessage("python" + std::string(kScriptTypeSeparator), selectionScript(names)),
         label);
