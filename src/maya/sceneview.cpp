@@ -103,6 +103,16 @@ SceneView::SceneView(Client* client, QObject* parent)
     connect(client, &Client::sceneSelectionChanged, this, [this] {
         if (m_open) refresh();
     });
+    // A connection that ends answers no request; a new one that can answer is asked at once.
+    connect(client, &Client::sceneSupportedChanged, this, [this] {
+        if (!m_client->sceneSupported()) {
+            if (!m_asking) return;
+            m_asking = m_askAgain = false;
+            setStatus(tr("The connection to Maya ended before it sent its scene."));
+        } else if (m_open) {
+            refresh();
+        }
+    });
     setStatus(tr("Open the scene view to see Maya's objects."));
 }
 

@@ -944,6 +944,13 @@ TEST_F(ClientTest, TheSceneRequestIsSentOnlyToAMayaSideThatAnswersIt) {
     EXPECT_EQ(client->notice(), "'Outliner' ran in Maya");
     app.settle(200);
     EXPECT_EQ(counters().substr(0, 17), "score=11 clicks=5");  // the Outliner's point alone
+    // a connection that ends while a request is out leaves the view ready to ask again
+    view->refresh();
+    ASSERT_TRUE(app.waitFor([&] { return newer.received.count("quorin-scene") == 3; }));
+    EXPECT_TRUE(view->loading());
+    newer.closeConnection();
+    ASSERT_TRUE(app.waitFor([&] { return !view->loading(); }));
+    EXPECT_EQ(view->status(), "The connection to Maya ended before it sent its scene.");
 }
 
 // The notice shows the last lines a run printed: trailing blank lines and carriage returns
