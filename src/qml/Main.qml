@@ -116,6 +116,21 @@ Window {
                 }
             }
         }
+        // The scene view over the main screen, made at its first opening (it needs OpenGL)
+        // and kept.
+        Loader {
+            id: sceneScreen
+            anchors.fill: parent
+            z: Layers.sceneScreen
+            visible: root.app.maya.scene.open
+            Connections {
+                target: root.app.maya.scene
+                function onOpenChanged() {
+                    if (root.app.maya.scene.open && sceneScreen.status === Loader.Null)
+                        sceneScreen.setSource("SceneScreen.qml", { scene: root.app.maya.scene })
+                }
+            }
+        }
         TabTutorials { settings: root.settings; canvas: mainCanvas }
         BasicTutorial { tutorials: root.app.tutorials; canvas: mainCanvas }
         // The menu and the description of a script of the maker's set, and the question before
