@@ -1,5 +1,9 @@
 #include "src/accounts/accountrules.h"
 
+#include <QObject>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QUrlQuery>
 #include <string>
 
 namespace quorin {
@@ -63,6 +67,44 @@ QString changePasswordFailure(const Status& st) {
             "connection and try again.");
     return QStringLiteral("The password could not be changed (%1).")
         .arg(QString::fromStdString(st.message()));
+}
+
+MailLink mailLinkOf(const QString& text) {
+    const QString t = text.trimmed();
+    MailLink link;
+    if (!t.contains(QLatin1String("oobCode="))) {
+        // A bare code is one word of the characters codes are made of.
+        static const QRegularExpression word(QStringLiteral("^[A-Za-z0-9_-]{6,200}$"));
+        if (word.match(t).hasMatch()) link.code = t;
+        return link;
+    }
+    const QUrl url(t);
+    const QUrlQuery query(url.hasQuery() ? url.query() : t.mid(t.indexOf(QLatin1Char('?')) + 1));
+    link.code = query.queryItemValue(QStringLiteral("oobCode"), QUrl::FullyDecoded);
+    const QString mode = query.queryItemValue(QStringLiteral("mode"));
+    if (mode == QLatin1String("resetPassword")) link.kind = MailLink::Kind::Reset;
+    if (mode == QLatin1String("verifyEmail")) link.kind = MailLink::Kind::Verify;
+    return link;
+}
+
+QString mailCodeFailure(const Status& st, bool reset) {
+    auto is = [&st](const char* c) { return startsWith(st, c); };
+    if (is("EXPIRED_OOB_CODE"))
+        return reset ? QObject::tr("That reset link has expired. Ask for a new one.")
+                     : QObject::tr("That verification link has expired. Send a new one.");
+    if (is("INVALID_OOB_CODE"))
+        return reset ? QObject::tr("That is not the link of a reset mail, or it was used already.")
+                     : QObject::tr("That is not the link of a verification mail, or it was used "
+                                   "already.");
+    if (is("WEAK_PASSWORD"))
+        return QObject::tr("The new password is too short: use at least 6 characters.");
+    if (is("PASSWORD_TOO_LONG"))
+        return QObject::tr("The new password is too long: use at most 4,096 bytes.");
+    if (is("TOO_MANY_ATTEMPTS_TRY_LATER"))
+        return QObject::tr("Too many attempts from this device. Wait a few minutes and try again.");
+    if (st.code() == Status::Code::Unavailable)
+        return QObject::tr("The server cannot be reached. Check your connection and try again.");
+    return QObject::tr("It did not work (%1).").arg(QString::fromStdString(st.message()));
 }
 
 }  // namespace quorin

@@ -331,6 +331,64 @@ void Accounts::sendPasswordResetEmail() {
     });
 }
 
+QString Accounts::mailFolder() const {
+    return QString::fromStdString(m_services.config().mailFolder);
+}
+
+// The mails' links point to an action page of the server; on the embedded backend nothing
+// serves it, so the app finishes what the link asks for itself from the pasted text.
+void Accounts::finishPasswordReset() {
+    const MailLink link = mailLinkOf(m_resetLink);
+    if (link.code.isEmpty() || link.kind == MailLink::Kind::Verify) {
+        m_notices.showPopup(kInfoTitle, tr("Paste the whole link from the reset mail, or its code."));
+        return;
+    }
+    if (m_resetNewPassword.isEmpty()) {
+        m_notices.showPopup(kInfoTitle, tr("Type the new password."));
+        return;
+    }
+    Auth* service = auth();
+    if (!service) return;
+    service->confirmPasswordReset(
+        link.code.toStdString(), m_resetNewPassword.toStdString(),
+        [this, s = m_session](Status st) {
+            if (st.cancelled()) return;
+            s->writeLog("FinishPasswordReset", st.ok() ? std::string("Password reset.")
+                                                       : "The reset failed: " + st.message());
+            s->link.post([this, st] {
+                if (!st.ok()) return m_notices.showPopup(kInfoTitle, mailCodeFailure(st, true));
+                m_resetLink.clear();
+                m_resetNewPassword.clear();
+                Q_EMIT formChanged();
+                m_pending = Pending::ResetMailSent;  // OK closes the reset panel
+                m_notices.showPopup(kInfoTitle,
+                                    tr("Your password was changed. Sign in with the new one."));
+            });
+        });
+}
+
+void Accounts::finishEmailVerification() {
+    const MailLink link = mailLinkOf(m_verificationLink);
+    if (link.code.isEmpty() || link.kind == MailLink::Kind::Reset) {
+        m_notices.showPopup(kInfoTitle,
+                            tr("Paste the whole link from the verification mail, or its code."));
+        return;
+    }
+    Auth* service = auth();
+    if (!service) return;
+    service->confirmEmailVerification(link.code.toStdString(), [this, s = m_session](Status st) {
+        if (st.cancelled()) return;
+        s->writeLog("FinishEmailVerification", st.ok() ? std::string("E-mail verified.")
+                                                       : "The verification failed: " + st.message());
+        s->link.post([this, st] {
+            if (!st.ok()) return m_notices.showPopup(kInfoTitle, mailCodeFailure(st, false));
+            m_verificationLink.clear();
+            Q_EMIT formChanged();
+            m_notices.showPopup(kInfoTitle, tr("Your e-mail address is verified."));
+        });
+    });
+}
+
 void Accounts::openChangePassword() {
     // Every opening starts from empty fields (the panel empties its own): no hidden text of
     // an earlier try is left for the cursor to land in.

@@ -20,8 +20,11 @@
 #include "src/core/scheduler.h"
 #include "src/maya/mayalink.h"
 #include "src/accounts/accounts.h"
+#include "src/accounts/profileeditor.h"
 #include "src/core/noticeboard.h"
+#include "src/settings/desktopnotifier.h"
 #include "src/settings/settings.h"
+#include "src/settings/soundplayer.h"
 #include "src/settings/tutorials.h"
 #include "src/shell/authcontroller.h"
 #include "src/voice/voicecommands.h"
@@ -66,6 +69,8 @@ class App : public QObject {
     Q_PROPERTY(quorin::Settings* settings READ settings CONSTANT)
     /// @brief The basic tutorial.
     Q_PROPERTY(quorin::Tutorials* tutorials READ tutorials CONSTANT)
+    /// @brief One's own profile on the settings screen.
+    Q_PROPERTY(quorin::ProfileEditor* profile READ profile CONSTANT)
 
 public:
     // `scheduler` replaces the Qt timers (a test's manual clock); null: Qt timers.
@@ -95,6 +100,9 @@ public:
     // settings
     Settings* settings() const { return m_settings; }
     Tutorials* tutorials() const { return m_tutorials; }
+    ProfileEditor* profile() const { return m_profile; }
+    SoundPlayer* sounds() const { return m_sounds; }
+    DesktopNotifier* notifier() const { return m_notifier; }
 
 private:
     AppServices& m_services;
@@ -121,6 +129,9 @@ private:
     // settings
     Settings* m_settings = nullptr;
     Tutorials* m_tutorials = nullptr;
+    ProfileEditor* m_profile = nullptr;
+    SoundPlayer* m_sounds = nullptr;
+    DesktopNotifier* m_notifier = nullptr;
 };
 
 }  // namespace quorin

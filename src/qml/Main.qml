@@ -25,6 +25,8 @@ Window {
     readonly property Settings settings: root.app.settings
 
     Item { objectName: "Main Camera" }
+    // Notifications of arrived messages are for while the window is not the active one.
+    Binding { target: root.settings; property: "windowActive"; value: root.active }
 
     Item {
         id: mainCanvas
@@ -39,6 +41,7 @@ Window {
             accounts: root.app.accounts
             notices: root.app.notices
             tutorials: root.app.tutorials
+            profile: root.app.profile
         }
         JobPanel { board: root.app.jobs; settings: root.settings }
         MessagePanel { inbox: root.app.inbox; settings: root.settings }

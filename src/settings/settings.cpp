@@ -10,6 +10,8 @@
 namespace quorin {
 
 namespace {
+constexpr const char* kSettingsInfoTutorial = "TutorialSettingsPanel";
+
 QColor toColor(const Rgba& c) {
     return QColor(c.r, c.g, c.b, c.a);
 }
@@ -26,6 +28,8 @@ Settings::Settings(AppServices& services, ports::CommunityTabs& tabs, QObject* p
     const QString theme = firstRun ? QStringLiteral("Yellow")
                                    : QString::fromStdString(prefs.getString(PrefKey::currentTheme));
     m_sound = prefs.getInt(PrefKey::currentSound) != 0;
+    m_notifications =
+        !prefs.hasKey(PrefKey::notifications) || prefs.getInt(PrefKey::notifications) != 0;
     m_columns = prefs.getInt(PrefKey::columns);
     updateColor(theme);
 }
@@ -54,14 +58,55 @@ void Settings::setSound(bool on) {
     Q_EMIT soundChanged();
 }
 
+void Settings::setNotifications(bool on) {
+    if (m_notifications == on) return;
+    m_notifications = on;
+    Preferences& prefs = m_services.preferences();
+    prefs.setInt(PrefKey::notifications, on ? 1 : 0);
+    prefs.save();
+    Q_EMIT notificationsChanged();
+}
+
+void Settings::setWindowActive(bool active) {
+    if (m_windowActive == active) return;
+    m_windowActive = active;
+    Q_EMIT windowActiveChanged();
+}
+
 void Settings::setScreenShown(bool shown) {
     if (m_screenShown == shown) return;
     m_screenShown = shown;
     Q_EMIT screenShownChanged();
 }
 
+// The first opening on a device shows the settings-info tutorial instead of the screen (its
+// "Got it" opens the screen); the tutorial counts as seen from the moment it shows.
 void Settings::openSettings() {
+    Preferences& prefs = m_services.preferences();
+    if (prefs.getInt(PrefKey::SettingsInfoTutorial) == 0) {
+        settingsInfoTutorial();
+        return;
+    }
     setScreenShown(true);
+}
+
+void Settings::settingsInfoTutorial() {
+    Preferences& prefs = m_services.preferences();
+    const bool due = prefs.getInt(PrefKey::SettingsInfoTutorial) == 0;
+    prefs.setInt(PrefKey::SettingsInfoTutorial, 1);
+    prefs.save();
+    if (!due) return;
+    setScreenShown(false);
+    openInnerSettings();
+    m_tabTutorial = QString::fromLatin1(kSettingsInfoTutorial);
+    Q_EMIT tabTutorialChanged();
+}
+
+void Settings::closeSettingsInfoTutorial() {
+    if (m_tabTutorial != QLatin1String(kSettingsInfoTutorial)) return;
+    m_tabTutorial.clear();
+    Q_EMIT tabTutorialChanged();
+    openSettings();
 }
 
 void Settings::closeSettings() {
@@ -113,6 +158,7 @@ void Settings::openAboutSettings() {
 }
 
 void Settings::closeTabTutorial() {
+    if (m_tabTutorial == QLatin1String(kSettingsInfoTutorial)) return closeSettingsInfoTutorial();
     if (m_tabTutorial.isEmpty()) return;
     m_tabTutorial.clear();
     Q_EMIT tabTutorialChanged();

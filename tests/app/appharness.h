@@ -80,6 +80,7 @@ public:
         if (m_db) parts.database = m_db;
         if (m_auth) parts.auth = m_auth;
         parts.browser = &browser;
+        if (config.mailFolder.empty()) config.mailFolder = parts.config.mailFolder;
         parts.config = std::move(config);
         m_services = std::make_unique<AppServices>(std::move(parts));
         std::unique_ptr<Scheduler> scheduler = std::move(m_scheduler);

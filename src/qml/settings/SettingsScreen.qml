@@ -14,6 +14,7 @@ Rectangle {
     required property Accounts accounts
     required property NoticeBoard notices
     required property Tutorials tutorials
+    required property ProfileEditor profile
 
     objectName: "SettingsPanel"
     anchors.fill: parent
@@ -149,20 +150,188 @@ Rectangle {
                     objectName: "ProfileFields"
                     width: parent.width
                     spacing: Style.spacing
-                    ThemedButton {
-                        objectName: "profilePictureButton"
-                        image: root.settings.buttonImage(root.settings.theme, "round")
+                    // The avatar's place: its four views belong to the avatar feature.
+                    Item {
+                        objectName: "SettingsAvatarPlace"
                         width: 72
                         height: 72
+                        ThemedButton {
+                            objectName: "profilePictureButton"
+                            anchors.fill: parent
+                            image: root.settings.buttonImage(root.settings.theme, "round")
+                        }
                     }
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
+                    Column {
                         width: parent.width - 84
-                        text: "Your avatar, name and links appear to other players on your profile."
-                        wrapMode: Text.WordWrap
+                        spacing: 4
+                        ProfileField {
+                            editor: root.profile
+                            key: "username"
+                            fieldName: "SettingsUsernameInputField"
+                            width: parent.width
+                            readOnly: true
+                            label: qsTr("User name")
+                            accent: root.settings.accent
+                        }
+                        Text {
+                            width: parent.width
+                            text: qsTr("Your avatar, name and links appear to other players on your profile.")
+                            textFormat: Text.PlainText
+                            wrapMode: Text.WordWrap
+                            font.family: Style.fontFamily
+                            font.pixelSize: Style.fontSmall
+                            color: Style.inkSoft
+                        }
+                    }
+                }
+
+                // The own counters.
+                Row {
+                    objectName: "SettingsCounters"
+                    width: parent.width
+                    Repeater {
+                        model: [
+                            ["SettingsScriptsValue", "scripts", qsTr("Scripts")],
+                            ["SettingsLikesValue", "likes", qsTr("Likes")],
+                            ["SettingsClicksValue", "followers", qsTr("Followers")],
+                            ["SettingsScoreValue", "score", qsTr("Score")]
+                        ]
+                        delegate: Column {
+                            id: counter
+                            required property var modelData
+                            width: parent.width / 4
+                            Text {
+                                objectName: counter.modelData[0]
+                                width: parent.width
+                                horizontalAlignment: Text.AlignHCenter
+                                text: root.profile.loadedFields[counter.modelData[1]] ?? "0"
+                                textFormat: Text.PlainText
+                                font.family: Style.fontFamily
+                                font.pixelSize: Style.fontTitle
+                                font.bold: true
+                                color: Style.ink
+                            }
+                            Text {
+                                width: parent.width
+                                horizontalAlignment: Text.AlignHCenter
+                                text: counter.modelData[2]
+                                textFormat: Text.PlainText
+                                font.family: Style.fontFamily
+                                font.pixelSize: Style.fontSmall
+                                color: Style.inkSoft
+                            }
+                        }
+                    }
+                }
+
+                // The user id, which other players search by.
+                Row {
+                    width: parent.width
+                    spacing: 8
+                    ProfileField {
+                        editor: root.profile
+                        key: "userID"
+                        fieldName: "SettingsUserIDInputField"
+                        width: parent.width - copyId.width - 8
+                        readOnly: true
+                        label: qsTr("User id")
+                        accent: root.settings.accent
+                    }
+                    AppButton {
+                        id: copyId
+                        objectName: "CopyUserIDButton"
+                        accent: root.settings.accent
+                        text: root.profile.copiedNotice !== "" ? root.profile.copiedNotice : qsTr("Copy")
+                        Accessible.name: qsTr("Copy user id")
+                        onClicked: root.profile.copyUserId()
+                    }
+                }
+
+                SectionLabel { text: qsTr("Public profile") }
+                ProfileField {
+                    editor: root.profile
+                    key: "title"
+                    fieldName: "SettingsTitleInputField"
+                    width: parent.width
+                    maximumLength: 256
+                    label: qsTr("Title (for example Rigging TD)")
+                    accent: root.settings.accent
+                }
+                ProfileField {
+                    editor: root.profile
+                    key: "company"
+                    fieldName: "SettingsCompanyInputField"
+                    width: parent.width
+                    maximumLength: 256
+                    label: qsTr("Company")
+                    accent: root.settings.accent
+                }
+                ProfileField {
+                    editor: root.profile
+                    key: "description"
+                    fieldName: "SettingsDescriptionInputField"
+                    width: parent.width
+                    maximumLength: 10000
+                    label: qsTr("About you")
+                    accent: root.settings.accent
+                }
+
+                SectionLabel { text: qsTr("Demo reel") }
+                ProfileField {
+                    id: reel
+                    editor: root.profile
+                    key: "video"
+                    fieldName: "demoReel"
+                    width: parent.width
+                    maximumLength: 2048
+                    label: qsTr("A YouTube or Vimeo address")
+                    accent: root.settings.accent
+                }
+                // The reel's site and its address in full, as it will open in the browser.
+                Row {
+                    width: parent.width
+                    spacing: 8
+                    visible: root.profile.video !== ""
+                    Text {
+                        objectName: "DemoReelAddressText"
+                        width: parent.width - watch.width - 8
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: (root.profile.videoSite !== "" ? root.profile.videoSite : qsTr("No video site"))
+                              + ": " + root.profile.video
+                        textFormat: Text.PlainText
+                        wrapMode: Text.WrapAnywhere
                         font.family: Style.fontFamily
-                        font.pixelSize: Style.fontBody
+                        font.pixelSize: Style.fontSmall
                         color: Style.inkSoft
+                    }
+                    AppButton {
+                        id: watch
+                        objectName: "PlayDemoReelButton"
+                        link: true
+                        accent: root.settings.accent
+                        text: qsTr("Watch")
+                        onClicked: root.profile.openDemoReel()
+                    }
+                }
+
+                SectionLabel { text: qsTr("Links") }
+                Repeater {
+                    model: [
+                        ["SettingsFacebookInputField", "facebook", qsTr("Facebook address")],
+                        ["SettingsLinkedinInputField", "linkedin", qsTr("LinkedIn address")],
+                        ["SettingsYoutubeInputField", "youtube", qsTr("YouTube address")],
+                        ["SettingsVimeoInputField", "vimeo", qsTr("Vimeo address")],
+                        ["SettingsTwitterInputField", "twitter", qsTr("Twitter address")]
+                    ]
+                    delegate: ProfileField {
+                        required property var modelData
+                        editor: root.profile
+                        key: modelData[1]
+                        fieldName: modelData[0]
+                        width: inner.width - 2 * Style.margin
+                        maximumLength: 2048
+                        label: modelData[2]
+                        accent: root.settings.accent
                     }
                 }
 
@@ -226,6 +395,43 @@ Rectangle {
                     text: "Send verification e-mail"
                     onClicked: root.accounts.sendVerificationEmail()
                 }
+                // The verification mail's link pasted back: the embedded backend has no page for it.
+                Row {
+                    width: parent.width
+                    spacing: 8
+                    AppField {
+                        id: verificationLink
+                        objectName: "VerificationLinkField"
+                        width: parent.width - verify.width - 8
+                        accent: root.settings.accent
+                        placeholderText: qsTr("Link or code from the verification mail")
+                        onTextChanged: root.accounts.verificationLink = text
+                        // A used link is not kept on screen.
+                        Connections {
+                            target: root.accounts
+                            function onFormChanged() {
+                                if (root.accounts.verificationLink === "") verificationLink.text = ""
+                            }
+                        }
+                    }
+                    AppButton {
+                        id: verify
+                        objectName: "VerifyEmailButton"
+                        accent: root.settings.accent
+                        text: qsTr("Verify")
+                        onClicked: root.accounts.finishEmailVerification()
+                    }
+                }
+                Text {
+                    width: parent.width
+                    visible: root.accounts.mailFolder !== ""
+                    text: qsTr("On this computer the mails are saved as files in %1").arg(root.accounts.mailFolder)
+                    textFormat: Text.PlainText
+                    wrapMode: Text.WrapAnywhere
+                    font.family: Style.fontFamily
+                    font.pixelSize: Style.fontSmall
+                    color: Style.inkSoft
+                }
                 AppButton {
                     objectName: "ShowLogButton"
                     width: parent.width
@@ -287,9 +493,18 @@ Rectangle {
                 AppToggle {
                     objectName: "soundButton"
                     accent: root.settings.accent
-                    text: "Sounds"
+                    text: qsTr("Sounds")
+                    Accessible.name: text
                     checked: root.settings.sound
                     onToggled: root.settings.sound = checked
+                }
+                AppToggle {
+                    objectName: "notificationsButton"
+                    accent: root.settings.accent
+                    text: qsTr("Desktop notifications of new messages")
+                    Accessible.name: text
+                    checked: root.settings.notifications
+                    onToggled: root.settings.notifications = checked
                 }
                 AppButton {
                     objectName: "AboutTermsButton"
