@@ -24,7 +24,7 @@ Rectangle {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             x: Style.margin
-            text: "App log"
+            text: qsTr("App log")
             font.family: Style.fontFamily
             font.pixelSize: Style.fontTitle
             font.bold: true
@@ -38,7 +38,7 @@ Rectangle {
             implicitWidth: 96
             implicitHeight: 36
             accent: root.settings.accent
-            text: "Close"
+            text: qsTr("Close")
             onClicked: root.notices.closeLog()
         }
     }

@@ -53,14 +53,14 @@ Rectangle {
                 spacing: 0
                 Layout.fillWidth: true
                 Text {
-                    text: "Quorin"
+                    text: qsTr("Quorin")
                     font.family: Style.fontFamily
                     font.pixelSize: Style.fontTitle + 2
                     font.bold: true
                     color: Style.ink
                 }
                 Text {
-                    text: "Script library"
+                    text: qsTr("Script library")
                     font.family: Style.fontFamily
                     font.pixelSize: Style.fontSmall
                     color: Style.ink
@@ -117,7 +117,7 @@ Rectangle {
                     Layout.fillWidth: true
                     spacing: 8
                     Text {
-                        text: "Categories"
+                        text: qsTr("Categories")
                         Layout.preferredWidth: 128
                         font.family: Style.fontFamily
                         font.pixelSize: Style.fontSmall
@@ -127,7 +127,7 @@ Rectangle {
                         opacity: 0.75
                     }
                     Text {
-                        text: "Columns"
+                        text: qsTr("Columns")
                         font.family: Style.fontFamily
                         font.pixelSize: Style.fontSmall
                         font.bold: true
@@ -189,7 +189,7 @@ Rectangle {
                     Layout.leftMargin: 138
                     implicitHeight: 38
                     accent: root.settings.accent
-                    placeholderText: "Search scripts (Ctrl+F)"
+                    placeholderText: qsTr("Search scripts (Ctrl+F)")
                     onTextChanged: root.library.filterScripts(text)
                     Keys.onUpPressed: root.library.moveScriptSelection(-1)
                     Keys.onDownPressed: root.library.moveScriptSelection(1)
@@ -216,7 +216,7 @@ Rectangle {
                             objectName: "PrimesetCategoryButton"
                             Layout.fillWidth: true
                             Layout.preferredHeight: 38
-                            label: "Primeset"
+                            label: qsTr("Primeset")
                             image: root.settings.buttonImage(root.settings.theme, "rectangle")
                             selected: root.library.primesetListed
                             onClicked: root.library.updateVelmoraCategory()
@@ -309,7 +309,7 @@ Rectangle {
                 }
 
                 Text {
-                    text: "Maya windows"
+                    text: qsTr("Maya windows")
                     font.family: Style.fontFamily
                     font.pixelSize: Style.fontSmall
                     font.bold: true
@@ -441,37 +441,37 @@ Rectangle {
             NavButton {
                 objectName: "listButton"
                 image: root.themed("list")
-                caption: "Library"
+                caption: qsTr("Library")
                 onClicked: root.library.refreshCategories()
             }
             NavButton {
                 objectName: "recordButton"
                 image: root.themed("record")
-                caption: "Voice"
+                caption: qsTr("Voice")
                 onClicked: root.voice.openScreen()
             }
             NavButton {
                 objectName: "connectButton"
                 image: root.themed("connect")
-                caption: "Maya"
+                caption: qsTr("Maya")
                 onClicked: root.maya.openConnectPanel()
             }
             NavButton {
                 objectName: "trophiesButton"
                 image: root.themed("trophies")
-                caption: "Top 50"
+                caption: qsTr("Top 50")
                 onClicked: root.openTab(root.settings.openTrophiesSettings)
             }
             NavButton {
                 objectName: "jobsButton"
                 image: root.themed("search")
-                caption: "Jobs"
+                caption: qsTr("Jobs")
                 onClicked: root.openTab(root.settings.openJobsSettings)
             }
             NavButton {
                 objectName: "refreshButton"
                 image: root.themed("social")
-                caption: "Social"
+                caption: qsTr("Social")
                 onClicked: root.openTab(root.settings.openSocial)
             }
         }

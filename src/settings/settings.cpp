@@ -1,5 +1,7 @@
 #include "src/settings/settings.h"
 
+#include <QFile>
+#include <QLocale>
 #include <QLoggingCategory>
 
 #include "src/core/preferences.h"
@@ -31,6 +33,7 @@ Settings::Settings(AppServices& services, ports::CommunityTabs& tabs, QObject* p
     m_notifications =
         !prefs.hasKey(PrefKey::notifications) || prefs.getInt(PrefKey::notifications) != 0;
     m_columns = prefs.getInt(PrefKey::columns);
+    m_language = QString::fromStdString(prefs.getString(PrefKey::language));
     updateColor(theme);
 }
 
@@ -65,6 +68,27 @@ void Settings::setNotifications(bool on) {
     prefs.setInt(PrefKey::notifications, on ? 1 : 0);
     prefs.save();
     Q_EMIT notificationsChanged();
+}
+
+void Settings::setLanguage(const QString& language) {
+    if (m_language == language) return;
+    m_language = language;
+    Preferences& prefs = m_services.preferences();
+    prefs.setString(PrefKey::language, language.toStdString());
+    prefs.save();
+    Q_EMIT languageChanged();
+}
+
+// The language the screens' engine loads its translation for; "" for the texts as written
+// (English), also when the language asked for has no translation.
+QString Settings::uiLanguage() const {
+    const QString language = m_language.isEmpty() ? QLocale().name() : m_language;
+    const QLocale locale(language);
+    for (const QString& name : {locale.name(), QLocale::languageToCode(locale.language())}) {
+        if (QFile::exists(QStringLiteral(":/qt/qml/Quorin/i18n/qml_%1.qm").arg(name)))
+            return language;
+    }
+    return {};
 }
 
 void Settings::setWindowActive(bool active) {

@@ -35,6 +35,10 @@ class Settings : public QObject {
     Q_PROPERTY(bool notifications READ notifications WRITE setNotifications NOTIFY notificationsChanged)
     /// @brief Whether the app's window is the active one (the window sets it).
     Q_PROPERTY(bool windowActive READ windowActive WRITE setWindowActive NOTIFY windowActiveChanged)
+    /// @brief The language chosen for the app's texts ("en", "es"); "" follows the system.
+    Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged)
+    /// @brief The language the texts are shown in: the chosen one, or the system's.
+    Q_PROPERTY(QString uiLanguage READ uiLanguage NOTIFY languageChanged)
     /// @brief The script grid's column count as stored when the app started.
     Q_PROPERTY(int columns READ columns CONSTANT)
     /// @brief Whether the settings screen is shown.
@@ -56,6 +60,9 @@ public:
     bool notifications() const { return m_notifications; }
     void setNotifications(bool on);
     bool windowActive() const { return m_windowActive; }
+    QString language() const { return m_language; }
+    void setLanguage(const QString& language);
+    QString uiLanguage() const;
     void setWindowActive(bool active);
     int columns() const { return m_columns; }
     bool screenShown() const { return m_screenShown; }
@@ -92,6 +99,7 @@ Q_SIGNALS:
     void soundChanged();
     void notificationsChanged();
     void windowActiveChanged();
+    void languageChanged();
     void screenShownChanged();
     void tabChanged();
     void tabTutorialChanged();
@@ -109,6 +117,7 @@ private:
     bool m_sound = true;
     bool m_notifications = true;
     bool m_windowActive = true;
+    QString m_language;
     int m_columns = 1;
     bool m_screenShown = false;
     QString m_tab = QStringLiteral("innerSettingsPanel");

@@ -16,7 +16,7 @@ ModalCard {
     accent: settings.accent
 
     Text {
-        text: "Reset your password"
+        text: qsTr("Reset your password")
         font.family: Style.fontFamily
         font.pixelSize: Style.fontTitle
         font.bold: true
@@ -24,7 +24,7 @@ ModalCard {
     }
     Text {
         width: parent.width
-        text: "We will e-mail you a link to choose a new password."
+        text: qsTr("We will e-mail you a link to choose a new password.")
         font.family: Style.fontFamily
         font.pixelSize: Style.fontBody
         color: Style.inkSoft
@@ -34,7 +34,7 @@ ModalCard {
         objectName: "ipfResetPassword"
         width: parent.width
         accent: root.settings.accent
-        placeholderText: "E-mail"
+        placeholderText: qsTr("E-mail")
         onTextChanged: root.accounts.resetEmail = text
     }
     RowLayout {
@@ -45,14 +45,14 @@ ModalCard {
             objectName: "CancelResetPasswordButton"
             Layout.fillWidth: true
             accent: "#8d8f93"
-            text: "Cancel"
+            text: qsTr("Cancel")
             onClicked: root.accounts.cancelResetPassword()
         }
         AppButton {
             objectName: "SendResetPasswordButton"
             Layout.fillWidth: true
             accent: root.settings.accent
-            text: "Send link"
+            text: qsTr("Send link")
             onClicked: root.accounts.sendPasswordResetEmail()
         }
     }
@@ -76,7 +76,7 @@ ModalCard {
         font.family: Style.fontFamily
         font.pixelSize: Style.fontSmall
         color: Style.inkSoft
-        wrapMode: Text.WrapAnywhere
+        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
     }
     AppField {
         id: resetLink

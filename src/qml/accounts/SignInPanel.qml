@@ -46,7 +46,7 @@ Rectangle {
             Layout.alignment: Qt.AlignHCenter
         }
         Text {
-            text: "Quorin"
+            text: qsTr("Quorin")
             Layout.alignment: Qt.AlignHCenter
             font.family: Style.fontFamily
             font.pixelSize: Style.fontHeadline + 4
@@ -54,7 +54,7 @@ Rectangle {
             color: Style.ink
         }
         Text {
-            text: "Your Maya scripts, one tap away"
+            text: qsTr("Your Maya scripts, one tap away")
             Layout.alignment: Qt.AlignHCenter
             font.family: Style.fontFamily
             font.pixelSize: Style.fontBody
@@ -63,7 +63,7 @@ Rectangle {
         Item { Layout.preferredHeight: 36 }
 
         Text {
-            text: "Sign in"
+            text: qsTr("Sign in")
             font.family: Style.fontFamily
             font.pixelSize: Style.fontTitle
             font.bold: true
@@ -73,7 +73,7 @@ Rectangle {
             objectName: "txtSignInEmail"
             Layout.fillWidth: true
             accent: root.settings.accent
-            placeholderText: "E-mail"
+            placeholderText: qsTr("E-mail")
             inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
             onTextChanged: root.accounts.signInEmail = text
         }
@@ -81,7 +81,7 @@ Rectangle {
             objectName: "ipfSignInPwd"
             Layout.fillWidth: true
             accent: root.settings.accent
-            placeholderText: "Password"
+            placeholderText: qsTr("Password")
             echoMode: TextInput.Password
             onTextChanged: root.accounts.signInPassword = text
             onAccepted: root.accounts.signIn()
@@ -91,7 +91,7 @@ Rectangle {
             AppToggle {
                 objectName: "toggleRememberMe"
                 accent: root.settings.accent
-                text: "Remember me"
+                text: qsTr("Remember me")
                 checked: root.accounts.rememberMe
                 onCheckedChanged: root.accounts.rememberMe = checked
                 onToggled: root.accounts.toggleRememberMe()
@@ -101,7 +101,7 @@ Rectangle {
                 objectName: "ForgotPasswordButton"
                 link: true
                 accent: root.settings.accent
-                text: "Forgot password?"
+                text: qsTr("Forgot password?")
                 onClicked: root.accounts.openResetPassword()
             }
         }
@@ -110,7 +110,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.topMargin: 4
             accent: root.settings.accent
-            text: "Sign in"
+            text: qsTr("Sign in")
             onClicked: root.accounts.signIn()
         }
         Item { Layout.fillHeight: true }
@@ -118,7 +118,7 @@ Rectangle {
             Layout.alignment: Qt.AlignHCenter
             spacing: 2
             Text {
-                text: "New to Quorin?"
+                text: qsTr("New to Quorin?")
                 font.family: Style.fontFamily
                 font.pixelSize: Style.fontSmall + 1
                 color: Style.inkSoft
@@ -127,7 +127,7 @@ Rectangle {
                 objectName: "GotoSignUpButton"
                 link: true
                 accent: root.settings.accent
-                text: "Create an account"
+                text: qsTr("Create an account")
                 onClicked: root.accounts.gotoSignUp()
             }
         }

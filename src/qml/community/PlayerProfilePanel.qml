@@ -78,9 +78,9 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             link: true
             accent: "#3a3d42"
-            text: "‹  Back"
+            text: qsTr("‹  Back")
             font.pixelSize: Style.fontBody + 2
-            Accessible.name: "Back"
+            Accessible.name: qsTr("Back")
             onClicked: root.players.closeProfile()
         }
         Text {
@@ -152,7 +152,7 @@ Rectangle {
                                 accent: "#3a3d42"
                                 implicitWidth: 44
                                 text: "◀"
-                                Accessible.name: "Turn left"
+                                Accessible.name: qsTr("Turn left")
                                 onClicked: avatar.turnLeft()
                             }
                             AppButton {
@@ -161,7 +161,7 @@ Rectangle {
                                 accent: "#3a3d42"
                                 implicitWidth: 44
                                 text: "▶"
-                                Accessible.name: "Turn right"
+                                Accessible.name: qsTr("Turn right")
                                 onClicked: avatar.turnRight()
                             }
                         }
@@ -183,7 +183,7 @@ Rectangle {
                         }
                         Label {
                             objectName: "PlayerLikesText"
-                            text: (root.profile.likes ?? "") + " Likes"
+                            text: (root.profile.likes ?? "") + qsTr(" Likes")
                             width: parent.width
                             color: Qt.darker(root.settings.accent, 1.6)
                             font.bold: true
@@ -191,7 +191,7 @@ Rectangle {
                         Row {
                             spacing: 6
                             Text {
-                                text: "id"
+                                text: qsTr("id")
                                 font.family: Style.fontFamily
                                 font.pixelSize: Style.fontSmall
                                 color: Style.inkSoft
@@ -218,7 +218,7 @@ Rectangle {
                         visible: !root.players.following
                         enabled: !root.players.following && !root.players.ownProfile
                         accent: root.settings.accent
-                        text: "Follow"
+                        text: qsTr("Follow")
                         Accessible.name: text
                         onClicked: root.players.follow()
                     }
@@ -227,7 +227,7 @@ Rectangle {
                         Layout.fillWidth: true
                         visible: root.players.following
                         accent: "#8d8f93"
-                        text: "Unfollow"
+                        text: qsTr("Unfollow")
                         Accessible.name: text
                         onClicked: root.players.unfollow()
                     }
@@ -239,7 +239,7 @@ Rectangle {
                         enabled: !root.players.ownProfile && !root.players.liked
                         accent: "#d35d6e"
                         text: "♥"
-                        Accessible.name: "Like"
+                        Accessible.name: qsTr("Like")
                         onClicked: root.players.like()
                         font.pixelSize: Style.fontTitle
                     }
@@ -249,7 +249,7 @@ Rectangle {
                         visible: root.players.duelsAvailable
                         enabled: !root.players.ownProfile
                         accent: "#3a3d42"
-                        text: "Duel"
+                        text: qsTr("Duel")
                         Accessible.name: text
                         onClicked: root.players.duel()
                     }
@@ -267,11 +267,11 @@ Rectangle {
                         anchors.margins: 12
                         columns: 3
                         rowSpacing: 10
-                        Stat { name: "PlayerProfileScoreText"; field: "score"; label: "score" }
-                        Stat { name: "PlayerProfileFollowersText"; field: "followers"; label: "followers" }
-                        Stat { name: "PlayerProfileScriptsText"; field: "scripts"; label: "scripts" }
-                        Stat { name: "PlayerProfileWinsValue"; field: "wins"; label: "wins" }
-                        Stat { name: "PlayerProfileLossesValue"; field: "loses"; label: "losses" }
+                        Stat { name: "PlayerProfileScoreText"; field: "score"; label: qsTr("score") }
+                        Stat { name: "PlayerProfileFollowersText"; field: "followers"; label: qsTr("followers") }
+                        Stat { name: "PlayerProfileScriptsText"; field: "scripts"; label: qsTr("scripts") }
+                        Stat { name: "PlayerProfileWinsValue"; field: "wins"; label: qsTr("wins") }
+                        Stat { name: "PlayerProfileLossesValue"; field: "loses"; label: qsTr("losses") }
                     }
                 }
 
@@ -285,22 +285,22 @@ Rectangle {
                 Flow {
                     width: parent.width
                     spacing: 4
-                    LinkButton { objectName: "PlayerProfileFacebookButton"; field: "facebook"; text: "Facebook" }
-                    LinkButton { objectName: "PlayerProfileTwitterButton"; field: "twitter"; text: "Twitter" }
-                    LinkButton { objectName: "PlayerProfileLinkedinButton"; field: "linkedin"; text: "LinkedIn" }
-                    LinkButton { objectName: "PlayerProfileYoutubeButton"; field: "youtube"; text: "YouTube" }
-                    LinkButton { objectName: "PlayerProfileVimeoButton"; field: "vimeo"; text: "Vimeo" }
+                    LinkButton { objectName: "PlayerProfileFacebookButton"; field: "facebook"; text: qsTr("Facebook") }
+                    LinkButton { objectName: "PlayerProfileTwitterButton"; field: "twitter"; text: qsTr("Twitter") }
+                    LinkButton { objectName: "PlayerProfileLinkedinButton"; field: "linkedin"; text: qsTr("LinkedIn") }
+                    LinkButton { objectName: "PlayerProfileYoutubeButton"; field: "youtube"; text: qsTr("YouTube") }
+                    LinkButton { objectName: "PlayerProfileVimeoButton"; field: "vimeo"; text: qsTr("Vimeo") }
                     LinkButton {
                         objectName: "PlayerProfileDemoReelButton"
                         field: "video"
-                        text: "Demo reel"
+                        text: qsTr("Demo reel")
                         onClicked: root.players.openDemoReel()
                     }
                 }
             }
 
             Text {
-                text: "Public scripts"
+                text: qsTr("Public scripts")
                 topPadding: 8
                 font.family: Style.fontFamily
                 font.pixelSize: Style.fontSmall
@@ -312,7 +312,7 @@ Rectangle {
                 objectName: "PlayerProfileNoScriptsText"
                 width: parent.width
                 visible: scriptList.count === 0
-                text: "This player shares no public script yet."
+                text: qsTr("This player shares no public script yet.")
                 wrapMode: Text.WordWrap
                 font.family: Style.fontFamily
                 font.pixelSize: Style.fontBody

@@ -50,7 +50,7 @@ Item {
             y: Style.margin + 36
             spacing: 6
             Text {
-                text: "Runs:"
+                text: qsTr("Runs:")
                 font.family: Style.fontFamily
                 font.pixelSize: Style.fontBody
                 color: Style.inkSoft
@@ -98,7 +98,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottom: parent.bottom
             anchors.bottomMargin: Style.margin
-            text: "OK"
+            text: qsTr("OK")
             onClicked: root.library.closeScriptPublicDescriptionPanel()
         }
     }
@@ -110,7 +110,7 @@ Item {
         anchors.margins: Style.margin
         width: 44
         height: 44
-        Accessible.name: "Close"
+        Accessible.name: qsTr("Close")
         onClicked: root.library.closeScriptPublicDescriptionPanel()
         contentItem: Text {
             text: "×"

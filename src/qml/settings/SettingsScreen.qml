@@ -62,13 +62,13 @@ Rectangle {
                     objectName: "CloseSettingsButton"
                     link: true
                     accent: "#3a3d42"
-                    text: "‹  Back"
+                    text: qsTr("‹  Back")
                     font.pixelSize: Style.fontBody + 2
                     onClicked: root.settings.closeSettings()
                 }
                 Text {
                     Layout.fillWidth: true
-                    text: "Settings"
+                    text: qsTr("Settings")
                     horizontalAlignment: Text.AlignHCenter
                     font.family: Style.fontFamily
                     font.pixelSize: Style.fontTitle
@@ -90,12 +90,12 @@ Rectangle {
                 spacing: 4
                 Repeater {
                     model: [
-                        ["InnerSettingsTabButton", "Profile", "innerSettingsPanel", "openInnerSettings"],
-                        ["MessagesTabButton", "Inbox", "messagesPanel", "openMessageSettings"],
-                        ["TrophiesTabButton", "Top", "trophiesPanel", "openTrophiesSettings"],
-                        ["JobsTabButton", "Jobs", "jobsPanel", "openJobsSettings"],
-                        ["SocialTabButton", "Social", "socialPanel", "openSocial"],
-                        ["AboutTabButton", "About", "aboutPanel", "openAboutSettings"]
+                        ["InnerSettingsTabButton", qsTr("Profile"), "innerSettingsPanel", "openInnerSettings"],
+                        ["MessagesTabButton", qsTr("Inbox"), "messagesPanel", "openMessageSettings"],
+                        ["TrophiesTabButton", qsTr("Top"), "trophiesPanel", "openTrophiesSettings"],
+                        ["JobsTabButton", qsTr("Jobs"), "jobsPanel", "openJobsSettings"],
+                        ["SocialTabButton", qsTr("Social"), "socialPanel", "openSocial"],
+                        ["AboutTabButton", qsTr("About"), "aboutPanel", "openAboutSettings"]
                     ]
                     delegate: AbstractButton {
                         id: tab
@@ -144,7 +144,7 @@ Rectangle {
                 objectName: "innerSettingsPanel"
                 anchors.fill: parent
                 visible: tabs.currentTab === objectName
-                title: "Your profile"
+                title: qsTr("Your profile")
 
                 Row {
                     objectName: "ProfileFields"
@@ -335,17 +335,17 @@ Rectangle {
                     }
                 }
 
-                SectionLabel { text: "Colour theme" }
+                SectionLabel { text: qsTr("Colour theme") }
                 Flow {
                     width: parent.width
                     spacing: 10
                     Repeater {
-                        model: ["Yellow", "Orange", "Red", "Pink", "Purple", "Blue", "Green", "Gray"]
+                        model: [QT_TR_NOOP("Yellow"), QT_TR_NOOP("Orange"), QT_TR_NOOP("Red"), QT_TR_NOOP("Pink"), QT_TR_NOOP("Purple"), QT_TR_NOOP("Blue"), QT_TR_NOOP("Green"), QT_TR_NOOP("Gray")]
                         delegate: AbstractButton {
                             id: swatch
                             required property string modelData
                             objectName: "ThemeButton" + modelData
-                            Accessible.name: modelData
+                            Accessible.name: qsTr(modelData)
                             width: 76
                             height: 64
                             onClicked: root.settings.updateColor(modelData)
@@ -369,7 +369,7 @@ Rectangle {
                                 }
                                 Text {
                                     anchors.horizontalCenter: parent.horizontalCenter
-                                    text: swatch.modelData
+                                    text: qsTr(swatch.modelData)
                                     font.family: Style.fontFamily
                                     font.pixelSize: Style.fontSmall
                                     font.bold: root.settings.theme === swatch.modelData
@@ -380,19 +380,19 @@ Rectangle {
                     }
                 }
 
-                SectionLabel { text: "Account" }
+                SectionLabel { text: qsTr("Account") }
                 AppButton {
                     objectName: "ChangePasswordButton"
                     width: parent.width
                     accent: root.settings.accent
-                    text: "Change password"
+                    text: qsTr("Change password")
                     onClicked: root.accounts.openChangePassword()
                 }
                 AppButton {
                     objectName: "SendVerificationEmailButton"
                     width: parent.width
                     accent: root.settings.accent
-                    text: "Send verification e-mail"
+                    text: qsTr("Send verification e-mail")
                     onClicked: root.accounts.sendVerificationEmail()
                 }
                 // The verification mail's link pasted back: the embedded backend has no page for it.
@@ -427,7 +427,7 @@ Rectangle {
                     visible: root.accounts.mailFolder !== ""
                     text: qsTr("On this computer the mails are saved as files in %1").arg(root.accounts.mailFolder)
                     textFormat: Text.PlainText
-                    wrapMode: Text.WrapAnywhere
+                    wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                     font.family: Style.fontFamily
                     font.pixelSize: Style.fontSmall
                     color: Style.inkSoft
@@ -436,14 +436,14 @@ Rectangle {
                     objectName: "ShowLogButton"
                     width: parent.width
                     accent: "#8d8f93"
-                    text: "Show app log"
+                    text: qsTr("Show app log")
                     onClicked: root.notices.showLog()
                 }
                 AppButton {
                     objectName: "LogoutButton"
                     width: parent.width
                     accent: Style.danger
-                    text: "Sign out"
+                    text: qsTr("Sign out")
                     onClicked: root.accounts.logout()
                 }
                 ProfileDeleteAccount { players: root.app.players; settings: root.settings }
@@ -454,7 +454,7 @@ Rectangle {
                 objectName: "messagesPanel"
                 anchors.fill: parent
                 visible: tabs.currentTab === objectName
-                title: "Inbox"
+                title: qsTr("Inbox")
                 InboxTab { inbox: root.app.inbox }
             }
             SettingsTab {
@@ -462,7 +462,7 @@ Rectangle {
                 objectName: "trophiesPanel"
                 anchors.fill: parent
                 visible: tabs.currentTab === objectName
-                title: "Top players"
+                title: qsTr("Top players")
                 TrophiesTab { players: root.app.players; settings: root.settings; pageHeight: trophies.height }
             }
             SettingsTab {
@@ -470,7 +470,7 @@ Rectangle {
                 objectName: "jobsPanel"
                 anchors.fill: parent
                 visible: tabs.currentTab === objectName
-                title: "Jobs board"
+                title: qsTr("Jobs board")
                 JobsTab { board: root.app.jobs; settings: root.settings }
             }
             SettingsTab {
@@ -478,7 +478,7 @@ Rectangle {
                 objectName: "socialPanel"
                 anchors.fill: parent
                 visible: tabs.currentTab === objectName
-                title: "Players you follow"
+                title: qsTr("Players you follow")
                 SocialTab { players: root.app.players; settings: root.settings }
             }
             SettingsTab {
@@ -486,12 +486,13 @@ Rectangle {
                 objectName: "aboutPanel"
                 anchors.fill: parent
                 visible: tabs.currentTab === objectName
-                title: "About Quorin"
+                title: qsTr("About Quorin")
                 EmptyHint {
-                    text: "Quorin keeps your Maya scripts in one library and runs them in Maya with a tap or a spoken phrase. Share your public scripts, follow other artists and climb the leaderboard."
+                    text: qsTr("Quorin keeps your Maya scripts in one library and runs them in Maya with a tap or a spoken phrase. Share your public scripts, follow other artists and climb the leaderboard.")
                 }
                 AppToggle {
                     objectName: "soundButton"
+                    width: parent.width
                     accent: root.settings.accent
                     text: qsTr("Sounds")
                     Accessible.name: text
@@ -500,22 +501,44 @@ Rectangle {
                 }
                 AppToggle {
                     objectName: "notificationsButton"
+                    width: parent.width
                     accent: root.settings.accent
                     text: qsTr("Desktop notifications of new messages")
                     Accessible.name: text
                     checked: root.settings.notifications
                     onToggled: root.settings.notifications = checked
                 }
+                SectionLabel { text: qsTr("Language") }
+                Flow {
+                    width: parent.width
+                    spacing: 8
+                    Repeater {
+                        // The system's language, or one chosen here; the names stay in their
+                        // own language.
+                        model: [["LanguageSystemButton", "", qsTr("As the system")],
+                                ["LanguageEnButton", "en", "English"],
+                                ["LanguageEsButton", "es", "Español"]]
+                        delegate: AppButton {
+                            required property var modelData
+                            objectName: modelData[0]
+                            Accessible.name: modelData[2]
+                            link: root.settings.language !== modelData[1]
+                            accent: root.settings.accent
+                            text: modelData[2]
+                            onClicked: root.settings.language = modelData[1]
+                        }
+                    }
+                }
                 AppButton {
                     objectName: "AboutTermsButton"
                     link: true
                     accent: root.settings.accent
-                    text: "Terms and conditions"
+                    text: qsTr("Terms and conditions")
                     onClicked: root.tutorials.openTermsAndConditions()
                 }
                 Text {
                     visible: Qt.application.version !== ""
-                    text: "Version " + Qt.application.version
+                    text: qsTr("Version ") + Qt.application.version
                     font.family: Style.fontFamily
                     font.pixelSize: Style.fontSmall
                     color: Style.inkSoft

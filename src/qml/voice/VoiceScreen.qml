@@ -26,7 +26,7 @@ RecordingCanvas {
             Layout.fillWidth: true
             Text {
                 Layout.fillWidth: true
-                text: "Voice commands"
+                text: qsTr("Voice commands")
                 font.family: Style.fontFamily
                 font.pixelSize: Style.fontTitle
                 font.bold: true
@@ -35,7 +35,7 @@ RecordingCanvas {
             AppButton {
                 objectName: "closeVoiceButton"
                 link: true
-                text: "Close"
+                text: qsTr("Close")
                 Accessible.name: text
                 onClicked: root.voice.closeScreen()
             }
@@ -91,13 +91,13 @@ RecordingCanvas {
                 id: phrase
                 objectName: "voicePhraseField"
                 Layout.fillWidth: true
-                placeholderText: "Or type a script name"
+                placeholderText: qsTr("Or type a script name")
                 Accessible.name: placeholderText
                 onAccepted: root.voice.searchPhrase(phrase.text)
             }
             AppButton {
                 objectName: "voiceSearchButton"
-                text: "Run"
+                text: qsTr("Run")
                 Accessible.name: text
                 onClicked: root.voice.searchPhrase(phrase.text)
             }
