@@ -27,7 +27,10 @@ Column {
         onTextChanged: if (!root.readOnly) root.editor.setField(root.key, text)
         Connections {
             target: root.editor
-            function onLoaded() { field.text = root.editor.loadedFields[root.key] ?? "" }
+            function onLoaded() {
+                field.text = root.editor.loadedFields[root.key] ?? ""
+                field.cursorPosition = 0  // a long address or id shows from its start
+            }
         }
     }
     Text {
