@@ -16,6 +16,7 @@ ModalCard {
     accent: settings.accent
 
     Text {
+        textFormat: Text.PlainText
         text: qsTr("Reset your password")
         font.family: Style.fontFamily
         font.pixelSize: Style.fontTitle
@@ -23,6 +24,7 @@ ModalCard {
         color: Style.ink
     }
     Text {
+        textFormat: Text.PlainText
         width: parent.width
         text: qsTr("We will e-mail you a link to choose a new password.")
         font.family: Style.fontFamily

@@ -48,6 +48,7 @@ AbstractButton {
         property string name
         Text {
             objectName: counter.name
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: counter.value
             font.family: Style.fontFamily
@@ -56,6 +57,7 @@ AbstractButton {
             color: Style.ink
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: counter.label
             font.family: Style.fontFamily
@@ -91,6 +93,7 @@ AbstractButton {
                 color: "#ecebe5"
                 Text {
                     objectName: root.avatarRow ? "" : "Number"
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: root.rank
                     font.family: Style.fontFamily
@@ -116,6 +119,7 @@ AbstractButton {
             }
             Text {
                 objectName: "YouMark"
+                textFormat: Text.PlainText
                 visible: root.me
                 text: qsTr("You")
                 font.family: Style.fontFamily

@@ -41,6 +41,7 @@ Rectangle {
         Layout.fillWidth: true
         Text {
             objectName: stat.name
+            textFormat: Text.PlainText
             text: root.profile[stat.field] ?? ""
             anchors.horizontalCenter: parent.horizontalCenter
             font.family: Style.fontFamily
@@ -49,6 +50,7 @@ Rectangle {
             color: Style.ink
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: stat.label
             font.family: Style.fontFamily
@@ -171,18 +173,21 @@ Rectangle {
                         spacing: 4
                         Label {
                             objectName: "PlayerProfileTitleText"
+                            textFormat: Text.PlainText
                             text: root.profile.title ?? ""
                             width: parent.width
                             font.bold: true
                         }
                         Label {
                             objectName: "PlayerProfileCompanyText"
+                            textFormat: Text.PlainText
                             text: root.profile.company ?? ""
                             width: parent.width
                             color: Style.inkSoft
                         }
                         Label {
                             objectName: "PlayerLikesText"
+                            textFormat: Text.PlainText
                             text: (root.profile.likes ?? "") + qsTr(" Likes")
                             width: parent.width
                             color: Qt.darker(root.settings.accent, 1.6)
@@ -191,6 +196,7 @@ Rectangle {
                         Row {
                             spacing: 6
                             Text {
+                                textFormat: Text.PlainText
                                 text: qsTr("id")
                                 font.family: Style.fontFamily
                                 font.pixelSize: Style.fontSmall
@@ -198,6 +204,7 @@ Rectangle {
                             }
                             TextEdit {
                                 objectName: "PlayerProfileIDLabel"
+                                textFormat: TextEdit.PlainText
                                 text: root.profile.userID ?? ""
                                 readOnly: true
                                 selectByMouse: true
@@ -277,6 +284,7 @@ Rectangle {
 
                 Label {
                     objectName: "PlayerProfileDescriptionText"
+                    textFormat: Text.PlainText
                     text: root.profile.description ?? ""
                     width: parent.width
                     visible: text !== ""
@@ -300,6 +308,7 @@ Rectangle {
             }
 
             Text {
+                textFormat: Text.PlainText
                 text: qsTr("Public scripts")
                 topPadding: 8
                 font.family: Style.fontFamily
@@ -310,6 +319,7 @@ Rectangle {
             }
             Text {
                 objectName: "PlayerProfileNoScriptsText"
+                textFormat: Text.PlainText
                 width: parent.width
                 visible: scriptList.count === 0
                 text: qsTr("This player shares no public script yet.")

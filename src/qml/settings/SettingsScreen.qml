@@ -31,6 +31,7 @@ Rectangle {
     MouseArea { anchors.fill: parent }
 
     component SectionLabel: Text {
+        textFormat: Text.PlainText
         font.family: Style.fontFamily
         font.pixelSize: Style.fontSmall
         font.bold: true
@@ -39,6 +40,7 @@ Rectangle {
         topPadding: 8
     }
     component EmptyHint: Text {
+        textFormat: Text.PlainText
         width: parent ? parent.width : 100
         wrapMode: Text.WordWrap
         font.family: Style.fontFamily
@@ -67,6 +69,7 @@ Rectangle {
                     onClicked: root.settings.closeSettings()
                 }
                 Text {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: qsTr("Settings")
                     horizontalAlignment: Text.AlignHCenter
@@ -107,6 +110,7 @@ Rectangle {
                         Layout.fillHeight: true
                         onClicked: root.settings[modelData[3]]()
                         contentItem: Text {
+                            textFormat: Text.PlainText
                             text: tab.modelData[1]
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
@@ -368,6 +372,7 @@ Rectangle {
                                     }
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     text: qsTr(swatch.modelData)
                                     font.family: Style.fontFamily
@@ -537,6 +542,7 @@ Rectangle {
                     onClicked: root.tutorials.openTermsAndConditions()
                 }
                 Text {
+                    textFormat: Text.PlainText
                     visible: Qt.application.version !== ""
                     text: qsTr("Version ") + Qt.application.version
                     font.family: Style.fontFamily
