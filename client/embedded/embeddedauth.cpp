@@ -342,7 +342,8 @@ void EmbeddedAuth::confirmPasswordReset(const std::string& code, const std::stri
         if (Status s = storeStatus(); !s.ok()) return s;
         auto info = m_store->checkOobCode(code);
         if (!info.ok()) return codeOnly(info.status());
-        if (info->kind != OobKind::PasswordReset) return Status::FailedPrecondition("INVALID_OOB_CODE");
+        if (info->kind != OobKind::PasswordReset)
+            return Status::FailedPrecondition("INVALID_OOB_CODE");
         auto email = m_store->resetPassword(code, newPassword);
         if (!email.ok()) return codeOnly(email.status());
         // The store ended every session of the account, this one too if it was signed in.
@@ -358,7 +359,8 @@ void EmbeddedAuth::confirmEmailVerification(const std::string& code, Done done) 
         if (Status s = storeStatus(); !s.ok()) return s;
         auto info = m_store->checkOobCode(code);
         if (!info.ok()) return codeOnly(info.status());
-        if (info->kind != OobKind::VerifyEmail) return Status::FailedPrecondition("INVALID_OOB_CODE");
+        if (info->kind != OobKind::VerifyEmail)
+            return Status::FailedPrecondition("INVALID_OOB_CODE");
         auto account = m_store->confirmEmailVerification(code);
         if (!account.ok()) return codeOnly(account.status());
         std::lock_guard lock(m_userMutex);

@@ -47,8 +47,7 @@ QString signUpFailure(const Status& st) {
 
 QString changePasswordFailure(const Status& st) {
     auto is = [&st](const char* c) { return startsWith(st, c); };
-    if (st.cancelled())
-        return QObject::tr("The change was cancelled; the password is unchanged.");
+    if (st.cancelled()) return QObject::tr("The change was cancelled; the password is unchanged.");
     if (is("INVALID_LOGIN_CREDENTIALS") || is("INVALID_PASSWORD") || is("EMAIL_NOT_FOUND"))
         return QObject::tr("The current password is not right.");
     if (is("WEAK_PASSWORD"))
@@ -56,8 +55,7 @@ QString changePasswordFailure(const Status& st) {
     if (is("PASSWORD_TOO_LONG"))
         return QObject::tr("The new password is too long: use at most 4,096 bytes.");
     if (is("TOO_MANY_ATTEMPTS_TRY_LATER"))
-        return QObject::tr(
-            "Too many attempts from this device. Wait a few minutes and try again.");
+        return QObject::tr("Too many attempts from this device. Wait a few minutes and try again.");
     if (is("CREDENTIAL_TOO_OLD_LOGIN_AGAIN") || is("INVALID_ID_TOKEN") || is("USER_NOT_FOUND") ||
         is("TOKEN_EXPIRED"))
         return QObject::tr("Your session has ended. Sign in again, then change your password.");
@@ -94,8 +92,9 @@ QString mailCodeFailure(const Status& st, bool reset) {
                      : QObject::tr("That verification link has expired. Send a new one.");
     if (is("INVALID_OOB_CODE"))
         return reset ? QObject::tr("That is not the link of a reset mail, or it was used already.")
-                     : QObject::tr("That is not the link of a verification mail, or it was used "
-                                   "already.");
+                     : QObject::tr(
+                           "That is not the link of a verification mail, or it was used "
+                           "already.");
     if (is("WEAK_PASSWORD"))
         return QObject::tr("The new password is too short: use at least 6 characters.");
     if (is("PASSWORD_TOO_LONG"))

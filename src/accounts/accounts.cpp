@@ -236,8 +236,7 @@ void Accounts::createUser(const QString& email, const QString& pwd, const QStrin
             QString failure;
             if (result.status().cancelled()) {
                 s->writeLog(op, "CreateUserAsync was canceled.");
-                failure =
-                    tr("CreateUserAsync was canceled.\n Please check log for more detail.");
+                failure = tr("CreateUserAsync was canceled.\n Please check log for more detail.");
             } else if (!result.ok()) {
                 s->writeLog(op,
                             "CreateUserAsync encountered an error: " + result.status().message());
@@ -327,8 +326,7 @@ void Accounts::sendPasswordResetEmail() {
             s->writeLog(op, "Password reset email sent successfully.");
             s->link.post([this] {
                 m_pending = Pending::ResetMailSent;
-                m_notices.showPopup(infoTitle(),
-                                    tr("Password reset email sent successfully."));
+                m_notices.showPopup(infoTitle(), tr("Password reset email sent successfully."));
             });
         }
     });
@@ -343,7 +341,8 @@ QString Accounts::mailFolder() const {
 void Accounts::finishPasswordReset() {
     const MailLink link = mailLinkOf(m_resetLink);
     if (link.code.isEmpty() || link.kind == MailLink::Kind::Verify) {
-        m_notices.showPopup(infoTitle(), tr("Paste the whole link from the reset mail, or its code."));
+        m_notices.showPopup(infoTitle(),
+                            tr("Paste the whole link from the reset mail, or its code."));
         return;
     }
     if (m_resetNewPassword.isEmpty()) {
@@ -381,8 +380,9 @@ void Accounts::finishEmailVerification() {
     if (!service) return;
     service->confirmEmailVerification(link.code.toStdString(), [this, s = m_session](Status st) {
         if (st.cancelled()) return;
-        s->writeLog("FinishEmailVerification", st.ok() ? std::string("E-mail verified.")
-                                                       : "The verification failed: " + st.message());
+        s->writeLog("FinishEmailVerification", st.ok()
+                                                   ? std::string("E-mail verified.")
+                                                   : "The verification failed: " + st.message());
         s->link.post([this, st] {
             if (!st.ok()) return m_notices.showPopup(infoTitle(), mailCodeFailure(st, false));
             m_verificationLink.clear();
@@ -409,8 +409,7 @@ void Accounts::cancelChangePassword() {
 
 void Accounts::changePassword() {
     if (m_newPassword != m_confirmPassword) {
-        m_notices.showPopup(tr("Password Error"),
-                            tr("Passwords do not match"));
+        m_notices.showPopup(tr("Password Error"), tr("Passwords do not match"));
         return;
     }
     // Both passwords go trimmed, as sign-in sends them, so that the new one signs in.
@@ -444,8 +443,7 @@ void Accounts::changePassword() {
                 s->writeLog("SetPassword", "Password updated successfully.");
                 s->link.post([this] {
                     m_pending = Pending::PasswordChanged;
-                    m_notices.showPopup(infoTitle(),
-                                        tr("Password updated successfully."));
+                    m_notices.showPopup(infoTitle(), tr("Password updated successfully."));
                 });
             });
         });

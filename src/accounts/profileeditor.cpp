@@ -148,8 +148,7 @@ void ProfileEditor::save() {
     profile::Save save = profile::saveOf(m_loadedUid, m_typed);
     if (!save.refused.empty() && m_ports.notices) {
         QStringList lines;
-        for (const std::string& k : save.refused)
-            lines << problem(q(k), q(m_typed[k]));
+        for (const std::string& k : save.refused) lines << problem(q(k), q(m_typed[k]));
         m_ports.notices->showPopup(tr("Profile"), lines.join(QLatin1Char('\n')));
     }
     std::weak_ptr<Session> weak = m_session;

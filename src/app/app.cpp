@@ -72,9 +72,12 @@ App::App(AppServices& services, std::unique_ptr<Scheduler> scheduler, QObject* p
     });
     connect(m_maya, &MayaLink::noticeChanged, m_sounds, [this] {
         switch (static_cast<Client::Tone>(m_maya->noticeTone())) {
-            case Client::Tone::Info: return m_sounds->play(ports::Sound::RunSent);
-            case Client::Tone::Failed: return m_sounds->play(ports::Sound::RunFailed);
-            case Client::Tone::Done: return;
+            case Client::Tone::Info:
+                return m_sounds->play(ports::Sound::RunSent);
+            case Client::Tone::Failed:
+                return m_sounds->play(ports::Sound::RunFailed);
+            case Client::Tone::Done:
+                return;
         }
     });
     connect(m_accounts, &Accounts::signedOut, m_settings, [s = m_settings] { s->setScreenShown(false); });

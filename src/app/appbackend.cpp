@@ -110,7 +110,8 @@ AppServices::Parts AppBackend::parts() const {
     p.preferences = m_preferences.get();
     p.credentials = m_credentials.get();
     p.savedScripts = m_scripts.get();
-    if (m_embedded) p.config.mailFolder = QDir(m_folder).filePath(QStringLiteral("outbox")).toStdString();
+    if (m_embedded)
+        p.config.mailFolder = QDir(m_folder).filePath(QStringLiteral("outbox")).toStdString();
     return p;
 }
 

@@ -4,8 +4,8 @@
 // folder finds the lock taken, asks the first to come to the front and ends. A lock left by
 // an app that has died is taken over. Interface thread only.
 
-#include <QLockFile>
 #include <QLocalServer>
+#include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <memory>

@@ -27,8 +27,8 @@ void DesktopNotifier::messageArrived() {
 void DesktopNotifier::notify(const QString& summary, const QString& body) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return;
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService,
-                                                       QStringLiteral("Notify"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Notify"));
     // The notification replaces the one shown last, so arrivals do not pile up.
     call << QStringLiteral("Quorin") << m_shown << QString() << summary << body << QStringList()
          << QVariantMap{{QStringLiteral("category"), QStringLiteral("im.received")}} << kShowMs;

@@ -1,10 +1,10 @@
 #pragma once
 // Settings is the controller of the device's settings and the settings screen: the colour
 // theme (its name, the background and accent colours, the button images), the sound and
-// notification switches and the stored column count, all kept in the preferences; which tab of the settings screen
-// is shown, and the one-time tutorial overlay of each tab. At construction it writes the
-// first-run preferences and takes the stored theme. Opening a tab loads its list through the
-// community's port. Interface thread only.
+// notification switches, the language and the stored column count, all kept in the
+// preferences; which tab of the settings screen is shown, and the one-time tutorial overlay of
+// each tab. At construction it writes the first-run preferences and takes the stored theme.
+// Opening a tab loads its list through the community's port. Interface thread only.
 
 #include <QtQml/qqmlregistration.h>
 
@@ -32,7 +32,8 @@ class Settings : public QObject {
     Q_PROPERTY(bool sound READ sound WRITE setSound NOTIFY soundChanged)
     /// @brief Whether an arrived message is told with a desktop notification while the window
     /// is not active (stored; on unless switched off).
-    Q_PROPERTY(bool notifications READ notifications WRITE setNotifications NOTIFY notificationsChanged)
+    Q_PROPERTY(
+        bool notifications READ notifications WRITE setNotifications NOTIFY notificationsChanged)
     /// @brief Whether the app's window is the active one (the window sets it).
     Q_PROPERTY(bool windowActive READ windowActive WRITE setWindowActive NOTIFY windowActiveChanged)
     /// @brief The language chosen for the app's texts ("en", "es"); "" follows the system.

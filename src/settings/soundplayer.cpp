@@ -11,11 +11,21 @@ namespace {
 QUrl sourceOf(ports::Sound sound) {
     const char* name = "run-sent";
     switch (sound) {
-        case ports::Sound::RunSent: name = "run-sent"; break;
-        case ports::Sound::RunFailed: name = "run-failed"; break;
-        case ports::Sound::MessageArrived: name = "message"; break;
-        case ports::Sound::DuelHit: name = "duel-hit"; break;
-        case ports::Sound::DuelResult: name = "duel-result"; break;
+        case ports::Sound::RunSent:
+            name = "run-sent";
+            break;
+        case ports::Sound::RunFailed:
+            name = "run-failed";
+            break;
+        case ports::Sound::MessageArrived:
+            name = "message";
+            break;
+        case ports::Sound::DuelHit:
+            name = "duel-hit";
+            break;
+        case ports::Sound::DuelResult:
+            name = "duel-result";
+            break;
     }
     return QUrl(QStringLiteral("qrc:/qt/qml/Quorin/sounds/%1.wav").arg(QLatin1String(name)));
 }

@@ -596,9 +596,8 @@ TEST_F(AccountsTest, TheMailsLinksFinishAVerificationAndAResetWithoutAServer) {
     EXPECT_TRUE(app->visible("ResetMailFolderText")) << "the app says where its mails are";
     app->setText("ipfResetPassword", "paste@example.com");
     app->controller->SendPasswordResetEmail();
-    ASSERT_TRUE(app->waitFor([&] {
-        return app->text("PopupMessage") == "Password reset email sent successfully.";
-    }));
+    ASSERT_TRUE(app->waitFor(
+        [&] { return app->text("PopupMessage") == "Password reset email sent successfully."; }));
     app->controller->OK_Click();
     const std::string resetLink = newestMailLink(app->folder());
     ASSERT_NE(resetLink.find("mode=resetPassword"), std::string::npos) << resetLink;

@@ -42,13 +42,13 @@ protected:
     }
     std::string form() {
         std::string out;
-        for (const char* f : {"SettingsUsernameInputField", "SettingsUserIDInputField",
-                              "SettingsTitleInputField", "SettingsCompanyInputField",
-                              "SettingsDescriptionInputField", "demoReel",
-                              "SettingsFacebookInputField", "SettingsLinkedinInputField",
-                              "SettingsYoutubeInputField", "SettingsVimeoInputField",
-                              "SettingsTwitterInputField", "SettingsScriptsValue",
-                              "SettingsLikesValue", "SettingsClicksValue", "SettingsScoreValue"})
+        for (const char* f :
+             {"SettingsUsernameInputField", "SettingsUserIDInputField", "SettingsTitleInputField",
+              "SettingsCompanyInputField", "SettingsDescriptionInputField", "demoReel",
+              "SettingsFacebookInputField", "SettingsLinkedinInputField",
+              "SettingsYoutubeInputField", "SettingsVimeoInputField", "SettingsTwitterInputField",
+              "SettingsScriptsValue", "SettingsLikesValue", "SettingsClicksValue",
+              "SettingsScoreValue"})
             out += app->text(QString::fromLatin1(f)).toStdString() + "|";
         return out;
     }
@@ -65,8 +65,7 @@ TEST_F(ProfileScreenTest, TheProfileLoadsIsEditedSavedAndReadAgain) {
     EXPECT_EQ(form(), "artist|" + uid +
                           "|Rigger|Studio A|Faces and hands|https://www.youtube.com/watch?v=reel1|"
                           "https://facebook.com/artist||||https://twitter.com/artist|7|3|5|21|");
-    EXPECT_EQ(app->text("DemoReelAddressText"),
-              "YouTube: https://www.youtube.com/watch?v=reel1");
+    EXPECT_EQ(app->text("DemoReelAddressText"), "YouTube: https://www.youtube.com/watch?v=reel1");
     ASSERT_TRUE(app->click("PlayDemoReelButton"));
     EXPECT_EQ(app->browser.opened,
               std::vector<std::string>{"https://www.youtube.com/watch?v=reel1"});
@@ -74,8 +73,8 @@ TEST_F(ProfileScreenTest, TheProfileLoadsIsEditedSavedAndReadAgain) {
     type("SettingsTitleInputField", "Lead rigger");
     type("SettingsCompanyInputField", "");
     type("SettingsDescriptionInputField", "Faces, hands & <b>tails</b>");
-    type("SettingsFacebookInputField", "");                      // emptied: removed
-    type("SettingsTwitterInputField", "https://x.com/artist");   // no site word: refused
+    type("SettingsFacebookInputField", "");                     // emptied: removed
+    type("SettingsTwitterInputField", "https://x.com/artist");  // no site word: refused
     type("SettingsVimeoInputField", "https://vimeo.com/artist");
     type("demoReel", "https://vimeo.com/reel2");
     type("SettingsUsernameInputField", "renamed");  // shown only

@@ -27,7 +27,7 @@ TEST(ProfileRulesTest, EachLinkIsSavedOnlyWhenItNamesItsSiteAndAnEmptiedOneIsCle
         {"facebook", "https://facebook.com/ana", true},
         {"facebook", "https://fb.me/ana", false},
         {"facebook", "https://Facebook.com/ana", false},  // the site word as typed, lower case
-        {"facebook", "", true},                            // emptied: the link goes
+        {"facebook", "", true},                           // emptied: the link goes
         {"linkedin", "linkedin.com/in/ana", true},
         {"linkedin", "https://twitter.com/ana", false},
         {"youtube", "https://www.youtube.com/@ana", true},
@@ -50,11 +50,16 @@ TEST(ProfileRulesTest, EachLinkIsSavedOnlyWhenItNamesItsSiteAndAnEmptiedOneIsCle
 
 TEST(ProfileRulesTest, TheSaveIsOneUpdateInTheFieldOrderWithTheRefusedLinksNamed) {
     const std::map<std::string, std::string> typed{
-        {"title", "Rigger"},         {"company", ""},
-        {"description", "Hi"},       {"video", "https://example.com/reel"},
-        {"facebook", ""},            {"linkedin", "linkedin.com/in/a"},
-        {"youtube", "youtube.com/a"}, {"vimeo", "vimeo.com/a"},
-        {"twitter", "x.com/a"},       {"username", "renamed"},
+        {"title", "Rigger"},
+        {"company", ""},
+        {"description", "Hi"},
+        {"video", "https://example.com/reel"},
+        {"facebook", ""},
+        {"linkedin", "linkedin.com/in/a"},
+        {"youtube", "youtube.com/a"},
+        {"vimeo", "vimeo.com/a"},
+        {"twitter", "x.com/a"},
+        {"username", "renamed"},
     };
     EXPECT_EQ(render(saveOf("u1", typed)),
               "/users/u1/title/=\"Rigger\" /users/u1/description/=\"Hi\" "
@@ -64,7 +69,8 @@ TEST(ProfileRulesTest, TheSaveIsOneUpdateInTheFieldOrderWithTheRefusedLinksNamed
 }
 
 TEST(ProfileRulesTest, TheFormOfARecordHasEveryFieldAndCountersReadZeroWhenMissing) {
-    const Snapshot record("u1", Value{{"username", "ana"}, {"title", "TD"}, {"likes", 4}, {"score", 12}});
+    const Snapshot record("u1",
+                          Value{{"username", "ana"}, {"title", "TD"}, {"likes", 4}, {"score", 12}});
     const auto form = formOf(record);
     std::string out;
     for (const auto& [k, v] : form) out += k + "=" + v + " ";

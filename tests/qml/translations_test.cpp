@@ -106,7 +106,8 @@ TEST_F(SpanishScreensTest, TheChosenLanguageIsShownAndAChangeRedrawsAtOnce) {
     app.prefs().save();
     ASSERT_TRUE(app.load());
     ASSERT_TRUE(app.waitForFirstSignInCheck());
-    const std::vector<const char*> signIn{"SignInButton", "ForgotPasswordButton", "GotoSignUpButton"};
+    const std::vector<const char*> signIn{"SignInButton", "ForgotPasswordButton",
+                                          "GotoSignUpButton"};
     EXPECT_EQ(texts(signIn), "Iniciar sesión|¿Has olvidado la contraseña?|Crear una cuenta|");
     EXPECT_EQ(app.item("txtSignInEmail")->property("placeholderText").toString(),
               "Correo electrónico");

@@ -2,6 +2,8 @@
 // session bus and prints each notification it is given as one line,
 // "NOTIFY <app>|<summary>|<body>", after "READY" once it owns the name. Ends when its
 // standard input closes or on SIGTERM.
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -9,7 +11,6 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <cstdio>
-#include <unistd.h>
 
 class Service : public QObject {
     Q_OBJECT

@@ -118,8 +118,9 @@ TEST_F(NotificationsTest, TheMessageSoundLoadsAtItsFirstUseAndFollowsTheSwitch) 
     QSoundEffect* effect = sounds.effect(ports::Sound::MessageArrived);
     ASSERT_NE(effect, nullptr);
     // The packaged sound decodes (an error would mean a missing or broken file).
-    ASSERT_TRUE(app.waitFor([&] { return effect->status() != QSoundEffect::Loading &&
-                                         effect->status() != QSoundEffect::Null; }));
+    ASSERT_TRUE(app.waitFor([&] {
+        return effect->status() != QSoundEffect::Loading && effect->status() != QSoundEffect::Null;
+    }));
     EXPECT_EQ(effect->status(), QSoundEffect::Ready);
 }
 
