@@ -98,9 +98,28 @@ App::App(AppServices& services, std::unique_ptr<Scheduler> scheduler, QObject* p
         m_jobs->clear();
         m_inbox->clear();
     });
+    // avatar
+    // The own avatar is read whenever the settings screen opens, and forgotten at sign-out.
+    m_avatars = new Avatars(m_services.database(), m_controller->session(), this);
+    connect(m_settings, &Settings::screenShownChanged, m_avatars, [this] {
+        if (m_settings->screenShown()) m_avatars->reload();
+    });
+    connect(m_accounts, &Accounts::signedOut, m_avatars, &Avatars::clear);
+    m_controller->setAvatars(m_avatars);
     // The features still on the screen system find the settings by their name.
     m_controller->screenSystem().keep(QStringLiteral("Settings"), m_settings);
     m_controller->useAccountsAndSettings(m_notices, m_accounts, m_settings, m_tutorials);
+    // game
+    // Duels, where the backend scores them; otherwise the empty port (no duel button).
+    m_duels = new DuelArena(m_services, m_controller->session(), m_ports, *m_scheduler, this);
+    if (m_duels->available()) m_ports.duels = m_duels;
+    connect(m_accounts, &Accounts::signedOut, m_duels, &DuelArena::leave);
+    m_controller->setDuels(m_duels);
+    // settings: the duels' sounds, a hit and the result.
+    connect(m_duels, &DuelArena::hit, m_sounds, [this] { m_sounds->play(ports::Sound::DuelHit); });
+    connect(m_duels, &DuelArena::resultChanged, m_sounds, [this] {
+        if (m_duels->resultShown()) m_sounds->play(ports::Sound::DuelResult);
+    });
 }
 
 // library

@@ -18,9 +18,11 @@
 #include "src/core/appservices.h"
 #include "src/core/ports/ports.h"
 #include "src/core/scheduler.h"
+#include "src/game/duelarena.h"
 #include "src/maya/mayalink.h"
 #include "src/accounts/accounts.h"
 #include "src/accounts/profileeditor.h"
+#include "src/avatar/avatars.h"
 #include "src/core/noticeboard.h"
 #include "src/settings/desktopnotifier.h"
 #include "src/settings/settings.h"
@@ -71,6 +73,12 @@ class App : public QObject {
     Q_PROPERTY(quorin::Tutorials* tutorials READ tutorials CONSTANT)
     /// @brief One's own profile on the settings screen.
     Q_PROPERTY(quorin::ProfileEditor* profile READ profile CONSTANT)
+    // avatar
+    /// @brief The avatars: the own one, the editor, the four-facing displays' counters.
+    Q_PROPERTY(quorin::Avatars* avatars READ avatars CONSTANT)
+    // game
+    /// @brief Duels: the duel screen and its result panel.
+    Q_PROPERTY(quorin::DuelArena* duels READ duels CONSTANT)
 
 public:
     // `scheduler` replaces the Qt timers (a test's manual clock); null: Qt timers.
@@ -103,6 +111,10 @@ public:
     ProfileEditor* profile() const { return m_profile; }
     SoundPlayer* sounds() const { return m_sounds; }
     DesktopNotifier* notifier() const { return m_notifier; }
+    // avatar
+    Avatars* avatars() const { return m_avatars; }
+    // game
+    DuelArena* duels() const { return m_duels; }
 
 private:
     AppServices& m_services;
@@ -132,6 +144,10 @@ private:
     ProfileEditor* m_profile = nullptr;
     SoundPlayer* m_sounds = nullptr;
     DesktopNotifier* m_notifier = nullptr;
+    // avatar
+    Avatars* m_avatars = nullptr;
+    // game
+    DuelArena* m_duels = nullptr;
 };
 
 }  // namespace quorin

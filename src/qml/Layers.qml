@@ -11,6 +11,7 @@ QtObject {
     readonly property real settingsScreen: 500
     readonly property real communityPanel: 550      // a message, a job posting
     readonly property real playerProfile: 600       // over the settings screen
+    readonly property real duel: 650                // a duel, over the profile it came from
     readonly property real tutorial: 700            // over the main screen and the library
     readonly property real connectPanel: 800
     readonly property real connectOverlay: 850

@@ -8,6 +8,7 @@
 #include "src/core/logging.h"
 #include "src/core/noticeboard.h"
 #include "src/core/preferences.h"
+#include "src/game/duelarena.h"
 #include "src/settings/settings.h"
 #include "src/settings/tutorials.h"
 
@@ -467,6 +468,38 @@ void AuthController::closeNewJobPanel() {
     m_jobsBoard->closePosting();
 }
 
+// ---- Avatars
+void AuthController::openAvatarPanel() {
+    m_avatars->openEditor();
+}
+void AuthController::closeAvatarPanel() {
+    m_avatars->closeEditor();
+}
+void AuthController::saveCharacterEditor() {
+    m_avatars->saveEditor();
+}
+void AuthController::saveAvatar(const QString& avatar) {
+    m_avatars->save(avatar);
+}
+void AuthController::turnCharacterSettingsLeft() {
+    m_avatars->turnSettingsLeft();
+}
+void AuthController::turnCharacterSettingsRight() {
+    m_avatars->turnSettingsRight();
+}
+void AuthController::turnCharacterEditorLeft() {
+    m_avatars->turnEditorLeft();
+}
+void AuthController::turnCharacterEditorRight() {
+    m_avatars->turnEditorRight();
+}
+void AuthController::turnCharacterProfileLeft() {
+    m_avatars->turnProfileLeft();
+}
+void AuthController::turnCharacterProfileRight() {
+    m_avatars->turnProfileRight();
+}
+
 // ---- Leaderboards, profiles, following and likes
 void AuthController::updateTopPlayersAvatars() {
     m_players->refreshAvatars();
@@ -547,6 +580,22 @@ void AuthController::closeVoiceScreen() {
 }
 QStringList AuthController::voiceScriptNames() const {
     return m_voice->scriptNames();
+}
+
+// ---- Duels
+
+void AuthController::openDuelPanel(const QString& playerID, const QString& username) {
+    if (m_duels) m_duels->openDuel(playerID, username);
+}
+void AuthController::attackEnemy(bool special) {
+    if (!m_duels) return;
+    special ? m_duels->rage() : m_duels->attack();
+}
+void AuthController::closeVictoryPanel() {
+    if (m_duels) m_duels->closeResult();
+}
+void AuthController::closeDuelPanel() {
+    if (m_duels) m_duels->leave();
 }
 
 }  // namespace quorin

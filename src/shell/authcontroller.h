@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 
+#include "src/avatar/avatars.h"
 #include "src/community/inbox.h"
 #include "src/community/jobsboard.h"
 #include "src/community/playersboard.h"
@@ -36,6 +37,7 @@
 namespace quorin {
 
 class Accounts;
+class DuelArena;
 class NoticeBoard;
 class Settings;
 class ProfileEditor;
@@ -86,6 +88,10 @@ public:
     void setMayaLink(MayaLink* maya) { m_mayaLink = maya; }
     // The voice commands, which their operations forward to (the App sets them).
     void setVoice(VoiceCommands* voice) { m_voice = voice; }
+    // The avatars, which their operations forward to (the App sets them).
+    void setAvatars(Avatars* avatars) { m_avatars = avatars; }
+    // The duels, which their operations forward to (the App sets them).
+    void setDuels(DuelArena* duels) { m_duels = duels; }
     // The community's controllers, which its operations forward to (the App sets them).
     void setCommunity(JobsBoard* jobs, Inbox* inbox, PlayersBoard* players) {
         m_jobsBoard = jobs;
@@ -409,9 +415,36 @@ public:
     /// @brief The script names the recogniser listens for.
     Q_INVOKABLE QStringList voiceScriptNames() const;
 
+    // ---- Duels (the counters come from the backend; the texts of the arguments are not used)
+    /// @brief Starts a duel with a player.
+    Q_INVOKABLE void openDuelPanel(const QString& playerID, const QString& username);
+    /// @brief The player's attack: the rage attack with `special`.
+    Q_INVOKABLE void attackEnemy(bool special);
+    /// @brief Closes the result panel and opens the opponent's profile again.
+    Q_INVOKABLE void closeVictoryPanel();
+    /// @brief Leaves the duel.
+    Q_INVOKABLE void closeDuelPanel();
+
 Q_SIGNALS:
     void startedChanged();
     void screenChanged();
+
+public:
+    // ---- Avatars
+    /// @brief Opens and closes the avatar editor.
+    Q_INVOKABLE void openAvatarPanel();
+    Q_INVOKABLE void closeAvatarPanel();
+    /// @brief The editor's save button: stores the character being edited.
+    Q_INVOKABLE void saveCharacterEditor();
+    /// @brief Stores an appearance text as the signed-in user's avatar.
+    Q_INVOKABLE void saveAvatar(const QString& avatar);
+    /// @brief Turns the settings screen's, the editor's and the profiles' avatar displays.
+    Q_INVOKABLE void turnCharacterSettingsLeft();
+    Q_INVOKABLE void turnCharacterSettingsRight();
+    Q_INVOKABLE void turnCharacterEditorLeft();
+    Q_INVOKABLE void turnCharacterEditorRight();
+    Q_INVOKABLE void turnCharacterProfileLeft();
+    Q_INVOKABLE void turnCharacterProfileRight();
 
 private:
     AppServices* m_services = nullptr;
@@ -421,6 +454,8 @@ private:
     Library* m_library = nullptr;  // the App's
     MayaLink* m_mayaLink = nullptr;  // the App's
     VoiceCommands* m_voice = nullptr;  // the App's
+    Avatars* m_avatars = nullptr;      // the App's
+    DuelArena* m_duels = nullptr;      // the App's
     JobsBoard* m_jobsBoard = nullptr;  // the App's
     Inbox* m_inbox = nullptr;          // the App's
     PlayersBoard* m_players = nullptr;  // the App's

@@ -45,6 +45,167 @@
     </message>
 </context>
 <context>
+    <name>AvatarEditor</name>
+    <message>
+        <source>Body</source>
+        <translation>Cuerpo</translation>
+    </message>
+    <message>
+        <source>Ears</source>
+        <translation>Orejas</translation>
+    </message>
+    <message>
+        <source>Hair</source>
+        <translation>Pelo</translation>
+    </message>
+    <message>
+        <source>Beard</source>
+        <translation>Barba</translation>
+    </message>
+    <message>
+        <source>Eyebrows</source>
+        <translation>Cejas</translation>
+    </message>
+    <message>
+        <source>Eyes</source>
+        <translation>Ojos</translation>
+    </message>
+    <message>
+        <source>Mouth</source>
+        <translation>Boca</translation>
+    </message>
+    <message>
+        <source>Helmet</source>
+        <translation>Casco</translation>
+    </message>
+    <message>
+        <source>Glasses</source>
+        <translation>Gafas</translation>
+    </message>
+    <message>
+        <source>Mask</source>
+        <translation>Máscara</translation>
+    </message>
+    <message>
+        <source>Armour</source>
+        <translation>Armadura</translation>
+    </message>
+    <message>
+        <source>Cape</source>
+        <translation>Capa</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Atrás</translation>
+    </message>
+    <message>
+        <source>Weapon</source>
+        <translation>Arma</translation>
+    </message>
+    <message>
+        <source>Second weapon</source>
+        <translation>Segunda arma</translation>
+    </message>
+    <message>
+        <source>Shield</source>
+        <translation>Escudo</translation>
+    </message>
+    <message>
+        <source>Bow</source>
+        <translation>Arco</translation>
+    </message>
+    <message>
+        <source>Crossbow</source>
+        <translation>Ballesta</translation>
+    </message>
+</context>
+<context>
+    <name>AvatarEditorScreen</name>
+    <message>
+        <source>Default</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>Angry</source>
+        <translation>Enfadado</translation>
+    </message>
+    <message>
+        <source>Dead</source>
+        <translation>Muerto</translation>
+    </message>
+    <message>
+        <source>Happy</source>
+        <translation>Contento</translation>
+    </message>
+    <message>
+        <source>One-handed</source>
+        <translation>A una mano</translation>
+    </message>
+    <message>
+        <source>Two-handed</source>
+        <translation>A dos manos</translation>
+    </message>
+    <message>
+        <source>Bow</source>
+        <translation>Arco</translation>
+    </message>
+    <message>
+        <source>Crossbow</source>
+        <translation>Ballesta</translation>
+    </message>
+    <message>
+        <source>‹  Back</source>
+        <translation>‹  Atrás</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Atrás</translation>
+    </message>
+    <message>
+        <source>Your avatar</source>
+        <translation>Tu avatar</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Guardar</translation>
+    </message>
+    <message>
+        <source>Random</source>
+        <translation>Al azar</translation>
+    </message>
+    <message>
+        <source>Expression</source>
+        <translation>Expresión</translation>
+    </message>
+    <message>
+        <source>Weapon</source>
+        <translation>Arma</translation>
+    </message>
+    <message>
+        <source>Hide ears</source>
+        <translation>Ocultar las orejas</translation>
+    </message>
+    <message>
+        <source>Crop hair</source>
+        <translation>Recortar el pelo</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Nada</translation>
+    </message>
+</context>
+<context>
+    <name>AvatarTurntable</name>
+    <message>
+        <source>Turn left</source>
+        <translation>Girar a la izquierda</translation>
+    </message>
+    <message>
+        <source>Turn right</source>
+        <translation>Girar a la derecha</translation>
+    </message>
+</context>
+<context>
     <name>ChangePasswordPanel</name>
     <message>
         <source>Change password</source>
@@ -115,6 +276,41 @@
     <message>
         <source>Start the Quorin command server in Maya, then enter the IP address and port it shows.</source>
         <translation>Inicia el servidor de comandos de Quorin en Maya y luego introduce la dirección IP y el puerto que muestra.</translation>
+    </message>
+</context>
+<context>
+    <name>DuelPanel</name>
+    <message>
+        <source>Exp</source>
+        <translation>Exp</translation>
+    </message>
+    <message>
+        <source>Scripts</source>
+        <translation>Scripts</translation>
+    </message>
+    <message>
+        <source>Likes</source>
+        <translation>Me gusta</translation>
+    </message>
+    <message>
+        <source>Followers</source>
+        <translation>Seguidores</translation>
+    </message>
+    <message>
+        <source>Attack</source>
+        <translation>Atacar</translation>
+    </message>
+    <message>
+        <source>Rage</source>
+        <translation>Furia</translation>
+    </message>
+    <message>
+        <source>Leave the duel</source>
+        <translation>Salir del duelo</translation>
+    </message>
+    <message>
+        <source>Getting the duel ready…</source>
+        <translation>Preparando el duelo…</translation>
     </message>
 </context>
 <context>
@@ -1016,6 +1212,10 @@
         <source>Version </source>
         <translation>Versión </translation>
     </message>
+    <message>
+        <source>Edit avatar</source>
+        <translation>Editar el avatar</translation>
+    </message>
 </context>
 <context>
     <name>SignInPanel</name>
@@ -1213,6 +1413,13 @@
     </message>
 </context>
 <context>
+    <name>VictoryPanel</name>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+</context>
+<context>
     <name>VideoPlayerTemplate</name>
     <message>
         <source>Demo reel</source>
@@ -1344,6 +1551,33 @@
     <message>
         <source>A new message is in your Quorin inbox.</source>
         <translation>Tienes un mensaje nuevo en tu buzón de Quorin.</translation>
+    </message>
+</context>
+<context>
+    <name>quorin::DuelArena</name>
+    <message>
+        <source>Sign in to duel.</source>
+        <translation>Inicia sesión para batirte en duelo.</translation>
+    </message>
+    <message>
+        <source>You two have had all the duels that count today. Try again tomorrow.</source>
+        <translation>Ya habéis tenido hoy todos los duelos que cuentan. Vuelve a intentarlo mañana.</translation>
+    </message>
+    <message>
+        <source>This player is no longer here.</source>
+        <translation>Este jugador ya no está.</translation>
+    </message>
+    <message>
+        <source>A counter of one of you is not a whole number, so no duel can start.</source>
+        <translation>Un contador de uno de los dos no es un número entero, así que no puede empezar ningún duelo.</translation>
+    </message>
+    <message>
+        <source>The duel could not start: %1</source>
+        <translation>El duelo no ha podido empezar: %1</translation>
+    </message>
+    <message>
+        <source>This duel was not counted: %1</source>
+        <translation>Este duelo no se ha contado: %1</translation>
     </message>
 </context>
 <context>

@@ -154,28 +154,41 @@ Rectangle {
                     objectName: "ProfileFields"
                     width: parent.width
                     spacing: Style.spacing
-                    // The avatar's place: its four views belong to the avatar feature.
-                    Item {
-                        objectName: "SettingsAvatarPlace"
-                        width: 72
-                        height: 72
-                        ThemedButton {
-                            objectName: "profilePictureButton"
-                            anchors.fill: parent
-                            image: root.settings.buttonImage(root.settings.theme, "round")
-                        }
+                    // The own avatar, turned by its buttons; the round button opens the editor.
+                    AvatarTurntable {
+                        id: ownAvatar
+                        namePrefix: "SettingsAvatar"
+                        appearance: root.app.avatars.own
+                        facing: root.app.avatars.settingsFacing
+                        avatarWidth: 72
+                        avatarHeight: 108
+                        onTurnLeft: root.app.avatars.turnSettingsLeft()
+                        onTurnRight: root.app.avatars.turnSettingsRight()
                     }
                     Column {
-                        width: parent.width - 84
+                        width: parent.width - ownAvatar.width - Style.spacing
                         spacing: 4
-                        ProfileField {
-                            editor: root.profile
-                            key: "username"
-                            fieldName: "SettingsUsernameInputField"
+                        Row {
                             width: parent.width
-                            readOnly: true
-                            label: qsTr("User name")
-                            accent: root.settings.accent
+                            spacing: 8
+                            ProfileField {
+                                editor: root.profile
+                                key: "username"
+                                fieldName: "SettingsUsernameInputField"
+                                width: parent.width - avatarEdit.width - 8
+                                readOnly: true
+                                label: qsTr("User name")
+                                accent: root.settings.accent
+                            }
+                            ThemedButton {
+                                id: avatarEdit
+                                objectName: "profilePictureButton"
+                                image: root.settings.buttonImage(root.settings.theme, "round")
+                                width: 46
+                                height: 46
+                                Accessible.name: qsTr("Edit avatar")
+                                onClicked: root.app.avatars.openEditor()
+                            }
                         }
                         Text {
                             width: parent.width
