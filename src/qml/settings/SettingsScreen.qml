@@ -219,6 +219,19 @@ Rectangle {
                     text: "Change password"
                     onClicked: root.accounts.openChangePassword()
                 }
+                Text {
+                    objectName: "EmailVerifiedText"
+                    width: parent.width
+                    textFormat: Text.PlainText
+                    wrapMode: Text.WordWrap
+                    text: root.accounts.emailVerified
+                          ? qsTr("%1 is verified.").arg(root.accounts.email)
+                          : qsTr("%1 is not verified yet.").arg(root.accounts.email)
+                    font.family: Style.fontFamily
+                    font.pixelSize: Style.fontBody
+                    color: root.accounts.emailVerified ? Style.ink : Style.inkSoft
+                    Accessible.name: text
+                }
                 AppButton {
                     objectName: "SendVerificationEmailButton"
                     width: parent.width
