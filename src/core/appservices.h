@@ -26,6 +26,8 @@ struct AppConfig {
     std::string termsUrl = "https://quorin.app/terms";
     // The language of the date texts (BCP 47, "en-US"); empty: the device's.
     std::string language;
+    // The server the database and accounts are on; empty: the embedded store.
+    std::string serverUrl;
 };
 
 class AppServices : public QObject {
@@ -50,6 +52,7 @@ public:
     SavedScriptStore* savedScripts() const { return m_parts.savedScripts; }
     Browser& browser() const { return *m_parts.browser; }
     const AppConfig& config() const { return m_parts.config; }
+    const Parts& parts() const { return m_parts; }
 
 private:
     Parts m_parts;

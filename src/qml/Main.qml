@@ -31,7 +31,7 @@ Window {
         objectName: "MainCanvas"
         anchors.fill: parent
 
-        MainScreen { controller: root.controller; settings: root.settings; maya: root.app.maya; voice: root.app.voice; inbox: root.app.inbox; library: root.app.library }
+        MainScreen { controller: root.controller; settings: root.settings; maya: root.app.maya; voice: root.app.voice; inbox: root.app.inbox; library: root.app.library; connection: root.app.connection }
         SettingsScreen {
             app: root.app
             controller: root.controller

@@ -239,6 +239,24 @@ Rectangle {
                     text: "Send verification e-mail"
                     onClicked: root.accounts.sendVerificationEmail()
                 }
+                Text {
+                    width: parent.width
+                    textFormat: Text.PlainText
+                    wrapMode: Text.WordWrap
+                    text: qsTr("Certificate authority file, for a studio server with its own certificates (used from the next start)")
+                    font.family: Style.fontFamily
+                    font.pixelSize: Style.fontSmall
+                    color: Style.inkSoft
+                }
+                AppField {
+                    objectName: "CaCertField"
+                    width: parent.width
+                    accent: root.settings.accent
+                    text: root.app.connection.caCertFile
+                    placeholderText: qsTr("/path/to/studio-ca.pem")
+                    Accessible.name: qsTr("Certificate authority file")
+                    onEditingFinished: root.app.connection.caCertFile = text
+                }
                 AppButton {
                     objectName: "ShowLogButton"
                     width: parent.width
