@@ -110,7 +110,7 @@ Window {
                 target: root.app.voice
                 function onScreenOpenChanged() {
                     if (root.app.voice.screenOpen && voiceScreen.status === Loader.Null)
-                        voiceScreen.setSource("VoiceScreen.qml", { voice: root.app.voice })
+                        voiceScreen.setSource("VoiceScreen.qml", { voice: root.app.voice, maya: root.app.maya, settings: root.settings })
                 }
             }
         }
