@@ -135,6 +135,9 @@ TEST_F(ServerConnectionTest, AStartWhileTheServerIsAwayBindsTheAccountsOnceItAns
     connectApp(url);
     ASSERT_TRUE(app->waitFor([&] { return line().state() == ServerConnection::Offline; }));
     EXPECT_TRUE(line().reason().startsWith("cannot connect to")) << line().reason().toStdString();
+    // The sign-in screen says so too.
+    EXPECT_TRUE(app->visible("ServerOfflineBanner"));
+    EXPECT_EQ(app->text("ServerOfflineText"), line().line());
     // a tap on the line tries at once
     app->click("ServerStateButton");
     ASSERT_TRUE(app->waitFor([&] { return line().state() == ServerConnection::Offline; }));
@@ -143,6 +146,7 @@ TEST_F(ServerConnectionTest, AStartWhileTheServerIsAwayBindsTheAccountsOnceItAns
     nextTry();
     ASSERT_TRUE(app->waitFor([&] { return line().state() == ServerConnection::Connected; }));
     ASSERT_TRUE(app->waitForFirstSignInCheck());
+    EXPECT_FALSE(app->visible("ServerOfflineBanner"));
     EXPECT_EQ(app->controller->session()->dependencyStatus.load(), 0);
     EXPECT_TRUE(app->visible("PanelSignIn"));
 }
