@@ -13,7 +13,7 @@
 
 #include "src/community/communitytabs.h"
 #include "src/connection/serverconnection.h"
-#include "src/connection/watcheddatabase.h"
+#include "client/watcheddatabase.h"
 #include "src/community/inbox.h"
 #include "src/community/jobsboard.h"
 #include "src/community/playersboard.h"

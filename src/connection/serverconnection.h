@@ -14,7 +14,7 @@
 #include <QString>
 #include <memory>
 
-#include "src/connection/watcheddatabase.h"
+#include "client/watcheddatabase.h"
 #include "src/core/scheduler.h"
 #include "src/core/session.h"
 

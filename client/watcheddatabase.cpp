@@ -1,4 +1,4 @@
-#include "src/connection/watcheddatabase.h"
+#include "client/watcheddatabase.h"
 
 namespace quorin {
 
