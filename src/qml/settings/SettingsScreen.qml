@@ -240,9 +240,11 @@ Rectangle {
                     onClicked: root.accounts.sendVerificationEmail()
                 }
                 Text {
+                    objectName: "CaCertLabel"
                     width: parent.width
                     textFormat: Text.PlainText
                     wrapMode: Text.WordWrap
+                    Accessible.name: text
                     text: qsTr("Certificate authority file, for a studio server with its own certificates (used from the next start)")
                     font.family: Style.fontFamily
                     font.pixelSize: Style.fontSmall
