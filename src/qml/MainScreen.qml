@@ -55,6 +55,7 @@ Rectangle {
                 spacing: 0
                 Layout.fillWidth: true
                 Text {
+                    textFormat: Text.PlainText
                     text: "Quorin"
                     font.family: Style.fontFamily
                     font.pixelSize: Style.fontTitle + 2
@@ -62,6 +63,7 @@ Rectangle {
                     color: Style.ink
                 }
                 Text {
+                    textFormat: Text.PlainText
                     text: "Script library"
                     font.family: Style.fontFamily
                     font.pixelSize: Style.fontSmall
@@ -119,6 +121,7 @@ Rectangle {
                     Layout.fillWidth: true
                     spacing: 8
                     Text {
+                        textFormat: Text.PlainText
                         text: "Categories"
                         Layout.preferredWidth: 128
                         font.family: Style.fontFamily
@@ -129,6 +132,7 @@ Rectangle {
                         opacity: 0.75
                     }
                     Text {
+                        textFormat: Text.PlainText
                         text: "Columns"
                         font.family: Style.fontFamily
                         font.pixelSize: Style.fontSmall
@@ -173,6 +177,7 @@ Rectangle {
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         text: Math.round(cellSize.value)
                         Layout.preferredWidth: 16
                         font.family: Style.fontFamily
@@ -297,6 +302,7 @@ Rectangle {
                             }
                             Text {
                                 objectName: "ScriptListEmptyText"
+                                textFormat: Text.PlainText
                                 width: parent.width
                                 horizontalAlignment: Text.AlignHCenter
                                 wrapMode: Text.WordWrap
@@ -311,6 +317,7 @@ Rectangle {
                 }
 
                 Text {
+                    textFormat: Text.PlainText
                     text: "Maya windows"
                     font.family: Style.fontFamily
                     font.pixelSize: Style.fontSmall
@@ -350,6 +357,7 @@ Rectangle {
                             }
                         }
                         contentItem: Text {
+                            textFormat: Text.PlainText
                             text: edge.atRight ? "›" : "‹"
                             horizontalAlignment: edge.atRight ? Text.AlignRight : Text.AlignLeft
                             verticalAlignment: Text.AlignVCenter
@@ -400,6 +408,7 @@ Rectangle {
                                 Accessible.name: modelData[1]
                                 onClicked: root.maya.sendShortCommand(modelData[2])
                                 Text {
+                                    textFormat: Text.PlainText
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     y: 16
                                     text: parent.caption.split(" ").map(w => w[0]).join("")

@@ -52,6 +52,7 @@ Item {
         Text {
             id: stateText
             objectName: "MayaStateText"
+            textFormat: Text.PlainText
             anchors.left: dot.right
             anchors.leftMargin: 8
             anchors.right: action.left
@@ -68,6 +69,7 @@ Item {
         }
         Text {
             id: action
+            textFormat: Text.PlainText
             anchors.right: parent.right
             anchors.rightMargin: 14
             anchors.verticalCenter: parent.verticalCenter
@@ -104,6 +106,7 @@ Item {
         Text {
             id: noticeText
             objectName: "MayaNoticeText"
+            textFormat: Text.PlainText
             anchors.fill: parent
             anchors.margins: 8
             anchors.leftMargin: 12

@@ -42,6 +42,7 @@ RecordingCanvas {
         RowLayout {
             Layout.fillWidth: true
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: qsTr("Voice commands")
                 textFormat: Text.PlainText
@@ -62,6 +63,7 @@ RecordingCanvas {
 
         Text {
             objectName: "resultText"
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             Layout.preferredHeight: 96
             text: root.voice.text
