@@ -59,7 +59,6 @@ Item {
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
             text: root.maya.line
-            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             maximumLineCount: 3
             elide: Text.ElideRight
@@ -74,7 +73,6 @@ Item {
             anchors.rightMargin: 14
             anchors.verticalCenter: parent.verticalCenter
             text: root.link === 2 ? "Change" : "Connect"
-            textFormat: Text.PlainText
             visible: root.link !== 1
             font.family: Style.fontFamily
             font.pixelSize: Style.fontSmall + 1

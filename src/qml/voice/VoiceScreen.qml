@@ -45,7 +45,6 @@ RecordingCanvas {
                 textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: qsTr("Voice commands")
-                textFormat: Text.PlainText
                 font.family: Style.fontFamily
                 font.pixelSize: Style.fontTitle
                 font.bold: true
@@ -67,7 +66,6 @@ RecordingCanvas {
             Layout.fillWidth: true
             Layout.preferredHeight: 96
             text: root.voice.text
-            textFormat: Text.PlainText
             font.family: Style.fontFamily
             font.pixelSize: Style.fontTitle
             color: Style.ink
