@@ -20,6 +20,7 @@
 #include "src/core/appservices.h"
 #include "src/core/ports/ports.h"
 #include "src/core/scheduler.h"
+#include "src/game/duelarena.h"
 #include "src/maya/mayalink.h"
 #include "src/accounts/accounts.h"
 #include "src/avatar/avatars.h"
@@ -75,6 +76,9 @@ class App : public QObject {
     // avatar
     /// @brief The avatars: the own one, the editor, the four-facing displays' counters.
     Q_PROPERTY(quorin::Avatars* avatars READ avatars CONSTANT)
+    // game
+    /// @brief Duels: the duel screen and its result panel.
+    Q_PROPERTY(quorin::DuelArena* duels READ duels CONSTANT)
 
 public:
     // `scheduler` replaces the Qt timers (a test's manual clock); null: Qt timers.
@@ -108,6 +112,8 @@ public:
     Tutorials* tutorials() const { return m_tutorials; }
     // avatar
     Avatars* avatars() const { return m_avatars; }
+    // game
+    DuelArena* duels() const { return m_duels; }
 
 private:
     // connection: the features' database is the given one, watched.
@@ -142,6 +148,8 @@ private:
     Tutorials* m_tutorials = nullptr;
     // avatar
     Avatars* m_avatars = nullptr;
+    // game
+    DuelArena* m_duels = nullptr;
 };
 
 }  // namespace quorin
