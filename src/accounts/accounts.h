@@ -44,6 +44,9 @@ class Accounts : public QObject, public ports::AccountSession {
     Q_PROPERTY(bool termsAccepted READ termsAccepted NOTIFY termsChanged)
     /// @brief Why the last password change failed; empty while none did.
     Q_PROPERTY(QString changePasswordError READ changePasswordError NOTIFY changePasswordErrorChanged)
+    /// @brief The signed-in address and whether the server had it verified at the last sign-in.
+    Q_PROPERTY(QString email READ email NOTIFY userChanged)
+    Q_PROPERTY(bool emailVerified READ emailVerified NOTIFY userChanged)
     /// @brief The forms' fields as typed.
     Q_PROPERTY(QString signInEmail MEMBER m_signInEmail NOTIFY formChanged)
     Q_PROPERTY(QString signInPassword MEMBER m_signInPassword NOTIFY formChanged)
@@ -82,6 +85,8 @@ public:
     QString changePasswordError() const { return m_changeError; }
     QString mailFolder() const;
     Pending pending() const { return m_pending; }
+    QString email() const { return m_email; }
+    bool emailVerified() const { return m_emailVerified; }
 
     // The signed-in state as the session's check found it: the sign-in screen while nobody is
     // signed in, neither account screen once someone is.
@@ -136,6 +141,7 @@ Q_SIGNALS:
     void termsChanged();
     void changePasswordErrorChanged();
     void formChanged();
+    void userChanged();
     // The user signed out (the settings screen closes).
     void signedOut();
 
@@ -174,6 +180,8 @@ private:
     bool m_isToggleClick = false;
     Pending m_pending = Pending::None;
     QString m_changeError;
+    QString m_email;
+    bool m_emailVerified = false;
     QString m_signInEmail, m_signInPassword;
     QString m_signUpEmail, m_signUpPassword, m_signUpUsername;
     QString m_resetEmail;

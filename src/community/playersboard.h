@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "client/database.h"
 #include "src/community/playersrows.h"
 #include "src/community/rowsmodel.h"
 #include "src/core/ports/profiles.h"
@@ -269,6 +270,13 @@ private:
     bool m_liked = false;
     bool m_profileTutorial = false;
     QString m_searchText;
+    // The open profile's record and the signed-in player's follow list, followed live while
+    // the profile is open and the list has been read (their counters and rows follow them).
+    void followProfileRecord();
+    void followFollowing();
+    std::unique_ptr<Subscription> m_profileStream;
+    std::unique_ptr<Subscription> m_followingStream;
+    std::string m_followingOf;  // whose follow list m_followingStream follows
 };
 
 }  // namespace quorin

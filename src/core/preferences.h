@@ -62,6 +62,12 @@ inline constexpr std::string_view REMEMBER_ME = "REMEMBER_ME";
 // How the user last signed in (LoginType); None after a sign-out.
 inline constexpr std::string_view LOGGED = "LOGGED";
 inline constexpr std::string_view Email = "Email";
+// The certificate authority file a studio's own server certificates are checked against
+// (empty: the system's authorities); read when the app starts.
+inline constexpr std::string_view ServerCaCert = "ServerCaCert";
+// 1 while the app connects to the stored Maya address by itself (at start and after a drop):
+// set by a connection that stood, cleared by Disconnect.
+inline constexpr std::string_view MayaReconnect = "MayaReconnect";
 // Where an earlier version kept the remembered password in the clear; read once at start,
 // moved into the credential store and deleted.
 inline constexpr std::string_view LegacyPwd = "Pwd";

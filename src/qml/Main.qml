@@ -36,7 +36,7 @@ Window {
         objectName: "MainCanvas"
         anchors.fill: parent
 
-        MainScreen { controller: root.controller; settings: root.settings; maya: root.app.maya; voice: root.app.voice; inbox: root.app.inbox; library: root.app.library }
+        MainScreen { controller: root.controller; settings: root.settings; maya: root.app.maya; voice: root.app.voice; inbox: root.app.inbox; library: root.app.library; connection: root.app.connection }
         SettingsScreen {
             app: root.app
             controller: root.controller
@@ -71,6 +71,36 @@ Window {
         Item { objectName: "PanelPhoneSignIn"; anchors.fill: parent; visible: false }
         SignUpPanel { accounts: root.app.accounts; tutorials: root.app.tutorials; settings: root.settings }
         SignInPanel { accounts: root.app.accounts; settings: root.settings }
+        // Over the account screens: the server is not reached (the main screen has the full line).
+        Rectangle {
+            objectName: "ServerOfflineBanner"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 10
+            height: offlineText.implicitHeight + 16
+            radius: 12
+            color: root.app.connection.state === 1 ? "#7a5a12" : "#8c2f2a"
+            visible: root.app.connection.shown && root.app.connection.state !== 0
+                     && (root.app.accounts.signInShown || root.app.accounts.signUpShown)
+            Accessible.role: Accessible.Button
+            Accessible.name: root.app.connection.line
+            Text {
+                id: offlineText
+                objectName: "ServerOfflineText"
+                anchors.fill: parent
+                anchors.margins: 8
+                anchors.leftMargin: 12
+                anchors.rightMargin: 12
+                text: root.app.connection.line
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.family: Style.fontFamily
+                font.pixelSize: Style.fontSmall + 1
+                color: "#ffffff"
+            }
+            MouseArea { anchors.fill: parent; onClicked: root.app.connection.retryNow() }
+        }
         ResetPasswordPanel { accounts: root.app.accounts; settings: root.settings }
         ChangePasswordPanel { accounts: root.app.accounts; settings: root.settings }
         LoadingCover {
@@ -118,7 +148,7 @@ Window {
                 target: root.app.voice
                 function onScreenOpenChanged() {
                     if (root.app.voice.screenOpen && voiceScreen.status === Loader.Null)
-                        voiceScreen.setSource("VoiceScreen.qml", { voice: root.app.voice })
+                        voiceScreen.setSource("VoiceScreen.qml", { voice: root.app.voice, maya: root.app.maya, settings: root.settings })
                 }
             }
         }

@@ -18,6 +18,8 @@ Rectangle {
     property VoiceCommands voice: null
     // The inbox, whose unread count the message button shows.
     property Inbox inbox: null
+    // The connection to the server, whose line shows above the Maya one.
+    property ServerConnection connection: null
 
     objectName: "canvas"
     anchors.fill: parent
@@ -420,6 +422,16 @@ Rectangle {
                     }
                 }
             }
+        }
+
+        // ---- The server connection, when there is a server
+        ServerStatusBar {
+            Layout.fillWidth: true
+            Layout.leftMargin: 10
+            Layout.rightMargin: 10
+            Layout.topMargin: 8
+            visible: root.connection !== null && root.connection.shown
+            connection: root.connection
         }
 
         // ---- The Maya connection and the notices of its runs

@@ -259,10 +259,53 @@ TEST_F(AccountsTest, FailedSignInsLogTheirErrorAndShowThePopup) {
         EXPECT_EQ(app->text("PopupTitle"), "Error Message");
         EXPECT_EQ(app->text("PopupMessage"),
                   "SigninAsync encountered an error.\n Please check log for more detail.");
+        EXPECT_TRUE(app->text("PopupDetail").startsWith("The e-mail or the password is not right."))
+            << app->text("PopupDetail").toStdString();
+        EXPECT_TRUE(app->visible("PopupDetail"));
         EXPECT_TRUE(app->waitFor([&] { return app->visible("PanelSignIn"); }));
         EXPECT_EQ(AppLog::instance().text().find(c.pwd), std::string::npos);
     }
     EXPECT_FALSE(app->prefs().hasKey(PrefKey::Email)) << "a failed sign-in stored credentials";
+}
+
+TEST_F(AccountsTest, EmptyFieldsKeepTheirMessageAndNameWhatIsMissing) {
+    start(*app);
+    struct Case {
+        const char* email;
+        const char* pwd;
+        const char* user;  // null: the sign-in form
+        const char* message;
+        const char* detail;
+    };
+    const std::vector<Case> cases = {
+        {"  ", "pw", nullptr, "Email or Password is null",
+         "Type your e-mail address. Spaces alone do not count."},
+        {"", " ", nullptr, "Email or Password is null",
+         "Type your e-mail address and your password. Spaces alone do not count."},
+        {"a@example.com", "secret-1", " ", "Email or Pwd or Username is null",
+         "Type a user name. Spaces alone do not count."},
+        {"", "", "Ada", "Email or Pwd or Username is null",
+         "Type your e-mail address and a password. Spaces alone do not count."},
+    };
+    for (const Case& c : cases) {
+        if (c.user) {
+            app->setText("txtSignUpEmail", c.email);
+            app->setText("ipfSignUpPwd", c.pwd);
+            app->setText("txtSignUpUsername", c.user);
+            app->controller->SignUp_Click();
+        } else {
+            signIn(*app, c.email, c.pwd);
+        }
+        EXPECT_EQ(app->text("PopupTitle"), "Error Message");
+        EXPECT_EQ(app->text("PopupMessage").toStdString(), c.message);
+        EXPECT_EQ(app->text("PopupDetail").toStdString(), c.detail);
+        app->controller->OK_Click();
+    }
+    app->controller->ForgotPassword_Click();
+    app->setText("ipfResetPassword", " ");
+    app->controller->SendPasswordResetEmail();
+    EXPECT_EQ(app->text("PopupMessage"), "Email can't be empty");
+    EXPECT_TRUE(app->text("PopupDetail").startsWith("Type the e-mail address of your account"));
 }
 
 TEST_F(AccountsTest, SignInWithRememberMeSignsInAgainFromTheCredentialFile) {
@@ -518,6 +561,12 @@ TEST_F(AccountsTest, ResetMailAndVerificationMail) {
     ASSERT_TRUE(app->waitFor([&] {
         return contains(linesSince(before), "[SendVerificationEmail] Email sent successfully.");
     })) << lastLines(3);
+    ASSERT_TRUE(app->waitFor([&] { return app->visible("PanelPopup"); }));
+    EXPECT_EQ(app->text("PopupTitle"), "Information");
+    EXPECT_EQ(app->text("PopupMessage"), "Verification e-mail sent.");
+    EXPECT_TRUE(app->text("PopupDetail").startsWith("It went to reset@example.com."));
+    app->controller->OK_Click();
+    EXPECT_EQ(app->text("EmailVerifiedText"), "reset@example.com is not verified yet.");
     app->controller->Logout_Click();
     ASSERT_TRUE(app->waitFor([&] { return app->visible("PanelSignIn"); }));
 
@@ -767,6 +816,13 @@ TEST_F(SignUpFailureTest, EachFailureShowsItsReasonInAPopup) {
     EXPECT_EQ(failedSignUp(*remote, "late@example.com", "secret-1"),
               "The server cannot be reached, so no account was created. Check your connection "
               "and try again.");
+    remote->controller->GotoSignIn();
+    signIn(*remote, "taken@example.com", "secret-1");
+    ASSERT_TRUE(remote->waitFor([&] { return remote->visible("PanelPopup"); }, 10000));
+    EXPECT_EQ(remote->text("PopupMessage"),
+              "SigninAsync encountered an error.\n Please check log for more detail.");
+    EXPECT_TRUE(remote->text("PopupDetail").startsWith("The server cannot be reached: cannot connect to http"))
+        << remote->text("PopupDetail").toStdString();
 }
 
 TEST_F(SignUpFailureTest, AServerThatNeverAnsweredIsSaidSo) {

@@ -316,6 +316,41 @@ TEST_F(PlayersScreenTest, FollowingListsThePlayerAndUnfollowingNeverGoesBelowZer
     screenshot("players-social");
 }
 
+// Another player, signed in elsewhere, likes and follows the artist while the artist's own
+// profile is open; the artist's follow list changes on another device while the social tab is
+// open. Both screens follow their records without a tap.
+TEST_F(PlayersScreenTest, AnOpenProfileAndTheSocialListFollowTheirRecordsLive) {
+    seedMe(10);
+    const test::TestUser bea = server.signUp("bea@example.com", "bea-pass-1");
+    asMaintainer("PATCH", "/", {{"users/" + bea.uid, record("Bea", 5)}});
+    started();
+    openSocial();
+    EXPECT_EQ(players().followed()->count(), 0);
+    QQuickItem* p = open(uid);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(textOf(p, "PlayerLikesText"), "0 Likes");
+    EXPECT_EQ(textOf(p, "PlayerProfileFollowersText"), "0");
+
+    auto asBea = [&](const Value& body) {
+        test::Reply r = server.db("PATCH", "/", &bea, body.dump());
+        ASSERT_EQ(r.status, 200) << r.text;
+    };
+    asBea({{"users/" + uid + "/likes", 1},
+           {"users/" + uid + "/score", 13},
+           {"likes/" + bea.uid + "/" + uid, true}});
+    ASSERT_TRUE(app->waitFor([&] { return textOf(p, "PlayerLikesText") == "1 Likes"; }))
+        << textOf(p, "PlayerLikesText").toStdString();
+    EXPECT_EQ(textOf(p, "PlayerProfileScoreText"), "13");
+    asBea({{"users/" + bea.uid + "/following/" + uid, "artist"}, {"users/" + uid + "/followers", 1}});
+    ASSERT_TRUE(app->waitFor([&] { return textOf(p, "PlayerProfileFollowersText") == "1"; }));
+    app->controller->closePlayerProfile(p);
+
+    // The artist follows Bea from another device: the social list takes her.
+    asMaintainer("PATCH", "/", {{"users/" + uid + "/following/" + bea.uid, "Bea"}});
+    ASSERT_TRUE(app->waitFor([&] { return players().followed()->count() == 1; }));
+    EXPECT_EQ(players().followed()->value(0, "username").toString(), "Bea");
+}
+
 TEST_F(PlayersScreenTest, APublicScriptRunByAnotherPlayerCountsForBoth) {
     seedMe(10);
     asMaintainer(

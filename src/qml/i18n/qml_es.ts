@@ -2,6 +2,61 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="es">
 <context>
+    <name>AccountRules</name>
+    <message>
+        <source>The server cannot be reached: %1. Check your connection; the app tries again by itself.</source>
+        <translation>No se puede contactar con el servidor: %1. Comprueba tu conexión; la app lo vuelve a intentar sola.</translation>
+    </message>
+    <message>
+        <source>The sign-in was interrupted before the server answered. Try again.</source>
+        <translation>El inicio de sesión se interrumpió antes de que respondiera el servidor. Vuelve a intentarlo.</translation>
+    </message>
+    <message>
+        <source>The e-mail or the password is not right. Check both and try again, or use &quot;Forgot password&quot; to set a new password.</source>
+        <translation>El correo o la contraseña no son correctos. Compruébalos y vuelve a intentarlo, o usa «¿Olvidaste la contraseña?» para poner una nueva.</translation>
+    </message>
+    <message>
+        <source>That is not an e-mail address. Check it and try again.</source>
+        <translation>Eso no es una dirección de correo. Compruébala y vuelve a intentarlo.</translation>
+    </message>
+    <message>
+        <source>This account has been switched off. Ask the studio&apos;s administrator.</source>
+        <translation>Esta cuenta está desactivada. Pregunta al administrador del estudio.</translation>
+    </message>
+    <message>
+        <source>Too many attempts from this device. Wait a few minutes and try again.</source>
+        <translation>Demasiados intentos desde este dispositivo. Espera unos minutos y vuelve a intentarlo.</translation>
+    </message>
+    <message>
+        <source>The sign-in failed (%1).</source>
+        <translation>El inicio de sesión ha fallado (%1).</translation>
+    </message>
+    <message>
+        <source>The request was interrupted. Try again.</source>
+        <translation>La petición se interrumpió. Vuelve a intentarlo.</translation>
+    </message>
+    <message>
+        <source>No e-mail was sent (%1).</source>
+        <translation>No se ha enviado ningún correo (%1).</translation>
+    </message>
+    <message>
+        <source>Your session has ended. Sign in again, then send the e-mail.</source>
+        <translation>Tu sesión ha terminado. Vuelve a iniciar sesión y luego envía el correo.</translation>
+    </message>
+    <message>
+        <source> and </source>
+        <translation> y </translation>
+    </message>
+    <message>
+        <source>, </source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>Type %1. Spaces alone do not count.</source>
+        <translation>Escribe %1. Los espacios solos no cuentan.</translation>
+    </message>
+</context>
+<context>
     <name>AddScriptPanel</name>
     <message>
         <source>Script from Maya</source>
@@ -247,10 +302,6 @@
         <translation>Dirección</translation>
     </message>
     <message>
-        <source>Address, e.g. 192.168.1.20 or maya-pc.local</source>
-        <translation>Dirección, p. ej. 192.168.1.20 o maya-pc.local</translation>
-    </message>
-    <message>
         <source>Port</source>
         <translation>Puerto</translation>
     </message>
@@ -265,6 +316,14 @@
     <message>
         <source>Connect</source>
         <translation>Conectar</translation>
+    </message>
+    <message>
+        <source>e.g. localhost or 192.168.1.20</source>
+        <translation>p. ej. localhost o 192.168.1.20</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>Desconectar</translation>
     </message>
 </context>
 <context>
@@ -1231,6 +1290,26 @@
         <source>Edit avatar</source>
         <translation>Editar el avatar</translation>
     </message>
+    <message>
+        <source>%1 is verified.</source>
+        <translation>%1 está verificada.</translation>
+    </message>
+    <message>
+        <source>%1 is not verified yet.</source>
+        <translation>%1 aún no está verificada.</translation>
+    </message>
+    <message>
+        <source>Certificate authority file, for a studio server with its own certificates (used from the next start)</source>
+        <translation>Archivo de la autoridad de certificación, para un servidor de estudio con sus propios certificados (se usa desde el próximo inicio)</translation>
+    </message>
+    <message>
+        <source>/path/to/studio-ca.pem</source>
+        <translation>/ruta/a/ca-del-estudio.pem</translation>
+    </message>
+    <message>
+        <source>Certificate authority file</source>
+        <translation>Archivo de la autoridad de certificación</translation>
+    </message>
 </context>
 <context>
     <name>SignInPanel</name>
@@ -1467,6 +1546,26 @@
         <source>Run</source>
         <translation>Ejecutar</translation>
     </message>
+    <message>
+        <source>Heard: “%1”</source>
+        <translation>Oído: «%1»</translation>
+    </message>
+    <message>
+        <source>Runs: %1</source>
+        <translation>Ejecuta: %1</translation>
+    </message>
+    <message>
+        <source>No script name contains it.</source>
+        <translation>Ningún nombre de script lo contiene.</translation>
+    </message>
+    <message>
+        <source>Result: %1</source>
+        <translation>Resultado: %1</translation>
+    </message>
+    <message>
+        <source>Result: waiting for Maya…</source>
+        <translation>Resultado: esperando a Maya…</translation>
+    </message>
 </context>
 <context>
     <name>quorin::Accounts</name>
@@ -1556,6 +1655,50 @@
         <source>Password updated successfully.</source>
         <translation>Contraseña actualizada correctamente.</translation>
     </message>
+    <message>
+        <source>your e-mail address</source>
+        <translation>tu dirección de correo</translation>
+    </message>
+    <message>
+        <source>your password</source>
+        <translation>tu contraseña</translation>
+    </message>
+    <message>
+        <source>it has not answered since the app started</source>
+        <translation>no ha respondido desde que se abrió la app</translation>
+    </message>
+    <message>
+        <source>a password</source>
+        <translation>una contraseña</translation>
+    </message>
+    <message>
+        <source>a user name</source>
+        <translation>un nombre de usuario</translation>
+    </message>
+    <message>
+        <source>Type the e-mail address of your account; the link to set a new password goes there.</source>
+        <translation>Escribe la dirección de correo de tu cuenta; allí llegará el enlace para poner una contraseña nueva.</translation>
+    </message>
+    <message>
+        <source>The password reset e-mail was not sent.</source>
+        <translation>No se ha enviado el correo para restablecer la contraseña.</translation>
+    </message>
+    <message>
+        <source>The new password and its confirmation differ (letter case counts). Type the same new password in both fields.</source>
+        <translation>La contraseña nueva y su confirmación no coinciden (las mayúsculas cuentan). Escribe la misma contraseña nueva en los dos campos.</translation>
+    </message>
+    <message>
+        <source>Verification e-mail sent.</source>
+        <translation>Correo de verificación enviado.</translation>
+    </message>
+    <message>
+        <source>It went to %1. Open the link in it to verify the address; the settings show it as verified after your next sign-in.</source>
+        <translation>Se ha enviado a %1. Abre el enlace que contiene para verificar la dirección; los ajustes la mostrarán verificada tras tu próximo inicio de sesión.</translation>
+    </message>
+    <message>
+        <source>The verification e-mail was not sent.</source>
+        <translation>No se ha enviado el correo de verificación.</translation>
+    </message>
 </context>
 <context>
     <name>quorin::Client</name>
@@ -1604,6 +1747,13 @@
     <message>
         <source>This duel was not counted: %1</source>
         <translation>Este duelo no se ha contado: %1</translation>
+    </message>
+</context>
+<context>
+    <name>quorin::MayaLink</name>
+    <message>
+        <source>Not connected to Maya at %1:%2; trying again by itself</source>
+        <translation>Sin conexión con Maya en %1:%2; se vuelve a intentar sola</translation>
     </message>
 </context>
 <context>
@@ -1694,6 +1844,13 @@
     <message>
         <source>Select %1 objects</source>
         <translation>Seleccionar %1 objetos</translation>
+    </message>
+</context>
+<context>
+    <name>quorin::VoiceCommands</name>
+    <message>
+        <source>%1 in %2</source>
+        <translation>%1 en %2</translation>
     </message>
 </context>
 </TS>

@@ -406,6 +406,19 @@ Rectangle {
                     text: qsTr("Change password")
                     onClicked: root.accounts.openChangePassword()
                 }
+                Text {
+                    objectName: "EmailVerifiedText"
+                    width: parent.width
+                    textFormat: Text.PlainText
+                    wrapMode: Text.WordWrap
+                    text: root.accounts.emailVerified
+                          ? qsTr("%1 is verified.").arg(root.accounts.email)
+                          : qsTr("%1 is not verified yet.").arg(root.accounts.email)
+                    font.family: Style.fontFamily
+                    font.pixelSize: Style.fontBody
+                    color: root.accounts.emailVerified ? Style.ink : Style.inkSoft
+                    Accessible.name: text
+                }
                 AppButton {
                     objectName: "SendVerificationEmailButton"
                     width: parent.width
@@ -449,6 +462,26 @@ Rectangle {
                     font.family: Style.fontFamily
                     font.pixelSize: Style.fontSmall
                     color: Style.inkSoft
+                }
+                Text {
+                    objectName: "CaCertLabel"
+                    width: parent.width
+                    textFormat: Text.PlainText
+                    wrapMode: Text.WordWrap
+                    Accessible.name: text
+                    text: qsTr("Certificate authority file, for a studio server with its own certificates (used from the next start)")
+                    font.family: Style.fontFamily
+                    font.pixelSize: Style.fontSmall
+                    color: Style.inkSoft
+                }
+                AppField {
+                    objectName: "CaCertField"
+                    width: parent.width
+                    accent: root.settings.accent
+                    text: root.app.connection.caCertFile
+                    placeholderText: qsTr("/path/to/studio-ca.pem")
+                    Accessible.name: qsTr("Certificate authority file")
+                    onEditingFinished: root.app.connection.caCertFile = text
                 }
                 AppButton {
                     objectName: "ShowLogButton"
