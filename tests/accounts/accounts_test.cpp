@@ -134,6 +134,7 @@ TEST_F(AccountsTest, SignUpWritesTheWholeProvisioningMapAndCopiesTheDefaultSet) 
 /users/U/publicClicks/ = 0
 /users/U/scripts/ = 0
 /users/U/username/ = "  Ada L "
+/users/U/usernameLower/ = "  ada l "
 /users/U/video/ = ""
 /users/U/company/ = ""
 /users/U/title/ = ""
