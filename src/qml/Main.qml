@@ -68,8 +68,10 @@ Window {
         LoadingCover {
             id: libraryCover
             objectName: "LoadingPanel"
-            caption: "Loading your library…"
+            caption: qsTr("Loading your library…")
             accent: root.settings.accent
+            // Taps go on reaching the library while it is read again.
+            blocking: false
             // Shown while the library is read again.
             Connections {
                 target: root.app.library
@@ -126,6 +128,7 @@ Window {
         AddScriptPanel {
             draft: root.app.library.draft
             library: root.app.library
+            accent: root.settings.accent
             visible: draft !== null
             z: Layers.scriptDraft
         }

@@ -117,8 +117,9 @@ Rectangle {
                     Layout.fillWidth: true
                     spacing: 8
                     Text {
-                        text: "Categories"
-                        Layout.preferredWidth: 128
+                        text: qsTr("Categories")
+                        textFormat: Text.PlainText
+                        Layout.preferredWidth: categoryColumn.width
                         font.family: Style.fontFamily
                         font.pixelSize: Style.fontSmall
                         font.bold: true
@@ -127,7 +128,8 @@ Rectangle {
                         opacity: 0.75
                     }
                     Text {
-                        text: "Columns"
+                        text: qsTr("Columns")
+                        textFormat: Text.PlainText
                         font.family: Style.fontFamily
                         font.pixelSize: Style.fontSmall
                         font.bold: true
@@ -171,26 +173,48 @@ Rectangle {
                         }
                     }
                     Text {
+                        objectName: "ColumnsValue"
                         text: Math.round(cellSize.value)
+                        textFormat: Text.PlainText
                         Layout.preferredWidth: 16
                         font.family: Style.fontFamily
                         font.pixelSize: Style.fontBody
                         font.bold: true
                         color: Style.ink
                     }
+                    // The slider sets the most columns; a narrow window shows fewer, and says so.
+                    Text {
+                        objectName: "ColumnsFitNote"
+                        visible: scripts.columns < root.library.columns
+                        text: qsTr("%n fit(s)", "", scripts.columns)
+                        textFormat: Text.PlainText
+                        Accessible.name: text
+                        font.family: Style.fontFamily
+                        font.pixelSize: Style.fontSmall
+                        color: Style.ink
+                        opacity: 0.7
+                    }
                 }
 
-                // Filters the listed scripts by name as it is typed; the arrows move the
-                // selection, Return runs the selected script, Ctrl+F comes here.
+                // Searches the whole library as it is typed (every category, the default set
+                // and the maker's set); the arrows move the selection, Return runs the selected
+                // hit, Ctrl+F comes here. Picking a category ends the search.
                 AppField {
                     id: scriptSearch
                     objectName: "ScriptSearchField"
                     Layout.fillWidth: true
-                    Layout.leftMargin: 138
+                    Layout.leftMargin: categoryColumn.width + 10
                     implicitHeight: 38
                     accent: root.settings.accent
-                    placeholderText: "Search scripts (Ctrl+F)"
+                    placeholderText: qsTr("Search all scripts (Ctrl+F)")
+                    Accessible.name: qsTr("Search all scripts")
                     onTextChanged: root.library.filterScripts(text)
+                    Connections {
+                        target: root.library
+                        function onSearchTextChanged() {
+                            if (root.library.searchText === "") scriptSearch.text = ""
+                        }
+                    }
                     Keys.onUpPressed: root.library.moveScriptSelection(-1)
                     Keys.onDownPressed: root.library.moveScriptSelection(1)
                     Keys.onReturnPressed: root.library.runSelectedScript()
@@ -207,8 +231,10 @@ Rectangle {
                     spacing: 10
 
                     // The primeset button, then one button per category; a tap lists its scripts.
+                    // Narrower in a narrow window, so that the grid keeps room for a readable row.
                     ColumnLayout {
-                        Layout.preferredWidth: 128
+                        id: categoryColumn
+                        Layout.preferredWidth: Math.round(Math.max(96, Math.min(128, (parent.width - 10) * 0.32)))
                         Layout.fillWidth: false
                         Layout.fillHeight: true
                         spacing: 6
@@ -241,12 +267,13 @@ Rectangle {
                         }
                     }
 
-                    // The listed scripts in as many columns as the slider says; only the rows
-                    // in view are made.
+                    // The listed scripts in as many columns as the slider says and the width
+                    // holds (a row narrower than the library's least width cannot show its
+                    // name); only the rows in view are made.
                     GridView {
                         id: scripts
                         objectName: "scriptScrollView"
-                        readonly property int columns: root.library.columns
+                        readonly property int columns: Math.min(root.library.columns, root.library.columnsFitting(width))
                         readonly property real gap: 8
                         Layout.fillWidth: true
                         Layout.fillHeight: true
@@ -270,11 +297,12 @@ Rectangle {
                                 width: (scripts.width - (scripts.columns - 1) * scripts.gap) / scripts.columns
                                 height: cell.height - scripts.gap
                                 name: cell.model.name
+                                place: cell.model.place
                                 icon: cell.model.icon.toString() !== "" ? cell.model.icon : "images/script.svg"
                                 selected: cell.model.selected
                                 onRun: root.library.runScript(cell.index)
                                 // The maker's scripts' menu opens at the button, an own script's at its row.
-                                onMenu: (button) => root.library.openScriptMenu(cell.index, root.library.primesetListed ? button : scriptRow)
+                                onMenu: (button) => root.library.openScriptMenu(cell.index, cell.model.primeset ? button : scriptRow)
                             }
                         }
                         // Return runs the selected row: it is kept in view.

@@ -82,8 +82,19 @@ TEST_P(LibraryStoringTest, ANewScriptIsTypedAndStoredAsOneFromMaya) {
     EXPECT_EQ(child(p, "Dropdown")->property("currentText").toString(), "Animation");
 
     child(p, "nameText")->setProperty("text", "Hello");
-    child(p, "ScriptCodeText")->setProperty("text", "print \"héllo\";");
+    // The code box numbers its lines; in Python Tab indents with four spaces, in MEL it is a tab.
+    QQuickItem* code = child(p, "ScriptCodeText");
+    code->setProperty("text", "def f():\n");
+    code->setProperty("cursorPosition", 9);
+    code->forceActiveFocus();
+    key(Qt::Key_Tab);
+    EXPECT_EQ(code->property("text").toString(), "def f():\n    ");
+    EXPECT_EQ(child(p, "ScriptCodeLineNumbers")->childItems().size() - 1, 2);  // and its Repeater
     child(p, "LanguageChoice")->setProperty("currentIndex", 1);
+    code->setProperty("text", "");
+    key(Qt::Key_Tab);
+    EXPECT_EQ(code->property("text").toString(), "\t");
+    code->setProperty("text", "print \"héllo\";");
     child(p, "descriptionText")->setProperty("text", "Says hello");
     screenshot("library-new-script");
     click(child(p, "OkScriptButton"));
@@ -301,50 +312,73 @@ TEST_F(LibraryAuthoringTest, ScriptsFromMayaWaitTheirTurnAndNoneOverwritesTheOne
     EXPECT_EQ(read(small + "Animation/Second").dump(), "null");
 }
 
-TEST_F(LibraryAuthoringTest, SearchFiltersTheListAsTypedAndTheKeysRunTheSelection) {
+TEST_F(LibraryAuthoringTest, SearchFindsScriptsAcrossTheLibraryAndTheKeysRunTheSelection) {
     seedLibrary();
+    const std::string mine = "/scripts/" + uid + "/smallData/";
+    seed(mine + "Rigging", kPlaceholderCategory);
+    write({{mine + "Rigging/Wiggle",
+            Value{{"user", "custom"}, {"description", "Adds a NUDGE layer"}, {"clicks", 2}}},
+           {"/scripts/" + uid + "/largeData/Rigging/Wiggle",
+            Value::parse(R"({"command":"import wiggle","type":"python"})")}});
+    seed("/primeset/smallData/Nudgetool", R"({"user":"custom","description":"From the maker"})");
     start();
     list("Animation");
     EXPECT_EQ(rows(), "Blink,Nudge,Curvenudge");
-    // The shown rows, the selected one marked, as the list's model holds them and as the
-    // rows on the screen mark them.
+    // The shown rows, where each lives, the selected one marked, as the list's model holds
+    // them and as the rows on the screen mark them.
     auto shown = [this] {
         std::string s;
         ScriptListModel* m = library()->scriptList();
         for (int i = 0; i < m->rowCount(); ++i) {
             const QString name = m->data(m->index(i), ScriptListModel::Name).toString();
+            const QString place = m->data(m->index(i), ScriptListModel::Place).toString();
             const bool selected = m->data(m->index(i), ScriptListModel::Selected).toBool();
             QQuickItem* r = row(name.toUtf8().constData());
             EXPECT_TRUE(r && r->property("selected").toBool() == selected) << name.toStdString();
-            s += (s.empty() ? "" : ",") + name.toStdString() + (selected ? "*" : "");
+            EXPECT_TRUE(r && child(r, "PlaceText")->property("text").toString() == place);
+            s += (s.empty() ? "" : ",") + name.toStdString() + (place.isEmpty() ? "" : "@") +
+                 place.toStdString() + (selected ? "*" : "");
         }
         return s;
     };
-    // Ctrl+F reaches the field; typing filters in any letter case and selects the first match.
+    // Ctrl+F reaches the field; typing searches every category, the default set and the
+    // maker's set in any letter case: names first, then descriptions; the first is selected.
     key(Qt::Key_F, Qt::ControlModifier);
     ASSERT_TRUE(item("ScriptSearchField")->hasActiveFocus());
-    for (char c : {'N', 'u'}) QTest::keyClick(app->window(), c);
+    for (char c : {'N', 'u', 'D'}) QTest::keyClick(app->window(), c);
+    ASSERT_TRUE(app->waitFor([&] { return library()->scriptList()->rowCount() == 4; }));
     frames();
-    EXPECT_EQ(shown(), "Nudge*,Curvenudge");
-    key(Qt::Key_Down);
-    EXPECT_EQ(shown(), "Nudge,Curvenudge*");
-    key(Qt::Key_Down);  // stays on the last
-    key(Qt::Key_Up);
-    EXPECT_EQ(shown(), "Nudge*,Curvenudge");
+    EXPECT_EQ(shown(),
+              "Nudge@Animation*,Curvenudge@Animation · default set,Nudgetool@Maker's set,"
+              "Wiggle@Rigging");
     screenshot("library-search");
-    key(Qt::Key_Return);  // runs Nudge as a tap would: its run is counted
-    ASSERT_TRUE(becomes("scripts/" + uid + "/smallData/Animation/Nudge/clicks", "5"));
+    key(Qt::Key_Down);
+    EXPECT_EQ(shown(),
+              "Nudge@Animation,Curvenudge@Animation · default set*,Nudgetool@Maker's set,"
+              "Wiggle@Rigging");
+    for (int i = 0; i < 4; ++i) key(Qt::Key_Down);  // stays on the last
+    // Return runs the selected hit in its own category, though another one was listed.
+    key(Qt::Key_Return);
+    ASSERT_TRUE(becomes("scripts/" + uid + "/smallData/Rigging/Wiggle/clicks", "3"));
+    EXPECT_EQ(read("scripts/" + uid + "/smallData/Animation/Nudge/clicks").dump(), "4");
 
-    // The filter holds for the next category listed; nothing matching says so.
-    list("Empty");
+    // Nothing found says so; picking a category ends the search and empties the field.
     app->setText("ScriptSearchField", "zz");
-    list("Animation");
+    frames();
     EXPECT_EQ(shown(), "");
     EXPECT_TRUE(item("ScriptListEmptyNote")->isVisible());
-    EXPECT_EQ(app->text("ScriptListEmptyText"), "No script here has “zz” in its name.");
+    EXPECT_EQ(app->text("ScriptListEmptyText"),
+              "No script has “zz” in its name or its description.");
+    list("Rigging");
+    EXPECT_EQ(app->text("ScriptSearchField"), "");
+    EXPECT_EQ(shown(), "Wiggle");
+    // An emptied field lists again what was picked before the search.
+    app->setText("ScriptSearchField", "blink");
+    frames();
+    EXPECT_EQ(shown(), "Blink@Animation*");
     app->setText("ScriptSearchField", "");
     frames();
-    EXPECT_EQ(shown(), "Blink,Nudge,Curvenudge");
+    EXPECT_EQ(shown(), "Wiggle");
     EXPECT_FALSE(item("ScriptListEmptyNote")->isVisible());
 }
 

@@ -176,7 +176,7 @@ Item {
             MenuEntry {
                 objectName: "RefreshDefaultScriptsButton"
                 label: "Restore default scripts"
-                onClicked: { libraryMenu.visible = false; root.library.refreshDefaultScripts() }
+                onClicked: { libraryMenu.visible = false; root.library.openRestoreDefaultsPanel() }
             }
         }
     }
@@ -233,6 +233,8 @@ Item {
             id: deleteChoice
             objectName: "deleteCategoryName"
             model: root.library.categoryNames
+            // The listed category is chosen when the panel opens.
+            currentIndex: Math.max(0, model.indexOf(root.library.deleteCategoryChoice))
             onCurrentTextChanged: root.library.deleteCategoryChoice = currentText
         }
         RowLayout {
@@ -251,6 +253,39 @@ Item {
                 link: true
                 accent: root.settings.accent
                 onClicked: root.library.closeDeleteCategoryPanel()
+            }
+        }
+    }
+
+    // ---- Restoring the default scripts asks first
+    ModalCard {
+        objectName: "RestoreDefaultsPanel"
+        visible: root.library.openPanel === "restoreDefaults"
+        cancelButton: restoreCancelButton
+        accent: root.settings.accent
+        Title { text: qsTr("Restore the default scripts?"); textFormat: Text.PlainText }
+        Note {
+            text: qsTr("The default set is copied into your library again: its scripts come back as they were shipped, over any default script of the same name. Your own scripts stay as they are.")
+            textFormat: Text.PlainText
+        }
+        RowLayout {
+            width: parent.width
+            AppButton {
+                objectName: "RestoreDefaultsOkButton"
+                Layout.fillWidth: true
+                text: qsTr("Restore")
+                Accessible.name: text
+                accent: root.settings.accent
+                onClicked: root.library.refreshDefaultScripts()
+            }
+            AppButton {
+                id: restoreCancelButton
+                objectName: "RestoreDefaultsCancelButton"
+                text: qsTr("Cancel")
+                Accessible.name: text
+                link: true
+                accent: root.settings.accent
+                onClicked: root.library.closeRestoreDefaultsPanel()
             }
         }
     }
@@ -297,6 +332,14 @@ Item {
                 label: "Edit code"
                 enabled: scriptMenu.script.user === "custom"  // built-in code stays as it is
                 onClicked: root.library.openEditCodePanel(scriptMenu.script.name)
+            }
+            // A starter script's code is read in a new draft, which saves it as one's own.
+            MenuEntry {
+                objectName: "ScriptCopyButton"
+                label: qsTr("View and copy…")
+                visible: scriptMenu.script.user === "locked"
+                height: visible ? 44 : 0
+                onClicked: root.library.openCopyPanel(scriptMenu.script.name)
             }
             MenuEntry {
                 objectName: "ScriptMoveButton"
