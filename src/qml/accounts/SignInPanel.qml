@@ -18,117 +18,130 @@ Rectangle {
 
     MouseArea { anchors.fill: parent }  // the main screen below stays untouched
 
-    Rectangle {
-        id: band
-        width: parent.width
-        height: parent.height * 0.34
-        color: root.settings.background
-        Rectangle {
-            anchors.bottom: parent.bottom
-            width: parent.width
-            height: 36
-            color: Style.surface
-            radius: 36
-            anchors.bottomMargin: -18
-        }
-    }
-
-    ColumnLayout {
+    // The screen scrolls when the window is too short for it; the coloured band always ends
+    // below the app's name and tagline.
+    Flickable {
+        id: scroller
         anchors.fill: parent
-        anchors.leftMargin: Style.margin + 8
-        anchors.rightMargin: Style.margin + 8
-        anchors.topMargin: 56
-        anchors.bottomMargin: Style.margin
-        spacing: Style.spacing
+        contentWidth: width
+        contentHeight: Math.max(height, column.implicitHeight + column.y + Style.margin)
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
 
-        Logo {
-            accent: root.settings.accent
-            Layout.alignment: Qt.AlignHCenter
-        }
-        Text {
-            text: "Quorin"
-            Layout.alignment: Qt.AlignHCenter
-            font.family: Style.fontFamily
-            font.pixelSize: Style.fontHeadline + 4
-            font.bold: true
-            color: Style.ink
-        }
-        Text {
-            text: "Your Maya scripts, one tap away"
-            Layout.alignment: Qt.AlignHCenter
-            font.family: Style.fontFamily
-            font.pixelSize: Style.fontBody
-            color: Style.inkSoft
-        }
-        Item { Layout.preferredHeight: 36 }
-
-        Text {
-            text: "Sign in"
-            font.family: Style.fontFamily
-            font.pixelSize: Style.fontTitle
-            font.bold: true
-            color: Style.ink
-        }
-        AppField {
-            objectName: "txtSignInEmail"
-            Layout.fillWidth: true
-            accent: root.settings.accent
-            placeholderText: "E-mail"
-            inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
-            onTextChanged: root.accounts.signInEmail = text
-        }
-        AppField {
-            objectName: "ipfSignInPwd"
-            Layout.fillWidth: true
-            accent: root.settings.accent
-            placeholderText: "Password"
-            echoMode: TextInput.Password
-            onTextChanged: root.accounts.signInPassword = text
-            onAccepted: root.accounts.signIn()
-        }
-        RowLayout {
-            Layout.fillWidth: true
-            AppToggle {
-                objectName: "toggleRememberMe"
-                accent: root.settings.accent
-                text: "Remember me"
-                checked: root.accounts.rememberMe
-                onCheckedChanged: root.accounts.rememberMe = checked
-                onToggled: root.accounts.toggleRememberMe()
-            }
-            Item { Layout.fillWidth: true }
-            AppButton {
-                objectName: "ForgotPasswordButton"
-                link: true
-                accent: root.settings.accent
-                text: "Forgot password?"
-                onClicked: root.accounts.openResetPassword()
+        Rectangle {
+            id: band
+            width: parent.width
+            height: Math.max(scroller.height * 0.34, column.y + tagline.y + tagline.height + 30)
+            color: root.settings.background
+            Rectangle {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 36
+                color: Style.surface
+                radius: 36
+                anchors.bottomMargin: -18
             }
         }
-        AppButton {
-            objectName: "SignInButton"
-            Layout.fillWidth: true
-            Layout.topMargin: 4
-            accent: root.settings.accent
-            text: "Sign in"
-            onClicked: root.accounts.signIn()
-        }
-        Item { Layout.fillHeight: true }
-        RowLayout {
-            Layout.alignment: Qt.AlignHCenter
-            spacing: 2
+
+        ColumnLayout {
+            id: column
+            x: Style.margin + 8
+            y: 56
+            width: scroller.width - 2 * x
+            height: scroller.contentHeight - y - Style.margin
+            spacing: Style.spacing
+
+            Logo {
+                accent: root.settings.accent
+                Layout.alignment: Qt.AlignHCenter
+            }
             Text {
-                text: "New to Quorin?"
+                text: "Quorin"
+                Layout.alignment: Qt.AlignHCenter
                 font.family: Style.fontFamily
-                font.pixelSize: Style.fontSmall + 1
+                font.pixelSize: Style.fontHeadline + 4
+                font.bold: true
+                color: Style.ink
+            }
+            Text {
+                id: tagline
+                text: "Your Maya scripts, one tap away"
+                Layout.alignment: Qt.AlignHCenter
+                font.family: Style.fontFamily
+                font.pixelSize: Style.fontBody
                 color: Style.inkSoft
             }
-            AppButton {
-                objectName: "GotoSignUpButton"
-                link: true
+            Item { Layout.preferredHeight: 36 }
+
+            Text {
+                text: "Sign in"
+                font.family: Style.fontFamily
+                font.pixelSize: Style.fontTitle
+                font.bold: true
+                color: Style.ink
+            }
+            AppField {
+                objectName: "txtSignInEmail"
+                Layout.fillWidth: true
                 accent: root.settings.accent
-                text: "Create an account"
-                onClicked: root.accounts.gotoSignUp()
+                placeholderText: "E-mail"
+                inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
+                onTextChanged: root.accounts.signInEmail = text
+            }
+            AppField {
+                objectName: "ipfSignInPwd"
+                Layout.fillWidth: true
+                accent: root.settings.accent
+                placeholderText: "Password"
+                echoMode: TextInput.Password
+                onTextChanged: root.accounts.signInPassword = text
+                onAccepted: root.accounts.signIn()
+            }
+            // The link goes below the toggle when the two do not fit on one line.
+            Flow {
+                Layout.fillWidth: true
+                spacing: Style.spacing
+                AppToggle {
+                    objectName: "toggleRememberMe"
+                    accent: root.settings.accent
+                    text: "Remember me"
+                    checked: root.accounts.rememberMe
+                    onCheckedChanged: root.accounts.rememberMe = checked
+                    onToggled: root.accounts.toggleRememberMe()
+                }
+                AppButton {
+                    objectName: "ForgotPasswordButton"
+                    link: true
+                    accent: root.settings.accent
+                    text: "Forgot password?"
+                    onClicked: root.accounts.openResetPassword()
+                }
+            }
+            AppButton {
+                objectName: "SignInButton"
+                Layout.fillWidth: true
+                Layout.topMargin: 4
+                accent: root.settings.accent
+                text: "Sign in"
+                onClicked: root.accounts.signIn()
+            }
+            Item { Layout.fillHeight: true }
+            RowLayout {
+                Layout.alignment: Qt.AlignHCenter
+                spacing: 2
+                Text {
+                    text: "New to Quorin?"
+                    font.family: Style.fontFamily
+                    font.pixelSize: Style.fontSmall + 1
+                    color: Style.inkSoft
+                }
+                AppButton {
+                    objectName: "GotoSignUpButton"
+                    link: true
+                    accent: root.settings.accent
+                    text: "Create an account"
+                    onClicked: root.accounts.gotoSignUp()
+                }
             }
         }
     }

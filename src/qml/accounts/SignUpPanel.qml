@@ -42,6 +42,7 @@ Rectangle {
         spacing: Style.spacing
 
         RowLayout {
+            Layout.fillWidth: true
             spacing: Style.spacing
             Logo {
                 accent: root.settings.accent
@@ -49,7 +50,13 @@ Rectangle {
                 implicitHeight: 56
             }
             Column {
+                // The rest of the row, however long the texts are: they wrap.
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
                 Text {
+                    width: parent.width
+                    wrapMode: Text.WordWrap
+                    textFormat: Text.PlainText
                     text: "Create your account"
                     font.family: Style.fontFamily
                     font.pixelSize: Style.fontTitle
@@ -57,6 +64,9 @@ Rectangle {
                     color: Style.ink
                 }
                 Text {
+                    width: parent.width
+                    wrapMode: Text.WordWrap
+                    textFormat: Text.PlainText
                     text: "Keep your library in sync everywhere"
                     font.family: Style.fontFamily
                     font.pixelSize: Style.fontSmall + 1
@@ -90,8 +100,10 @@ Rectangle {
             echoMode: TextInput.Password
             onTextChanged: root.accounts.signUpPassword = text
         }
-        RowLayout {
+        // The link goes below the toggle when the two do not fit on one line.
+        Flow {
             Layout.fillWidth: true
+            Layout.preferredWidth: 0  // the column's width, whatever the row would take
             spacing: 4
             AppToggle {
                 objectName: "terms"
@@ -107,7 +119,6 @@ Rectangle {
                 text: "terms and conditions"
                 onClicked: root.tutorials.openTermsAndConditions()
             }
-            Item { Layout.fillWidth: true }
         }
         AppButton {
             objectName: "signUpButton"
