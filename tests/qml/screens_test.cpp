@@ -325,6 +325,27 @@ TEST_F(ScreensTest, SignUpButtonWorksOnlyWhileTheTermsAreAccepted) {
     EXPECT_EQ(app.browser.opened, std::vector<std::string>{AppConfig().termsUrl});
 }
 
+// In the smallest window the sign-in card begins below the app's name and tagline, and the
+// whole form is in sight, the link to sign up included.
+TEST_F(ScreensTest, TheSignInCardLeavesTheTitleInSightInTheSmallestWindow) {
+    QQuickWindow* w = app.window();
+    ASSERT_LE(w->minimumWidth(), 340);
+    w->resize(w->minimumWidth(), w->minimumHeight());
+    app.settle(100);
+    auto bottom = [this](const char* name) {
+        QQuickItem* i = app.item(QString::fromLatin1(name));
+        return i->mapToScene(QPointF(0, i->height())).y();
+    };
+    constexpr double kCardCurve = 18;  // the card's rounded top reaches this far into the band
+    EXPECT_LT(bottom("SignInTagline"), bottom("SignInBand") - kCardCurve);
+    for (const char* name : {"SignInButton", "GotoSignUpButton", "ForgotPasswordButton"}) {
+        QQuickItem* i = app.item(QString::fromLatin1(name));
+        const QRectF r = i->mapRectToScene(QRectF(0, 0, i->width(), i->height()));
+        EXPECT_LE(r.bottom(), w->height()) << name;
+        EXPECT_LE(r.right(), w->width() - 8) << name;
+    }
+}
+
 TEST_F(ScreensTest, FirstChangeOfRememberMeIsNotStored) {
     tap("toggleRememberMe");
     EXPECT_FALSE(app.prefs().hasKey(PrefKey::REMEMBER_ME));

@@ -18,130 +18,126 @@ Rectangle {
 
     MouseArea { anchors.fill: parent }  // the main screen below stays untouched
 
-    // The screen scrolls when the window is too short for it; the coloured band always ends
-    // below the app's name and tagline.
-    Flickable {
-        id: scroller
-        anchors.fill: parent
-        contentWidth: width
-        contentHeight: Math.max(height, column.implicitHeight + column.y + Style.margin)
-        boundsBehavior: Flickable.StopAtBounds
-        clip: true
-
+    Rectangle {
+        id: band
+        objectName: "SignInBand"
+        width: parent.width
+        // Always ends below the app's name and tagline, which the card must not cover.
+        height: column.y + tagline.y + tagline.height + 30
+        color: root.settings.background
         Rectangle {
-            id: band
+            anchors.bottom: parent.bottom
             width: parent.width
-            height: Math.max(scroller.height * 0.34, column.y + tagline.y + tagline.height + 30)
-            color: root.settings.background
-            Rectangle {
-                anchors.bottom: parent.bottom
-                width: parent.width
-                height: 36
-                color: Style.surface
-                radius: 36
-                anchors.bottomMargin: -18
-            }
+            height: 36
+            color: Style.surface
+            radius: 36
+            anchors.bottomMargin: -18
         }
+    }
 
-        ColumnLayout {
-            id: column
-            x: Style.margin + 8
-            y: 56
-            width: scroller.width - 2 * x
-            height: scroller.contentHeight - y - Style.margin
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        anchors.leftMargin: Style.margin + 8
+        anchors.rightMargin: Style.margin + 8
+        anchors.topMargin: 56
+        anchors.bottomMargin: Style.margin
+        spacing: Style.spacing
+
+        Logo {
+            // A short window keeps its room for the form.
+            visible: root.height >= 640
+            accent: root.settings.accent
+            Layout.alignment: Qt.AlignHCenter
+        }
+        Text {
+            text: "Quorin"
+            Layout.alignment: Qt.AlignHCenter
+            font.family: Style.fontFamily
+            font.pixelSize: Style.fontHeadline + 4
+            font.bold: true
+            color: Style.ink
+        }
+        Text {
+            id: tagline
+            objectName: "SignInTagline"
+            text: "Your Maya scripts, one tap away"
+            Layout.alignment: Qt.AlignHCenter
+            font.family: Style.fontFamily
+            font.pixelSize: Style.fontBody
+            color: Style.inkSoft
+        }
+        Item { Layout.fillHeight: true; Layout.maximumHeight: 36 }
+
+        Text {
+            text: "Sign in"
+            font.family: Style.fontFamily
+            font.pixelSize: Style.fontTitle
+            font.bold: true
+            color: Style.ink
+        }
+        AppField {
+            objectName: "txtSignInEmail"
+            Layout.fillWidth: true
+            accent: root.settings.accent
+            placeholderText: "E-mail"
+            inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
+            onTextChanged: root.accounts.signInEmail = text
+        }
+        AppField {
+            objectName: "ipfSignInPwd"
+            Layout.fillWidth: true
+            accent: root.settings.accent
+            placeholderText: "Password"
+            echoMode: TextInput.Password
+            onTextChanged: root.accounts.signInPassword = text
+            onAccepted: root.accounts.signIn()
+        }
+        // The link goes below the toggle when the two do not fit on one line.
+        Flow {
+            Layout.fillWidth: true
+            Layout.preferredWidth: 0  // the column's width, whatever the row would take
             spacing: Style.spacing
-
-            Logo {
+            AppToggle {
+                objectName: "toggleRememberMe"
                 accent: root.settings.accent
-                Layout.alignment: Qt.AlignHCenter
-            }
-            Text {
-                text: "Quorin"
-                Layout.alignment: Qt.AlignHCenter
-                font.family: Style.fontFamily
-                font.pixelSize: Style.fontHeadline + 4
-                font.bold: true
-                color: Style.ink
-            }
-            Text {
-                id: tagline
-                text: "Your Maya scripts, one tap away"
-                Layout.alignment: Qt.AlignHCenter
-                font.family: Style.fontFamily
-                font.pixelSize: Style.fontBody
-                color: Style.inkSoft
-            }
-            Item { Layout.preferredHeight: 36 }
-
-            Text {
-                text: "Sign in"
-                font.family: Style.fontFamily
-                font.pixelSize: Style.fontTitle
-                font.bold: true
-                color: Style.ink
-            }
-            AppField {
-                objectName: "txtSignInEmail"
-                Layout.fillWidth: true
-                accent: root.settings.accent
-                placeholderText: "E-mail"
-                inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
-                onTextChanged: root.accounts.signInEmail = text
-            }
-            AppField {
-                objectName: "ipfSignInPwd"
-                Layout.fillWidth: true
-                accent: root.settings.accent
-                placeholderText: "Password"
-                echoMode: TextInput.Password
-                onTextChanged: root.accounts.signInPassword = text
-                onAccepted: root.accounts.signIn()
-            }
-            // The link goes below the toggle when the two do not fit on one line.
-            Flow {
-                Layout.fillWidth: true
-                spacing: Style.spacing
-                AppToggle {
-                    objectName: "toggleRememberMe"
-                    accent: root.settings.accent
-                    text: "Remember me"
-                    checked: root.accounts.rememberMe
-                    onCheckedChanged: root.accounts.rememberMe = checked
-                    onToggled: root.accounts.toggleRememberMe()
-                }
-                AppButton {
-                    objectName: "ForgotPasswordButton"
-                    link: true
-                    accent: root.settings.accent
-                    text: "Forgot password?"
-                    onClicked: root.accounts.openResetPassword()
-                }
+                text: "Remember me"
+                checked: root.accounts.rememberMe
+                onCheckedChanged: root.accounts.rememberMe = checked
+                onToggled: root.accounts.toggleRememberMe()
             }
             AppButton {
-                objectName: "SignInButton"
-                Layout.fillWidth: true
-                Layout.topMargin: 4
+                objectName: "ForgotPasswordButton"
+                link: true
                 accent: root.settings.accent
-                text: "Sign in"
-                onClicked: root.accounts.signIn()
+                text: "Forgot password?"
+                onClicked: root.accounts.openResetPassword()
             }
-            Item { Layout.fillHeight: true }
-            RowLayout {
-                Layout.alignment: Qt.AlignHCenter
-                spacing: 2
-                Text {
-                    text: "New to Quorin?"
-                    font.family: Style.fontFamily
-                    font.pixelSize: Style.fontSmall + 1
-                    color: Style.inkSoft
-                }
-                AppButton {
-                    objectName: "GotoSignUpButton"
-                    link: true
-                    accent: root.settings.accent
-                    text: "Create an account"
-                    onClicked: root.accounts.gotoSignUp()
-                }
+        }
+        AppButton {
+            objectName: "SignInButton"
+            Layout.fillWidth: true
+            Layout.topMargin: 4
+            accent: root.settings.accent
+            text: "Sign in"
+            onClicked: root.accounts.signIn()
+        }
+        Item { Layout.fillHeight: true }
+        RowLayout {
+            Layout.alignment: Qt.AlignHCenter
+            spacing: 2
+            Text {
+                text: "New to Quorin?"
+                font.family: Style.fontFamily
+                font.pixelSize: Style.fontSmall + 1
+                color: Style.inkSoft
+            }
+            AppButton {
+                objectName: "GotoSignUpButton"
+                link: true
+                accent: root.settings.accent
+                text: "Create an account"
+                onClicked: root.accounts.gotoSignUp()
             }
         }
     }
