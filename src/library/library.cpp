@@ -3,6 +3,7 @@
 // built-in sets, the public-script menu and the demo-reel player.
 #include "src/library/library.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -961,6 +962,89 @@ void Library::importScriptFile(const QUrl& file) {
     }
     openDraft(ScriptDraft::Kind::Imported, QStringLiteral("Imported script"), read->name,
               read->language, read->code);
+}
+
+void Library::openImportPanel() {
+    setOpenPanel(QStringLiteral("import"));
+}
+
+void Library::closeImportPanel() {
+    closePanel(QStringLiteral("import"));
+}
+
+QString Library::importFolderIn(const QString& home) {
+    const QDir h(home);
+    for (const char* maya : {"maya/scripts", "Documents/maya/scripts",
+                             "Library/Preferences/Autodesk/maya/scripts"})
+        if (QFileInfo(h.filePath(QLatin1String(maya))).isDir())
+            return QDir::cleanPath(h.filePath(QLatin1String(maya)));
+    return home;
+}
+
+QUrl Library::importFolder() const {
+    return QUrl::fromLocalFile(importFolderIn(QDir::homePath()));
+}
+
+void Library::importScriptFiles(const QList<QUrl>& files) {
+    closeImportPanel();
+    if (!currentUser()) return;
+    // The files named, a folder standing for its own .py and .mel files (by name).
+    QStringList paths, refused;
+    for (const QUrl& url : files) {
+        const QString path = url.isLocalFile() || url.scheme().isEmpty() ? url.toLocalFile() : QString();
+        if (path.isEmpty()) {
+            refused << tr("%1: only a file on this computer can be added").arg(url.toString());
+        } else if (QFileInfo(path).isDir()) {
+            const QDir folder(path);
+            const QStringList scripts = folder.entryList({QStringLiteral("*.py"), QStringLiteral("*.mel")},
+                                                         QDir::Files | QDir::Readable, QDir::Name);
+            if (scripts.isEmpty())
+                refused << tr("%1 holds no .py or .mel file").arg(folder.dirName());
+            for (const QString& f : scripts) paths << folder.filePath(f);
+        } else {
+            paths << path;
+        }
+    }
+    QStringList added;
+    for (const QString& path : paths) {
+        if (int(m_drafts.size()) >= kMaxDrafts) {
+            refused << tr("%1: %2 scripts wait to be added already; add or cancel those first")
+                           .arg(QFileInfo(path).fileName())
+                           .arg(kMaxDrafts);
+            continue;
+        }
+        Result<ScriptFile> read = readScriptFile(path);
+        if (!read.ok()) {
+            refused << QString::fromStdString(read.status().message());
+            continue;
+        }
+        // Drafts show first-in first-out: each file waits behind the ones before it.
+        auto draft = std::make_unique<ScriptDraft>(ScriptDraft::Kind::Imported,
+                                                   QStringLiteral("Imported script"));
+        draft->setName(read->name);
+        draft->setSoftware(QStringLiteral("Autodesk Maya"));
+        draft->setLanguage(read->language);
+        draft->setCommand(read->code);
+        draft->setCategories(scriptCategories(), m_currentCategory.value_or(QString()));
+        m_drafts.push_back(std::move(draft));
+        added << read->name;
+    }
+    if (!added.isEmpty()) {
+        provideIcons();
+        Q_EMIT draftChanged();
+    }
+    // One file that opened as a draft needs no word; anything else is summed up in one popup.
+    if (refused.isEmpty() && added.size() <= 1) return;
+    QStringList lines;
+    if (!added.isEmpty())
+        lines << tr("Added to review, one after the other (%1): %2.")
+                     .arg(added.size())
+                     .arg(added.join(QStringLiteral(", ")));
+    else
+        lines << tr("No script was added.");
+    if (!refused.isEmpty())
+        lines << tr("Refused (%1):").arg(refused.size()) << refused;
+    popup(tr("Import scripts"), lines.join(QLatin1Char('\n')));
 }
 
 void Library::openCopyPanel(const QString& scriptName) {

@@ -63,7 +63,8 @@ class Library : public QObject, public ports::LibraryAccess {
     /// @brief How many drafts wait behind the one shown.
     Q_PROPERTY(int waitingDrafts READ waitingDrafts NOTIFY draftChanged)
     /// @brief The library panel open over the list: "addCategory", "deleteCategory",
-    /// "scriptMenu", "deleteScript", "moveScript", "restoreDefaults", or empty for none.
+    /// "scriptMenu", "deleteScript", "moveScript", "restoreDefaults", "import", or empty for
+    /// none.
     Q_PROPERTY(QString openPanel READ openPanel NOTIFY openPanelChanged)
     /// @brief The script whose menu was opened last: name, description, documentation,
     /// video, user.
@@ -99,6 +100,9 @@ class Library : public QObject, public ports::LibraryAccess {
     Q_PROPERTY(QVariantMap publicScript READ publicScript NOTIFY publicChanged)
     Q_PROPERTY(bool publicDetailsOpen READ publicDetailsOpen NOTIFY publicChanged)
     Q_PROPERTY(QVariantMap publicDetails READ publicDetails NOTIFY publicChanged)
+    /// @brief Where the import panel opens: Maya's scripts folder when there is one, else the
+    /// home folder.
+    Q_PROPERTY(QUrl importFolder READ importFolder CONSTANT)
     /// @brief The demo reel the player shows (empty: the player is closed).
     Q_PROPERTY(QString demoReel READ demoReel NOTIFY demoReelChanged)
 
@@ -198,6 +202,16 @@ public:
     Q_INVOKABLE void openNewScriptPanel();
     /// @brief A .py or .mel file as a draft.
     Q_INVOKABLE void importScriptFile(const QUrl& file);
+    /// @brief Several files, or folders (their .py and .mel files), as drafts shown one after
+    /// the other; one popup says what was added and what was refused, and why.
+    Q_INVOKABLE void importScriptFiles(const QList<QUrl>& files);
+    /// @brief Opens the import panel; closes it.
+    Q_INVOKABLE void openImportPanel();
+    Q_INVOKABLE void closeImportPanel();
+    QUrl importFolder() const;
+    // Maya's scripts folder in `home` (the user's, as Maya makes it on each system), or the
+    // home folder when there is none.
+    static QString importFolderIn(const QString& home);
     /// @brief An own script of the listed category as a draft, to edit its code.
     Q_INVOKABLE void openEditCodePanel(const QString& scriptName);
     /// @brief A starter script of the listed category (the default set's copy) as a new

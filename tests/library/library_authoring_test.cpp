@@ -4,6 +4,7 @@
 // script list; the empty list's note and the marked category; the named delete confirmation;
 // Escape; and the starter sets of a fresh embedded store with the welcome tour skipped.
 #include <QDropEvent>
+#include <filesystem>
 #include <QFile>
 #include <QMimeData>
 #include <QQuickItem>
@@ -155,19 +156,13 @@ TEST_P(LibraryStoringTest, ImportTakesPyAndMelFilesAndRefusesWhatIsNoScript) {
         app->controller->OK_Click();
     }
 
-    // The menu's entry opens the platform's file dialog, filtered to Maya scripts.
+    // The menu's entry opens the import panel in Maya's scripts folder, or the home folder.
     ASSERT_TRUE(click(item("ImportScriptMenuButton")));
-    QObject* dialog = app->window()->findChild<QObject*>(QStringLiteral("ImportFileDialog"));
-    ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(app->waitFor([&] { return dialog->property("visible").toBool(); }));
-    EXPECT_EQ(dialog->property("nameFilters").toStringList().value(0), "Maya scripts (*.py *.mel)");
-    dialog->setProperty("currentFolder",
-                        QUrl::fromLocalFile(QString::fromStdString(dir.path().string())));
-    screenshot("library-import-dialog");
-    QMetaObject::invokeMethod(dialog, "reject");
-    frames();
-    EXPECT_FALSE(dialog->property("visible").toBool());
-
+    QQuickItem* dialog = item("ImportFileDialog");
+    ASSERT_TRUE(dialog && dialog->isVisible());
+    EXPECT_EQ(dialog->property("folder").toUrl(), library()->importFolder());
+    QMetaObject::invokeMethod(dialog, "dismiss");
+    EXPECT_FALSE(dialog->isVisible());
     // A good file: its name, its language, its text (a byte-order mark dropped).
     const QString melFile = fileIn("Tidy Up.mel", QByteArray("\xEF\xBB\xBF// tidy\ndelete -ch;\n"));
     app->controller->importScriptFile(QUrl::fromLocalFile(melFile));
@@ -310,6 +305,84 @@ TEST_F(LibraryAuthoringTest, ScriptsFromMayaWaitTheirTurnAndNoneOverwritesTheOne
     EXPECT_EQ(child(panel(), "nameText")->property("text").toString(), "Third");
     app->settle(100);
     EXPECT_EQ(read(small + "Animation/Second").dump(), "null");
+}
+
+// The import panel lists a folder's sub-folders and Maya scripts with their dates; ticked
+// files, or a whole folder, become drafts shown one after the other, and one popup says what
+// was added and what was refused.
+TEST_F(LibraryAuthoringTest, SeveralFilesOrAFolderAreImportedWithOneSummary) {
+    seedLibrary();
+    start();
+    list("Empty");
+    const std::filesystem::path folder = dir.path() / "scripts";
+    std::filesystem::create_directories(folder / "old");
+    auto file = [&](const char* name, const QByteArray& bytes) {
+        QFile f(QString::fromStdString((folder / name).string()));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    file("wave.py", "import maya.cmds\n");
+    file("tidy.mel", "delete -ch;\n");
+    file("broken.py", QByteArray("\x89PNG\r\n\x1a\n\x00\xff", 10));
+    file("notes.txt", "not a script");
+
+    ASSERT_TRUE(click(item("ImportScriptMenuButton")));
+    QQuickItem* dialog = item("ImportFileDialog");
+    dialog->setProperty("folder", QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+    std::vector<QQuickItem*> entries;
+    ASSERT_TRUE(app->waitFor([&] {
+        entries = delegates("ImportFileList", "ImportEntry");
+        return entries.size() == 4;
+    }));
+    // Folders first, then the scripts by name; the text file is not offered. Each entry's
+    // details are one line of their own: its size (or "Folder") and its date.
+    std::string names;
+    for (QQuickItem* e : entries) {
+        names += (names.empty() ? "" : ",") + e->property("fileName").toString().toStdString();
+        QQuickItem* details = child(e, "ImportEntryDetails");
+        EXPECT_EQ(details->property("lineCount").toInt(), 1);
+        EXPECT_TRUE(details->property("text").toString().contains(
+            QLocale().toString(QDate::currentDate(), QLocale::ShortFormat).left(2)));
+    }
+    EXPECT_EQ(names, "old,broken.py,tidy.mel,wave.py");
+    screenshot("library-import-dialog");
+    auto entry = [&](const char* name) {
+        for (QQuickItem* e : entries)
+            if (e->property("fileName").toString() == QLatin1String(name)) return e;
+        return static_cast<QQuickItem*>(nullptr);
+    };
+    click(entry("wave.py"));
+    click(entry("tidy.mel"));
+    click(entry("wave.py"));  // untick
+    click(entry("wave.py"));
+    EXPECT_EQ(dialog->property("ticked").toList().size(), 2);
+    click(child(dialog, "ImportAddButton"));
+    EXPECT_FALSE(dialog->isVisible());
+    // Two drafts, the first shown, and one popup that names both.
+    ASSERT_NE(panel(), nullptr);
+    EXPECT_EQ(library()->waitingDrafts(), 1);
+    EXPECT_EQ(popupMessage(),
+              "Added to review, one after the other (2): tidy, wave.");
+    app->controller->OK_Click();
+    library()->cancelDraft();
+    library()->cancelDraft();
+    ASSERT_EQ(panel(), nullptr);
+
+    // The whole folder: its .py and .mel files, the broken one refused and said why.
+    click(item("ImportScriptMenuButton"));
+    dialog->setProperty("folder", QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+    click(child(dialog, "ImportFolderButton"));
+    EXPECT_EQ(library()->waitingDrafts(), 1);
+    EXPECT_EQ(popupMessage(),
+              "Added to review, one after the other (2): tidy, wave.\nRefused (1):\nbroken.py is not "
+              "a text file: a script must be UTF-8 text.");
+
+    // The panel opens in Maya's scripts folder when the home folder has one.
+    EXPECT_EQ(Library::importFolderIn(QString::fromStdString(dir.path().string())),
+              QString::fromStdString(dir.path().string()));
+    std::filesystem::create_directories(dir.path() / "maya" / "scripts");
+    EXPECT_EQ(Library::importFolderIn(QString::fromStdString(dir.path().string())),
+              QString::fromStdString((dir.path() / "maya" / "scripts").string()));
 }
 
 TEST_F(LibraryAuthoringTest, SearchFindsScriptsAcrossTheLibraryAndTheKeysRunTheSelection) {

@@ -3,10 +3,9 @@ import QtQuick
 import Quorin
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import QtQuick.Dialogs
 
 // The script library's panels over the main screen: the library menu (new category, delete
-// category, new script, import a file, restore the default scripts), the file dialog and the
+// category, new script, import files, restore the default scripts), the import panel and the
 // drop target for script files, the add- and delete-category panels, the script menu with its
 // close cover, the delete and move confirmations, the script details and the backdrop of the
 // demo-reel player. Which panel is open, and what it is about, are the library's properties.
@@ -67,16 +66,8 @@ Item {
         background: Rectangle { color: entry.down ? "#ecebe5" : "transparent"; radius: 8 }
     }
 
-    // ---- Script files: the platform's file dialog, and files dropped onto the window
-    FileDialog {
-        id: importDialog
-        objectName: "ImportFileDialog"
-        title: "Import a script"
-        // The panels are made before they join the window; the dialog needs it to open.
-        parentWindow: root.Window.window
-        nameFilters: ["Maya scripts (*.py *.mel)", "All files (*)"]
-        onAccepted: root.library.importScriptFile(selectedFile)
-    }
+    // ---- Script files: the import panel (at the end, over the others), and files dropped
+    // onto the window
     DropArea {
         id: drop
         objectName: "ScriptDropArea"
@@ -85,7 +76,7 @@ Item {
         onDropped: (event) => {
             if (event.hasUrls && event.urls.length > 0) {
                 event.accept(Qt.CopyAction)
-                root.library.importScriptFile(event.urls[0])
+                root.library.importScriptFiles(event.urls)
             }
         }
         Rectangle {
@@ -98,7 +89,11 @@ Item {
             border.width: 3
             Text {
                 anchors.centerIn: parent
-                text: "Drop a .py or .mel file to add it"
+                text: qsTr("Drop .py or .mel files, or a folder, to add them")
+                textFormat: Text.PlainText
+                width: parent.width - 40
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
                 font.family: Style.fontFamily
                 font.pixelSize: Style.fontTitle
                 font.bold: true
@@ -160,8 +155,8 @@ Item {
             }
             MenuEntry {
                 objectName: "ImportScriptMenuButton"
-                label: "Import file…"
-                onClicked: { libraryMenu.visible = false; importDialog.open() }
+                label: qsTr("Import files…")
+                onClicked: { libraryMenu.visible = false; root.library.openImportPanel() }
             }
             MenuEntry {
                 objectName: "AddCategoryMenuButton"
@@ -538,5 +533,10 @@ Item {
             anchors.fill: parent
             library: root.library
         }
+    }
+
+    ImportPanel {
+        library: root.library
+        settings: root.settings
     }
 }
