@@ -88,6 +88,7 @@ Rectangle {
                 image: root.themed("question")
                 Layout.preferredWidth: 44
                 Layout.preferredHeight: 44
+                Accessible.name: qsTr("Help")
                 onClicked: root.openTab(root.settings.openAboutSettings)
             }
         }
@@ -487,7 +488,7 @@ Rectangle {
             NavButton {
                 objectName: "trophiesButton"
                 image: root.themed("trophies")
-                caption: "Top 50"
+                caption: qsTr("Leaderboard")
                 onClicked: root.openTab(root.settings.openTrophiesSettings)
             }
             NavButton {

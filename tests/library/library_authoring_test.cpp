@@ -567,6 +567,29 @@ TEST(FreshEmbeddedStoreTest, TheFirstAccountFindsTheStarterSetsAndSkipsTheTour) 
     EXPECT_EQ(app.item("TutorialPanel"), nullptr);
     EXPECT_EQ(app.prefs().getInt(PrefKey::BasicTutorial), 8);
 
+    // The settings screen is titled by its tab; the "?" button opens help, whose button shows
+    // the tour again from its first page, and the tour ends as before.
+    struct Tab {
+        const char* button;
+        const char* title;
+    };
+    QMetaObject::invokeMethod(app.item("questionButton"), "clicked");
+    EXPECT_EQ(app.text("SettingsTitle"), "Help");
+    for (const Tab& t : {Tab{"TrophiesTabButton", "Leaderboard"}, Tab{"JobsTabButton", "Jobs"},
+                         Tab{"SocialTabButton", "Social"}, Tab{"MessagesTabButton", "Inbox"},
+                         Tab{"AboutTabButton", "Help"}}) {
+        QMetaObject::invokeMethod(app.item(QString::fromLatin1(t.button)), "clicked");
+        EXPECT_EQ(app.text("SettingsTitle"), t.title) << t.button;
+    }
+    QMetaObject::invokeMethod(app.item("ReplayTourButton"), "clicked");
+    ASSERT_TRUE(app.waitFor([&] { return app.item("TutorialPanel") != nullptr; }));
+    EXPECT_TRUE(ScreenSystem::child(app.item("TutorialPanel"), QStringLiteral("Tut1"))->isVisible());
+    EXPECT_FALSE(app.visible("SettingsPanel"));
+    QMetaObject::invokeMethod(
+        ScreenSystem::child(app.item("TutorialPanel"), QStringLiteral("SkipTutButton")), "clicked");
+    app.settle(100);
+    EXPECT_EQ(app.item("TutorialPanel"), nullptr);
+
     // The default set's copy lists under "Default", icons decoded; the maker's set under its
     // button.
     Library* library = app.app()->library();

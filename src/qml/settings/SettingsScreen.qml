@@ -65,9 +65,15 @@ Rectangle {
                     font.pixelSize: Style.fontBody + 2
                     onClicked: root.settings.closeSettings()
                 }
+                // The screen is named after the tab it shows.
                 Text {
+                    objectName: "SettingsTitle"
                     Layout.fillWidth: true
-                    text: "Settings"
+                    text: ({ innerSettingsPanel: qsTr("Profile"), messagesPanel: qsTr("Inbox"),
+                             trophiesPanel: qsTr("Leaderboard"), jobsPanel: qsTr("Jobs"),
+                             socialPanel: qsTr("Social"), aboutPanel: qsTr("Help") })[tabs.currentTab]
+                          || qsTr("Settings")
+                    textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter
                     font.family: Style.fontFamily
                     font.pixelSize: Style.fontTitle
@@ -91,10 +97,10 @@ Rectangle {
                     model: [
                         ["InnerSettingsTabButton", "Profile", "innerSettingsPanel", "openInnerSettings"],
                         ["MessagesTabButton", "Inbox", "messagesPanel", "openMessageSettings"],
-                        ["TrophiesTabButton", "Top", "trophiesPanel", "openTrophiesSettings"],
+                        ["TrophiesTabButton", qsTr("Leaderboard"), "trophiesPanel", "openTrophiesSettings"],
                         ["JobsTabButton", "Jobs", "jobsPanel", "openJobsSettings"],
                         ["SocialTabButton", "Social", "socialPanel", "openSocial"],
-                        ["AboutTabButton", "About", "aboutPanel", "openAboutSettings"]
+                        ["AboutTabButton", qsTr("Help"), "aboutPanel", "openAboutSettings"]
                     ]
                     delegate: AbstractButton {
                         id: tab
@@ -107,6 +113,10 @@ Rectangle {
                         onClicked: root.settings[modelData[3]]()
                         contentItem: Text {
                             text: tab.modelData[1]
+                            textFormat: Text.PlainText
+                            // A long name shrinks to its tab's width rather than being cut.
+                            fontSizeMode: Text.HorizontalFit
+                            minimumPixelSize: 8
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
                             font.family: Style.fontFamily
@@ -256,7 +266,7 @@ Rectangle {
                 objectName: "trophiesPanel"
                 anchors.fill: parent
                 visible: tabs.currentTab === objectName
-                title: "Top players"
+                title: qsTr("Leaderboard")
                 TrophiesTab { players: root.app.players; settings: root.settings; pageHeight: trophies.height }
             }
             SettingsTab {
@@ -264,7 +274,7 @@ Rectangle {
                 objectName: "jobsPanel"
                 anchors.fill: parent
                 visible: tabs.currentTab === objectName
-                title: "Jobs board"
+                title: qsTr("Jobs")
                 JobsTab { board: root.app.jobs; settings: root.settings }
             }
             SettingsTab {
@@ -272,7 +282,7 @@ Rectangle {
                 objectName: "socialPanel"
                 anchors.fill: parent
                 visible: tabs.currentTab === objectName
-                title: "Players you follow"
+                title: qsTr("Social: the players you follow")
                 SocialTab { players: root.app.players; settings: root.settings }
             }
             SettingsTab {
@@ -280,9 +290,22 @@ Rectangle {
                 objectName: "aboutPanel"
                 anchors.fill: parent
                 visible: tabs.currentTab === objectName
-                title: "About Quorin"
+                title: qsTr("Help")
                 EmptyHint {
                     text: "Quorin keeps your Maya scripts in one library and runs them in Maya with a tap or a spoken phrase. Share your public scripts, follow other artists and climb the leaderboard."
+                    textFormat: Text.PlainText
+                }
+                EmptyHint {
+                    objectName: "HelpSteps"
+                    text: qsTr("• Connect: the Maya button at the bottom links the app to Maya's command port.\n• Run: tap a script's name or icon; its menu (⋮) shows its details and code.\n• Add: the + button makes a script, imports files or makes a category; Maya can send scripts too.\n• Search: type in the field above the scripts to look through every category.")
+                    textFormat: Text.PlainText
+                }
+                AppButton {
+                    objectName: "ReplayTourButton"
+                    accent: root.settings.accent
+                    text: qsTr("Show the welcome tour again")
+                    Accessible.name: text
+                    onClicked: { root.settings.closeSettings(); root.tutorials.replayBasicTutorial() }
                 }
                 AppToggle {
                     objectName: "soundButton"
