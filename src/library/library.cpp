@@ -283,7 +283,13 @@ void Library::updateCategories() {
         m_shared->defaultCategoryTable.reset();
     }
     followLive(m_session->user());
-    if (!u) return drawCategories();
+    if (!u) {
+        // Nothing of the account that signed out stays: its search, its maker's-set read.
+        endSearch();
+        m_primesetAsked = false;
+        m_shared->primesetTable.reset();
+        return drawCategories();
+    }
     // The lists are drawn once both reads have arrived; a failed read leaves its table empty.
     Database& db = m_services->database();
     const unsigned own = m_shared->ownChanges, defaults = m_shared->defaultChanges;

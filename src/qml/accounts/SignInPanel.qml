@@ -18,6 +18,16 @@ Rectangle {
 
     MouseArea { anchors.fill: parent }  // the main screen below stays untouched
 
+    // The password of the account that signed out goes, and its address unless it is to be
+    // remembered.
+    Connections {
+        target: root.accounts
+        function onSignedOut() {
+            signInPassword.text = ""
+            if (!root.accounts.rememberMe) signInEmail.text = ""
+        }
+    }
+
     Rectangle {
         id: band
         objectName: "SignInBand"
@@ -77,6 +87,7 @@ Rectangle {
             color: Style.ink
         }
         AppField {
+            id: signInEmail
             objectName: "txtSignInEmail"
             Layout.fillWidth: true
             accent: root.settings.accent
@@ -85,6 +96,7 @@ Rectangle {
             onTextChanged: root.accounts.signInEmail = text
         }
         AppField {
+            id: signInPassword
             objectName: "ipfSignInPwd"
             Layout.fillWidth: true
             accent: root.settings.accent

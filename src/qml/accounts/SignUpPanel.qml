@@ -19,6 +19,15 @@ Rectangle {
 
     MouseArea { anchors.fill: parent }
 
+    // Nothing of the account that signed out (or was deleted) stays in the form.
+    Connections {
+        target: root.accounts
+        function onSignedOut() {
+            for (const field of [signUpEmail, signUpUsername, signUpPassword]) field.text = ""
+            terms.checked = false
+        }
+    }
+
     Rectangle {
         width: parent.width
         height: 150
@@ -78,6 +87,7 @@ Rectangle {
         Item { Layout.preferredHeight: 44 }
 
         AppField {
+            id: signUpEmail
             objectName: "txtSignUpEmail"
             Layout.fillWidth: true
             accent: root.settings.accent
@@ -86,6 +96,7 @@ Rectangle {
             onTextChanged: root.accounts.signUpEmail = text
         }
         AppField {
+            id: signUpUsername
             objectName: "txtSignUpUsername"
             Layout.fillWidth: true
             accent: root.settings.accent
@@ -93,6 +104,7 @@ Rectangle {
             onTextChanged: root.accounts.signUpUsername = text
         }
         AppField {
+            id: signUpPassword
             objectName: "ipfSignUpPwd"
             Layout.fillWidth: true
             accent: root.settings.accent
@@ -106,6 +118,7 @@ Rectangle {
             Layout.preferredWidth: 0  // the column's width, whatever the row would take
             spacing: 4
             AppToggle {
+                id: terms
                 objectName: "terms"
                 accent: root.settings.accent
                 text: "I accept the"
