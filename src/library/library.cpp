@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLoggingCategory>
 #include <QJSEngine>
 #include <QQmlEngine>
@@ -283,6 +286,7 @@ void Library::updateCategories() {
         m_shared->defaultCategoryTable.reset();
     }
     followLive(m_session->user());
+    loadQuickScripts(u);
     if (!u) {
         // Nothing of the account that signed out stays: its search, its maker's-set read.
         endSearch();
@@ -968,6 +972,75 @@ void Library::importScriptFile(const QUrl& file) {
     }
     openDraft(ScriptDraft::Kind::Imported, QStringLiteral("Imported script"), read->name,
               read->language, read->code);
+}
+
+// ---- The quick row
+
+namespace {
+std::string quickScriptsKey(const QString& uid) {
+    return "quickScripts/" + uid.toStdString();
+}
+}  // namespace
+
+void Library::loadQuickScripts(const std::optional<User>& u) {
+    const QString uid = u ? QString::fromStdString(u->uid) : QString();
+    if (uid == m_quickScriptsOf) return;
+    m_quickScriptsOf = uid;
+    m_quickScripts.clear();
+    if (!uid.isEmpty() && m_services) {
+        const std::string stored = m_services->preferences().getString(quickScriptsKey(uid), "");
+        const QJsonArray rows = QJsonDocument::fromJson(QByteArray::fromStdString(stored)).array();
+        for (const QJsonValue& v : rows)
+            if (v.isObject() && !v[QLatin1String("name")].toString().isEmpty())
+                m_quickScripts.append(v.toObject().toVariantMap());
+    }
+    Q_EMIT quickScriptsChanged();
+}
+
+void Library::storeQuickScripts() {
+    if (m_quickScriptsOf.isEmpty() || !m_services) return;
+    Preferences& prefs = m_services->preferences();
+    prefs.setString(quickScriptsKey(m_quickScriptsOf),
+                    QJsonDocument(QJsonArray::fromVariantList(m_quickScripts))
+                        .toJson(QJsonDocument::Compact)
+                        .toStdString());
+    prefs.save();
+    Q_EMIT quickScriptsChanged();
+}
+
+void Library::addQuickScript(const QString& scriptName) {
+    closeScriptOptionsPanel();
+    loadQuickScripts(currentUser());
+    const QString category = m_currentCategory.value_or(QString());
+    if (m_quickScriptsOf.isEmpty() || category.isEmpty() || scriptName.isEmpty()) return;
+    QString user;
+    for (int i = 0; i < m_scriptList.shownCount(); ++i)
+        if (const ScriptRow* r = m_scriptList.at(i); r && r->name == scriptName) user = r->user;
+    const QVariantMap entry{{QStringLiteral("name"), scriptName},
+                            {QStringLiteral("category"), category},
+                            {QStringLiteral("user"), user}};
+    if (m_quickScripts.contains(entry)) return;
+    if (m_quickScripts.size() >= kMaxQuickScripts)
+        return popup(tr("Quick row"),
+                     tr("The quick row holds %1 scripts at most; take one off first.")
+                         .arg(kMaxQuickScripts));
+    m_quickScripts.append(entry);
+    storeQuickScripts();
+}
+
+void Library::removeQuickScript(int index) {
+    if (index < 0 || index >= m_quickScripts.size()) return;
+    m_quickScripts.removeAt(index);
+    storeQuickScripts();
+}
+
+void Library::runQuickScript(int index) {
+    if (index < 0 || index >= m_quickScripts.size()) return;
+    const QVariantMap e = m_quickScripts.at(index).toMap();
+    if (ports::ScriptRuns* runs = m_ports.runs)
+        runs->runLibraryScript(e.value(QStringLiteral("name")).toString(),
+                               e.value(QStringLiteral("category")).toString(),
+                               e.value(QStringLiteral("user")).toString());
 }
 
 void Library::openImportPanel() {

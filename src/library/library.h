@@ -103,6 +103,9 @@ class Library : public QObject, public ports::LibraryAccess {
     /// @brief Where the import panel opens: Maya's scripts folder when there is one, else the
     /// home folder.
     Q_PROPERTY(QUrl importFolder READ importFolder CONSTANT)
+    /// @brief The artist's own scripts on the quick row, each {name, category, user}, in the
+    /// order they were put there (kept per account on this device).
+    Q_PROPERTY(QVariantList quickScripts READ quickScripts NOTIFY quickScriptsChanged)
     /// @brief The demo reel the player shows (empty: the player is closed).
     Q_PROPERTY(QString demoReel READ demoReel NOTIFY demoReelChanged)
 
@@ -148,6 +151,9 @@ public:
     bool publicDetailsOpen() const { return m_publicDetailsOpen; }
     QVariantMap publicDetails() const { return m_publicDetails; }
     QString demoReel() const { return m_demoReel; }
+    QVariantList quickScripts() const { return m_quickScripts; }
+    // The scripts the quick row holds at most.
+    static constexpr int kMaxQuickScripts = 12;
     ScriptDraft* draft() const { return m_drafts.empty() ? nullptr : m_drafts.front().get(); }
     int waitingDrafts() const { return m_drafts.empty() ? 0 : int(m_drafts.size()) - 1; }
     // The drafts kept at most: the one shown and those waiting behind it.
@@ -236,6 +242,13 @@ public:
     Q_INVOKABLE void moveScriptSelection(int step);
     /// @brief Runs the selected script.
     Q_INVOKABLE void runSelectedScript();
+    // ---- The quick row
+    /// @brief Puts the listed category's script `scriptName` on the quick row (once).
+    Q_INVOKABLE void addQuickScript(const QString& scriptName);
+    /// @brief Takes script `index` off the quick row.
+    Q_INVOKABLE void removeQuickScript(int index);
+    /// @brief Runs script `index` of the quick row in Maya, as a tap on its row does.
+    Q_INVOKABLE void runQuickScript(int index);
     // ---- Categories
     /// @brief Opens the new-category panel.
     Q_INVOKABLE void openAddCategoryPanel();
@@ -339,6 +352,7 @@ Q_SIGNALS:
     void publicChanged();
     void demoReelChanged();
     void searchTextChanged();
+    void quickScriptsChanged();
 
 private:
     void setLoading(bool on);
@@ -426,6 +440,11 @@ private:
     bool m_publicMenuOpen = false, m_publicDetailsOpen = false;
     QVariantMap m_publicScript, m_publicDetails;
     QString m_demoReel;
+    // The quick row of the signed-in account, read from and stored in its preference.
+    QVariantList m_quickScripts;
+    QString m_quickScriptsOf;  // the uid whose row m_quickScripts is
+    void loadQuickScripts(const std::optional<User>& u);
+    void storeQuickScripts();
     // The halves followed live (livelibrary.cpp).
     void followLive(const std::optional<User>& u);
     LiveFollow m_live;

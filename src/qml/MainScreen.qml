@@ -338,7 +338,8 @@ Rectangle {
                 }
 
                 Text {
-                    text: "Maya windows"
+                    text: root.library.quickScripts.length > 0 ? qsTr("Maya windows and your scripts") : qsTr("Maya windows")
+                    textFormat: Text.PlainText
                     font.family: Style.fontFamily
                     font.pixelSize: Style.fontSmall
                     font.bold: true
@@ -430,10 +431,39 @@ Rectangle {
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     y: 16
                                     text: parent.caption.split(" ").map(w => w[0]).join("")
+                                    textFormat: Text.PlainText
                                     font.family: Style.fontFamily
                                     font.pixelSize: 18
                                     font.bold: true
                                     color: "#ffffff"
+                                }
+                            }
+                        }
+                        // The artist's own scripts, put here from a script's menu as on a
+                        // Maya shelf: a tap runs one, a long press takes it off the row.
+                        Repeater {
+                            model: root.library.quickScripts
+                            delegate: ThemedButton {
+                                id: quickScript
+                                required property var modelData
+                                required property int index
+                                objectName: "QuickScriptButton"
+                                image: root.themed("square")
+                                width: 70
+                                height: 78
+                                caption: modelData.name
+                                captionSize: 10
+                                Accessible.name: qsTr("Run %1").arg(modelData.name)
+                                Accessible.description: qsTr("%1; hold to take it off the row").arg(modelData.category)
+                                onClicked: root.library.runQuickScript(index)
+                                onPressAndHold: root.library.removeQuickScript(index)
+                                Image {
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    y: 12
+                                    width: 30
+                                    height: 30
+                                    source: "images/script.svg"
+                                    sourceSize: Qt.size(60, 60)
                                 }
                             }
                         }

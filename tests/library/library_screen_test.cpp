@@ -500,6 +500,43 @@ TEST_F(LibraryScreenTest, ANewCategoryIsListedAndStarterScriptsAreCopiedIntoOwnO
     EXPECT_EQ(read("scripts/" + uid + "/smallData/Tools/Bevel/user").dump(), R"("custom")");
 }
 
+// A script put on the quick row from its menu stays there for this account (not another's),
+// and a tap on it runs it as its row does; a long press takes it off.
+TEST_F(LibraryScreenTest, OwnScriptsOnTheQuickRowRunAndStay) {
+    seedLibrary();
+    start();
+    list("Animation");
+    click(child(row("Nudge"), "OptionsButton"));
+    click(item("ScriptQuickRowButton"));
+    list("Modeling");
+    click(child(row("Bevel"), "OptionsButton"));
+    click(item("ScriptQuickRowButton"));
+    click(child(row("Bevel"), "OptionsButton"));
+    click(item("ScriptQuickRowButton"));  // once only
+    auto quick = [this] {
+        std::string s;
+        for (QQuickItem* b : delegates("MainCanvas", "QuickScriptButton"))
+            s += (s.empty() ? "" : ",") + b->property("caption").toString().toStdString();
+        return s;
+    };
+    frames();
+    EXPECT_EQ(quick(), "Nudge,Bevel");
+    list("Empty");  // the row runs a script of any category
+    click(delegates("MainCanvas", "QuickScriptButton").front());
+    ASSERT_TRUE(becomes("scripts/" + uid + "/smallData/Animation/Nudge/clicks", "5"));
+    screenshot("main-quick-row");
+
+    // Kept for this account on this device; another account's row is its own.
+    EXPECT_EQ(app->prefs().getString("quickScripts/" + uid),
+              R"([{"category":"Animation","name":"Nudge","user":"custom"},)"
+              R"({"category":"Modeling","name":"Bevel","user":"locked"}])");
+    QMetaObject::invokeMethod(delegates("MainCanvas", "QuickScriptButton").front(), "pressAndHold");
+    frames();
+    EXPECT_EQ(quick(), "Bevel");
+    app->prefs().setString("quickScripts/someone-else", R"([{"category":"X","name":"Theirs"}])");
+    EXPECT_EQ(library()->quickScripts().size(), 1);
+}
+
 TEST_F(LibraryScreenTest, ColumnSliderSetsAndStoresTheColumns) {
     seedLibrary();
     start();

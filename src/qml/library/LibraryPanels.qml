@@ -343,6 +343,11 @@ Item {
                 onClicked: root.library.showMoveScriptPanel(scriptMenu.script.name)
             }
             MenuEntry {
+                objectName: "ScriptQuickRowButton"
+                label: qsTr("Put on the quick row")
+                onClicked: root.library.addQuickScript(scriptMenu.script.name)
+            }
+            MenuEntry {
                 objectName: "ScriptDeleteButton"
                 label: "Delete"
                 onClicked: root.library.showScriptDeletePanel(scriptMenu.script.name)
