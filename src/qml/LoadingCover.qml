@@ -44,9 +44,9 @@ Rectangle {
             implicitHeight: implicitWidth
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.caption
-            textFormat: Text.PlainText
             font.family: Style.fontFamily
             font.pixelSize: root.blocking ? Style.fontBody : Style.fontSmall
             color: "#ffffff"

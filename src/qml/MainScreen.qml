@@ -53,6 +53,7 @@ Rectangle {
                 spacing: 0
                 Layout.fillWidth: true
                 Text {
+                    textFormat: Text.PlainText
                     text: "Quorin"
                     font.family: Style.fontFamily
                     font.pixelSize: Style.fontTitle + 2
@@ -60,6 +61,7 @@ Rectangle {
                     color: Style.ink
                 }
                 Text {
+                    textFormat: Text.PlainText
                     text: "Script library"
                     font.family: Style.fontFamily
                     font.pixelSize: Style.fontSmall
@@ -324,6 +326,7 @@ Rectangle {
                             }
                             Text {
                                 objectName: "ScriptListEmptyText"
+                                textFormat: Text.PlainText
                                 width: parent.width
                                 horizontalAlignment: Text.AlignHCenter
                                 wrapMode: Text.WordWrap
@@ -378,6 +381,7 @@ Rectangle {
                             }
                         }
                         contentItem: Text {
+                            textFormat: Text.PlainText
                             text: edge.atRight ? "›" : "‹"
                             horizontalAlignment: edge.atRight ? Text.AlignRight : Text.AlignLeft
                             verticalAlignment: Text.AlignVCenter
@@ -428,10 +432,10 @@ Rectangle {
                                 Accessible.name: modelData[1]
                                 onClicked: root.maya.sendShortCommand(modelData[2])
                                 Text {
+                                    textFormat: Text.PlainText
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     y: 16
                                     text: parent.caption.split(" ").map(w => w[0]).join("")
-                                    textFormat: Text.PlainText
                                     font.family: Style.fontFamily
                                     font.pixelSize: 18
                                     font.bold: true

@@ -61,6 +61,7 @@ Rectangle {
             Layout.alignment: Qt.AlignHCenter
         }
         Text {
+            textFormat: Text.PlainText
             text: "Quorin"
             Layout.alignment: Qt.AlignHCenter
             font.family: Style.fontFamily
@@ -71,6 +72,7 @@ Rectangle {
         Text {
             id: tagline
             objectName: "SignInTagline"
+            textFormat: Text.PlainText
             text: "Your Maya scripts, one tap away"
             Layout.alignment: Qt.AlignHCenter
             font.family: Style.fontFamily
@@ -80,6 +82,7 @@ Rectangle {
         Item { Layout.fillHeight: true; Layout.maximumHeight: 36 }
 
         Text {
+            textFormat: Text.PlainText
             text: "Sign in"
             font.family: Style.fontFamily
             font.pixelSize: Style.fontTitle
@@ -139,6 +142,7 @@ Rectangle {
             Layout.alignment: Qt.AlignHCenter
             spacing: 2
             Text {
+                textFormat: Text.PlainText
                 text: "New to Quorin?"
                 font.family: Style.fontFamily
                 font.pixelSize: Style.fontSmall + 1

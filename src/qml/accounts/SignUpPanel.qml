@@ -147,6 +147,7 @@ Rectangle {
             Layout.alignment: Qt.AlignHCenter
             spacing: 2
             Text {
+                textFormat: Text.PlainText
                 text: "Already have an account?"
                 font.family: Style.fontFamily
                 font.pixelSize: Style.fontSmall + 1

@@ -16,10 +16,10 @@ Column {
 
     Text {
         objectName: "SocialEmptyText"
+        textFormat: Text.PlainText
         width: parent.width
         visible: list.count === 0
         text: qsTr("You don't follow anyone yet. Open a player from the leaderboard, or find one by name below, and tap Follow on their profile.")
-        textFormat: Text.PlainText
         wrapMode: Text.WordWrap
         font.family: Style.fontFamily
         font.pixelSize: Style.fontBody

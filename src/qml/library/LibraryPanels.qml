@@ -18,6 +18,7 @@ Item {
     objectName: "LibraryPanels"
 
     component Title: Text {
+        textFormat: Text.PlainText
         width: parent ? parent.width : 200
         wrapMode: Text.WordWrap
         font.family: Style.fontFamily
@@ -26,6 +27,7 @@ Item {
         color: Style.ink
     }
     component Note: Text {
+        textFormat: Text.PlainText
         width: parent ? parent.width : 200
         wrapMode: Text.WordWrap
         font.family: Style.fontFamily
@@ -34,6 +36,7 @@ Item {
     }
     component ErrorNote: Text {
         objectName: "NameErrorText"
+        textFormat: Text.PlainText
         width: parent ? parent.width : 200
         visible: false
         wrapMode: Text.WordWrap
@@ -41,7 +44,7 @@ Item {
         font.pixelSize: Style.fontSmall + 1
         color: Style.danger
     }
-    component Choice: ComboBox {
+    component Choice: AppComboBox {
         width: parent ? parent.width : 200
         implicitHeight: Style.controlHeight
         model: []
@@ -55,6 +58,7 @@ Item {
         width: parent ? parent.width : 180
         height: 44
         contentItem: Text {
+            textFormat: Text.PlainText
             text: entry.label
             leftPadding: 16
             verticalAlignment: Text.AlignVCenter
@@ -88,9 +92,9 @@ Item {
             border.color: root.settings.accent
             border.width: 3
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: qsTr("Drop .py or .mel files, or a folder, to add them")
-                textFormat: Text.PlainText
                 width: parent.width - 40
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
@@ -115,6 +119,7 @@ Item {
         height: 54
         onClicked: libraryMenu.visible = !libraryMenu.visible
         contentItem: Text {
+            textFormat: Text.PlainText
             text: "+"
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
@@ -449,6 +454,7 @@ Item {
             height: 110
             TextArea {
                 objectName: "ScriptDescriptionText"
+                textFormat: TextEdit.PlainText
                 text: root.library.detailsDescription
                 onTextChanged: if (root.library.detailsDescription !== text) root.library.detailsDescription = text
                 wrapMode: TextEdit.Wrap

@@ -94,6 +94,7 @@ Rectangle {
             Layout.preferredWidth: 32
             Layout.fillHeight: true
             contentItem: Text {
+                textFormat: Text.PlainText
                 text: "⋮"
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter

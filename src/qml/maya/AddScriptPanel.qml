@@ -42,6 +42,7 @@ ModalCard {
             Layout.fillWidth: true
             spacing: 2
             Text {
+                textFormat: Text.PlainText
                 text: root.title
                 font.family: Style.fontFamily
                 font.pixelSize: Style.fontTitle
@@ -52,6 +53,7 @@ ModalCard {
                 spacing: 6
                 Text {
                     objectName: "LanguageValue"
+                    textFormat: Text.PlainText
                     text: root.editing ? languageChoice.currentText : (root.draft ? root.draft.language : "")
                     font.family: Style.fontFamily
                     font.pixelSize: Style.fontSmall
@@ -59,11 +61,13 @@ ModalCard {
                     color: Style.inkSoft
                 }
                 Text {
+                    textFormat: Text.PlainText
                     text: "·"
                     color: Style.inkSoft
                 }
                 Text {
                     objectName: "SoftwareValue"
+                    textFormat: Text.PlainText
                     text: root.draft ? root.draft.software : ""
                     Layout.fillWidth: true
                     elide: Text.ElideRight
@@ -101,12 +105,13 @@ ModalCard {
         width: parent.width
         spacing: Style.spacing
         Text {
+            textFormat: Text.PlainText
             text: "Language"
             font.family: Style.fontFamily
             font.pixelSize: Style.fontBody
             color: Style.inkSoft
         }
-        ComboBox {
+        AppComboBox {
             id: languageChoice
             objectName: "LanguageChoice"
             Layout.fillWidth: true
@@ -181,6 +186,7 @@ ModalCard {
     }
     Text {
         objectName: "ScriptErrorText"
+        textFormat: Text.PlainText
         visible: root.draft ? root.draft.error !== "" : false
         text: root.draft ? root.draft.error : ""
         width: parent.width
@@ -189,7 +195,7 @@ ModalCard {
         font.pixelSize: Style.fontSmall + 1
         color: Style.danger
     }
-    ComboBox {
+    AppComboBox {
         objectName: "Dropdown"
         model: root.draft ? root.draft.categories : []
         currentIndex: root.draft ? root.draft.categories.indexOf(root.draft.category) : -1
@@ -225,12 +231,13 @@ ModalCard {
     }
     Text {
         objectName: "ScriptValue"
+        textFormat: Text.PlainText
         visible: false
         text: root.editing ? codeText.text : (root.draft ? root.draft.command : "")
-        textFormat: Text.PlainText
     }
     Text {
         objectName: "IconByteLabel"
+        textFormat: Text.PlainText
         visible: false
         text: root.draft ? root.draft.icon : ""
     }
