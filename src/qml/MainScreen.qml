@@ -189,7 +189,7 @@ Rectangle {
                     Text {
                         objectName: "ColumnsFitNote"
                         visible: scripts.columns < root.library.columns
-                        text: qsTr("%n fit(s)", "", scripts.columns)
+                        text: qsTr("%1 fit here").arg(scripts.columns)
                         textFormat: Text.PlainText
                         Accessible.name: text
                         font.family: Style.fontFamily
@@ -296,7 +296,8 @@ Rectangle {
                             // The rows share the width with a gap between columns, none at the edges.
                             NewScriptTemplate {
                                 id: scriptRow
-                                x: (cell.index % scripts.columns) * scripts.gap * (scripts.columns - 1) / scripts.columns
+                                // Row k starts k * (width + gap) from the left: k * gap / columns into its cell.
+                                x: (cell.index % scripts.columns) * scripts.gap / scripts.columns
                                 width: (scripts.width - (scripts.columns - 1) * scripts.gap) / scripts.columns
                                 height: cell.height - scripts.gap
                                 name: cell.model.name

@@ -573,9 +573,16 @@ TEST_F(LibraryScreenTest, TheGridShowsTheColumnsItsWidthHolds) {
         SCOPED_TRACE(c.windowWidth);
         EXPECT_EQ(grid->property("columns").toInt(), c.columns);
         EXPECT_EQ(item("ColumnsFitNote")->isVisible(), c.columns < 4);
+        // Every row inside the grid, and a gap between neighbours.
+        std::vector<QRectF> placed;
         for (QQuickItem* r : delegates("scriptScrollView", "NewScriptTemplate")) {
             EXPECT_GE(r->width(), Library::kMinRowWidth);
-            EXPECT_LE(r->x() + r->width(), grid->width() + 0.5);
+            const QRectF at = r->mapRectToItem(grid, QRectF(0, 0, r->width(), r->height()));
+            EXPECT_GE(at.left(), -0.5);
+            EXPECT_LE(at.right(), grid->width() + 0.5);
+            for (const QRectF& other : placed)
+                EXPECT_FALSE(at.adjusted(-4, -4, 4, 4).intersects(other)) << "rows touch";
+            placed.push_back(at);
             // The name keeps at least a few letters' room and never runs past two lines.
             QQuickItem* name = child(r, "NameText");
             EXPECT_GE(name->width(), 60);
