@@ -524,7 +524,6 @@ TEST_F(LibraryScreenTest, OwnScriptsOnTheQuickRowRunAndStay) {
     list("Empty");  // the row runs a script of any category
     click(delegates("MainCanvas", "QuickScriptButton").front());
     ASSERT_TRUE(becomes("scripts/" + uid + "/smallData/Animation/Nudge/clicks", "5"));
-    screenshot("main-quick-row");
 
     // Kept for this account on this device; another account's row is its own.
     EXPECT_EQ(app->prefs().getString("quickScripts/" + uid),
