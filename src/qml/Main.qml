@@ -118,7 +118,7 @@ Window {
             }
         }
         TabTutorials { settings: root.settings; canvas: mainCanvas }
-        BasicTutorial { tutorials: root.app.tutorials; canvas: mainCanvas }
+        BasicTutorial { tutorials: root.app.tutorials; canvas: mainCanvas; accent: root.settings.accent }
         // The menu and the description of a script of the maker's set, and the question before
         // a script is saved over another of its name.
         ScriptPublicOptionsPanel { library: root.app.library; z: Layers.scriptMenu }
