@@ -528,7 +528,7 @@ Rectangle {
             }
             NavButton {
                 objectName: "jobsButton"
-                image: root.themed("search")
+                image: root.themed("jobs")
                 caption: "Jobs"
                 onClicked: root.openTab(root.settings.openJobsSettings)
             }

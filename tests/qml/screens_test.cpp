@@ -39,7 +39,7 @@ inline constexpr std::array<ThemedElement, 20> kThemedElements{{
     {"refreshButton", "social"},
     {"questionButton", "question"},
     {"trophiesButton", "trophies"},
-    {"jobsButton", "search"},
+    {"jobsButton", "jobs"},
     {"recordButton", "record"},
     {"connectButton", "connect"},
     {"profileButton", "round"},
@@ -207,7 +207,7 @@ TEST_F(ScreensTest, GrayGivesBothBackgroundsAndEveryImageOfItsSet) {
 }
 
 TEST_F(ScreensTest, EveryThemeHasItsColourAndAllItsImages) {
-    const char* images[] = {"list",   "message", "social", "question", "trophies", "search",
+    const char* images[] = {"list",   "message", "social", "question", "trophies", "search", "jobs",
                             "record", "connect", "round",  "square",   "rectangle"};
     for (const Theme& t : kThemes) {
         const QString theme = QString::fromLatin1(t.name.data(), qsizetype(t.name.size()));
