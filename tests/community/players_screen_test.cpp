@@ -297,6 +297,10 @@ TEST_F(PlayersScreenTest, AProfileShowsThePlayerAndAPlayerLikesAnotherOnce) {
     QQuickItem* scripts = child(p, "PlayerProfileScriptContent");
     EXPECT_EQ(scripts->property("count").toInt(), 1);
     ASSERT_EQ(overlays("ProfileTutorialPanel"), 1);
+    // The tip leaves the profile it describes in sight: its card lies below the counters.
+    QQuickItem* tipCard = child(item("ProfileTutorialPanel"), "NextTutButton")->parentItem()->parentItem();
+    QQuickItem* score = child(p, "PlayerProfileScoreText");
+    EXPECT_GT(tipCard->mapToScene(QPointF(0, 0)).y(), score->mapToScene(QPointF(0, score->height())).y());
     screenshot("players-profile-tutorial");
     click(child(item("ProfileTutorialPanel"), "NextTutButton"));
     app->settle(50);
