@@ -432,15 +432,15 @@ Rectangle {
                                 captionSize: 10
                                 Accessible.name: modelData[1]
                                 onClicked: root.maya.sendShortCommand(modelData[2])
-                                Text {
-                                    textFormat: Text.PlainText
+                                // A drawing of the window it opens.
+                                Image {
+                                    objectName: "QuickButtonIcon"
                                     anchors.horizontalCenter: parent.horizontalCenter
-                                    y: 16
-                                    text: parent.caption.split(" ").map(w => w[0]).join("")
-                                    font.family: Style.fontFamily
-                                    font.pixelSize: 18
-                                    font.bold: true
-                                    color: "#ffffff"
+                                    y: 12
+                                    width: 32
+                                    height: 32
+                                    source: "images/Quick/" + modelData[2] + ".svg"
+                                    sourceSize: Qt.size(64, 64)
                                 }
                             }
                         }

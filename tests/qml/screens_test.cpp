@@ -4,6 +4,8 @@
 // flags raised during a pass, a step that fails on malformed layout, teardown).
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QColor>
 #include <QMetaObject>
 #include <QQuickItem>
@@ -343,6 +345,24 @@ TEST_F(ScreensTest, TheSignInCardLeavesTheTitleInSightInTheSmallestWindow) {
         const QRectF r = i->mapRectToScene(QRectF(0, 0, i->width(), i->height()));
         EXPECT_LE(r.bottom(), w->height()) << name;
         EXPECT_LE(r.right(), w->width() - 8) << name;
+    }
+}
+
+// Each quick button shows a drawing of the Maya window it opens (every one is in the
+// resources and loads), under its name.
+TEST_F(ScreensTest, EveryQuickButtonShowsTheDrawingOfItsWindow) {
+    std::vector<QQuickItem*> icons;
+    std::function<void(QQuickItem*)> visit = [&](QQuickItem* at) {
+        for (QQuickItem* c : at->childItems()) {
+            if (c->objectName() == QLatin1String("QuickButtonIcon")) icons.push_back(c);
+            visit(c);
+        }
+    };
+    visit(app.item(QStringLiteral("canvas")));
+    ASSERT_EQ(icons.size(), 9u);
+    for (QQuickItem* i : icons) {
+        ASSERT_TRUE(app.waitFor([i] { return i->property("status").toInt() != 2; }));  // Loading
+        EXPECT_EQ(i->property("status").toInt(), 1) << i->property("source").toString().toStdString();
     }
 }
 
