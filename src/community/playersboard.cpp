@@ -472,8 +472,43 @@ void PlayersBoard::profileEnded(quint64 round, const std::string& why) {
 }
 
 void PlayersBoard::search() {
-    const QString id = m_searchText.trimmed();
-    if (!id.isEmpty()) openProfile(id);
+    const QString text = m_searchText.trimmed();
+    const std::optional<User> u = m_session->user();
+    if (text.isEmpty() || !u) return;
+    const quint64 round = ++m_searchRound;
+    const std::string needle = text.toStdString();
+    std::weak_ptr<Session> weak = m_session;
+    m_db.query(layout::users(), playersNamed(needle),
+               [self = QPointer<PlayersBoard>(this), weak, round, text,
+                me = u->uid](Result<Snapshot> r) {
+                   auto live = weak.lock();
+                   if (r.status().cancelled() || !live) return;
+                   if (!r.ok()) faulted(r.status());
+                   std::vector<PlayerRow> rows =
+                       r.ok() ? players::foundRows(r->children(), me) : std::vector<PlayerRow>{};
+                   postTo(live, self, [round, text, ok = r.ok(), why = r.status().message(),
+                                       rows = std::move(rows)](PlayersBoard& b) mutable {
+                       if (round != b.m_searchRound) return;
+                       const int n = int(rows.size());
+                       b.m_found.setRows(std::move(rows));
+                       b.m_foundText =
+                           !ok ? tr("The players could not be searched: %1").arg(q(why))
+                           : n == 0 ? tr("No player's name begins with “%1”.").arg(text)
+                           : n == 1 ? tr("One player's name begins with “%1”:").arg(text)
+                                    : tr("%1 players' names begin with “%2”:").arg(n).arg(text);
+                       Q_EMIT b.foundChanged();
+                   });
+               });
+    // A text that is a player's id (as their profile shows it) opens that profile.
+    if (!validateKey(needle).ok()) return;
+    m_db.get(layout::userField(needle, "username"),
+             [self = QPointer<PlayersBoard>(this), weak, round, text](Result<Snapshot> r) {
+                 auto live = weak.lock();
+                 if (!live || !r.ok() || !r->exists()) return;
+                 postTo(live, self, [round, text](PlayersBoard& b) {
+                     if (round == b.m_searchRound) b.openProfile(text);
+                 });
+             });
 }
 
 void PlayersBoard::setSearchText(const QString& text) {
@@ -728,6 +763,10 @@ void PlayersBoard::clear() {
     m_followingOf.clear();
     m_leaderboard.setRows({});
     m_followed.setRows({});
+    m_found.setRows({});
+    ++m_searchRound;  // a search still on its way shows nothing
+    m_foundText.clear();
+    Q_EMIT foundChanged();
 }
 
 void PlayersBoard::deleteAccount(const QString& password) {

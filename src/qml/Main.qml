@@ -108,6 +108,8 @@ Window {
             objectName: "LoadingPanel"
             caption: qsTr("Loading your library…")
             accent: root.settings.accent
+            // Taps go on reaching the library while it is read again.
+            blocking: false
             // Shown while the library is read again.
             Connections {
                 target: root.app.library
@@ -168,7 +170,7 @@ Window {
             }
         }
         TabTutorials { settings: root.settings; canvas: mainCanvas }
-        BasicTutorial { tutorials: root.app.tutorials; canvas: mainCanvas }
+        BasicTutorial { tutorials: root.app.tutorials; canvas: mainCanvas; accent: root.settings.accent }
         // The menu and the description of a script of the maker's set, and the question before
         // a script is saved over another of its name.
         ScriptPublicOptionsPanel { library: root.app.library; z: Layers.scriptMenu }
@@ -179,6 +181,7 @@ Window {
         AddScriptPanel {
             draft: root.app.library.draft
             library: root.app.library
+            accent: root.settings.accent
             visible: draft !== null
             z: Layers.scriptDraft
         }

@@ -134,6 +134,7 @@ TEST_F(AccountsTest, SignUpWritesTheWholeProvisioningMapAndCopiesTheDefaultSet) 
 /users/U/publicClicks/ = 0
 /users/U/scripts/ = 0
 /users/U/username/ = "  Ada L "
+/users/U/usernameLower/ = "  ada l "
 /users/U/video/ = ""
 /users/U/company/ = ""
 /users/U/title/ = ""
@@ -230,6 +231,21 @@ TEST_F(AccountsTest, SignUpReloadsTheLibraryOnceTheProvisioningWritesHaveComplet
     ASSERT_TRUE(app->waitFor([&] {
         return !copiedAtRefresh.empty() && copiedAtRefresh.back();
     })) << "no signed-in refresh came after the provisioning writes";
+}
+
+// After a sign-out nothing of the account is left in the forms: the sign-up form is empty,
+// and the sign-in form keeps no password (nor the address, unless it is remembered).
+TEST_F(AccountsTest, ASignOutLeavesNothingOfTheAccountInTheForms) {
+    start(*app);
+    signUp(*app, "gone@example.com", "Gone");
+    app->setText("txtSignInEmail", "gone@example.com");
+    app->setText("ipfSignInPwd", kPassword);
+    app->controller->Logout_Click();
+    ASSERT_TRUE(app->waitFor([&] { return app->visible("PanelSignIn"); }));
+    for (const char* field : {"txtSignInEmail", "ipfSignInPwd", "txtSignUpEmail",
+                              "txtSignUpUsername", "ipfSignUpPwd"})
+        EXPECT_EQ(app->text(QString::fromLatin1(field)), "") << field;
+    EXPECT_FALSE(app->item("terms")->property("checked").toBool());
 }
 
 TEST_F(AccountsTest, FailedSignInsLogTheirErrorAndShowThePopup) {

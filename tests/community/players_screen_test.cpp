@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QQuickItem>
 
+#include "layout/community.h"
 #include "src/app/app.h"
 #include "src/community/playersboard.h"
 #include "community/playersfixture.h"
@@ -216,6 +217,55 @@ TEST_F(PlayersScreenTest, AnIdThatNamesNobodyTakesTheCoverDownAndSaysSo) {
     EXPECT_FALSE(app->visible("PanelPopup"));
 }
 
+// The search box finds players by the beginning of their name in any letter case, through
+// the lowered copy of the name in their record, and still opens a profile by its id.
+TEST_F(PlayersScreenTest, PlayersAreFoundByTheBeginningOfTheirNameInAnyCase) {
+    seedMe(10);
+    auto named = [this](const char* name, int score) {
+        Value r = record(name, score);
+        r["usernameLower"] = usernameLower(name);
+        return r;
+    };
+    asMaintainer("PATCH", "/",
+                 {{"users/ada1", named("Ada Lovelace", 30)},
+                  {"users/adam", named("adam", 20)},
+                  {"users/bob", named("Bob", 50)},
+                  {"users/ad", named("Zed", 5)}});
+    started();
+    openSocial();
+    int answers = 0;
+    QObject::connect(&players(), &PlayersBoard::foundChanged, [&answers] { ++answers; });
+    auto find = [&](const char* text) {
+        app->setText("PlayerProfileSearchText", QString::fromUtf8(text));
+        const int before = answers;
+        click(item("PlayerProfileSearchButton"));
+        EXPECT_TRUE(app->waitFor([&] { return answers > before; })) << text;
+        app->settle(50);
+        std::string s;
+        for (QQuickItem* r : rowsOf("PlayersFoundView"))
+            s += (s.empty() ? "" : ",") + textOf(r, "ArtistNameText").toStdString();
+        return players().foundText().toStdString() + " " + s;
+    };
+    EXPECT_EQ(find("ADA"), "2 players' names begin with “ADA”: Ada Lovelace,adam");
+    screenshot("players-search");
+    EXPECT_EQ(find(" ada L"), "One player's name begins with “ada L”: Ada Lovelace");
+    EXPECT_EQ(find("nobody"), "No player's name begins with “nobody”. ");
+    EXPECT_FALSE(players().profileOpen());  // neither a name nor an id opens anything
+    // A tap on a found player opens their profile.
+    find("adam");
+    QList<QQuickItem*> found = rowsOf("PlayersFoundView");
+    ASSERT_EQ(found.size(), 1);
+    click(found.first());
+    ASSERT_TRUE(waitAdvancing([&] { return players().profileOpen(); }));
+    EXPECT_EQ(textOf(profile(), "PlayerProfileIDLabel"), "adam");
+    app->controller->closePlayerProfile(profile());
+    // An id opens its player's profile, though the text begins no name ("ad" begins two, and
+    // is Zed's id).
+    EXPECT_EQ(find("ad"), "2 players' names begin with “ad”: Ada Lovelace,adam");
+    ASSERT_TRUE(waitAdvancing([&] { return players().profileOpen(); }));
+    EXPECT_EQ(textOf(profile(), "PlayerProfileUsernameText"), "Zed");
+}
+
 TEST_F(PlayersScreenTest, AProfileShowsThePlayerAndAPlayerLikesAnotherOnce) {
     seedMe(10);
     asMaintainer(
@@ -247,6 +297,10 @@ TEST_F(PlayersScreenTest, AProfileShowsThePlayerAndAPlayerLikesAnotherOnce) {
     QQuickItem* scripts = child(p, "PlayerProfileScriptContent");
     EXPECT_EQ(scripts->property("count").toInt(), 1);
     ASSERT_EQ(overlays("ProfileTutorialPanel"), 1);
+    // The tip leaves the profile it describes in sight: its card lies below the counters.
+    QQuickItem* tipCard = child(item("ProfileTutorialPanel"), "NextTutButton")->parentItem()->parentItem();
+    QQuickItem* score = child(p, "PlayerProfileScoreText");
+    EXPECT_GT(tipCard->mapToScene(QPointF(0, 0)).y(), score->mapToScene(QPointF(0, score->height())).y());
     screenshot("players-profile-tutorial");
     click(child(item("ProfileTutorialPanel"), "NextTutButton"));
     app->settle(50);

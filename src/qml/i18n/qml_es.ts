@@ -98,6 +98,10 @@
         <source>Add to library</source>
         <translation>Añadir a la biblioteca</translation>
     </message>
+    <message>
+        <source>Code</source>
+        <translation>Código</translation>
+    </message>
 </context>
 <context>
     <name>AvatarEditor</name>
@@ -373,6 +377,53 @@
     </message>
 </context>
 <context>
+    <name>ImportPanel</name>
+    <message>
+        <source>Import scripts</source>
+        <translation>Importar scripts</translation>
+    </message>
+    <message>
+        <source>Up one folder</source>
+        <translation>Subir una carpeta</translation>
+    </message>
+    <message>
+        <source>Maya scripts</source>
+        <translation>Scripts de Maya</translation>
+    </message>
+    <message>
+        <source>Home</source>
+        <translation>Inicio</translation>
+    </message>
+    <message>
+        <source>Showing folders and Maya scripts (.py and .mel files). Tap a folder to open it; tick the files to add.</source>
+        <translation>Se muestran carpetas y scripts de Maya (archivos .py y .mel). Toca una carpeta para abrirla; marca los archivos que quieras añadir.</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Carpeta</translation>
+    </message>
+    <message>
+        <source>No folder and no Maya script here.</source>
+        <translation>Aquí no hay carpetas ni scripts de Maya.</translation>
+    </message>
+    <message>
+        <source>Add %1 ticked</source>
+        <translation>Añadir los %1 marcados</translation>
+    </message>
+    <message>
+        <source>Add ticked</source>
+        <translation>Añadir los marcados</translation>
+    </message>
+    <message>
+        <source>Add the whole folder</source>
+        <translation>Añadir toda la carpeta</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+</context>
+<context>
     <name>InboxTab</name>
     <message>
         <source>Your inbox is empty. News from the Quorin team and new tools for your library will arrive here.</source>
@@ -462,25 +513,13 @@
         <source>scripts</source>
         <translation>scripts</translation>
     </message>
+    <message>
+        <source>Place %1</source>
+        <translation>Lugar %1</translation>
+    </message>
 </context>
 <context>
     <name>LibraryPanels</name>
-    <message>
-        <source>Import a script</source>
-        <translation>Importar un script</translation>
-    </message>
-    <message>
-        <source>Maya scripts (*.py *.mel)</source>
-        <translation>Scripts de Maya (*.py *.mel)</translation>
-    </message>
-    <message>
-        <source>All files (*)</source>
-        <translation>Todos los archivos (*)</translation>
-    </message>
-    <message>
-        <source>Drop a .py or .mel file to add it</source>
-        <translation>Suelta un archivo .py o .mel para añadirlo</translation>
-    </message>
     <message>
         <source>Library menu</source>
         <translation>Menú de la biblioteca</translation>
@@ -488,10 +527,6 @@
     <message>
         <source>New script</source>
         <translation>Script nuevo</translation>
-    </message>
-    <message>
-        <source>Import file…</source>
-        <translation>Importar archivo…</translation>
     </message>
     <message>
         <source>New category</source>
@@ -577,6 +612,34 @@
         <source>Close</source>
         <translation>Cerrar</translation>
     </message>
+    <message>
+        <source>Drop .py or .mel files, or a folder, to add them</source>
+        <translation>Suelta archivos .py o .mel, o una carpeta, para añadirlos</translation>
+    </message>
+    <message>
+        <source>Import files…</source>
+        <translation>Importar archivos…</translation>
+    </message>
+    <message>
+        <source>Restore the default scripts?</source>
+        <translation>¿Restaurar los scripts predeterminados?</translation>
+    </message>
+    <message>
+        <source>The default set is copied into your library again: its scripts come back as they were shipped, over any default script of the same name. Your own scripts stay as they are.</source>
+        <translation>El conjunto predeterminado se copia de nuevo en tu biblioteca: sus scripts vuelven tal como venían, sobre cualquier script predeterminado del mismo nombre. Tus propios scripts se quedan como están.</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Restaurar</translation>
+    </message>
+    <message>
+        <source>View and copy…</source>
+        <translation>Ver y copiar…</translation>
+    </message>
+    <message>
+        <source>Put on the quick row</source>
+        <translation>Poner en la fila rápida</translation>
+    </message>
 </context>
 <context>
     <name>LoadingCover</name>
@@ -634,10 +697,6 @@
         <translation>Columnas</translation>
     </message>
     <message>
-        <source>Search scripts (Ctrl+F)</source>
-        <translation>Buscar scripts (Ctrl+F)</translation>
-    </message>
-    <message>
         <source>Primeset</source>
         <translation>Primeset</translation>
     </message>
@@ -658,10 +717,6 @@
         <translation>Maya</translation>
     </message>
     <message>
-        <source>Top 50</source>
-        <translation>Top 50</translation>
-    </message>
-    <message>
         <source>Jobs</source>
         <translation>Empleo</translation>
     </message>
@@ -672,6 +727,38 @@
     <message>
         <source>Scene</source>
         <translation>Escena</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Ayuda</translation>
+    </message>
+    <message>
+        <source>%1 fit here</source>
+        <translation>Caben %1 aquí</translation>
+    </message>
+    <message>
+        <source>Search all scripts (Ctrl+F)</source>
+        <translation>Buscar en todos los scripts (Ctrl+F)</translation>
+    </message>
+    <message>
+        <source>Search all scripts</source>
+        <translation>Buscar en todos los scripts</translation>
+    </message>
+    <message>
+        <source>Maya windows and your scripts</source>
+        <translation>Ventanas de Maya y tus scripts</translation>
+    </message>
+    <message>
+        <source>Run %1</source>
+        <translation>Ejecutar %1</translation>
+    </message>
+    <message>
+        <source>%1; hold to take it off the row</source>
+        <translation>%1; mantén pulsado para quitarlo de la fila</translation>
+    </message>
+    <message>
+        <source>Leaderboard</source>
+        <translation>Clasificación</translation>
     </message>
 </context>
 <context>
@@ -694,6 +781,10 @@
     <message>
         <source>Close</source>
         <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>De</translation>
     </message>
 </context>
 <context>
@@ -1063,20 +1154,12 @@
         <translation>Buzón</translation>
     </message>
     <message>
-        <source>Top</source>
-        <translation>Top</translation>
-    </message>
-    <message>
         <source>Jobs</source>
         <translation>Empleo</translation>
     </message>
     <message>
         <source>Social</source>
         <translation>Social</translation>
-    </message>
-    <message>
-        <source>About</source>
-        <translation>Acerca de</translation>
     </message>
     <message>
         <source>Your profile</source>
@@ -1243,22 +1326,6 @@
         <translation>Cerrar sesión</translation>
     </message>
     <message>
-        <source>Top players</source>
-        <translation>Mejores jugadores</translation>
-    </message>
-    <message>
-        <source>Jobs board</source>
-        <translation>Tablón de empleo</translation>
-    </message>
-    <message>
-        <source>Players you follow</source>
-        <translation>Jugadores que sigues</translation>
-    </message>
-    <message>
-        <source>About Quorin</source>
-        <translation>Acerca de Quorin</translation>
-    </message>
-    <message>
         <source>Quorin keeps your Maya scripts in one library and runs them in Maya with a tap or a spoken phrase. Share your public scripts, follow other artists and climb the leaderboard.</source>
         <translation>Quorin guarda tus scripts de Maya en una biblioteca y los ejecuta en Maya con un toque o una frase hablada. Comparte tus scripts públicos, sigue a otros artistas y sube en la clasificación.</translation>
     </message>
@@ -1309,6 +1376,38 @@
     <message>
         <source>Certificate authority file</source>
         <translation>Archivo de la autoridad de certificación</translation>
+    </message>
+    <message>
+        <source>Leaderboard</source>
+        <translation>Clasificación</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Ayuda</translation>
+    </message>
+    <message>
+        <source>Social: the players you follow</source>
+        <translation>Social: los jugadores que sigues</translation>
+    </message>
+    <message>
+        <source>Show the welcome tour again</source>
+        <translation>Ver otra vez el recorrido de bienvenida</translation>
+    </message>
+    <message>
+        <source>• Connect: the Maya button at the bottom links the app to Maya&apos;s command port.</source>
+        <translation>• Conectar: el botón Maya de abajo enlaza la app con el puerto de comandos de Maya.</translation>
+    </message>
+    <message>
+        <source>• Run: tap a script&apos;s name or icon; its menu (⋮) shows its details and code.</source>
+        <translation>• Ejecutar: toca el nombre o el icono de un script; su menú (⋮) muestra sus detalles y su código.</translation>
+    </message>
+    <message>
+        <source>• Add: the + button makes a script, imports files or makes a category; Maya can send scripts too.</source>
+        <translation>• Añadir: el botón + crea un script, importa archivos o crea una categoría; Maya también puede enviar scripts.</translation>
+    </message>
+    <message>
+        <source>• Search: type in the field above the scripts to look through every category.</source>
+        <translation>• Buscar: escribe en el campo sobre los scripts para buscar en todas las categorías.</translation>
     </message>
 </context>
 <context>
@@ -1396,20 +1495,20 @@
 <context>
     <name>SocialTab</name>
     <message>
-        <source>You don&apos;t follow anyone yet. Open a player from the leaderboard (the Top tab), or type a player&apos;s id below, and tap Follow on their profile.</source>
-        <translation>Todavía no sigues a nadie. Abre un jugador desde la clasificación (la pestaña Top) o escribe abajo el id de un jugador, y toca Seguir en su perfil.</translation>
-    </message>
-    <message>
         <source>Find a player</source>
         <translation>Buscar un jugador</translation>
     </message>
     <message>
-        <source>Player id, as their profile shows it</source>
-        <translation>Id del jugador, tal como lo muestra su perfil</translation>
+        <source>You don&apos;t follow anyone yet. Open a player from the leaderboard, or find one by name below, and tap Follow on their profile.</source>
+        <translation>Todavía no sigues a nadie. Abre un jugador desde la clasificación, o busca uno por su nombre abajo, y toca Seguir en su perfil.</translation>
     </message>
     <message>
-        <source>Open profile</source>
-        <translation>Abrir el perfil</translation>
+        <source>Name, or the id their profile shows</source>
+        <translation>Nombre, o el id que muestra su perfil</translation>
+    </message>
+    <message>
+        <source>Find</source>
+        <translation>Buscar</translation>
     </message>
 </context>
 <context>
@@ -1421,6 +1520,13 @@
     <message>
         <source>The players you follow. Tap one to open their profile and public scripts.</source>
         <translation>Los jugadores que sigues. Toca uno para abrir su perfil y sus scripts públicos.</translation>
+    </message>
+</context>
+<context>
+    <name>TourDrawing</name>
+    <message>
+        <source>Maya :8888</source>
+        <translation>Maya :8888</translation>
     </message>
 </context>
 <context>
@@ -1750,10 +1856,96 @@
     </message>
 </context>
 <context>
+    <name>quorin::Library</name>
+    <message>
+        <source>“%1” is the name of the maker&apos;s set. Please choose another name.</source>
+        <translation>«%1» es el nombre del conjunto del creador. Elige otro nombre.</translation>
+    </message>
+    <message>
+        <source>You have a category named “%1” already. Please choose another name.</source>
+        <translation>Ya tienes una categoría llamada «%1». Elige otro nombre.</translation>
+    </message>
+    <message>
+        <source>Quick row</source>
+        <translation>Fila rápida</translation>
+    </message>
+    <message>
+        <source>The quick row holds %1 scripts at most; take one off first.</source>
+        <translation>La fila rápida admite %1 scripts como máximo; quita uno primero.</translation>
+    </message>
+    <message>
+        <source>%1: only a file on this computer can be added</source>
+        <translation>%1: solo se puede añadir un archivo de este ordenador</translation>
+    </message>
+    <message>
+        <source>%1 holds no .py or .mel file</source>
+        <translation>%1 no contiene ningún archivo .py o .mel</translation>
+    </message>
+    <message>
+        <source>%1: %2 scripts wait to be added already; add or cancel those first</source>
+        <translation>%1: ya hay %2 scripts esperando a añadirse; añádelos o cancélalos primero</translation>
+    </message>
+    <message>
+        <source>Added to review, one after the other (%1): %2.</source>
+        <translation>Añadidos para revisar, uno tras otro (%1): %2.</translation>
+    </message>
+    <message>
+        <source>No script was added.</source>
+        <translation>No se ha añadido ningún script.</translation>
+    </message>
+    <message>
+        <source>Refused (%1):</source>
+        <translation>Rechazados (%1):</translation>
+    </message>
+    <message>
+        <source>Import scripts</source>
+        <translation>Importar scripts</translation>
+    </message>
+    <message>
+        <source>Copy a starter script</source>
+        <translation>Copiar un script inicial</translation>
+    </message>
+    <message>
+        <source>The code of “%1” cannot be read; try again once the library has reloaded.</source>
+        <translation>No se puede leer el código de «%1»; vuelve a intentarlo cuando la biblioteca se haya recargado.</translation>
+    </message>
+    <message>
+        <source>%1 · default set</source>
+        <translation>%1 · conjunto predeterminado</translation>
+    </message>
+    <message>
+        <source>Maker&apos;s set</source>
+        <translation>Conjunto del creador</translation>
+    </message>
+    <message>
+        <source>No script has “%1” in its name or its description.</source>
+        <translation>Ningún script tiene «%1» en su nombre o su descripción.</translation>
+    </message>
+</context>
+<context>
     <name>quorin::MayaLink</name>
     <message>
         <source>Not connected to Maya at %1:%2; trying again by itself</source>
         <translation>Sin conexión con Maya en %1:%2; se vuelve a intentar sola</translation>
+    </message>
+</context>
+<context>
+    <name>quorin::PlayersBoard</name>
+    <message>
+        <source>The players could not be searched: %1</source>
+        <translation>No se ha podido buscar a los jugadores: %1</translation>
+    </message>
+    <message>
+        <source>No player&apos;s name begins with “%1”.</source>
+        <translation>El nombre de ningún jugador empieza por «%1».</translation>
+    </message>
+    <message>
+        <source>One player&apos;s name begins with “%1”:</source>
+        <translation>El nombre de un jugador empieza por «%1»:</translation>
+    </message>
+    <message>
+        <source>%1 players&apos; names begin with “%2”:</source>
+        <translation>Los nombres de %1 jugadores empiezan por «%2»:</translation>
     </message>
 </context>
 <context>
