@@ -60,6 +60,9 @@ Result<std::unique_ptr<AppBackend>> AppBackend::open(const BackendOptions& optio
         b->m_embedded = false;
         RestOptions rest;
         rest.baseUrl = options.serverUrl;
+        rest.caCertFile = !options.caCertFile.empty()
+                              ? options.caCertFile
+                              : b->m_preferences->getString(PrefKey::ServerCaCert, "");
         auto auth = std::make_shared<RestAuth>(rest, b->m_credentials);
         b->m_database = std::make_shared<RestDatabase>(rest, auth);
         b->m_duels = std::make_shared<RestDuels>(rest, auth);
@@ -117,6 +120,8 @@ AppServices::Parts AppBackend::parts() const {
     p.preferences = m_preferences.get();
     p.credentials = m_credentials.get();
     p.savedScripts = m_scripts.get();
+    if (m_embedded)
+        p.config.mailFolder = QDir(m_folder).filePath(QStringLiteral("outbox")).toStdString();
     p.duels = m_duels.get();
     return p;
 }

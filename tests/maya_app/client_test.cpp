@@ -229,7 +229,8 @@ TEST_F(ClientTest, NotConnectedOpensTheConnectPanelWithStoredValuesAndTheTutoria
     app.prefs().setInt("ConnectTutorial", 0);
     client->setCommandText("Outliner");
     EXPECT_TRUE(app.visible("ConnectPanel"));
-    EXPECT_EQ(app.text("IPInputField"), "");
+    // nothing stored yet: Maya on this computer
+    EXPECT_EQ(app.text("IPInputField"), "localhost");
     EXPECT_EQ(app.text("PortInputField"), "8888");
     EXPECT_EQ(tutorials(), 1);
     EXPECT_EQ(app.prefs().getInt("ConnectTutorial"), 1);
@@ -758,7 +759,10 @@ TEST_F(ClientTest, TheConnectionLineFollowsConnectDropAndReconnect) {
     const QString at = QString("127.0.0.1:%1").arg(first.port());
     EXPECT_EQ(app.text("MayaStateText"), "Connected to Maya at " + at);
     first.closeConnection();
-    ASSERT_TRUE(app.waitFor([&] { return app.text("MayaStateText") == "Not connected to Maya"; }));
+    ASSERT_TRUE(app.waitFor([&] {
+        return app.text("MayaStateText") ==
+               "Not connected to Maya at " + at + "; trying again by itself";
+    })) << app.text("MayaStateText").toStdString();
     MayaPeer second;
     ASSERT_TRUE(connectTo(second));
     const QString again = QString("127.0.0.1:%1").arg(second.port());
@@ -767,6 +771,44 @@ TEST_F(ClientTest, TheConnectionLineFollowsConnectDropAndReconnect) {
               ("Connecting to " + at + "…|Connected to Maya at " + at +
                "|Not connected to Maya|Connecting to " + again + "…|Connected to Maya at " + again)
                   .toStdString());
+}
+
+// The remembered connection after a drop: tried again on the app's clock (1, 2, 4 s ...) until
+// the Maya side is back, the dot green only while runs can go; Disconnect ends it and the
+// retries with it.
+TEST_F(ClientTest, ADroppedConnectionIsTriedAgainWithLongerWaitsUntilMayaIsBack) {
+    auto dot = [&] { return app.item("MayaStateDot")->property("color").value<QColor>(); };
+    const QColor green("#2e9e5b");
+    auto peer = std::make_unique<MayaPeer>();
+    const quint16 port = peer->port();
+    ASSERT_TRUE(connectTo(*peer));
+    ASSERT_TRUE(app.waitFor([&] { return dot() == green; }));
+    EXPECT_EQ(app.prefs().getInt("MayaReconnect"), 1);
+    peer->closeConnection();
+    peer.reset();  // nothing listens on the port any more
+    ASSERT_TRUE(app.waitFor([&] { return app.app()->maya()->retryPending(); }));
+    EXPECT_NE(dot(), green);
+    // 1 s: refused (nothing listens); the next wait is 2 s
+    clock->advance(1000ms);
+    ASSERT_TRUE(app.waitFor([&] { return !client->connecting() && app.app()->maya()->retryPending(); }));
+    EXPECT_FALSE(app.visible("ConnectPanel")) << "the app's own tries open no panel";
+    // Maya is back on the same port
+    QTcpServer back;
+    ASSERT_TRUE(back.listen(QHostAddress::LocalHost, port));
+    clock->advance(1000ms);
+    app.settle(100);
+    EXPECT_FALSE(client->connected()) << "2 s had not passed";
+    clock->advance(1000ms);
+    ASSERT_TRUE(app.waitFor([&] { return client->connected(); })) << client->status().toStdString();
+    ASSERT_TRUE(app.waitFor([&] { return dot() == green; }));
+
+    controller->openConnectPanel();
+    ASSERT_TRUE(app.visible("DisconnectButton"));
+    ASSERT_TRUE(app.click("DisconnectButton"));
+    EXPECT_FALSE(client->connected());
+    EXPECT_EQ(app.text("MayaStateText"), "Not connected to Maya");
+    EXPECT_EQ(app.prefs().getInt("MayaReconnect"), 0);
+    EXPECT_FALSE(app.app()->maya()->retryPending());
 }
 
 const QByteArray kChallengeWithResults =
