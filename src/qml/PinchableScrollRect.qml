@@ -82,6 +82,11 @@ Item {
         running: !state.settled
         onTriggered: {
             const to = state.advance(frameTime, root.offset())
+            // A list or grid lays its rows out at the new scale now, so that its bounds are
+            // those of the new size before it is scrolled.
+            for (const view of [root.flickable, root.horizontal]) {
+                if (typeof view.forceLayout === "function") view.forceLayout()
+            }
             root.horizontal.contentX = to.x + root.horizontal.originX
             root.flickable.contentY = to.y + root.flickable.originY
             if (state.settled) {

@@ -371,6 +371,7 @@ TEST_F(PlayersScreenTest, TheProfileZoomsAroundThePointerAndTheFingersAndHoldsSt
     ASSERT_TRUE(app->waitFor([&] { return testing::settledAt(zoom, 1.1); }));
     EXPECT_NEAR(under(local).x(), pointed.x(), 1);
     EXPECT_NEAR(under(local).y(), pointed.y(), 1);
+    screenshot("players-profile-zoomed");
 
     QPointingDevice* touch = QTest::createTouchDevice();
     const QPointF pinched = under(local);
@@ -385,7 +386,6 @@ TEST_F(PlayersScreenTest, TheProfileZoomsAroundThePointerAndTheFingersAndHoldsSt
     ASSERT_TRUE(app->waitFor([&] { return testing::settledAt(zoom, wanted); }));
     EXPECT_NEAR(under(local).x(), pinched.x(), 1);
     EXPECT_NEAR(under(local).y(), pinched.y(), 1);
-    screenshot("players-profile-zoomed");
 
     const QPointF held(contentX(), contentY());
     testing::dragFinger(w, touch, 0, mid - QPoint(100, 0), QPoint(0, -150));
