@@ -65,6 +65,11 @@ inline constexpr std::string_view Email = "Email";
 // Where an earlier version kept the remembered password in the clear; read once at start,
 // moved into the credential store and deleted.
 inline constexpr std::string_view LegacyPwd = "Pwd";
+// The players whose public scripts run without asking: a JSON array of [id, name].
+inline constexpr std::string_view TrustedScriptOwners = "TrustedScriptOwners";
+// Other players' scripts run on this device, with the content hash each had at its last run:
+// a JSON array of [player, category, name, hash], oldest first.
+inline constexpr std::string_view PublicScriptRuns = "PublicScriptRuns";
 }  // namespace PrefKey
 
 // The values stored under PrefKey::LOGGED.

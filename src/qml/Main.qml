@@ -47,6 +47,7 @@ Window {
             controller: root.controller
             settings: root.settings
         }
+        ScriptPreviewPanel { preview: root.app.players.preview; z: Layers.confirm }
         // Made only while shown: its "NextTutButton" is the only one on screen then.
         Loader {
             id: profileTutorial

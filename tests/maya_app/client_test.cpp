@@ -26,6 +26,7 @@
 #include "channel/framing.h"
 #include "client/auth.h"
 #include "src/core/applog.h"
+#include "maya_app/mayapeer.h"
 #include "maya_app/memoryservices.h"
 #include "src/shell/authcontroller.h"
 
@@ -34,77 +35,12 @@ namespace {
 
 using testing::AppHarness;
 using testing::DebugCapture;
+using testing::kEnd;
+using testing::MayaPeer;
 using testing::ManualScheduler;
 using namespace std::chrono_literals;
 using testing::MemoryDatabase;
 using testing::SignedInAuth;
-
-const QByteArray kEnd("_velmora_end_of_script_");
-
-const QByteArray kHelloHead("quorin-hello_velmoraScriptType_");
-
-// A command server that knows no pairing: accepts the app's connections, keeps what the
-// newest one sent (its opening hello apart, in `hello`), and writes chunks to it. It answers
-// nothing to the hello, as such a Maya side does.
-class MayaPeer {
-public:
-    MayaPeer() {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* s = m_server.nextPendingConnection()) {
-                socket = s;
-                ++connections;
-                m_first.clear();
-                m_inHello = true;
-                QObject::connect(s, &QTcpSocket::readyRead, [this, s] { take(s->readAll()); });
-            }
-        });
-    }
-    quint16 port() const { return m_server.serverPort(); }
-    // Each chunk in a write of its own, with a pause so that each arrives apart.
-    void send(const QList<QByteArray>& chunks) {
-        for (const QByteArray& c : chunks) {
-            socket->write(c);
-            socket->flush();
-            QTest::qWait(40);
-        }
-    }
-    void closeConnection() {
-        socket->disconnectFromHost();
-        if (socket->state() != QAbstractSocket::UnconnectedState) socket->waitForDisconnected(1000);
-    }
-    void stopListening() { m_server.close(); }
-
-    QPointer<QTcpSocket> socket;
-    QByteArray hello;     // the newest connection's hello
-    QByteArray received;  // everything the app sent after its hellos
-    int connections = 0;
-
-private:
-    void take(const QByteArray& bytes) {
-        if (!m_inHello) {
-            received += bytes;
-            return;
-        }
-        m_first += bytes;
-        const qsizetype known = std::min(m_first.size(), kHelloHead.size());
-        const qsizetype end = m_first.indexOf(kEnd);
-        if (m_first.left(known) != kHelloHead.left(known)) {
-            m_inHello = false;
-        } else if (end >= 0) {
-            hello = m_first.left(end + kEnd.size());
-            m_first.remove(0, hello.size());
-            m_inHello = false;
-        } else {
-            return;
-        }
-        received += std::exchange(m_first, {});
-    }
-
-    QTcpServer m_server;
-    QByteArray m_first;
-    bool m_inHello = true;
-};
 
 QByteArray scriptMessage(const ScriptData& sd) {
     return QByteArray::fromStdString(sd.frame());
@@ -270,8 +206,12 @@ TEST_F(ClientTest, WhatOneRunAdds) {
          [](AuthController& c) { c.executeScriptToMaya("Cube", "Basics", "locked"); },
          "mel_velmoraScriptType_polyCube;" + kEnd,
          "score=12 clicks=6 publicClicks=0 sphere=1 cube=4 rig=5 owner=100 grid=40"},
-        {"public script",
-         [](AuthController& c) { c.executePublicScriptToMaya("p2", "Shared", "Rig"); },
+        {"another player's public script, its code seen",
+         [this](AuthController& c) {
+             c.executePublicScriptToMaya("p2", "Shared", "Rig");
+             ASSERT_TRUE(app.waitFor([&] { return app.visible("ScriptPreviewPanel"); }));
+             ASSERT_TRUE(app.click("ScriptPreviewRunButton"));
+         },
          "python_velmoraScriptType_rig()" + kEnd,
          "score=14 clicks=8 publicClicks=1 sphere=1 cube=4 rig=6 owner=103 grid=40"},
         {"shared set", [](AuthController& c) { c.executePrimesetScriptToMaya("Grid"); },
@@ -292,7 +232,9 @@ TEST_F(ClientTest, WhatOneRunAdds) {
     ASSERT_TRUE(app.waitFor([&] { return !client->connected(); }));
     const std::vector<std::pair<std::function<void(AuthController&)>, std::string>> offline = {
         {cases[0].run, "score=30 clicks=9 publicClicks=1 sphere=2 cube=4 rig=6 owner=103 grid=41"},
-        {cases[2].run, "score=31 clicks=10 publicClicks=2 sphere=2 cube=4 rig=7 owner=106 grid=41"},
+        // unchanged since it ran: no preview again
+        {[](AuthController& c) { c.executePublicScriptToMaya("p2", "Shared", "Rig"); },
+         "score=31 clicks=10 publicClicks=2 sphere=2 cube=4 rig=7 owner=106 grid=41"},
         {cases[3].run, "score=46 clicks=10 publicClicks=2 sphere=2 cube=4 rig=7 owner=106 grid=42"},
     };
     for (const auto& [run, after] : offline) {

@@ -217,6 +217,9 @@ Rectangle {
                     }
                 }
 
+                SectionLabel { text: qsTr("Other players' scripts") }
+                TrustedOwners { preview: root.app.players.preview; settings: root.settings }
+
                 SectionLabel { text: "Account" }
                 AppButton {
                     objectName: "ChangePasswordButton"
