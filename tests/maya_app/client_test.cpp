@@ -1,8 +1,8 @@
 // The Maya channel in the running app (real screens offscreen) against real TCP peers on
 // loopback: the bytes of short commands and script runs, what every run counts, the connect
 // panel and its tutorial, receiving scripts in any chunking as drafts of the library shown on
-// the add-script panel one after the other, and the
-// channel's state after the peer closes, after garbage and after an oversized message.
+// the add-script panel one after the other (a flood of them bounded), and the channel's state
+// after the peer closes, after garbage and after an oversized message.
 #include "src/maya/client.h"
 
 #include <arpa/inet.h>
@@ -26,6 +26,7 @@
 #include "channel/framing.h"
 #include "client/auth.h"
 #include "src/core/applog.h"
+#include "src/library/library.h"
 #include "maya_app/mayapeer.h"
 #include "maya_app/memoryservices.h"
 #include "src/shell/authcontroller.h"
@@ -259,6 +260,43 @@ TEST_F(ClientTest, ARecordWithoutCommandOrTypeSendsAndCountsNothing) {
     EXPECT_EQ(textForm(db.at("scripts/u1/smallData/Tools/NoType/clicks")), "0");
     EXPECT_EQ(counters(),
               "score=10 clicks=4 publicClicks=0 sphere=0 cube=3 rig=5 owner=100 grid=40");
+}
+
+// A Maya side that floods: 1,000 small records in one stream give one add-script panel, 20
+// drafts waiting behind it, and one line in the log for each script refused.
+TEST_F(ClientTest, AFloodOfScriptsShowsOnePanelQueuesTwentyAndLogsEachRefusal) {
+    MayaPeer peer;
+    ASSERT_TRUE(connectTo(peer));
+    const std::uint64_t linesBefore = AppLog::instance().count();
+    std::uint64_t read = linesBefore;
+    int refused = 0;
+    auto refusals = [&] {
+        while (read < AppLog::instance().count())
+            if (AppLog::instance().line(++read).find("was not kept") != std::string::npos)
+                ++refused;
+        return refused;
+    };
+    // Each record in a write of its own once the one before has arrived, as Maya sends them.
+    for (int i = 0; i < 1000; ++i) {
+        peer.socket->write(scriptMessage(
+            {"Flood " + std::to_string(i), "", "python", "print(1)", "Autodesk Maya", ""}));
+        peer.socket->flush();
+        ASSERT_TRUE(app.waitFor([&] { return drafts() + refusals() == i + 1; })) << i;
+    }
+    app.settle(100);
+    EXPECT_EQ(drafts(), Library::kMaxDrafts);
+    EXPECT_EQ(Library::kMaxDrafts, 21);
+    int panels = 0;
+    for (QQuickItem* i : app.item("MainCanvas")->childItems())
+        if (i->objectName() == QLatin1String("AddScriptPanel") && i->isVisible()) ++panels;
+    EXPECT_EQ(panels, 1);
+    EXPECT_EQ(panelText(draftPanel(), "nameText"), "Flood 0");
+    EXPECT_EQ(refusals(), 1000 - Library::kMaxDrafts);
+    EXPECT_NE(AppLog::instance().line(AppLog::instance().count()).find("“Flood 999” was not kept"),
+              std::string::npos);
+    // The next in line shows when the first is cancelled.
+    ASSERT_TRUE(tap(draftPanel(), "CancelScriptButton"));
+    ASSERT_TRUE(app.waitFor([&] { return panelText(draftPanel(), "nameText") == "Flood 1"; }));
 }
 
 TEST_F(ClientTest, ReceivedScriptsInAnyChunkingMakeOneDraftEach) {
