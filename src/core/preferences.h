@@ -29,7 +29,7 @@ public:
     virtual void setInt(std::string_view key, int value) = 0;
     virtual void setString(std::string_view key, std::string_view value) = 0;
     virtual bool hasKey(std::string_view key) const = 0;
-    // Only the move of a plain "Pwd" into the credential store deletes a key.
+    // Only forgetting the plain "Pwd" of an earlier version deletes a key.
     virtual void deleteKey(std::string_view key) = 0;
     // Makes every write so far durable.
     virtual Status save() = 0;
@@ -62,8 +62,8 @@ inline constexpr std::string_view REMEMBER_ME = "REMEMBER_ME";
 // How the user last signed in (LoginType); None after a sign-out.
 inline constexpr std::string_view LOGGED = "LOGGED";
 inline constexpr std::string_view Email = "Email";
-// Where an earlier version kept the remembered password in the clear; read once at start,
-// moved into the credential store and deleted.
+// Where an earlier version kept the remembered password in the clear; deleted at start (a
+// session is remembered by the service's refresh token, never by the password).
 inline constexpr std::string_view LegacyPwd = "Pwd";
 // The players whose public scripts run without asking: a JSON array of [id, name].
 inline constexpr std::string_view TrustedScriptOwners = "TrustedScriptOwners";
@@ -80,7 +80,7 @@ inline constexpr int Email = 1;
 
 // The keys of the protected credential store.
 namespace CredentialKey {
-// The remembered password, kept for the automatic sign-in.
+// Where an earlier version kept the remembered password; erased at start.
 inline constexpr const char* Pwd = "Pwd";
 }  // namespace CredentialKey
 
