@@ -10,3 +10,8 @@ if(TARGET quorin_app_testing AND TARGET quorin_server)
   quorin_add_test(scriptpreview_screen_test.cpp LIBS quorin_app_testing quorin_rest quorin_server
                   PkgConfig::HTTPLIB QT TIMEOUT 180)
 endif()
+# Markup in stored and received texts stays text: nothing it names is fetched.
+if(TARGET quorin_app_testing AND TARGET quorin_server)
+  quorin_add_test(markup_screen_test.cpp LIBS quorin_app_testing quorin_rest quorin_server
+                  PkgConfig::HTTPLIB QT TIMEOUT 180)
+endif()
