@@ -46,6 +46,7 @@ Window {
             players: root.app.players
             controller: root.controller
             settings: root.settings
+            avatars: root.app.avatars
         }
         ScriptPreviewPanel { preview: root.app.players.preview; z: Layers.confirm }
         // Made only while shown: its "NextTutButton" is the only one on screen then.
@@ -130,6 +131,14 @@ Window {
             visible: draft !== null
             z: Layers.scriptDraft
         }
+    }
+
+    // The avatar editor over the main screen while it is open (hiding the main screen would
+    // close the settings screen under it).
+    AvatarEditorScreen {
+        anchors.fill: parent
+        avatars: root.app.avatars
+        settings: root.settings
     }
 
     // Escape closes the topmost dialog that can be closed: the last one drawn among the visible

@@ -15,6 +15,8 @@ Rectangle {
     // The library's script menu, which a public script's options open.
     required property AuthController controller
     required property Settings settings
+    // The avatar's facing, one counter for every profile.
+    required property Avatars avatars
     readonly property var profile: players.profile
 
     objectName: "PlayerProfilePanel"
@@ -22,8 +24,8 @@ Rectangle {
     z: Layers.playerProfile
     visible: players.profileOpen
     color: Style.surface
-    // Each opening starts at the top, the avatar facing front.
-    onVisibleChanged: if (visible) { flick.contentY = 0; avatar.facing = 0 }
+    // Each opening starts at the top; the avatar keeps the facing the profiles last had.
+    onVisibleChanged: if (visible) flick.contentY = 0
     MouseArea { anchors.fill: parent }
 
     component Label: Text {
@@ -139,9 +141,9 @@ Rectangle {
                                 radius: 16
                                 color: "#ecebe5"
                             }
-                            PlayerAvatar {
-                                id: avatar
+                            AvatarFacings {
                                 appearance: root.profile.avatar ?? ""
+                                facing: root.avatars.profileFacing
                                 anchors.fill: parent
                                 anchors.margins: 8
                             }
@@ -155,7 +157,7 @@ Rectangle {
                                 implicitWidth: 44
                                 text: "◀"
                                 Accessible.name: "Turn left"
-                                onClicked: avatar.turnLeft()
+                                onClicked: root.avatars.turnProfileLeft()
                             }
                             AppButton {
                                 objectName: "RightButton"
@@ -164,7 +166,7 @@ Rectangle {
                                 implicitWidth: 44
                                 text: "▶"
                                 Accessible.name: "Turn right"
-                                onClicked: avatar.turnRight()
+                                onClicked: root.avatars.turnProfileRight()
                             }
                         }
                     }

@@ -153,16 +153,30 @@ Rectangle {
                     objectName: "ProfileFields"
                     width: parent.width
                     spacing: Style.spacing
+                    // The own avatar, turned by its buttons; the round button opens the editor.
+                    AvatarTurntable {
+                        id: ownAvatar
+                        namePrefix: "SettingsAvatar"
+                        appearance: root.app.avatars.own
+                        facing: root.app.avatars.settingsFacing
+                        avatarWidth: 72
+                        avatarHeight: 108
+                        onTurnLeft: root.app.avatars.turnSettingsLeft()
+                        onTurnRight: root.app.avatars.turnSettingsRight()
+                    }
                     ThemedButton {
                         objectName: "profilePictureButton"
+                        anchors.verticalCenter: parent.verticalCenter
                         image: root.settings.buttonImage(root.settings.theme, "round")
-                        width: 72
-                        height: 72
+                        width: 56
+                        height: 56
+                        Accessible.name: qsTr("Edit avatar")
+                        onClicked: root.app.avatars.openEditor()
                     }
                     Text {
                         textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
-                        width: parent.width - 84
+                        width: parent.width - ownAvatar.width - 56 - 2 * Style.spacing
                         text: "Your avatar, name and links appear to other players on your profile."
                         wrapMode: Text.WordWrap
                         font.family: Style.fontFamily
