@@ -1,7 +1,7 @@
 // The preview before another player's public script runs, and the trust that skips it.
 #include "src/community/scriptpreview.h"
 
-#include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QVariantMap>
 
@@ -11,6 +11,8 @@
 #include "src/core/session.h"
 
 namespace quorin {
+
+Q_DECLARE_LOGGING_CATEGORY(lcPlayers)  // the players' side of the community (playersboard.cpp)
 
 ScriptPreview::ScriptPreview(Database& db, Preferences& prefs, std::shared_ptr<Session> session,
                              ports::Ports& ports, QObject* parent)
@@ -82,7 +84,7 @@ void ScriptPreview::request(const QString& player, const QString& ownerName,
          [this, round, name](std::optional<Script> s) {
              if (round != m_round) return;
              if (!s) {
-                 qInfo().noquote() << "could not read the public script" << name;
+                 qCInfo(lcPlayers).noquote() << "could not read the public script" << name;
                  return;
              }
              const std::optional<std::string> last =

@@ -395,7 +395,8 @@ TEST_F(ClientTest, TheAddScriptPanelShowsTheScriptAndItsButtonsWork) {
     EXPECT_EQ(dropdown->property("currentIndex").toInt(), 0);
     QQuickItem* icon = ScreenSystem::child(panel, "ScriptIcon");
     ASSERT_TRUE(app.waitFor([&] { return icon->property("status").toInt() == 1; }));  // Ready
-    EXPECT_EQ(icon->property("sourceSize").toSize(), QSize(4, 3));
+    EXPECT_EQ(icon->property("source").toUrl().scheme(), "image");  // the received icon
+    EXPECT_EQ(icon->property("sourceSize").toSize(), QSize(128, 128)) << "decoded as drawn";
     EXPECT_EQ(panel->width(), app.item("MainCanvas")->width());
 
     // saveScript keeps the record under the script's newest name, apart from the settings
@@ -403,8 +404,11 @@ TEST_F(ClientTest, TheAddScriptPanelShowsTheScriptAndItsButtonsWork) {
     EXPECT_EQ(app.savedScripts().get("Cone").value_or(""),
               ScriptData({"Cone", "", "mel", "polyCone;", "Autodesk Maya", ""}).toJSON());
     // OK stores the first in the category chosen; the second shows, and Cancel drops it
-    dropdown->setProperty("currentIndex", 1);
-    ASSERT_TRUE(QMetaObject::invokeMethod(dropdown, "activated", Q_ARG(int, 1)));
+    // (the categories' order is the store's: "Rigging" is looked up, not assumed at 1)
+    const int rigging = int(dropdown->property("model").toStringList().indexOf("Rigging"));
+    ASSERT_GE(rigging, 0);
+    dropdown->setProperty("currentIndex", rigging);
+    ASSERT_TRUE(QMetaObject::invokeMethod(dropdown, "activated", Q_ARG(int, rigging)));
     ASSERT_TRUE(tap(panel, "OkScriptButton"));
     ASSERT_TRUE(app.waitFor([&] {
         db.drain();
