@@ -49,6 +49,7 @@ Window {
             avatars: root.app.avatars
         }
         ScriptPreviewPanel { preview: root.app.players.preview; z: Layers.confirm }
+        DuelPanel { duels: root.app.duels; settings: root.settings }
         // Made only while shown: its "NextTutButton" is the only one on screen then.
         Loader {
             id: profileTutorial
@@ -113,6 +114,21 @@ Window {
                 function onScreenOpenChanged() {
                     if (root.app.voice.screenOpen && voiceScreen.status === Loader.Null)
                         voiceScreen.setSource("VoiceScreen.qml", { voice: root.app.voice })
+                }
+            }
+        }
+        // The scene view over the main screen, made at its first opening (it needs OpenGL)
+        // and kept.
+        Loader {
+            id: sceneScreen
+            anchors.fill: parent
+            z: Layers.sceneScreen
+            visible: root.app.maya.scene.open
+            Connections {
+                target: root.app.maya.scene
+                function onOpenChanged() {
+                    if (root.app.maya.scene.open && sceneScreen.status === Loader.Null)
+                        sceneScreen.setSource("SceneScreen.qml", { scene: root.app.maya.scene })
                 }
             }
         }
