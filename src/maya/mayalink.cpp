@@ -247,6 +247,18 @@ void MayaLink::runPublicScript(const QString& playerId, const QString& category,
     Q_EMIT commandTextCleared();
 }
 
+void MayaLink::runPublicScriptText(const QString& playerId, const QString& category,
+                                   const QString& name, const QString& kind,
+                                   const QString& command) {
+    if (!signedInUid(&m_services)) return;
+    const std::string script = str(name);
+    const std::uint64_t id = m_runs->reserve(script);
+    m_runs->fill(id, str(kind) + std::string(kScriptTypeSeparator), str(command));
+    sendReady();
+    countPublicRun(&m_services, str(playerId), str(category), script);
+    Q_EMIT commandTextCleared();
+}
+
 void MayaLink::runPrimesetScript(const QString& name) {
     AppServices* services = &m_services;
     if (signedInUid(services)) {

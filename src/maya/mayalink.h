@@ -109,6 +109,10 @@ public:
     /// @brief Runs another player's public script.
     Q_INVOKABLE void runPublicScript(const QString& playerId, const QString& category,
                                      const QString& name) override;
+    /// @brief Runs another player's public script with the command given (read and checked
+    /// by the caller).
+    void runPublicScriptText(const QString& playerId, const QString& category, const QString& name,
+                             const QString& kind, const QString& command) override;
     /// @brief Runs a script of the maker's shared set; starting it is worth 15 points.
     Q_INVOKABLE void runPrimesetScript(const QString& name) override;
     /// @brief Sends the short command that opens the Maya window `word` names.

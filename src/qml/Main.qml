@@ -54,6 +54,7 @@ Window {
             settings: root.settings
             avatars: root.app.avatars
         }
+        ScriptPreviewPanel { preview: root.app.players.preview; z: Layers.confirm }
         DuelPanel { duels: root.app.duels; settings: root.settings }
         // Made only while shown: its "NextTutButton" is the only one on screen then.
         Loader {

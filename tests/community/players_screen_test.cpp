@@ -430,6 +430,9 @@ TEST_F(PlayersScreenTest, APublicScriptRunByAnotherPlayerCountsForBoth) {
     ASSERT_EQ(scriptRows.size(), 1);
     EXPECT_EQ(textOf(scriptRows[0], "NameText"), "Pub");
     ASSERT_TRUE(click(child(scriptRows[0], "NameButton")));
+    // Another player's script runs once its code was seen (the preview's own tests say more).
+    ASSERT_TRUE(app->waitFor([&] { return app->visible("ScriptPreviewPanel"); }));
+    ASSERT_TRUE(app->click("ScriptPreviewRunButton"));
     ASSERT_TRUE(becomes("/scripts/rig/smallData/Tools/Pub/publicClicks", "3"));
     EXPECT_EQ(read("/users/rig/score").dump(), "43");
     EXPECT_EQ(read("/users/" + uid + "/score").dump(), "11");

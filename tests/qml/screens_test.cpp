@@ -438,7 +438,8 @@ TEST_F(ScreensTest, AfterTeardownLateCompletionsDrawNothing) {
     EXPECT_EQ(app.text("txtLog"), shown);
 }
 
-TEST_F(ScreensTest, PlainPasswordOfAnEarlierVersionMovesIntoTheCredentialFile) {
+// A session is remembered by its token: a password an earlier version kept in the clear goes.
+TEST_F(ScreensTest, PlainPasswordOfAnEarlierVersionIsDeleted) {
     app.close();
     {
         DevicePreferences old(app.folder() + "/preferences.ini");
@@ -449,7 +450,7 @@ TEST_F(ScreensTest, PlainPasswordOfAnEarlierVersionMovesIntoTheCredentialFile) {
     AppHarness again(db, auth2, app.folder());
     ASSERT_TRUE(again.load());
     EXPECT_FALSE(again.prefs().hasKey(PrefKey::LegacyPwd));
-    EXPECT_EQ(again.credentials().read("Pwd"), "old-plain-secret");
+    EXPECT_EQ(again.credentials().read("Pwd"), std::nullopt);
     QFile ini(app.folder() + "/preferences.ini");
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     EXPECT_FALSE(ini.readAll().contains("old-plain-secret"));

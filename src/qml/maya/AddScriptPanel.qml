@@ -35,6 +35,7 @@ ModalCard {
                 anchors.fill: parent
                 anchors.margins: 6
                 fillMode: Image.PreserveAspectFit
+                sourceSize: Qt.size(128, 128)
                 source: root.draft && root.draft.iconUrl.toString() !== "" ? root.draft.iconUrl : "images/script.svg"
             }
         }

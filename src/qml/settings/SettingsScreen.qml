@@ -406,7 +406,20 @@ Rectangle {
                     }
                 }
 
+                SectionLabel { text: qsTr("Other players' scripts") }
+                TrustedOwners { preview: root.app.players.preview; settings: root.settings }
+
                 SectionLabel { text: qsTr("Account") }
+                Text {
+                    objectName: "SecretsPlaceText"
+                    textFormat: Text.PlainText
+                    width: parent.width
+                    wrapMode: Text.WordWrap
+                    text: qsTr("Your sign-in is kept in %1 on this device.").arg(root.accounts.secretsPlace)
+                    font.family: Style.fontFamily
+                    font.pixelSize: Style.fontSmall + 1
+                    color: Style.inkSoft
+                }
                 AppButton {
                     objectName: "ChangePasswordButton"
                     width: parent.width
