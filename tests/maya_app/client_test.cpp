@@ -407,8 +407,11 @@ TEST_F(ClientTest, TheAddScriptPanelShowsTheScriptAndItsButtonsWork) {
               ScriptData({"Cone", "", "mel", "polyCone;", "Autodesk Maya", ""}).toJSON());
     // OK stores the first in the category chosen; the second shows, and Cancel drops it
     // (the categories' order is the store's: "Rigging" is looked up, not assumed at 1)
+    // (the library's categories may still be arriving: the list follows them)
+    ASSERT_TRUE(app.waitFor(
+        [&] { return dropdown->property("model").toStringList().contains("Rigging"); }))
+        << dropdown->property("model").toStringList().join(",").toStdString();
     const int rigging = int(dropdown->property("model").toStringList().indexOf("Rigging"));
-    ASSERT_GE(rigging, 0);
     dropdown->setProperty("currentIndex", rigging);
     ASSERT_TRUE(QMetaObject::invokeMethod(dropdown, "activated", Q_ARG(int, rigging)));
     ASSERT_TRUE(tap(panel, "OkScriptButton"));
