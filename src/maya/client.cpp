@@ -751,12 +751,12 @@ void Client::onResult(const QString& label, bool ok, const QString& error,
                       const QString& traceback) {
     const QString name = label.isEmpty() ? QStringLiteral("The script") : quoted(label);
     if (ok) {
-        setNotice(QStringLiteral("%1 ran in Maya").arg(name), Tone::Done);
+        showNotice(QStringLiteral("%1 ran in Maya").arg(name), Tone::Done);
         WriteLog("MayaResult", (name + QStringLiteral(" ran in Maya")).toStdString());
         return;
     }
     const QString why = error.isEmpty() ? QStringLiteral("no reason given") : error;
-    setNotice(QStringLiteral("%1 failed in Maya: %2").arg(name, why), Tone::Failed);
+    showNotice(QStringLiteral("%1 failed in Maya: %2").arg(name, why), Tone::Failed);
     QString line = QStringLiteral("%1 failed in Maya: %2").arg(name, why);
     if (!traceback.isEmpty()) line += QLatin1Char('\n') + traceback;
     WriteLog("MayaResult", line.toStdString(), LogType::Error);
@@ -766,7 +766,7 @@ QString Client::quoted(const QString& label) {
     return QLatin1Char('\'') + label + QLatin1Char('\'');
 }
 
-void Client::setNotice(const QString& text, Tone tone) {
+void Client::showNotice(const QString& text, Tone tone) {
     m_notice = text;
     m_noticeTone = tone;
     // Emitted for every notice, the same text twice included: each shows for its own while.
@@ -787,10 +787,10 @@ void Client::sendCommand() {
     const QString name = label.isEmpty() ? QStringLiteral("the script") : quoted(label);
     if (connected()) {
         SendBytes(m_resultText, label);
-        setNotice(QStringLiteral("Sent %1 to Maya").arg(name), Tone::Info);
+        showNotice(QStringLiteral("Sent %1 to Maya").arg(name), Tone::Info);
         Q_EMIT messageSent();
     } else {
-        setNotice(QStringLiteral("Not connected to Maya: %1 was not sent").arg(name), Tone::Failed);
+        showNotice(QStringLiteral("Not connected to Maya: %1 was not sent").arg(name), Tone::Failed);
         // Nothing is sent and nothing kept: the user runs it again once connected.
         Q_EMIT notConnected();
     }

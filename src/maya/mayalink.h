@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 
+#include "client/counter.h"
 #include "src/core/appservices.h"
 #include "src/core/ports/runcounts.h"
 #include "src/core/ports/scriptruns.h"
@@ -140,6 +141,9 @@ private:
     void sendReady();
     void setPanelOpen(bool open);
     void showNotice();
+    // What a write that raises the player's score reports back: see scored().
+    CounterDone scoreDone();
+    void scored(bool counted, const QString& why);
 
     AppServices& m_services;
     std::shared_ptr<Session> m_session;
@@ -147,6 +151,7 @@ private:
     std::shared_ptr<RunQueue> m_runs = std::make_shared<RunQueue>();
     Client* m_client;  // a child
     bool m_noticeShown = false;
+    bool m_notCountedTold = false;  // a refused gain was told; quiet until one is counted
     Scheduler::Id m_noticeTimer = 0;
     bool m_panelOpen = false;
     bool m_tutorialOpen = false;

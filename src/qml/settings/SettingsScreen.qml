@@ -265,7 +265,7 @@ Rectangle {
                 anchors.fill: parent
                 visible: tabs.currentTab === objectName
                 title: "Jobs board"
-                JobsTab { board: root.app.jobs; settings: root.settings }
+                JobsTab { board: root.app.jobs; settings: root.settings; atEnd: jobs.atEnd }
             }
             SettingsTab {
                 id: social
