@@ -52,8 +52,9 @@ QVariant JobsModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> JobsModel::roleNames() const {
-    return {{Id, "jobId"},  {Title, "title"},     {Company, "company"}, {Location, "location"},
-            {Rate, "rate"}, {Content, "content"}, {Website, "website"}, {Complete, "complete"}, {Mine, "mine"}};
+    return {{Id, "jobId"},          {Title, "title"},     {Company, "company"},
+            {Location, "location"}, {Rate, "rate"},       {Content, "content"},
+            {Website, "website"},   {Complete, "complete"}, {Mine, "mine"}};
 }
 
 void JobsModel::setOwner(const std::string& uid) {
@@ -164,7 +165,7 @@ void JobsBoard::deleteJob(const QString& jobId) {
 
 void JobsBoard::deleted(const QString& jobId, bool removed, const QString& why) {
     const QString text =
-        removed ? QString() : QStringLiteral("The job could not be deleted: %1").arg(why);
+        removed ? QString() : tr("The job could not be deleted: %1").arg(why);
     if (text != m_deleteError) {
         m_deleteError = text;
         Q_EMIT deleteErrorChanged();

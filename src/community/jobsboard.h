@@ -1,10 +1,11 @@
 #pragma once
 // The jobs board: every posting lives in one shared node that anybody signed in reads and
 // adds to; a poster may remove their own. The board reads it a page at a time, newest first:
-// the newest 50, then the next older 50 when the list is scrolled to its end. JobsBoard is what the jobs tab, the posting's panel
-// and the form bind to: the rows (JobsModel), the posting open on the panel, the form's draft
-// and its error. Interface thread only; the database's completions run on its threads and
-// hand their whole result to the interface thread through the session's link.
+// the newest 50, then the next older 50 when the list is scrolled to its end. JobsBoard is
+// what the jobs tab, the posting's panel and the form bind to: the rows (JobsModel), the
+// posting open on the panel, the form's draft and its error. Interface thread only; the
+// database's completions run on its threads and hand their whole result to the interface
+// thread through the session's link.
 
 #include <QtQml/qqmlregistration.h>
 

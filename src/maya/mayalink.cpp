@@ -212,7 +212,7 @@ void MayaLink::scored(bool counted, const QString& why) {
     }
     qCDebug(lcMaya).noquote() << "a run was not counted:" << why;
     if (std::exchange(m_notCountedTold, true)) return;
-    m_client->showNotice(QStringLiteral("The run was not counted: %1").arg(why),
+    m_client->showNotice(tr("The run was not counted: %1").arg(why),
                          Client::Tone::Info);
 }
 

@@ -1,6 +1,7 @@
-// The jobs board on the real screens over a real quorin-server: the rows, the empty board, a posting's panel and the apply button with its shared count, and
-// posting from the form (empty optional fields, a missing required one, a refused write), the
-// board's pages (newest first, more on scroll) and deleting one's own posting.
+// The jobs board on the real screens over a real quorin-server: the rows, the empty board, a
+// posting's panel and the apply button with its shared count, and posting from the form
+// (empty optional fields, a missing required one, a refused write), the board's pages (newest
+// first, more on scroll) and deleting one's own posting.
 
 #include <gtest/gtest.h>
 

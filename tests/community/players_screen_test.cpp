@@ -420,7 +420,8 @@ TEST_F(PlayersScreenTest, RunsPastTheScoreBoundAreNotCountedAndToldOnce) {
     ASSERT_TRUE(becomes("/users/" + uid + "/score", "70"));
     app->settle(300);
     EXPECT_EQ(told, 1);
-    EXPECT_TRUE(maya.notice().contains(QLatin1String("Too many scores"))) << maya.notice().toStdString();
+    EXPECT_TRUE(maya.notice().contains(QLatin1String("Too many scores")))
+        << maya.notice().toStdString();
     EXPECT_NE(maya.noticeTone(), int(Client::Tone::Failed));
     EXPECT_EQ(read("/users/" + uid + "/score").dump(), "70");
 }

@@ -66,7 +66,7 @@ AbstractButton {
                 objectName: "JobDeleteButton"
                 visible: root.mine && !root.confirming
                 accent: "#8d8f93"
-                text: "Delete"
+                text: qsTr("Delete")
                 Accessible.name: text
                 onClicked: root.confirming = true
             }
@@ -94,22 +94,22 @@ AbstractButton {
             spacing: 8
             visible: root.confirming
             Line {
-                text: "Delete this job?"
+                text: qsTr("Delete this job?")
                 Layout.fillWidth: true
                 color: Style.ink
             }
             AppButton {
                 objectName: "JobDeleteCancelButton"
                 accent: "#8d8f93"
-                text: "Keep"
+                text: qsTr("Keep")
                 Accessible.name: text
                 onClicked: root.confirming = false
             }
             AppButton {
                 objectName: "JobDeleteConfirmButton"
                 accent: Style.danger
-                text: "Delete"
-                Accessible.name: "Delete this job"
+                text: qsTr("Delete")
+                Accessible.name: qsTr("Delete this job")
                 onClicked: {
                     root.confirming = false
                     root.deleteRequested(root.jobId)
