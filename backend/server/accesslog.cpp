@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstdint>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -27,29 +30,72 @@ bool secretName(std::string_view name) {
     return lower.find("token") != std::string::npos || lower.find("password") != std::string::npos;
 }
 
-// Control characters and blanks would let a request forge log lines or split fields.
-std::string printable(std::string_view s) {
+// Control characters and blanks would let a request forge log lines or split fields: they
+// are written as %XX, runs of plain characters as they are.
+constexpr std::array<bool, 256> kEscapedInLog = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c <= 0x20; ++c) t[static_cast<std::size_t>(c)] = true;
+    t[0x7F] = t['"'] = t['\\'] = true;
+    return t;
+}();
+
+void appendPrintable(std::string& out, std::string_view s) {
     static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(s.size());
-    for (unsigned char c : s) {
-        if (c <= 0x20 || c == 0x7F || c == '"' || c == '\\') {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        } else {
-            out += static_cast<char>(c);
-        }
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (!kEscapedInLog[c]) continue;
+        out.append(s.data() + run, i - run);
+        const char escaped[3] = {'%', hex[c >> 4], hex[c & 15]};
+        out.append(escaped, 3);
+        run = i + 1;
     }
-    return out;
+    out.append(s.data() + run, s.size() - run);
 }
 
-}  // namespace
+void appendNumber(std::string& out, std::uint64_t n) {
+    char digits[24];
+    auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    out.append(digits, end);
+}
 
-std::string redactTarget(std::string_view target) {
+void appendTwo(std::string& out, int n) {
+    const char d[2] = {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
+    out.append(d, 2);
+}
+
+// "2026-12-23T04:26:40": the calendar is worked out once a second per thread.
+void appendSecond(std::string& out, std::time_t secs) {
+    thread_local std::time_t cachedSecs = -1;
+    thread_local char cached[20];
+    if (secs != cachedSecs) {
+        std::tm tm{};
+        ::gmtime_r(&secs, &tm);
+        std::string s;
+        s.reserve(19);
+        const int year = tm.tm_year + 1900;
+        appendTwo(s, year / 100 % 100);
+        appendTwo(s, year % 100);
+        s += '-';
+        appendTwo(s, tm.tm_mon + 1);
+        s += '-';
+        appendTwo(s, tm.tm_mday);
+        s += 'T';
+        appendTwo(s, tm.tm_hour);
+        s += ':';
+        appendTwo(s, tm.tm_min);
+        s += ':';
+        appendTwo(s, tm.tm_sec);
+        std::memcpy(cached, s.data(), 19);
+        cachedSecs = secs;
+    }
+    out.append(cached, 19);
+}
+
+void appendRedactedTarget(std::string& out, std::string_view target) {
     auto q = target.find('?');
-    if (q == std::string_view::npos) return printable(target);
-    std::string out = printable(target.substr(0, q + 1));
+    if (q == std::string_view::npos) return appendPrintable(out, target);
+    appendPrintable(out, target.substr(0, q + 1));
     std::string_view rest = target.substr(q + 1);
     bool firstPair = true;
     while (true) {
@@ -73,33 +119,63 @@ std::string redactTarget(std::string_view target) {
             }
         }
         if (eq != std::string_view::npos && secretName(decodedName)) {
-            out += printable(name) + "=[redacted]";
+            appendPrintable(out, name);
+            out += "=[redacted]";
         } else {
-            out += printable(pair);
+            appendPrintable(out, pair);
         }
         if (amp == std::string_view::npos) break;
         rest = rest.substr(amp + 1);
     }
+}
+
+// The line, without its end of line, appended to `out`.
+void appendLine(std::string& out, const AccessRecord& r) {
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(r.when.time_since_epoch()).count();
+    appendSecond(out, static_cast<std::time_t>(ms / 1000));
+    const int milli = static_cast<int>(ms % 1000);
+    const char fraction[5] = {'.', static_cast<char>('0' + milli / 100),
+                              static_cast<char>('0' + milli / 10 % 10),
+                              static_cast<char>('0' + milli % 10), 'Z'};
+    out.append(fraction, 5);
+    out += ' ';
+    appendPrintable(out, r.remote.empty() ? std::string_view("-") : std::string_view(r.remote));
+    out += ' ';
+    appendPrintable(out, r.method);
+    out += ' ';
+    appendRedactedTarget(out, r.target);
+    out += ' ';
+    appendNumber(out, static_cast<std::uint64_t>(r.status < 0 ? 0 : r.status));
+    out += ' ';
+    appendNumber(out, r.bytes);
+    out += ' ';
+    // Milliseconds with two decimals, rounded half up from the microseconds.
+    const auto hundredths = (static_cast<std::uint64_t>(std::max<std::int64_t>(
+                                 r.duration.count(), 0)) + 5) / 10;
+    appendNumber(out, hundredths / 100);
+    out += '.';
+    appendTwo(out, static_cast<int>(hundredths % 100));
+    out += "ms";
+    if (!r.uid.empty()) {
+        out += " uid=";
+        appendPrintable(out, r.uid);
+    }
+}
+
+}  // namespace
+
+std::string redactTarget(std::string_view target) {
+    std::string out;
+    out.reserve(target.size());
+    appendRedactedTarget(out, target);
     return out;
 }
 
 std::string accessLogLine(const AccessRecord& r) {
-    auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(r.when.time_since_epoch()).count();
-    std::time_t secs = static_cast<std::time_t>(ms / 1000);
-    std::tm tm{};
-    ::gmtime_r(&secs, &tm);
-    char stamp[64];
-    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900,
-                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
-                  static_cast<int>(ms % 1000));
-    char duration[32];
-    std::snprintf(duration, sizeof duration, "%.2fms",
-                  static_cast<double>(r.duration.count()) / 1000.0);
-    std::string line = std::string(stamp) + " " + printable(r.remote.empty() ? "-" : r.remote) +
-                       " " + printable(r.method) + " " + redactTarget(r.target) + " " +
-                       std::to_string(r.status) + " " + std::to_string(r.bytes) + " " + duration;
-    if (!r.uid.empty()) line += " uid=" + printable(r.uid);
+    std::string line;
+    line.reserve(96 + r.target.size() + r.uid.size());
+    appendLine(line, r);
     return line;
 }
 

@@ -2,6 +2,8 @@
 
 #include "tree/path.h"
 
+#include <array>
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -97,18 +99,28 @@ std::string shownPath(const std::vector<std::string>& keys) {
 }
 
 // Why a key is refused, or empty when it is fine.
+// The bytes no key may hold: control characters and the path's own punctuation.
+constexpr std::array<bool, 256> kForbiddenInKeys = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 0x20; ++c) t[static_cast<std::size_t>(c)] = true;
+    t[0x7F] = true;
+    for (char c : std::string_view(".#$/[]")) t[static_cast<unsigned char>(c)] = true;
+    return t;
+}();
+
 const char* keyProblem(std::string_view key) {
     if (key.empty()) return "keys must not be empty";
     if (key.size() > kMaxKeyBytes) return "keys must be at most 768 bytes";
+    unsigned char high = 0;  // any byte past ASCII: then the whole key must be UTF-8
     for (char ch : key) {
         const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x20 || c == 0x7F || c == '.' || c == '#' || c == '$' || c == '/' || c == '[' ||
-            c == ']') {
+        if (kForbiddenInKeys[c]) {
             return "keys must not contain \".\", \"#\", \"$\", \"/\", \"[\", \"]\" or control "
                    "characters";
         }
+        high |= c;
     }
-    if (!validUtf8(key)) return "keys must be valid UTF-8";
+    if ((high & 0x80) != 0 && !validUtf8(key)) return "keys must be valid UTF-8";
     return nullptr;
 }
 
@@ -305,10 +317,12 @@ Status validateKey(std::string_view key) {
 }
 
 Status validatePath(const Path& path) {
-    std::vector<std::string> at;
-    for (const auto& key : path.keys()) {
-        at.push_back(key);
-        if (const char* why = keyProblem(key)) return keyError(at, key, why);
+    const auto& keys = path.keys();
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (const char* why = keyProblem(keys[i])) {
+            const std::vector<std::string> at(keys.begin(), keys.begin() + static_cast<long>(i) + 1);
+            return keyError(at, keys[i], why);
+        }
     }
     if (path.depth() > kMaxDepth) {
         return Status::InvalidArgument("Path \"" + shownPath(path.keys()) + "\" is deeper than " +
