@@ -191,26 +191,29 @@ void MayaLink::addScore(int points) {
 
 // The server bounds how many runs a player scores (a minute's and a day's worth); past that
 // the gain is refused and the run, which has gone to Maya all the same, is not counted. That
-// is told once on the notice line, not per run, until a gain is counted again.
+// is told once on the notice line, not per run, until a run scored after the refusal was
+// heard is counted again. Runs scored before it may still be answered afterwards, counted or
+// not, in any order (their writes complete on several threads): they end no quiet.
 CounterDone MayaLink::scoreDone() {
     std::weak_ptr<Session> weak = m_session;
     QPointer<MayaLink> self(this);
-    return [weak, self](Status s) {
+    return [weak, self, run = ++m_scoredRuns](Status s) {
         if (s.cancelled()) return;
         auto session = weak.lock();
         if (!session) return;
-        session->link.post([self, ok = s.ok(), why = QString::fromStdString(s.message())] {
-            if (self) self->scored(ok, why);
+        session->link.post([self, run, ok = s.ok(), why = QString::fromStdString(s.message())] {
+            if (self) self->scored(run, ok, why);
         });
     };
 }
 
-void MayaLink::scored(bool counted, const QString& why) {
+void MayaLink::scored(quint64 run, bool counted, const QString& why) {
     if (counted) {
-        m_notCountedTold = false;
+        if (run > m_quietThrough) m_notCountedTold = false;
         return;
     }
     qCDebug(lcMaya).noquote() << "a run was not counted:" << why;
+    m_quietThrough = m_scoredRuns;
     if (std::exchange(m_notCountedTold, true)) return;
     m_client->showNotice(tr("The run was not counted: %1").arg(why),
                          Client::Tone::Info);

@@ -143,7 +143,7 @@ private:
     void showNotice();
     // What a write that raises the player's score reports back: see scored().
     CounterDone scoreDone();
-    void scored(bool counted, const QString& why);
+    void scored(quint64 run, bool counted, const QString& why);
 
     AppServices& m_services;
     std::shared_ptr<Session> m_session;
@@ -152,6 +152,8 @@ private:
     Client* m_client;  // a child
     bool m_noticeShown = false;
     bool m_notCountedTold = false;  // a refused gain was told; quiet until one is counted
+    quint64 m_scoredRuns = 0;       // runs that raised the score so far, numbered from 1
+    quint64 m_quietThrough = 0;     // runs up to this one, scored before a refusal was heard
     Scheduler::Id m_noticeTimer = 0;
     bool m_panelOpen = false;
     bool m_tutorialOpen = false;
