@@ -122,10 +122,15 @@ protected:
     // The add-script panel of `a` while it shows a draft; null when there is none.
     static QQuickItem* draftPanel(AppHarness& a) {
         if (!a.app()->library()->draft()) return nullptr;
-        for (QQuickItem* i : a.item(QStringLiteral("MainCanvas"))->childItems())
-            if (i->objectName() == QLatin1String("AddScriptPanel") &&
-                i->property("draft").value<QObject*>())
-                return i;
+        // On the canvas, or in the loader that made it there.
+        for (QQuickItem* c : a.item(QStringLiteral("MainCanvas"))->childItems()) {
+            QList<QQuickItem*> here = c->childItems();
+            here.prepend(c);
+            for (QQuickItem* i : here)
+                if (i->objectName() == QLatin1String("AddScriptPanel") &&
+                    i->property("draft").value<QObject*>())
+                    return i;
+        }
         return nullptr;
     }
     // A script that Maya sent, on `a`'s add-script panel with `category` chosen as a tap on

@@ -26,6 +26,8 @@ Rectangle {
         function onScreenShownChanged() { root.visible = root.settings.screenShown }
     }
     onVisibleChanged: root.settings.screenShown = visible
+    // Made when it is first shown: it shows at once.
+    Component.onCompleted: root.visible = root.settings.screenShown
 
     MouseArea { anchors.fill: parent }
 
