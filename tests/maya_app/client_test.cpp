@@ -168,11 +168,11 @@ protected:
     // The add-script panel while it shows a draft; null when there is none.
     QQuickItem* draftPanel() {
         if (!controller->library().draft()) return nullptr;
-        for (QQuickItem* i : app.item("MainCanvas")->childItems())
-            if (i->objectName() == QLatin1String("AddScriptPanel") && i->isVisible() &&
-                i->property("draft").value<QObject*>() == controller->library().draft())
-                return i;
-        return nullptr;
+        QQuickItem* i = app.item("AddScriptPanel");
+        return i && i->isVisible() &&
+                       i->property("draft").value<QObject*>() == controller->library().draft()
+                   ? i
+                   : nullptr;
     }
     // The drafts the library holds: the one shown and those waiting behind it.
     int drafts() {
