@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <mutex>
 #include <set>
 #include <string_view>
@@ -155,7 +156,14 @@ struct AccountStore::Impl {
     std::mutex mutex;  // guards the engine and the verified tokens
     // Verified ID tokens by their hash, valid while the engine (the store's only writer) has
     // changed no row since verifiedAtChanges; always empty where other servers write too.
-    std::unordered_map<std::string, TokenClaims> verified;
+    struct HashOfHash {  // a token's hash is already spread evenly
+        std::size_t operator()(const TokenHash& h) const {
+            std::size_t v;
+            std::memcpy(&v, h.data(), sizeof v);
+            return v;
+        }
+    };
+    std::unordered_map<TokenHash, TokenClaims, HashOfHash> verified;
     std::int64_t verifiedAtChanges = -1;
     std::unique_ptr<PasswordHasher> hasher;
     // The hash an unknown address is checked against, so that it costs what a known one does;
@@ -784,8 +792,7 @@ Result<AccountSession> AccountStore::refresh(const std::string& refreshToken) {
 
 Result<TokenClaims> AccountStore::verifyIdToken(const std::string& idToken) {
     Impl& d = *m_impl;
-    const TokenHash h = hashToken(idToken);
-    const std::string key(h.begin(), h.end());
+    const TokenHash key = hashToken(idToken);
     std::lock_guard lock(d.mutex);
     // Every request with a token comes here: where this store is the only writer, the answer
     // is kept until anything in it changes (a sign-out, a password change, a role or a

@@ -502,7 +502,7 @@ Status Rules::checkRead(const Path& path, const std::optional<RuleAuth>& auth, c
         if (i == path.depth()) break;
         const std::string& key = path.keys()[i];
         node = node->match(key, vars);
-        at = at.child(key);
+        at.append(key);
         if (!node) break;
     }
     return granted ? Status::Ok() : Status::PermissionDenied();
@@ -619,7 +619,7 @@ Status Rules::checkWrite(const TreeView& before, const ResolvedWrite& write,
             if (i == path.depth()) break;
             const std::string& key = path.keys()[i];
             node = node->match(key, vars);
-            at = at.child(key);
+            at.append(key);
             if (!node) break;
         }
         if (granted) continue;
@@ -653,7 +653,7 @@ Status Rules::checkWrite(const TreeView& before, const ResolvedWrite& write,
             }
             const std::string& key = path.keys()[i];
             node = node->match(key, vars);
-            at = at.child(key);
+            at.append(key);
             if (!node) break;
         }
     }

@@ -140,7 +140,7 @@ void appendLine(std::string& out, const AccessRecord& r) {
                               static_cast<char>('0' + milli % 10), 'Z'};
     out.append(fraction, 5);
     out += ' ';
-    appendPrintable(out, r.remote.empty() ? std::string_view("-") : std::string_view(r.remote));
+    appendPrintable(out, r.remote.empty() ? std::string_view("-") : r.remote);
     out += ' ';
     appendPrintable(out, r.method);
     out += ' ';

@@ -27,15 +27,17 @@ namespace quorin {
 // The request target with the values of secret-bearing query parameters replaced.
 std::string redactTarget(std::string_view target);
 
+// One request as the log sees it. The texts are views of the request's own (the line is made
+// within AccessLog::write, before the request is gone).
 struct AccessRecord {
     std::chrono::system_clock::time_point when;
-    std::string remote;
-    std::string method;
-    std::string target;  // as received; redacted when the line is made
+    std::string_view remote;
+    std::string_view method;
+    std::string_view target;  // as received; redacted when the line is made
     int status = 0;
     std::size_t bytes = 0;
     std::chrono::microseconds duration{0};
-    std::string uid;  // the account the request ran as, or empty
+    std::string_view uid;  // the account the request ran as, or empty
 };
 
 std::string accessLogLine(const AccessRecord& r);

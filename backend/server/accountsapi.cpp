@@ -190,7 +190,8 @@ ApiAnswer AccountsApi::failed(const Status& s) {
 Result<RuleAuth> AccountsApi::authOf(const std::string& idToken) {
     auto claims = m_accounts.verifyIdToken(idToken);
     if (!claims.ok()) return claims.status();
-    return RuleAuth{claims->uid, claims->email, claims->emailVerified, claims->maintainer};
+    return RuleAuth{std::move(claims->uid), std::move(claims->email), claims->emailVerified,
+                    claims->maintainer};
 }
 
 ApiAnswer AccountsApi::handle(const std::string& endpoint, const std::string& bodyText,

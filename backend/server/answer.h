@@ -3,6 +3,7 @@
 // and its type, and extra headers. Plain value.
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,7 +16,7 @@ namespace quorin {
 struct ApiAnswer {
     int status = 200;
     std::string body;
-    std::string contentType = "application/json; charset=utf-8";
+    std::string_view contentType = "application/json; charset=utf-8";  // always a literal
     std::vector<std::pair<std::string, std::string>> headers;
     std::string uid;  // the account the request ran as, for the access log
 
@@ -28,7 +29,7 @@ struct ApiAnswer {
     static ApiAnswer noContent() {
         ApiAnswer a;
         a.status = 204;
-        a.contentType.clear();
+        a.contentType = {};
         return a;
     }
     // The database dialect's error: {"error": "<text>"}.

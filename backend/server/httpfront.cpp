@@ -1053,6 +1053,7 @@ int HttpFront::Impl::Loop::parseHead(Conn& c, std::string_view head) {
             if ((static_cast<unsigned char>(ch) < 0x20 && ch != '\t') || ch == 0x7f) return 400;
         }
         std::string_view name = line.substr(0, colon);
+        if (c.req.headers.empty()) c.req.headers.reserve(8);  // one allocation for most heads
         c.req.headers.emplace_back(std::string(name), std::string(value));
         if (iequals(name, "Content-Length")) {
             if (length && *length != value) return 400;
@@ -1180,20 +1181,28 @@ int HttpFront::Impl::Loop::chunkStep(Conn& c) {
 void HttpFront::Impl::Loop::dispatch(Conn& c, Clock::time_point now) {
     ++c.served;
     ApiAnswer a;
-    std::shared_ptr<Pending> later;
-    c.req.answerLater = [&]() -> HttpResponder {
-        if (!later) later = std::make_shared<Pending>(mailbox, c.id);
-        return [p = later](ApiAnswer answer) { p->send(std::move(answer)); };
+    // What the handler may ask for, reached through one pointer so that neither hook
+    // allocates (a std::function keeps a capture of one pointer in place).
+    struct Hooks {
+        Loop& loop;
+        Conn& c;
+        std::shared_ptr<Pending> later;
+        std::shared_ptr<StreamChannel> stream;
+    } hooks{*this, c, nullptr, nullptr};
+    std::shared_ptr<Pending>& later = hooks.later;
+    std::shared_ptr<StreamChannel>& stream = hooks.stream;
+    c.req.answerLater = [h = &hooks]() -> HttpResponder {
+        if (!h->later) h->later = std::make_shared<Pending>(h->loop.mailbox, h->c.id);
+        return [p = h->later](ApiAnswer answer) { p->send(std::move(answer)); };
     };
-    std::shared_ptr<StreamChannel> stream;
-    c.req.answerStream = [&]() -> std::shared_ptr<HttpStream> {
-        if (!stream) {
-            stream = std::make_shared<StreamChannel>();
-            stream->box = mailbox;
-            stream->conn = c.id;
-            stream->bound = front->options.maxStreamBacklog;
+    c.req.answerStream = [h = &hooks]() -> std::shared_ptr<HttpStream> {
+        if (!h->stream) {
+            h->stream = std::make_shared<StreamChannel>();
+            h->stream->box = h->loop.mailbox;
+            h->stream->conn = h->c.id;
+            h->stream->bound = h->loop.front->options.maxStreamBacklog;
         }
-        return stream;
+        return h->stream;
     };
     try {
         a = front->handler(c.req);
@@ -1347,7 +1356,11 @@ void HttpFront::Impl::Loop::respondStream(Conn& c, ApiAnswer&& a,
                                           Clock::time_point now) {
     releaseLarge(c);
     std::string out = "HTTP/1.1 200 OK\r\n";
-    if (!a.contentType.empty()) out += "Content-Type: " + a.contentType + "\r\n";
+    if (!a.contentType.empty()) {
+        out += "Content-Type: ";
+        out += a.contentType;
+        out += "\r\n";
+    }
     c.chunked = false;
     for (const auto& [k, v] : a.headers)
         c.chunked = c.chunked || (iequals(k, "Transfer-Encoding") && iequals(v, "chunked"));

@@ -83,6 +83,9 @@ int hexDigit(char c) {
 
 // Percent-decoding; a "%" not followed by two hex digits stays as it is.
 std::string decodeUrl(std::string_view s, bool plusIsSpace) {
+    if (s.find('%') == std::string_view::npos &&
+        (!plusIsSpace || s.find('+') == std::string_view::npos))
+        return std::string(s);  // nothing to decode, as most paths
     std::string out;
     out.reserve(s.size());
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -597,7 +600,7 @@ ApiAnswer QuorinServer::Impl::database(const HttpRequest& req) {
         call.auth = std::move(auth).value();
     }
     ApiAnswer a = tree->handle(call);
-    if (call.auth) a.uid = call.auth->uid;
+    if (call.auth) a.uid = std::move(call.auth->uid);  // the call is done with
     return a;
 }
 
@@ -607,8 +610,11 @@ void QuorinServer::Impl::logRequest(const HttpRequest& req, int status, std::siz
     AccessRecord r;
     r.when = std::chrono::system_clock::now();
     r.remote = req.remote;
-    r.method = req.method.empty() ? "-" : req.method;  // a refused request may have neither
-    r.target = !req.target.empty() ? req.target : !req.path.empty() ? req.path : "-";
+    // A refused request may have neither method nor target.
+    r.method = req.method.empty() ? std::string_view("-") : std::string_view(req.method);
+    r.target = !req.target.empty() ? std::string_view(req.target)
+               : !req.path.empty() ? std::string_view(req.path)
+                                   : std::string_view("-");
     r.status = status;
     r.bytes = status == 204 ? 0 : bytes;
     if (started != std::chrono::steady_clock::time_point{}) {

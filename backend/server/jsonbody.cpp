@@ -1,5 +1,7 @@
 #include "server/jsonbody.h"
 
+#include <charconv>
+#include <cstdint>
 #include <unordered_set>
 
 namespace quorin {
@@ -72,8 +74,95 @@ Result<Value> parseJsonBody(std::string_view text, bool uniqueTopKeys, std::size
     return v;
 }
 
+namespace {
+
+// The text of one value exactly as the JSON library writes it (no ASCII escaping, invalid UTF-8
+// replaced).
+void appendByLibrary(std::string& out, const Value& v) {
+    out += v.dump(-1, ' ', false, Value::error_handler_t::replace);
+}
+
+// Strings of plain ASCII with nothing to escape are copied as they are; any other string is
+// written by the library, so that escapes and replacements stay its own.
+bool plainString(const std::string& s) {
+    for (char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') return false;
+    }
+    return true;
+}
+
+// The compact text, written in one pass into `out`: the library's dump builds a serializer
+// and an output adapter for every call and writes a character at a time.
+void appendCompact(std::string& out, const Value& v) {
+    switch (v.type()) {
+        case Value::value_t::object: {
+            out += '{';
+            bool first = true;
+            for (auto it = v.begin(); it != v.end(); ++it) {
+                const std::string& key = it.key();
+                if (!first) out += ',';
+                first = false;
+                if (plainString(key)) {
+                    out += '"';
+                    out += key;
+                    out += '"';
+                } else {
+                    appendByLibrary(out, Value(key));
+                }
+                out += ':';
+                appendCompact(out, it.value());
+            }
+            out += '}';
+            return;
+        }
+        case Value::value_t::array: {
+            out += '[';
+            bool first = true;
+            for (const auto& child : v) {
+                if (!first) out += ',';
+                first = false;
+                appendCompact(out, child);
+            }
+            out += ']';
+            return;
+        }
+        case Value::value_t::string: {
+            const auto& s = v.get_ref<const std::string&>();
+            if (!plainString(s)) return appendByLibrary(out, v);
+            out += '"';
+            out += s;
+            out += '"';
+            return;
+        }
+        case Value::value_t::number_integer:
+        case Value::value_t::number_unsigned: {
+            char digits[24];
+            const auto end =
+                v.is_number_unsigned()
+                    ? std::to_chars(digits, digits + sizeof digits, v.get<std::uint64_t>()).ptr
+                    : std::to_chars(digits, digits + sizeof digits, v.get<std::int64_t>()).ptr;
+            out.append(digits, end);
+            return;
+        }
+        case Value::value_t::boolean:
+            out += v.get<bool>() ? "true" : "false";
+            return;
+        case Value::value_t::null:
+            out += "null";
+            return;
+        default:  // floats (the library's shortest form), binary, discarded
+            return appendByLibrary(out, v);
+    }
+}
+
+}  // namespace
+
 std::string dumpJson(const Value& v, bool pretty) {
-    return v.dump(pretty ? 2 : -1, ' ', false, Value::error_handler_t::replace);
+    if (pretty) return v.dump(2, ' ', false, Value::error_handler_t::replace);
+    std::string out;
+    appendCompact(out, v);
+    return out;
 }
 
 }  // namespace quorin

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "figures.h"
 #include "smoke.h"
 #include "src/settings/themes.h"
 #include "src/ui/themeimage.h"
@@ -58,14 +59,7 @@ bool writePreRendered(const QString& folder) {
     return true;
 }
 
-struct Figures {
-    std::vector<double> ms;
-    double at(double q) const {
-        std::vector<double> v = ms;
-        std::sort(v.begin(), v.end());
-        return v[std::min(v.size() - 1, std::size_t(q * double(v.size() - 1) + 0.5))];
-    }
-};
+using quorin::bench::Figures;
 
 }  // namespace
 

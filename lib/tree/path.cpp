@@ -2,8 +2,8 @@
 
 #include "tree/path.h"
 
+#include <algorithm>
 #include <array>
-
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -13,6 +13,9 @@ namespace quorin {
 namespace {
 
 void splitInto(std::vector<std::string>& keys, std::string_view text) {
+    // At most one key more than there are slashes: one allocation for the keys' places.
+    keys.reserve(keys.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), '/')) +
+                 1);
     std::size_t i = 0;
     while (i <= text.size()) {
         std::size_t j = text.find('/', i);

@@ -29,6 +29,9 @@ public:
     const std::string& back() const { return m_keys.back(); }
     Path parent() const;
     Path child(std::string_view key) const;  // key may hold "/" and then goes deeper
+    // Goes one key deeper in place: `key` is one key as keys() holds it (a walk down another
+    // path's keys), never split.
+    void append(const std::string& key) { m_keys.push_back(key); }
     bool isAncestorOrSame(const Path& other) const;
     // "/a/b", or "/" for the root.
     std::string toString() const;

@@ -69,6 +69,14 @@ App::App(AppServices& services, std::unique_ptr<Scheduler> scheduler, QObject* p
         m_jobs->clear();
         m_inbox->clear();
     });
+    // avatar
+    // The own avatar is read whenever the settings screen opens, and forgotten at sign-out.
+    m_avatars = new Avatars(m_services.database(), m_controller->session(), this);
+    connect(m_settings, &Settings::screenShownChanged, m_avatars, [this] {
+        if (m_settings->screenShown()) m_avatars->reload();
+    });
+    connect(m_accounts, &Accounts::signedOut, m_avatars, &Avatars::clear);
+    m_controller->setAvatars(m_avatars);
     // The features still on the screen system find the settings by their name.
     m_controller->screenSystem().keep(QStringLiteral("Settings"), m_settings);
     m_controller->useAccountsAndSettings(m_notices, m_accounts, m_settings, m_tutorials);

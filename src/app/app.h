@@ -20,6 +20,7 @@
 #include "src/core/scheduler.h"
 #include "src/maya/mayalink.h"
 #include "src/accounts/accounts.h"
+#include "src/avatar/avatars.h"
 #include "src/core/noticeboard.h"
 #include "src/settings/settings.h"
 #include "src/settings/tutorials.h"
@@ -66,6 +67,9 @@ class App : public QObject {
     Q_PROPERTY(quorin::Settings* settings READ settings CONSTANT)
     /// @brief The basic tutorial.
     Q_PROPERTY(quorin::Tutorials* tutorials READ tutorials CONSTANT)
+    // avatar
+    /// @brief The avatars: the own one, the editor, the four-facing displays' counters.
+    Q_PROPERTY(quorin::Avatars* avatars READ avatars CONSTANT)
 
 public:
     // `scheduler` replaces the Qt timers (a test's manual clock); null: Qt timers.
@@ -95,6 +99,8 @@ public:
     // settings
     Settings* settings() const { return m_settings; }
     Tutorials* tutorials() const { return m_tutorials; }
+    // avatar
+    Avatars* avatars() const { return m_avatars; }
 
 private:
     AppServices& m_services;
@@ -121,6 +127,8 @@ private:
     // settings
     Settings* m_settings = nullptr;
     Tutorials* m_tutorials = nullptr;
+    // avatar
+    Avatars* m_avatars = nullptr;
 };
 
 }  // namespace quorin

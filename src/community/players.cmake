@@ -10,8 +10,6 @@ list(APPEND QUORIN_COMMUNITY_QML
   community/TrophiesTab.qml
   community/SocialTab.qml
   community/LeaderboardRow.qml
-  community/PlayerAvatar.qml
-  community/PlayerFigure.qml
   community/PlayerProfilePanel.qml
   community/ProfileScriptRow.qml
   community/ProfileDeleteAccount.qml)

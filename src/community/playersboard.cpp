@@ -264,7 +264,7 @@ void PlayersBoard::loadFollowed(const QStringList& ids) {
     const quint64 round = ++m_followedRound;
     m_followedLoad = Followed{};
     for (const QString& id : ids) m_followedLoad.ids.push_back(id.toStdString());
-    m_followedLoad.pending = int(ids.size());
+    m_followedLoad.pending = 2 * int(ids.size());  // each one's record and avatar
     setLoading(m_loading, true);
     const std::optional<User> u = m_session->user();
     const std::string me = u ? u->uid : std::string();
@@ -275,6 +275,10 @@ void PlayersBoard::loadFollowed(const QStringList& ids) {
             if (auto it = b.m_followedLoad.rows.find(id); it != b.m_followedLoad.rows.end()) {
                 rows.push_back(it->second);
                 rows.back().rank = int(rows.size());
+                // A player without an avatar shows the default appearance.
+                const auto a = b.m_followedLoad.avatars.find(id);
+                rows.back().avatar = a == b.m_followedLoad.avatars.end() ? std::string() : a->second;
+                rows.back().avatarShown = true;
             }
         b.m_followed.setRows(std::move(rows));
         b.setLoading(b.m_loading, false);
@@ -284,6 +288,20 @@ void PlayersBoard::loadFollowed(const QStringList& ids) {
         return ended(*this);
     }
     for (const std::string& id : m_followedLoad.ids) {
+        m_db.get(layout::avatar(id),
+                 [self = QPointer<PlayersBoard>(this), weak = std::weak_ptr<Session>(m_session),
+                  round, id, ended](Result<Snapshot> r) {
+                     auto live = weak.lock();
+                     if (r.status().cancelled() || !live) return;
+                     if (!r.ok()) faulted(r.status());
+                     const bool has = r.ok() && r->exists();
+                     postTo(live, self, [round, id, has, text = has ? r->text() : std::string(),
+                                         ended](PlayersBoard& b) {
+                         if (round != b.m_followedRound) return;
+                         if (has) b.m_followedLoad.avatars[id] = text;
+                         ended(b);
+                     });
+                 });
         m_db.get(layout::user(id),
                  [self = QPointer<PlayersBoard>(this), weak = std::weak_ptr<Session>(m_session),
                   round, id, me, ended](Result<Snapshot> r) {

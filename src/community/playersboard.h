@@ -256,6 +256,7 @@ private:
     struct Followed {
         std::vector<std::string> ids;
         std::map<std::string, players::PlayerRow> rows;
+        std::map<std::string, std::string> avatars;
         int pending = 0;
     } m_followedLoad;
 

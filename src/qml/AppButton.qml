@@ -15,6 +15,7 @@ Button {
     font.bold: !link
 
     contentItem: Text {
+        textFormat: Text.PlainText
         text: root.text
         font.family: root.font.family
         font.pixelSize: root.font.pixelSize

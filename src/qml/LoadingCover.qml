@@ -28,6 +28,7 @@ Rectangle {
             palette.dark: root.accent
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.caption
             font.family: Style.fontFamily

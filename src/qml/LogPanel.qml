@@ -22,6 +22,7 @@ Rectangle {
         height: 60
         color: "#26292d"
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             x: Style.margin
             text: "App log"

@@ -56,6 +56,7 @@ Window {
             players: root.app.players
             controller: root.controller
             settings: root.settings
+            avatars: root.app.avatars
         }
         // Made only while shown: its "NextTutButton" is the only one on screen then.
         Loader {
@@ -174,6 +175,14 @@ Window {
                 visible: draft !== null
             }
         }
+    }
+
+    // The avatar editor over the main screen while it is open (hiding the main screen would
+    // close the settings screen under it).
+    AvatarEditorScreen {
+        anchors.fill: parent
+        avatars: root.app.avatars
+        settings: root.settings
     }
 
     // Escape closes the topmost dialog that can be closed: the last one drawn among the visible

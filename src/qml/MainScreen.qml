@@ -53,6 +53,7 @@ Rectangle {
                 spacing: 0
                 Layout.fillWidth: true
                 Text {
+                    textFormat: Text.PlainText
                     text: "Quorin"
                     font.family: Style.fontFamily
                     font.pixelSize: Style.fontTitle + 2
@@ -60,6 +61,7 @@ Rectangle {
                     color: Style.ink
                 }
                 Text {
+                    textFormat: Text.PlainText
                     text: "Script library"
                     font.family: Style.fontFamily
                     font.pixelSize: Style.fontSmall
@@ -117,6 +119,7 @@ Rectangle {
                     Layout.fillWidth: true
                     spacing: 8
                     Text {
+                        textFormat: Text.PlainText
                         text: "Categories"
                         Layout.preferredWidth: 128
                         font.family: Style.fontFamily
@@ -127,6 +130,7 @@ Rectangle {
                         opacity: 0.75
                     }
                     Text {
+                        textFormat: Text.PlainText
                         text: "Columns"
                         font.family: Style.fontFamily
                         font.pixelSize: Style.fontSmall
@@ -171,6 +175,7 @@ Rectangle {
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         text: Math.round(cellSize.value)
                         Layout.preferredWidth: 16
                         font.family: Style.fontFamily
@@ -295,6 +300,7 @@ Rectangle {
                             }
                             Text {
                                 objectName: "ScriptListEmptyText"
+                                textFormat: Text.PlainText
                                 width: parent.width
                                 horizontalAlignment: Text.AlignHCenter
                                 wrapMode: Text.WordWrap
@@ -309,6 +315,7 @@ Rectangle {
                 }
 
                 Text {
+                    textFormat: Text.PlainText
                     text: "Maya windows"
                     font.family: Style.fontFamily
                     font.pixelSize: Style.fontSmall
@@ -348,6 +355,7 @@ Rectangle {
                             }
                         }
                         contentItem: Text {
+                            textFormat: Text.PlainText
                             text: edge.atRight ? "›" : "‹"
                             horizontalAlignment: edge.atRight ? Text.AlignRight : Text.AlignLeft
                             verticalAlignment: Text.AlignVCenter
@@ -398,6 +406,7 @@ Rectangle {
                                 Accessible.name: modelData[1]
                                 onClicked: root.maya.sendShortCommand(modelData[2])
                                 Text {
+                                    textFormat: Text.PlainText
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     y: 16
                                     text: parent.caption.split(" ").map(w => w[0]).join("")

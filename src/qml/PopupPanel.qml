@@ -16,6 +16,7 @@ ModalCard {
 
     Text {
         objectName: "PopupTitle"
+        textFormat: Text.PlainText
         text: root.notices.popupTitle
         width: parent.width
         font.family: Style.fontFamily
@@ -26,6 +27,7 @@ ModalCard {
     }
     Text {
         objectName: "PopupMessage"
+        textFormat: Text.PlainText
         text: root.notices.popupMessage
         width: parent.width
         font.family: Style.fontFamily

@@ -33,6 +33,7 @@ AbstractButton {
             Behavior on scale { NumberAnimation { duration: 80 } }
         }
         Text {
+            textFormat: Text.PlainText
             visible: root.caption !== ""
             text: root.caption
             anchors.horizontalCenter: parent.horizontalCenter

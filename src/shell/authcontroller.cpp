@@ -453,6 +453,38 @@ void AuthController::closeNewJobPanel() {
     m_jobsBoard->closePosting();
 }
 
+// ---- Avatars
+void AuthController::openAvatarPanel() {
+    m_avatars->openEditor();
+}
+void AuthController::closeAvatarPanel() {
+    m_avatars->closeEditor();
+}
+void AuthController::saveCharacterEditor() {
+    m_avatars->saveEditor();
+}
+void AuthController::saveAvatar(const QString& avatar) {
+    m_avatars->save(avatar);
+}
+void AuthController::turnCharacterSettingsLeft() {
+    m_avatars->turnSettingsLeft();
+}
+void AuthController::turnCharacterSettingsRight() {
+    m_avatars->turnSettingsRight();
+}
+void AuthController::turnCharacterEditorLeft() {
+    m_avatars->turnEditorLeft();
+}
+void AuthController::turnCharacterEditorRight() {
+    m_avatars->turnEditorRight();
+}
+void AuthController::turnCharacterProfileLeft() {
+    m_avatars->turnProfileLeft();
+}
+void AuthController::turnCharacterProfileRight() {
+    m_avatars->turnProfileRight();
+}
+
 // ---- Leaderboards, profiles, following and likes
 void AuthController::updateTopPlayersAvatars() {
     m_players->refreshAvatars();

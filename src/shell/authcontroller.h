@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 
+#include "src/avatar/avatars.h"
 #include "src/community/inbox.h"
 #include "src/community/jobsboard.h"
 #include "src/community/playersboard.h"
@@ -84,6 +85,8 @@ public:
     void setMayaLink(MayaLink* maya) { m_mayaLink = maya; }
     // The voice commands, which their operations forward to (the App sets them).
     void setVoice(VoiceCommands* voice) { m_voice = voice; }
+    // The avatars, which their operations forward to (the App sets them).
+    void setAvatars(Avatars* avatars) { m_avatars = avatars; }
     // The community's controllers, which its operations forward to (the App sets them).
     void setCommunity(JobsBoard* jobs, Inbox* inbox, PlayersBoard* players) {
         m_jobsBoard = jobs;
@@ -403,6 +406,23 @@ Q_SIGNALS:
     void startedChanged();
     void screenChanged();
 
+public:
+    // ---- Avatars
+    /// @brief Opens and closes the avatar editor.
+    Q_INVOKABLE void openAvatarPanel();
+    Q_INVOKABLE void closeAvatarPanel();
+    /// @brief The editor's save button: stores the character being edited.
+    Q_INVOKABLE void saveCharacterEditor();
+    /// @brief Stores an appearance text as the signed-in user's avatar.
+    Q_INVOKABLE void saveAvatar(const QString& avatar);
+    /// @brief Turns the settings screen's, the editor's and the profiles' avatar displays.
+    Q_INVOKABLE void turnCharacterSettingsLeft();
+    Q_INVOKABLE void turnCharacterSettingsRight();
+    Q_INVOKABLE void turnCharacterEditorLeft();
+    Q_INVOKABLE void turnCharacterEditorRight();
+    Q_INVOKABLE void turnCharacterProfileLeft();
+    Q_INVOKABLE void turnCharacterProfileRight();
+
 private:
     AppServices* m_services = nullptr;
     std::shared_ptr<Session> m_session = std::make_shared<Session>();
@@ -411,6 +431,7 @@ private:
     Library* m_library = nullptr;  // the App's
     MayaLink* m_mayaLink = nullptr;  // the App's
     VoiceCommands* m_voice = nullptr;  // the App's
+    Avatars* m_avatars = nullptr;      // the App's
     JobsBoard* m_jobsBoard = nullptr;  // the App's
     Inbox* m_inbox = nullptr;          // the App's
     PlayersBoard* m_players = nullptr;  // the App's

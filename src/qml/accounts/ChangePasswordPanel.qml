@@ -23,6 +23,7 @@ ModalCard {
     accent: settings.accent
 
     Text {
+        textFormat: Text.PlainText
         text: "Change password"
         font.family: Style.fontFamily
         font.pixelSize: Style.fontTitle
@@ -58,6 +59,7 @@ ModalCard {
     }
     Text {
         objectName: "txtChangePasswordError"
+        textFormat: Text.PlainText
         text: root.accounts.changePasswordError
         width: parent.width
         visible: text !== ""

@@ -15,6 +15,7 @@ ModalCard {
     accent: settings.accent
 
     Text {
+        textFormat: Text.PlainText
         text: "Reset your password"
         font.family: Style.fontFamily
         font.pixelSize: Style.fontTitle
@@ -22,6 +23,7 @@ ModalCard {
         color: Style.ink
     }
     Text {
+        textFormat: Text.PlainText
         width: parent.width
         text: "We will e-mail you a link to choose a new password."
         font.family: Style.fontFamily

@@ -46,6 +46,7 @@ Rectangle {
             Layout.alignment: Qt.AlignHCenter
         }
         Text {
+            textFormat: Text.PlainText
             text: "Quorin"
             Layout.alignment: Qt.AlignHCenter
             font.family: Style.fontFamily
@@ -54,6 +55,7 @@ Rectangle {
             color: Style.ink
         }
         Text {
+            textFormat: Text.PlainText
             text: "Your Maya scripts, one tap away"
             Layout.alignment: Qt.AlignHCenter
             font.family: Style.fontFamily
@@ -63,6 +65,7 @@ Rectangle {
         Item { Layout.preferredHeight: 36 }
 
         Text {
+            textFormat: Text.PlainText
             text: "Sign in"
             font.family: Style.fontFamily
             font.pixelSize: Style.fontTitle
@@ -118,6 +121,7 @@ Rectangle {
             Layout.alignment: Qt.AlignHCenter
             spacing: 2
             Text {
+                textFormat: Text.PlainText
                 text: "New to Quorin?"
                 font.family: Style.fontFamily
                 font.pixelSize: Style.fontSmall + 1

@@ -50,6 +50,7 @@ Rectangle {
             }
             Column {
                 Text {
+                    textFormat: Text.PlainText
                     text: "Create your account"
                     font.family: Style.fontFamily
                     font.pixelSize: Style.fontTitle
@@ -57,6 +58,7 @@ Rectangle {
                     color: Style.ink
                 }
                 Text {
+                    textFormat: Text.PlainText
                     text: "Keep your library in sync everywhere"
                     font.family: Style.fontFamily
                     font.pixelSize: Style.fontSmall + 1
@@ -123,6 +125,7 @@ Rectangle {
             Layout.alignment: Qt.AlignHCenter
             spacing: 2
             Text {
+                textFormat: Text.PlainText
                 text: "Already have an account?"
                 font.family: Style.fontFamily
                 font.pixelSize: Style.fontSmall + 1

@@ -22,6 +22,7 @@ Column {
     }
     Text {
         objectName: "InboxEmptyText"
+        textFormat: Text.PlainText
         width: root.width
         visible: rows.count === 0
         text: "Your inbox is empty. News from the Quorin team and new tools for your library will arrive here."

@@ -51,6 +51,7 @@ Column {
         spacing: 8
         visible: root.board.formOpen
         Text {
+            textFormat: Text.PlainText
             text: "Post a job"
             font.family: Style.fontFamily
             font.pixelSize: Style.fontBody + 2
@@ -123,6 +124,7 @@ Column {
     }
     Text {
         objectName: "JobsEmptyText"
+        textFormat: Text.PlainText
         width: parent.width
         visible: rows.count === 0
         text: "No job has been posted yet. Have work for a Maya artist? Post the first one."

@@ -9,7 +9,7 @@ import Quorin
 // sight until the avatars are shown; the others ("NewTop100PlayerTemplate") the rank in
 // "Image"/"Number". Both show "ArtistNameText", "ClicksText" (the likes), "ScoreText" and
 // "ScriptsText". The signed-in player's row is marked. The followed players' rows
-// ("WarriorTemplate") are the same without the left part.
+// ("WarriorTemplate") show the avatar as well, and no rank.
 AbstractButton {
     id: root
     required property PlayersBoard players
@@ -48,6 +48,7 @@ AbstractButton {
         property string name
         Text {
             objectName: counter.name
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: counter.value
             font.family: Style.fontFamily
@@ -56,6 +57,7 @@ AbstractButton {
             color: Style.ink
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: counter.label
             font.family: Style.fontFamily
@@ -68,29 +70,32 @@ AbstractButton {
         spacing: 10
         Item {
             objectName: "Image"
-            visible: root.ranked
-            Layout.preferredWidth: root.ranked ? 48 : 0
+            Layout.preferredWidth: 48
             Layout.preferredHeight: 60
-            // The first rows' avatar, out of sight while the avatars load; only those rows
-            // make one.
+            // The first rows' avatar and the followed players', out of sight while the avatars
+            // load; only those rows make one.
             Loader {
-                active: root.avatarRow
+                active: root.avatarRow || !root.ranked
                 y: root.avatarShown ? 0 : 3000
                 visible: root.avatarShown
                 width: parent.width
                 height: parent.height
-                source: "PlayerAvatar.qml"
-                onLoaded: item.appearance = Qt.binding(() => root.avatar)
+                source: "AvatarFacings.qml"
+                onLoaded: {
+                    item.frontOnly = true
+                    item.appearance = Qt.binding(() => root.avatar)
+                }
             }
             Rectangle {
-                visible: !root.avatarRow
+                visible: root.ranked && !root.avatarRow
                 anchors.centerIn: parent
                 width: 40
                 height: 40
                 radius: 20
                 color: "#ecebe5"
                 Text {
-                    objectName: root.avatarRow ? "" : "Number"
+                    objectName: root.ranked && !root.avatarRow ? "Number" : ""
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: root.rank
                     font.family: Style.fontFamily
@@ -116,6 +121,7 @@ AbstractButton {
             }
             Text {
                 objectName: "YouMark"
+                textFormat: Text.PlainText
                 visible: root.me
                 text: "You"
                 font.family: Style.fontFamily

@@ -15,6 +15,8 @@ Rectangle {
     // The library's script menu, which a public script's options open.
     required property AuthController controller
     required property Settings settings
+    // The avatar's facing, one counter for every profile.
+    required property Avatars avatars
     readonly property var profile: players.profile
 
     objectName: "PlayerProfilePanel"
@@ -22,8 +24,8 @@ Rectangle {
     z: Layers.playerProfile
     visible: players.profileOpen
     color: Style.surface
-    // Each opening starts at the top, the avatar facing front.
-    onVisibleChanged: if (visible) { flick.contentY = 0; avatar.facing = 0 }
+    // Each opening starts at the top; the avatar keeps the facing the profiles last had.
+    onVisibleChanged: if (visible) flick.contentY = 0
     MouseArea { anchors.fill: parent }
 
     component Label: Text {
@@ -41,6 +43,7 @@ Rectangle {
         Layout.fillWidth: true
         Text {
             objectName: stat.name
+            textFormat: Text.PlainText
             text: root.profile[stat.field] ?? ""
             anchors.horizontalCenter: parent.horizontalCenter
             font.family: Style.fontFamily
@@ -49,6 +52,7 @@ Rectangle {
             color: Style.ink
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: stat.label
             font.family: Style.fontFamily
@@ -137,9 +141,9 @@ Rectangle {
                                 radius: 16
                                 color: "#ecebe5"
                             }
-                            PlayerAvatar {
-                                id: avatar
+                            AvatarFacings {
                                 appearance: root.profile.avatar ?? ""
+                                facing: root.avatars.profileFacing
                                 anchors.fill: parent
                                 anchors.margins: 8
                             }
@@ -153,7 +157,7 @@ Rectangle {
                                 implicitWidth: 44
                                 text: "◀"
                                 Accessible.name: "Turn left"
-                                onClicked: avatar.turnLeft()
+                                onClicked: root.avatars.turnProfileLeft()
                             }
                             AppButton {
                                 objectName: "RightButton"
@@ -162,7 +166,7 @@ Rectangle {
                                 implicitWidth: 44
                                 text: "▶"
                                 Accessible.name: "Turn right"
-                                onClicked: avatar.turnRight()
+                                onClicked: root.avatars.turnProfileRight()
                             }
                         }
                     }
@@ -171,18 +175,21 @@ Rectangle {
                         spacing: 4
                         Label {
                             objectName: "PlayerProfileTitleText"
+                            textFormat: Text.PlainText
                             text: root.profile.title ?? ""
                             width: parent.width
                             font.bold: true
                         }
                         Label {
                             objectName: "PlayerProfileCompanyText"
+                            textFormat: Text.PlainText
                             text: root.profile.company ?? ""
                             width: parent.width
                             color: Style.inkSoft
                         }
                         Label {
                             objectName: "PlayerLikesText"
+                            textFormat: Text.PlainText
                             text: (root.profile.likes ?? "") + " Likes"
                             width: parent.width
                             color: Qt.darker(root.settings.accent, 1.6)
@@ -191,6 +198,7 @@ Rectangle {
                         Row {
                             spacing: 6
                             Text {
+                                textFormat: Text.PlainText
                                 text: "id"
                                 font.family: Style.fontFamily
                                 font.pixelSize: Style.fontSmall
@@ -198,6 +206,7 @@ Rectangle {
                             }
                             TextEdit {
                                 objectName: "PlayerProfileIDLabel"
+                                textFormat: TextEdit.PlainText
                                 text: root.profile.userID ?? ""
                                 readOnly: true
                                 selectByMouse: true
@@ -277,6 +286,7 @@ Rectangle {
 
                 Label {
                     objectName: "PlayerProfileDescriptionText"
+                    textFormat: Text.PlainText
                     text: root.profile.description ?? ""
                     width: parent.width
                     visible: text !== ""
@@ -300,6 +310,7 @@ Rectangle {
             }
 
             Text {
+                textFormat: Text.PlainText
                 text: "Public scripts"
                 topPadding: 8
                 font.family: Style.fontFamily
@@ -310,6 +321,7 @@ Rectangle {
             }
             Text {
                 objectName: "PlayerProfileNoScriptsText"
+                textFormat: Text.PlainText
                 width: parent.width
                 visible: scriptList.count === 0
                 text: "This player shares no public script yet."

@@ -52,6 +52,7 @@ Column {
         function onAccountDeleted() { panel.visible = false }
     }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: "Deleting your account removes your profile, your scripts, your avatar and your inbox for good, and takes you off the leaderboard. Type your password to confirm."
                 wrapMode: Text.WordWrap

@@ -15,6 +15,7 @@ Column {
 
     Text {
         objectName: "SocialEmptyText"
+        textFormat: Text.PlainText
         width: parent.width
         visible: list.count === 0
         text: "You don't follow anyone yet. Open a player from the leaderboard (the Top tab), or type a player's id below, and tap Follow on their profile."
@@ -38,6 +39,7 @@ Column {
         }
     }
     Text {
+        textFormat: Text.PlainText
         text: "Find a player"
         topPadding: 8
         font.family: Style.fontFamily

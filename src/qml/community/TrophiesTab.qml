@@ -18,6 +18,7 @@ Column {
 
     Text {
         objectName: "LeaderboardEmptyText"
+        textFormat: Text.PlainText
         width: parent.width
         visible: board.count <= 1
         text: board.count === 0

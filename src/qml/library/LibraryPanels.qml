@@ -19,6 +19,7 @@ Item {
     objectName: "LibraryPanels"
 
     component Title: Text {
+        textFormat: Text.PlainText
         width: parent ? parent.width : 200
         wrapMode: Text.WordWrap
         font.family: Style.fontFamily
@@ -27,6 +28,7 @@ Item {
         color: Style.ink
     }
     component Note: Text {
+        textFormat: Text.PlainText
         width: parent ? parent.width : 200
         wrapMode: Text.WordWrap
         font.family: Style.fontFamily
@@ -35,6 +37,7 @@ Item {
     }
     component ErrorNote: Text {
         objectName: "NameErrorText"
+        textFormat: Text.PlainText
         width: parent ? parent.width : 200
         visible: false
         wrapMode: Text.WordWrap
@@ -42,7 +45,7 @@ Item {
         font.pixelSize: Style.fontSmall + 1
         color: Style.danger
     }
-    component Choice: ComboBox {
+    component Choice: AppComboBox {
         width: parent ? parent.width : 200
         implicitHeight: Style.controlHeight
         model: []
@@ -56,6 +59,7 @@ Item {
         width: parent ? parent.width : 180
         height: 44
         contentItem: Text {
+            textFormat: Text.PlainText
             text: entry.label
             leftPadding: 16
             verticalAlignment: Text.AlignVCenter
@@ -97,6 +101,7 @@ Item {
             border.color: root.settings.accent
             border.width: 3
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: "Drop a .py or .mel file to add it"
                 font.family: Style.fontFamily
@@ -120,6 +125,7 @@ Item {
         height: 54
         onClicked: libraryMenu.visible = !libraryMenu.visible
         contentItem: Text {
+            textFormat: Text.PlainText
             text: "+"
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
@@ -406,6 +412,7 @@ Item {
             height: 110
             TextArea {
                 objectName: "ScriptDescriptionText"
+                textFormat: TextEdit.PlainText
                 text: root.library.detailsDescription
                 onTextChanged: if (root.library.detailsDescription !== text) root.library.detailsDescription = text
                 wrapMode: TextEdit.Wrap

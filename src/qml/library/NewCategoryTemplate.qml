@@ -25,6 +25,7 @@ ThemedButton {
     Text {
         id: text
         objectName: "Text"
+        textFormat: Text.PlainText
         anchors.fill: parent
         anchors.leftMargin: 22
         anchors.rightMargin: 8

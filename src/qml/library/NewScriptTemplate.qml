@@ -53,6 +53,7 @@ Rectangle {
             contentItem: Text {
                 id: nameText
                 objectName: "NameText"
+                textFormat: Text.PlainText
                 verticalAlignment: Text.AlignVCenter
                 elide: Text.ElideRight
                 maximumLineCount: 2
@@ -70,6 +71,7 @@ Rectangle {
             Layout.preferredWidth: 32
             Layout.fillHeight: true
             contentItem: Text {
+                textFormat: Text.PlainText
                 text: "⋮"
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter

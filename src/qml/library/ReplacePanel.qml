@@ -13,6 +13,7 @@ ModalCard {
     cancelButton: cancel
 
     Text {
+        textFormat: Text.PlainText
         width: parent.width
         wrapMode: Text.WordWrap
         text: "Replace the script?"
@@ -22,6 +23,7 @@ ModalCard {
         color: Style.ink
     }
     Text {
+        textFormat: Text.PlainText
         width: parent.width
         wrapMode: Text.WordWrap
         text: "This category already has a script of this name. Its text and details are replaced; its run counts stay."

@@ -36,6 +36,7 @@ Item {
             height: 30
             Text {
                 objectName: "Text"
+                textFormat: Text.PlainText
                 text: root.script.name ?? ""
                 anchors.fill: parent
                 elide: Text.ElideRight
@@ -50,6 +51,7 @@ Item {
             y: Style.margin + 36
             spacing: 6
             Text {
+                textFormat: Text.PlainText
                 text: "Runs:"
                 font.family: Style.fontFamily
                 font.pixelSize: Style.fontBody
@@ -57,6 +59,7 @@ Item {
             }
             Text {
                 objectName: "ScriptDescriptionPublicClicksText"
+                textFormat: Text.PlainText
                 text: root.script.clicks ?? ""
                 font.family: Style.fontFamily
                 font.pixelSize: Style.fontBody
@@ -83,6 +86,7 @@ Item {
                     width: parent.width
                     Text {
                         objectName: "DescriptionPublicText"
+                        textFormat: Text.PlainText
                         text: root.script.description ?? ""
                         width: parent.width
                         wrapMode: Text.WordWrap
@@ -113,6 +117,7 @@ Item {
         Accessible.name: "Close"
         onClicked: root.library.closeScriptPublicDescriptionPanel()
         contentItem: Text {
+            textFormat: Text.PlainText
             text: "×"
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter

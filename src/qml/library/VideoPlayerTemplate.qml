@@ -19,6 +19,7 @@ Item {
         width: Math.min(parent.width - 2 * Style.margin, 380)
         spacing: Style.spacing
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: "Demo reel"
             horizontalAlignment: Text.AlignHCenter
@@ -29,6 +30,7 @@ Item {
         }
         Text {
             objectName: "DemoAddressText"
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             visible: root.playing
             text: root.address

@@ -43,6 +43,7 @@ ModalCard {
             Layout.fillWidth: true
             spacing: 2
             Text {
+                textFormat: Text.PlainText
                 text: root.title
                 font.family: Style.fontFamily
                 font.pixelSize: Style.fontTitle
@@ -53,6 +54,7 @@ ModalCard {
                 spacing: 6
                 Text {
                     objectName: "LanguageValue"
+                    textFormat: Text.PlainText
                     text: root.editing ? languageChoice.currentText : (root.draft ? root.draft.language : "")
                     font.family: Style.fontFamily
                     font.pixelSize: Style.fontSmall
@@ -60,11 +62,13 @@ ModalCard {
                     color: Style.inkSoft
                 }
                 Text {
+                    textFormat: Text.PlainText
                     text: "·"
                     color: Style.inkSoft
                 }
                 Text {
                     objectName: "SoftwareValue"
+                    textFormat: Text.PlainText
                     text: root.draft ? root.draft.software : ""
                     Layout.fillWidth: true
                     elide: Text.ElideRight
@@ -102,12 +106,13 @@ ModalCard {
         width: parent.width
         spacing: Style.spacing
         Text {
+            textFormat: Text.PlainText
             text: "Language"
             font.family: Style.fontFamily
             font.pixelSize: Style.fontBody
             color: Style.inkSoft
         }
-        ComboBox {
+        AppComboBox {
             id: languageChoice
             objectName: "LanguageChoice"
             Layout.fillWidth: true
@@ -126,6 +131,7 @@ ModalCard {
         TextArea {
             id: codeText
             objectName: "ScriptCodeText"
+            textFormat: TextEdit.PlainText
             placeholderText: "The script's code"
             text: root.draft ? root.draft.command : ""
             onTextChanged: {
@@ -141,6 +147,7 @@ ModalCard {
     }
     Text {
         objectName: "ScriptErrorText"
+        textFormat: Text.PlainText
         visible: root.draft ? root.draft.error !== "" : false
         text: root.draft ? root.draft.error : ""
         width: parent.width
@@ -149,7 +156,7 @@ ModalCard {
         font.pixelSize: Style.fontSmall + 1
         color: Style.danger
     }
-    ComboBox {
+    AppComboBox {
         objectName: "Dropdown"
         model: root.draft ? root.draft.categories : []
         currentIndex: root.draft ? root.draft.categories.indexOf(root.draft.category) : -1
@@ -185,11 +192,13 @@ ModalCard {
     }
     Text {
         objectName: "ScriptValue"
+        textFormat: Text.PlainText
         visible: false
         text: root.editing ? codeText.text : (root.draft ? root.draft.command : "")
     }
     Text {
         objectName: "IconByteLabel"
+        textFormat: Text.PlainText
         visible: false
         text: root.draft ? root.draft.icon : ""
     }

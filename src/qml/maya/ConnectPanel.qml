@@ -31,6 +31,7 @@ ModalCard {
     }
 
     Text {
+        textFormat: Text.PlainText
         text: "Connect to Maya"
         font.family: Style.fontFamily
         font.pixelSize: Style.fontTitle
@@ -38,6 +39,7 @@ ModalCard {
         color: Style.ink
     }
     Text {
+        textFormat: Text.PlainText
         width: parent.width
         text: "Start the Quorin command server in Maya and enter the address and port of that computer."
         font.family: Style.fontFamily
@@ -46,6 +48,7 @@ ModalCard {
         wrapMode: Text.WordWrap
     }
     component FieldLabel: Text {
+        textFormat: Text.PlainText
         font.family: Style.fontFamily
         font.pixelSize: Style.fontSmall
         font.bold: true
@@ -77,6 +80,7 @@ ModalCard {
     }
     Text {
         objectName: "ConnectStatusText"
+        textFormat: Text.PlainText
         width: parent.width
         visible: text.length > 0
         text: root.client.status

@@ -48,6 +48,7 @@ Item {
         }
         Text {
             objectName: "MayaStateText"
+            textFormat: Text.PlainText
             anchors.left: dot.right
             anchors.leftMargin: 8
             anchors.right: action.left
@@ -61,6 +62,7 @@ Item {
         }
         Text {
             id: action
+            textFormat: Text.PlainText
             anchors.right: parent.right
             anchors.rightMargin: 14
             anchors.verticalCenter: parent.verticalCenter
@@ -96,6 +98,7 @@ Item {
         Text {
             id: noticeText
             objectName: "MayaNoticeText"
+            textFormat: Text.PlainText
             anchors.fill: parent
             anchors.margins: 8
             anchors.leftMargin: 12

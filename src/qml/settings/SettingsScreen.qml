@@ -32,6 +32,7 @@ Rectangle {
     MouseArea { anchors.fill: parent }
 
     component SectionLabel: Text {
+        textFormat: Text.PlainText
         font.family: Style.fontFamily
         font.pixelSize: Style.fontSmall
         font.bold: true
@@ -40,6 +41,7 @@ Rectangle {
         topPadding: 8
     }
     component EmptyHint: Text {
+        textFormat: Text.PlainText
         width: parent ? parent.width : 100
         wrapMode: Text.WordWrap
         font.family: Style.fontFamily
@@ -68,6 +70,7 @@ Rectangle {
                     onClicked: root.settings.closeSettings()
                 }
                 Text {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: "Settings"
                     horizontalAlignment: Text.AlignHCenter
@@ -108,6 +111,7 @@ Rectangle {
                         Layout.fillHeight: true
                         onClicked: root.settings[modelData[3]]()
                         contentItem: Text {
+                            textFormat: Text.PlainText
                             text: tab.modelData[1]
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
@@ -151,15 +155,30 @@ Rectangle {
                     objectName: "ProfileFields"
                     width: parent.width
                     spacing: Style.spacing
+                    // The own avatar, turned by its buttons; the round button opens the editor.
+                    AvatarTurntable {
+                        id: ownAvatar
+                        namePrefix: "SettingsAvatar"
+                        appearance: root.app.avatars.own
+                        facing: root.app.avatars.settingsFacing
+                        avatarWidth: 72
+                        avatarHeight: 108
+                        onTurnLeft: root.app.avatars.turnSettingsLeft()
+                        onTurnRight: root.app.avatars.turnSettingsRight()
+                    }
                     ThemedButton {
                         objectName: "profilePictureButton"
+                        anchors.verticalCenter: parent.verticalCenter
                         image: root.settings.buttonImage(root.settings.theme, "round")
-                        width: 72
-                        height: 72
+                        width: 56
+                        height: 56
+                        Accessible.name: qsTr("Edit avatar")
+                        onClicked: root.app.avatars.openEditor()
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
-                        width: parent.width - 84
+                        width: parent.width - ownAvatar.width - 56 - 2 * Style.spacing
                         text: "Your avatar, name and links appear to other players on your profile."
                         wrapMode: Text.WordWrap
                         font.family: Style.fontFamily
@@ -201,6 +220,7 @@ Rectangle {
                                     }
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     text: swatch.modelData
                                     font.family: Style.fontFamily
@@ -301,6 +321,7 @@ Rectangle {
                     onClicked: root.tutorials.openTermsAndConditions()
                 }
                 Text {
+                    textFormat: Text.PlainText
                     visible: Qt.application.version !== ""
                     text: "Version " + Qt.application.version
                     font.family: Style.fontFamily

@@ -26,6 +26,7 @@ Item {
             width: flick.width - 2 * Style.margin
             spacing: Style.spacing
             Text {
+                textFormat: Text.PlainText
                 text: root.title
                 font.family: Style.fontFamily
                 font.pixelSize: Style.fontTitle

@@ -31,6 +31,7 @@ Item {
             width: card.width - 2 * Style.margin
             spacing: Style.spacing
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: root.title
                 font.family: Style.fontFamily
@@ -40,6 +41,7 @@ Item {
                 wrapMode: Text.WordWrap
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: root.message
                 font.family: Style.fontFamily

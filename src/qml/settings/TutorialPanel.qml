@@ -47,6 +47,7 @@ Item {
             fillMode: Image.PreserveAspectFit
 
             component Page: Text {
+                textFormat: Text.StyledText
                 y: picture.height + 18
                 width: picture.width
                 visible: false

@@ -25,6 +25,7 @@ RecordingCanvas {
         RowLayout {
             Layout.fillWidth: true
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: "Voice commands"
                 font.family: Style.fontFamily
@@ -43,6 +44,7 @@ RecordingCanvas {
 
         Text {
             objectName: "resultText"
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             Layout.preferredHeight: 96
             text: root.voice.text

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -166,7 +167,8 @@ TEST(AccessLogTest, ConcurrentLinesReachTheFileWhole) {
             writers.emplace_back([&, t] {
                 AccessRecord mine = r;
                 for (int i = 0; i < 5000; ++i) {
-                    mine.target = "/t" + std::to_string(t) + "/" + std::to_string(i);
+                    const std::string target = "/t" + std::to_string(t) + "/" + std::to_string(i);
+                    mine.target = target;
                     (*log)->write(mine);
                 }
             });
@@ -198,6 +200,34 @@ TEST(JsonBodyTest, NestingIsBoundedBeforeParsing) {
               "Invalid data; the key \"a\" is given twice");
     EXPECT_EQ(parseJsonBody("\"\xff\"").status().message(),
               "Invalid data; couldn't parse JSON object, array, or value.");
+}
+
+// Answers are written by a compact writer of our own; it must say exactly what the JSON
+// library says, escapes and replaced bytes included.
+TEST(JsonBodyTest, AnswersAreWrittenAsTheLibraryWritesThem) {
+    Value nested = Value::object();
+    nested["a b"]["\n\"key\""] = Value::array({1, -2, 3.25, 1e300, -0.0, true, nullptr});
+    nested["big"] = std::numeric_limits<std::uint64_t>::max();
+    nested["small"] = std::numeric_limits<std::int64_t>::min();
+    nested["empty"] = Value::object();
+    nested["none"] = Value::array();
+    const std::vector<Value> cases = {Value(),
+                                      Value(true),
+                                      Value(42),
+                                      Value(0.1),
+                                      Value("plain"),
+                                      Value("tab\there"),
+                                      Value("quote \" and \\ slash"),
+                                      Value("caf\xc3\xa9 \xe2\x82\xac"),
+                                      Value(std::string("bad \xff byte")),
+                                      Value(std::string("del \x7f and \x01")),
+                                      Value{{"1", 1}, {"10", 2}, {"2", 3}, {"\xff", "x"}},
+                                      nested};
+    for (const auto& v : cases) {
+        EXPECT_EQ(dumpJson(v, false), v.dump(-1, ' ', false, Value::error_handler_t::replace))
+            << v.dump(-1, ' ', true, Value::error_handler_t::replace);
+        EXPECT_EQ(dumpJson(v, true), v.dump(2, ' ', false, Value::error_handler_t::replace));
+    }
 }
 
 TEST(ActionPagesTest, HtmlEscapesEverythingItShows) {
