@@ -80,6 +80,12 @@ App::App(AppServices& services, std::unique_ptr<Scheduler> scheduler, QObject* p
     // The features still on the screen system find the settings by their name.
     m_controller->screenSystem().keep(QStringLiteral("Settings"), m_settings);
     m_controller->useAccountsAndSettings(m_notices, m_accounts, m_settings, m_tutorials);
+    // game
+    // Duels, where the backend scores them; otherwise the empty port (no duel button).
+    m_duels = new DuelArena(m_services, m_controller->session(), m_ports, *m_scheduler, this);
+    if (m_duels->available()) m_ports.duels = m_duels;
+    connect(m_accounts, &Accounts::signedOut, m_duels, &DuelArena::leave);
+    m_controller->setDuels(m_duels);
 }
 
 // library

@@ -18,6 +18,7 @@
 #include "src/core/appservices.h"
 #include "src/core/ports/ports.h"
 #include "src/core/scheduler.h"
+#include "src/game/duelarena.h"
 #include "src/maya/mayalink.h"
 #include "src/accounts/accounts.h"
 #include "src/avatar/avatars.h"
@@ -70,6 +71,9 @@ class App : public QObject {
     // avatar
     /// @brief The avatars: the own one, the editor, the four-facing displays' counters.
     Q_PROPERTY(quorin::Avatars* avatars READ avatars CONSTANT)
+    // game
+    /// @brief Duels: the duel screen and its result panel.
+    Q_PROPERTY(quorin::DuelArena* duels READ duels CONSTANT)
 
 public:
     // `scheduler` replaces the Qt timers (a test's manual clock); null: Qt timers.
@@ -101,6 +105,8 @@ public:
     Tutorials* tutorials() const { return m_tutorials; }
     // avatar
     Avatars* avatars() const { return m_avatars; }
+    // game
+    DuelArena* duels() const { return m_duels; }
 
 private:
     AppServices& m_services;
@@ -129,6 +135,8 @@ private:
     Tutorials* m_tutorials = nullptr;
     // avatar
     Avatars* m_avatars = nullptr;
+    // game
+    DuelArena* m_duels = nullptr;
 };
 
 }  // namespace quorin

@@ -26,6 +26,7 @@ namespace quorin {
 class Auth;
 class CredentialStore;
 class Database;
+class DuelService;
 class DevicePreferences;
 class DeviceScriptStore;
 
@@ -71,6 +72,7 @@ private:
     std::shared_ptr<CredentialStore> m_credentials;
     std::shared_ptr<Auth> m_auth;
     std::shared_ptr<Database> m_database;
+    std::shared_ptr<DuelService> m_duels;
 };
 
 }  // namespace quorin

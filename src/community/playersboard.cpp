@@ -652,8 +652,9 @@ void PlayersBoard::openDemoReel() {
 }
 
 void PlayersBoard::duel() {
-    if (m_profileOpen && !ownProfile() && duelsAvailable())
-        m_ports.duels->openDuel(q(field("userID")), q(field("username")));
+    if (!m_profileOpen || ownProfile() || !duelsAvailable()) return;
+    m_ports.duels->openDuel(q(field("userID")), q(field("username")));
+    closeProfile();  // the duel takes the screen; its end opens the profile again
 }
 
 // ---- The tabs' lists and deleting one's own account

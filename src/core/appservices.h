@@ -1,6 +1,6 @@
 #pragma once
 // AppServices is the set of outside things the app's components work through: the database,
-// the account service, the stored preferences, the protected credential store, the store
+// the account service, the duels' scoring, the stored preferences, the protected credential store, the store
 // of saved scripts and the browser, plus the settings of the build (the maker's web
 // addresses). main() (or a test) owns the services and hands this object to the screen
 // layout as the root's required property; it outlives every component. The pointers never
@@ -16,6 +16,7 @@ class Auth;
 class Browser;
 class CredentialStore;
 class Database;
+class DuelService;
 class Preferences;
 class SavedScriptStore;
 
@@ -38,6 +39,7 @@ public:
         CredentialStore* credentials = nullptr;
         SavedScriptStore* savedScripts = nullptr;
         Browser* browser = nullptr;
+        DuelService* duels = nullptr;  // null: the backend plays no duels
         AppConfig config;
     };
     explicit AppServices(Parts parts, QObject* parent = nullptr)
@@ -49,6 +51,7 @@ public:
     CredentialStore& credentials() const { return *m_parts.credentials; }
     SavedScriptStore* savedScripts() const { return m_parts.savedScripts; }
     Browser& browser() const { return *m_parts.browser; }
+    DuelService* duels() const { return m_parts.duels; }
     const AppConfig& config() const { return m_parts.config; }
 
 private:

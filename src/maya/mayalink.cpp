@@ -66,7 +66,8 @@ MayaLink::MayaLink(AppServices& services, std::shared_ptr<Session> session, Sche
       m_services(services),
       m_session(std::move(session)),
       m_scheduler(scheduler),
-      m_client(new Client(&services, this)) {
+      m_client(new Client(&services, this)),
+      m_scene(new SceneView(m_client, this)) {
     connect(m_client, &Client::noticeChanged, this, &MayaLink::showNotice);
     connect(m_client, &Client::commandTextCleared, this, &MayaLink::commandTextCleared);
     connect(m_client, &Client::scriptReceived, this, &MayaLink::scriptReceived);

@@ -31,6 +31,7 @@
 #include "src/core/session.h"
 #include "src/maya/client.h"
 #include "src/maya/runqueue.h"
+#include "src/maya/sceneview.h"
 #include "src/maya/scriptfrommaya.h"
 
 namespace quorin {
@@ -43,11 +44,15 @@ class MayaLink : public QObject, public ports::ScriptRuns, public ports::RunCoun
     QML_UNCREATABLE("the App makes the Maya link")
     /// @brief The channel: its connection state, status line and pairing.
     Q_PROPERTY(quorin::Client* client READ client CONSTANT)
+    /// @brief The scene view: Maya's objects in 3D, selected from the app.
+    Q_PROPERTY(quorin::SceneView* scene READ scene CONSTANT)
     /// @brief The result of the newest run or send, in one line ("Sent 'Hello' to Maya",
     /// "'Hello' ran in Maya"); noticeChanged is emitted for every one, the same text included.
     Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
     /// @brief What the newest notice tells (a Client::Tone value): a send, a run done, a failure.
     Q_PROPERTY(int noticeTone READ noticeTone NOTIFY noticeChanged)
+    /// @brief The last lines the run of the newest notice printed in Maya ("" for none).
+    Q_PROPERTY(QString noticeOutput READ noticeOutput NOTIFY noticeChanged)
     /// @brief Whether the newest notice is still to be shown.
     Q_PROPERTY(bool noticeShown READ noticeShown NOTIFY noticeShownChanged)
     /// @brief Whether the connect panel is shown.
@@ -71,8 +76,10 @@ public:
     ~MayaLink() override;
 
     Client* client() const { return m_client; }
+    SceneView* scene() const { return m_scene; }
     QString notice() const { return m_client->notice(); }
     int noticeTone() const { return m_client->noticeToneValue(); }
+    QString noticeOutput() const { return m_client->noticeOutput(); }
     bool noticeShown() const { return m_noticeShown; }
     bool connectPanelOpen() const { return m_panelOpen; }
     bool connectTutorialOpen() const { return m_tutorialOpen; }
@@ -150,6 +157,7 @@ private:
     Scheduler& m_scheduler;
     std::shared_ptr<RunQueue> m_runs = std::make_shared<RunQueue>();
     Client* m_client;  // a child
+    SceneView* m_scene;  // a child
     bool m_noticeShown = false;
     bool m_notCountedTold = false;  // a refused gain was told; quiet until one is counted
     quint64 m_scoredRuns = 0;       // runs that raised the score so far, numbered from 1

@@ -58,6 +58,7 @@ Window {
             settings: root.settings
             avatars: root.app.avatars
         }
+        DuelPanel { duels: root.app.duels; settings: root.settings }
         // Made only while shown: its "NextTutButton" is the only one on screen then.
         Loader {
             id: profileTutorial
@@ -146,6 +147,21 @@ Window {
                 function onScreenOpenChanged() {
                     if (root.app.voice.screenOpen && voiceScreen.status === Loader.Null)
                         voiceScreen.setSource("VoiceScreen.qml", { voice: root.app.voice })
+                }
+            }
+        }
+        // The scene view over the main screen, made at its first opening (it needs OpenGL)
+        // and kept.
+        Loader {
+            id: sceneScreen
+            anchors.fill: parent
+            z: Layers.sceneScreen
+            visible: root.app.maya.scene.open
+            Connections {
+                target: root.app.maya.scene
+                function onOpenChanged() {
+                    if (root.app.maya.scene.open && sceneScreen.status === Loader.Null)
+                        sceneScreen.setSource("SceneScreen.qml", { scene: root.app.maya.scene })
                 }
             }
         }

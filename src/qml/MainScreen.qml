@@ -466,6 +466,12 @@ Rectangle {
                 onClicked: root.maya.openConnectPanel()
             }
             NavButton {
+                objectName: "sceneButton"
+                image: root.themed("square")
+                caption: qsTr("Scene")
+                onClicked: root.maya.scene.openView()
+            }
+            NavButton {
                 objectName: "trophiesButton"
                 image: root.themed("trophies")
                 caption: "Top 50"

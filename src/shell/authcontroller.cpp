@@ -7,6 +7,7 @@
 #include "src/core/logging.h"
 #include "src/core/noticeboard.h"
 #include "src/core/preferences.h"
+#include "src/game/duelarena.h"
 #include "src/settings/settings.h"
 #include "src/settings/tutorials.h"
 
@@ -564,6 +565,22 @@ void AuthController::closeVoiceScreen() {
 }
 QStringList AuthController::voiceScriptNames() const {
     return m_voice->scriptNames();
+}
+
+// ---- Duels
+
+void AuthController::openDuelPanel(const QString& playerID, const QString& username) {
+    if (m_duels) m_duels->openDuel(playerID, username);
+}
+void AuthController::attackEnemy(bool special) {
+    if (!m_duels) return;
+    special ? m_duels->rage() : m_duels->attack();
+}
+void AuthController::closeVictoryPanel() {
+    if (m_duels) m_duels->closeResult();
+}
+void AuthController::closeDuelPanel() {
+    if (m_duels) m_duels->leave();
 }
 
 }  // namespace quorin

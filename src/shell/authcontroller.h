@@ -37,6 +37,7 @@
 namespace quorin {
 
 class Accounts;
+class DuelArena;
 class NoticeBoard;
 class Settings;
 class Tutorials;
@@ -87,6 +88,8 @@ public:
     void setVoice(VoiceCommands* voice) { m_voice = voice; }
     // The avatars, which their operations forward to (the App sets them).
     void setAvatars(Avatars* avatars) { m_avatars = avatars; }
+    // The duels, which their operations forward to (the App sets them).
+    void setDuels(DuelArena* duels) { m_duels = duels; }
     // The community's controllers, which its operations forward to (the App sets them).
     void setCommunity(JobsBoard* jobs, Inbox* inbox, PlayersBoard* players) {
         m_jobsBoard = jobs;
@@ -402,6 +405,16 @@ public:
     /// @brief The script names the recogniser listens for.
     Q_INVOKABLE QStringList voiceScriptNames() const;
 
+    // ---- Duels (the counters come from the backend; the texts of the arguments are not used)
+    /// @brief Starts a duel with a player.
+    Q_INVOKABLE void openDuelPanel(const QString& playerID, const QString& username);
+    /// @brief The player's attack: the rage attack with `special`.
+    Q_INVOKABLE void attackEnemy(bool special);
+    /// @brief Closes the result panel and opens the opponent's profile again.
+    Q_INVOKABLE void closeVictoryPanel();
+    /// @brief Leaves the duel.
+    Q_INVOKABLE void closeDuelPanel();
+
 Q_SIGNALS:
     void startedChanged();
     void screenChanged();
@@ -432,6 +445,7 @@ private:
     MayaLink* m_mayaLink = nullptr;  // the App's
     VoiceCommands* m_voice = nullptr;  // the App's
     Avatars* m_avatars = nullptr;      // the App's
+    DuelArena* m_duels = nullptr;      // the App's
     JobsBoard* m_jobsBoard = nullptr;  // the App's
     Inbox* m_inbox = nullptr;          // the App's
     PlayersBoard* m_players = nullptr;  // the App's

@@ -27,6 +27,7 @@
 #include "client/auth.h"
 #include "src/core/applog.h"
 #include "maya_app/memoryservices.h"
+#include "src/maya/sceneview.h"
 #include "src/shell/authcontroller.h"
 
 namespace quorin {
@@ -895,6 +896,80 @@ TEST_F(ClientTest, AScriptHoldingTheEndMarkerCountsAsTheTwoMessagesMayaReads) {
     EXPECT_EQ(notices.join("|").toStdString(),
               "'Split' ran in Maya|'Split' failed in Maya: the message has no kind|"
               "'Sphere' ran in Maya");
+}
+
+// The scene request: a Maya side that does not say it answers one is told apart and never
+// sent it; one that does gets it numbered among the runs, and its scene (or its reason for
+// none) comes back to the scene view, whose refreshes do not pile up.
+TEST_F(ClientTest, TheSceneRequestIsSentOnlyToAMayaSideThatAnswersIt) {
+    client->setPairingWait(10000);
+    SceneView* view = app.app()->maya()->scene();
+    MayaPeer older;
+    ASSERT_TRUE(connectTo(older));
+    ASSERT_TRUE(app.waitFor([&] { return !older.hello.isEmpty(); }));
+    older.send({kChallengeWithResults, kWelcomeOnce});
+    ASSERT_TRUE(app.waitFor([&] { return client->pairing() == Client::Pairing::AllowedOnce; }));
+    view->refresh();
+    EXPECT_FALSE(view->loading());
+    EXPECT_TRUE(view->status().startsWith("This Maya side cannot send its scene")) << view->status().toStdString();
+    app.settle(200);
+    EXPECT_FALSE(older.received.contains("quorin-scene"));
+
+    MayaPeer newer;
+    ASSERT_TRUE(connectTo(newer));
+    ASSERT_TRUE(app.waitFor([&] { return !newer.hello.isEmpty(); }));
+    newer.send({R"({"quorin":"challenge","maya":"maya-2","nonce":"n","results":1,"scene":1,"version":1})" + kEnd,
+                kWelcomeOnce});
+    ASSERT_TRUE(app.waitFor([&] { return client->sceneSupported(); }));
+    client->setCommandText("Outliner");  // run 1
+    view->refresh();                     // run 2
+    view->refresh();                     // while it is out: one more after it, not two
+    view->refresh();
+    ASSERT_TRUE(app.waitFor([&] { return newer.received.count("quorin-scene") == 1; }));
+    EXPECT_TRUE(newer.received.endsWith("quorin-scene_velmoraScriptType_{\"version\":1}" + kEnd));
+    EXPECT_TRUE(view->loading());
+    // the scene, split inside its head, after the first run's result and a selection notice
+    const QByteArray scene =
+        R"({"quorin":"scene","more":0,"objects":[{"name":"|a","position":[1,2,3],"size":[1,1,1],"selected":true}],"run":2})" + kEnd;
+    const QByteArray all = R"({"quorin":"result","ok":true,"run":1})" + kEnd + scene;
+    newer.send({all.left(50), all.mid(50)});
+    ASSERT_TRUE(app.waitFor([&] { return view->objectCount() == 1; }));
+    EXPECT_EQ(view->selectedNames(), std::vector<std::string>{"|a"});
+    EXPECT_EQ(client->notice(), "'Outliner' ran in Maya");  // the scene is no run's result
+    ASSERT_TRUE(app.waitFor([&] { return newer.received.count("quorin-scene") == 2; }));
+    // a failed answer to the second request says why; nothing was counted for either
+    newer.send({R"({"quorin":"result","error":"there is no scene outside Maya","ok":false,"run":3})" + kEnd});
+    ASSERT_TRUE(app.waitFor([&] { return view->status() == "there is no scene outside Maya"; }));
+    EXPECT_EQ(view->objectCount(), 1);
+    EXPECT_EQ(client->notice(), "'Outliner' ran in Maya");
+    app.settle(200);
+    EXPECT_EQ(counters().substr(0, 17), "score=11 clicks=5");  // the Outliner's point alone
+    // a connection that ends while a request is out leaves the view ready to ask again
+    view->refresh();
+    ASSERT_TRUE(app.waitFor([&] { return newer.received.count("quorin-scene") == 3; }));
+    EXPECT_TRUE(view->loading());
+    newer.closeConnection();
+    ASSERT_TRUE(app.waitFor([&] { return !view->loading(); }));
+    EXPECT_EQ(view->status(), "The connection to Maya ended before it sent its scene.");
+}
+
+// The notice shows the last lines a run printed: trailing blank lines and carriage returns
+// left out, long lines cut.
+TEST(ClientOutputTest, TheLastLinesOfARunsOutput) {
+    const struct {
+        const char* output;
+        const char* shown;
+    } cases[] = {
+        {"", ""},
+        {"one", "one"},
+        {"a\nb\nc\nd\n", "b\nc\nd"},
+        {"a\r\nb\r\n\n\n", "a\nb"},
+        {"a\n\nb", "a\n\nb"},
+        {"0123456789abc\nx", "012345678\u2026\nx"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Client::lastLines(QString::fromUtf8(c.output), 3, 10), QString::fromUtf8(c.shown))
+            << c.output;
 }
 
 }  // namespace

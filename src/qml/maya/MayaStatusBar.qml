@@ -88,29 +88,50 @@ Item {
         anchors.right: parent.right
         anchors.bottom: parent.top
         anchors.bottomMargin: 6
-        height: noticeText.implicitHeight + 16
+        height: noticeColumn.implicitHeight + 16
         radius: 12
         visible: root.maya.noticeShown || opacity > 0
         opacity: root.maya.noticeShown ? 1 : 0
         color: root.maya.noticeTone === 2 ? "#8c2f2a" : (root.maya.noticeTone === 1 ? "#24623f" : "#303236")
         Behavior on opacity { NumberAnimation { duration: 160 } }
 
-        Text {
-            id: noticeText
-            objectName: "MayaNoticeText"
-            textFormat: Text.PlainText
-            anchors.fill: parent
-            anchors.margins: 8
+        Column {
+            id: noticeColumn
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
             anchors.leftMargin: 12
             anchors.rightMargin: 12
-            verticalAlignment: Text.AlignVCenter
-            text: root.maya.notice
-            wrapMode: Text.Wrap
-            maximumLineCount: 3
-            elide: Text.ElideRight
-            font.family: Style.fontFamily
-            font.pixelSize: Style.fontSmall + 1
-            color: "#ffffff"
+            spacing: 4
+
+            Text {
+                id: noticeText
+                objectName: "MayaNoticeText"
+                width: parent.width
+                text: root.maya.notice
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                maximumLineCount: 3
+                elide: Text.ElideRight
+                font.family: Style.fontFamily
+                font.pixelSize: Style.fontSmall + 1
+                color: "#ffffff"
+            }
+            // The last lines the run printed in Maya; the log keeps all of them.
+            Text {
+                objectName: "MayaNoticeOutput"
+                width: parent.width
+                visible: text !== ""
+                text: root.maya.noticeOutput
+                textFormat: Text.PlainText
+                wrapMode: Text.NoWrap
+                elide: Text.ElideRight
+                maximumLineCount: 3
+                font.family: "monospace"
+                font.pixelSize: Style.fontSmall
+                color: "#e6e6e6"
+                Accessible.name: text
+            }
         }
         MouseArea {
             anchors.fill: parent
