@@ -58,7 +58,11 @@ Window {
             settings: root.settings
             avatars: root.app.avatars
         }
-        DuelPanel { duels: root.app.duels; settings: root.settings }
+        LazyPanel {
+            z: Layers.duel
+            needed: root.app.duels.open
+            sourceComponent: DuelPanel { duels: root.app.duels; settings: root.settings }
+        }
         // Made only while shown: its "NextTutButton" is the only one on screen then.
         Loader {
             id: profileTutorial
