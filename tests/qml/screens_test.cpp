@@ -310,7 +310,7 @@ TEST_F(ScreensTest, HiddenPanelsAreMadeWhenFirstNeededAndReachableByName) {
         return ScreenSystem::child(canvas, QString::fromLatin1(name)) != nullptr;
     };
     for (const char* name : {"SettingsPanel", "PanelPopup", "PanelLog", "ConnectPanel",
-                             "AddScriptPanel", "PanelSignUp", "NewJobPanel"})
+                             "AddScriptPanel", "PanelSignUp", "NewJobPanel", "DuelPanel"})
         EXPECT_FALSE(made(name)) << name << " is made at start";
     EXPECT_TRUE(made("PanelSignIn")) << "the first screen's own panel is there";
 
