@@ -1,7 +1,7 @@
 #pragma once
-// The rules of the account forms that need no screen: why a sign-up or a password change
-// failed, in words the user can act on, from the account service's codes. Plain functions;
-// any thread.
+// The rules of the account forms that need no screen: why a sign-up, a password change or a
+// mail's link failed, in words the user can act on, from the account service's codes; what a
+// text pasted from an account mail holds. Plain functions; any thread.
 
 #include <QString>
 
@@ -13,5 +13,17 @@ namespace quorin {
 // server that cannot be reached, or is too busy, answers Unavailable.
 QString signUpFailure(const Status& st);
 QString changePasswordFailure(const Status& st);
+
+// What a text pasted from an account mail holds: the mail's whole link (its "mode" says a
+// reset or a verification) or the bare code of it. `code` is empty when the text holds none.
+struct MailLink {
+    enum class Kind { Unknown, Reset, Verify };
+    Kind kind = Kind::Unknown;
+    QString code;
+};
+MailLink mailLinkOf(const QString& text);
+
+// Why finishing a reset or a verification with a mail's code failed, in plain words.
+QString mailCodeFailure(const Status& st, bool reset);
 
 }  // namespace quorin

@@ -20,8 +20,13 @@ namespace quorin {
 Q_LOGGING_CATEGORY(lcAccounts, "quorin.accounts")
 
 namespace {
-const QString kErrorTitle = QStringLiteral("Error Message");
-const QString kInfoTitle = QStringLiteral("Information");
+// The popups' titles, in the language of the screens.
+QString errorTitle() {
+    return Accounts::tr("Error Message");
+}
+QString infoTitle() {
+    return Accounts::tr("Information");
+}
 
 std::string deviceLanguage(const AppConfig& config) {
     if (!config.language.empty()) return config.language;
@@ -147,7 +152,7 @@ void Accounts::movePlainPassword() {
 void Accounts::signIn() {
     if (m_signInEmail.trimmed().isEmpty() || m_signInPassword.trimmed().isEmpty()) {
         m_session->writeLog("SignIn_Click", "Email or Pwd is null");
-        m_notices.showPopup(kErrorTitle, QStringLiteral("Email or Password is null"));
+        m_notices.showPopup(errorTitle(), tr("Email or Password is null"));
         return;
     }
     // The e-mail goes as typed, the password trimmed; remember-me keeps the field as typed.
@@ -170,17 +175,16 @@ void Accounts::startSignIn(const QString& email, const QString& pwd, const QStri
         constexpr const char* op = "HandleEmailSigninResult";
         s->requestSignedInRefresh();
         auto popup = [&s, notices](const QString& message) {
-            s->link.post([notices, message] { notices->showPopup(kErrorTitle, message); });
+            s->link.post([notices, message] { notices->showPopup(errorTitle(), message); });
         };
         if (result.status().cancelled()) {
             s->writeLog(op, "SigninAsync was canceled.");
-            popup(QStringLiteral("SigninAsync was canceled.\n Please check log for more detail."));
+            popup(tr("SigninAsync was canceled.\n Please check log for more detail."));
             return;
         }
         if (!result.ok()) {
             s->writeLog(op, "SigninAsync encountered an error: " + result.status().message());
-            popup(QStringLiteral(
-                "SigninAsync encountered an error.\n Please check log for more detail."));
+            popup(tr("SigninAsync encountered an error.\n Please check log for more detail."));
             return;
         }
         s->writeLog(op, "Email signin done.");
@@ -207,7 +211,7 @@ void Accounts::signUp() {
     if (m_signUpEmail.trimmed().isEmpty() || m_signUpPassword.trimmed().isEmpty() ||
         m_signUpUsername.trimmed().isEmpty()) {
         m_session->writeLog("SignUp_Click", "Email or Pwd or Username is null");
-        m_notices.showPopup(kErrorTitle, QStringLiteral("Email or Pwd or Username is null"));
+        m_notices.showPopup(errorTitle(), tr("Email or Pwd or Username is null"));
         return;
     }
     setCreating(true);
@@ -221,10 +225,9 @@ void Accounts::createUser(const QString& email, const QString& pwd, const QStrin
         setCreating(false);
         m_session->writeLog(op, "Exception:the account service is not ready yet");
         // The start-up check of the service has not succeeded: its server did not answer.
-        m_notices.showPopup(kErrorTitle,
-                            QStringLiteral("The server cannot be reached, so no account was "
-                                           "created. Check your connection and start the app "
-                                           "again."));
+        m_notices.showPopup(errorTitle(),
+                            tr("The server cannot be reached, so no account was created. Check "
+                               "your connection and start the app again."));
         return;
     }
     auto s = m_session;
@@ -233,8 +236,7 @@ void Accounts::createUser(const QString& email, const QString& pwd, const QStrin
             QString failure;
             if (result.status().cancelled()) {
                 s->writeLog(op, "CreateUserAsync was canceled.");
-                failure =
-                    QStringLiteral("CreateUserAsync was canceled.\n Please check log for more detail.");
+                failure = tr("CreateUserAsync was canceled.\n Please check log for more detail.");
             } else if (!result.ok()) {
                 s->writeLog(op,
                             "CreateUserAsync encountered an error: " + result.status().message());
@@ -246,7 +248,7 @@ void Accounts::createUser(const QString& email, const QString& pwd, const QStrin
             s->link.post([this, failure, username] {
                 setCreating(false);
                 if (!failure.isEmpty()) {
-                    m_notices.showPopup(kErrorTitle, failure);
+                    m_notices.showPopup(errorTitle(), failure);
                     return;
                 }
                 provision(username);
@@ -309,7 +311,7 @@ void Accounts::cancelResetPassword() {
 void Accounts::sendPasswordResetEmail() {
     const QString email = m_resetEmail.trimmed();
     if (email.isEmpty()) {
-        m_notices.showPopup(kInfoTitle, QStringLiteral("Email can't be empty"));
+        m_notices.showPopup(infoTitle(), tr("Email can't be empty"));
         return;
     }
     Auth* service = auth();
@@ -324,10 +326,69 @@ void Accounts::sendPasswordResetEmail() {
             s->writeLog(op, "Password reset email sent successfully.");
             s->link.post([this] {
                 m_pending = Pending::ResetMailSent;
-                m_notices.showPopup(kInfoTitle,
-                                    QStringLiteral("Password reset email sent successfully."));
+                m_notices.showPopup(infoTitle(), tr("Password reset email sent successfully."));
             });
         }
+    });
+}
+
+QString Accounts::mailFolder() const {
+    return QString::fromStdString(m_services.config().mailFolder);
+}
+
+// The mails' links point to an action page of the server; on the embedded backend nothing
+// serves it, so the app finishes what the link asks for itself from the pasted text.
+void Accounts::finishPasswordReset() {
+    const MailLink link = mailLinkOf(m_resetLink);
+    if (link.code.isEmpty() || link.kind == MailLink::Kind::Verify) {
+        m_notices.showPopup(infoTitle(),
+                            tr("Paste the whole link from the reset mail, or its code."));
+        return;
+    }
+    if (m_resetNewPassword.isEmpty()) {
+        m_notices.showPopup(infoTitle(), tr("Type the new password."));
+        return;
+    }
+    Auth* service = auth();
+    if (!service) return;
+    service->confirmPasswordReset(
+        link.code.toStdString(), m_resetNewPassword.toStdString(),
+        [this, s = m_session](Status st) {
+            if (st.cancelled()) return;
+            s->writeLog("FinishPasswordReset", st.ok() ? std::string("Password reset.")
+                                                       : "The reset failed: " + st.message());
+            s->link.post([this, st] {
+                if (!st.ok()) return m_notices.showPopup(infoTitle(), mailCodeFailure(st, true));
+                m_resetLink.clear();
+                m_resetNewPassword.clear();
+                Q_EMIT formChanged();
+                m_pending = Pending::ResetMailSent;  // OK closes the reset panel
+                m_notices.showPopup(infoTitle(),
+                                    tr("Your password was changed. Sign in with the new one."));
+            });
+        });
+}
+
+void Accounts::finishEmailVerification() {
+    const MailLink link = mailLinkOf(m_verificationLink);
+    if (link.code.isEmpty() || link.kind == MailLink::Kind::Reset) {
+        m_notices.showPopup(infoTitle(),
+                            tr("Paste the whole link from the verification mail, or its code."));
+        return;
+    }
+    Auth* service = auth();
+    if (!service) return;
+    service->confirmEmailVerification(link.code.toStdString(), [this, s = m_session](Status st) {
+        if (st.cancelled()) return;
+        s->writeLog("FinishEmailVerification", st.ok()
+                                                   ? std::string("E-mail verified.")
+                                                   : "The verification failed: " + st.message());
+        s->link.post([this, st] {
+            if (!st.ok()) return m_notices.showPopup(infoTitle(), mailCodeFailure(st, false));
+            m_verificationLink.clear();
+            Q_EMIT formChanged();
+            m_notices.showPopup(infoTitle(), tr("Your e-mail address is verified."));
+        });
     });
 }
 
@@ -348,20 +409,19 @@ void Accounts::cancelChangePassword() {
 
 void Accounts::changePassword() {
     if (m_newPassword != m_confirmPassword) {
-        m_notices.showPopup(QStringLiteral("Password Error"),
-                            QStringLiteral("Passwords do not match"));
+        m_notices.showPopup(tr("Password Error"), tr("Passwords do not match"));
         return;
     }
     // Both passwords go trimmed, as sign-in sends them, so that the new one signs in.
     const QString current = m_currentPassword.trimmed();
     if (current.isEmpty()) {
-        setChangePasswordError(QStringLiteral("Type your current password."));
+        setChangePasswordError(tr("Type your current password."));
         return;
     }
     Auth* service = auth();
     const std::optional<User> user = service ? service->currentUser() : std::nullopt;
     if (!user) {
-        setChangePasswordError(QStringLiteral("Sign in first, then change your password."));
+        setChangePasswordError(tr("Sign in first, then change your password."));
         return;
     }
     setChangePasswordError(QString());
@@ -383,8 +443,7 @@ void Accounts::changePassword() {
                 s->writeLog("SetPassword", "Password updated successfully.");
                 s->link.post([this] {
                     m_pending = Pending::PasswordChanged;
-                    m_notices.showPopup(kInfoTitle,
-                                        QStringLiteral("Password updated successfully."));
+                    m_notices.showPopup(infoTitle(), tr("Password updated successfully."));
                 });
             });
         });

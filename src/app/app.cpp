@@ -2,6 +2,7 @@
 // and every port is pointed at the feature that provides it.
 #include "src/app/app.h"
 
+#include "src/maya/client.h"
 #include "src/shell/authcontroller.h"
 
 namespace quorin {
@@ -61,7 +62,35 @@ App::App(AppServices& services, std::unique_ptr<Scheduler> scheduler, QObject* p
     m_settings = new Settings(m_services, *m_ports.tabs, this);
     m_settings->setObjectName(QStringLiteral("Settings"));
     m_tutorials = new Tutorials(m_services, *m_ports.links, this);
+    // The sounds and the desktop notifications follow the settings' switches.
+    m_sounds = new SoundPlayer(*m_settings, this);
+    m_ports.sounds = m_sounds;
+    m_notifier = new DesktopNotifier(*m_settings, this);
+    connect(m_inbox, &Inbox::messageArrived, this, [this] {
+        m_sounds->play(ports::Sound::MessageArrived);
+        m_notifier->messageArrived();
+    });
+    connect(m_maya, &MayaLink::noticeChanged, m_sounds, [this] {
+        switch (static_cast<Client::Tone>(m_maya->noticeTone())) {
+            case Client::Tone::Info:
+                return m_sounds->play(ports::Sound::RunSent);
+            case Client::Tone::Failed:
+                return m_sounds->play(ports::Sound::RunFailed);
+            case Client::Tone::Done:
+                return;
+        }
+    });
     connect(m_accounts, &Accounts::signedOut, m_settings, [s = m_settings] { s->setScreenShown(false); });
+    // One's own profile is read each time the settings screen opens and saved as it closes.
+    m_profile = new ProfileEditor(m_services.database(), m_services.auth(), m_controller->session(),
+                                  m_ports, *m_scheduler, this);
+    m_controller->useProfile(m_profile);
+    connect(m_settings, &Settings::screenShownChanged, m_profile, [this] {
+        if (m_settings->screenShown())
+            m_profile->load();
+        else
+            m_profile->save();
+    });
     // No row of one tab is left behind for the next opening of another.
     connect(m_settings, &Settings::screenShownChanged, this, [this] {
         if (m_settings->screenShown()) return;
@@ -86,6 +115,11 @@ App::App(AppServices& services, std::unique_ptr<Scheduler> scheduler, QObject* p
     if (m_duels->available()) m_ports.duels = m_duels;
     connect(m_accounts, &Accounts::signedOut, m_duels, &DuelArena::leave);
     m_controller->setDuels(m_duels);
+    // settings: the duels' sounds, a hit and the result.
+    connect(m_duels, &DuelArena::hit, m_sounds, [this] { m_sounds->play(ports::Sound::DuelHit); });
+    connect(m_duels, &DuelArena::resultChanged, m_sounds, [this] {
+        if (m_duels->resultShown()) m_sounds->play(ports::Sound::DuelResult);
+    });
 }
 
 // library

@@ -21,9 +21,12 @@
 #include "src/game/duelarena.h"
 #include "src/maya/mayalink.h"
 #include "src/accounts/accounts.h"
+#include "src/accounts/profileeditor.h"
 #include "src/avatar/avatars.h"
 #include "src/core/noticeboard.h"
+#include "src/settings/desktopnotifier.h"
 #include "src/settings/settings.h"
+#include "src/settings/soundplayer.h"
 #include "src/settings/tutorials.h"
 #include "src/shell/authcontroller.h"
 #include "src/voice/voicecommands.h"
@@ -68,6 +71,8 @@ class App : public QObject {
     Q_PROPERTY(quorin::Settings* settings READ settings CONSTANT)
     /// @brief The basic tutorial.
     Q_PROPERTY(quorin::Tutorials* tutorials READ tutorials CONSTANT)
+    /// @brief One's own profile on the settings screen.
+    Q_PROPERTY(quorin::ProfileEditor* profile READ profile CONSTANT)
     // avatar
     /// @brief The avatars: the own one, the editor, the four-facing displays' counters.
     Q_PROPERTY(quorin::Avatars* avatars READ avatars CONSTANT)
@@ -103,6 +108,9 @@ public:
     // settings
     Settings* settings() const { return m_settings; }
     Tutorials* tutorials() const { return m_tutorials; }
+    ProfileEditor* profile() const { return m_profile; }
+    SoundPlayer* sounds() const { return m_sounds; }
+    DesktopNotifier* notifier() const { return m_notifier; }
     // avatar
     Avatars* avatars() const { return m_avatars; }
     // game
@@ -133,6 +141,9 @@ private:
     // settings
     Settings* m_settings = nullptr;
     Tutorials* m_tutorials = nullptr;
+    ProfileEditor* m_profile = nullptr;
+    SoundPlayer* m_sounds = nullptr;
+    DesktopNotifier* m_notifier = nullptr;
     // avatar
     Avatars* m_avatars = nullptr;
     // game

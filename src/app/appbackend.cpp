@@ -117,6 +117,8 @@ AppServices::Parts AppBackend::parts() const {
     p.preferences = m_preferences.get();
     p.credentials = m_credentials.get();
     p.savedScripts = m_scripts.get();
+    if (m_embedded)
+        p.config.mailFolder = QDir(m_folder).filePath(QStringLiteral("outbox")).toStdString();
     p.duels = m_duels.get();
     return p;
 }

@@ -20,6 +20,7 @@
 
 #include "src/app/app.h"
 #include "src/app/appbackend.h"
+#include "src/app/singleinstance.h"
 #include "src/core/desktopbrowser.h"
 #include "src/core/logging.h"
 #include "src/settings/settings.h"
@@ -351,6 +352,16 @@ int main(int argc, char** argv) {
     QGuiApplication::setApplicationDisplayName("Quorin");
     const Options options = parse(app);
 
+    // One running app per data folder: a second start brings the first to the front and ends.
+    quorin::SingleInstance instance(options.dataFolder);
+    if (!instance.claim()) {
+        const bool shown = instance.askFirstToShow();
+        std::fprintf(stderr, "quorin: the app already runs on %s%s\n",
+                     qPrintable(QDir::toNativeSeparators(options.dataFolder)),
+                     shown ? "; it was brought to the front" : " and did not answer");
+        return shown ? 0 : 3;
+    }
+
     quorin::BackendOptions backendOptions;
     backendOptions.dataFolder = options.dataFolder;
     backendOptions.serverUrl = options.serverUrl;
@@ -374,6 +385,12 @@ int main(int argc, char** argv) {
         auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
         quorin::AuthController* controller = root.controller();
         if (!window) return 1;
+        QObject::connect(&instance, &quorin::SingleInstance::showAsked, window, [window] {
+            qCInfo(quorin::lcSession) << "another start asked for the window: brought to the front";
+            window->show();
+            window->raise();
+            window->requestActivate();
+        });
 
         if (!options.theme.isEmpty()) root.settings()->updateColor(options.theme);
         const QString pwd = options.signUpEmail.isEmpty() && options.signInEmail.isEmpty()

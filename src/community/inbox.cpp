@@ -147,9 +147,12 @@ void Inbox::follow(const std::string& uid) {
             return;
         }
         const bool again = e.kind == ChangeEvent::Kind::Value && seenValue->exchange(true);
-        if (again || inbox::bringsMessage(e))
-            s->link.post([self] {
-                if (self) self->countUnread();
+        const bool arrived = inbox::bringsMessage(e);
+        if (again || arrived)
+            s->link.post([self, arrived] {
+                if (!self) return;
+                self->countUnread();
+                if (arrived) Q_EMIT self->messageArrived();
             });
     });
 }

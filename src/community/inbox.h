@@ -112,6 +112,8 @@ Q_SIGNALS:
     void loadingChanged();
     void unreadChanged();
     void messageChanged();
+    // A message arrived in the followed inbox while the app runs.
+    void messageArrived();
 
 private:
     void setLoading(bool on);

@@ -25,6 +25,9 @@ struct AppConfig {
     std::string productUrl = "https://quorin.app/";
     // The terms page opened from the sign-up screen.
     std::string termsUrl = "https://quorin.app/terms";
+    // Where the account mails (reset, verification) are saved on this computer; empty when a
+    // server sends them.
+    std::string mailFolder;
     // The language of the date texts (BCP 47, "en-US"); empty: the device's.
     std::string language;
 };

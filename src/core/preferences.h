@@ -65,6 +65,11 @@ inline constexpr std::string_view Email = "Email";
 // Where an earlier version kept the remembered password in the clear; read once at start,
 // moved into the credential store and deleted.
 inline constexpr std::string_view LegacyPwd = "Pwd";
+// Desktop notifications of arrived messages: 0 off; missing or 1 on.
+inline constexpr std::string_view notifications = "notifications";
+// The language the user chose for the app's texts (a BCP 47 name); missing or empty: the
+// system's.
+inline constexpr std::string_view language = "language";
 }  // namespace PrefKey
 
 // The values stored under PrefKey::LOGGED.

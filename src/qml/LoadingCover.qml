@@ -7,7 +7,7 @@ import QtQuick.Controls.Basic
 // and undimmed. Whoever shows it may try to raise it; it keeps its layer.
 Rectangle {
     id: root
-    property string caption: "Loading…"
+    property string caption: qsTr("Loading…")
     property color accent: "#e8b828"
     // The cover's layer among the window's panels: the screens' own.
     readonly property real stackingLayer: 0

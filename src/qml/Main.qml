@@ -14,7 +14,7 @@ Window {
     minimumWidth: 340
     minimumHeight: 560
     visible: true
-    title: "Quorin"
+    title: qsTr("Quorin")
     color: "#2a2c2f"
 
     // The automation surface the App made; the screens not yet on their feature's controller
@@ -24,6 +24,11 @@ Window {
     readonly property Settings settings: root.app.settings
 
     Item { objectName: "Main Camera" }
+    // Notifications of arrived messages are for while the window is not the active one.
+    Binding { target: root.settings; property: "windowActive"; value: root.active }
+    // The texts follow the language chosen in the settings, or the system's; a change reloads
+    // the translation and redraws every text.
+    Binding { target: Qt; property: "uiLanguage"; value: root.settings.uiLanguage }
 
     Item {
         id: mainCanvas
@@ -40,6 +45,7 @@ Window {
                 accounts: root.app.accounts
                 notices: root.app.notices
                 tutorials: root.app.tutorials
+                profile: root.app.profile
             }
         }
         LazyPanel {
@@ -97,7 +103,7 @@ Window {
         LoadingCover {
             id: libraryCover
             objectName: "LoadingPanel"
-            caption: "Loading your library…"
+            caption: qsTr("Loading your library…")
             accent: root.settings.accent
             // Shown while the library is read again.
             Connections {
@@ -107,11 +113,11 @@ Window {
         }
         LoadingCover {
             objectName: "PanelLoading"
-            caption: "Creating your account…"
+            caption: qsTr("Creating your account…")
             accent: root.settings.accent
             visible: root.app.accounts.creatingAccount
         }
-        LoadingCover { visible: root.app.players.covered; caption: "Loading the player…"; accent: root.settings.accent }
+        LoadingCover { visible: root.app.players.covered; caption: qsTr("Loading the player…"); accent: root.settings.accent }
         LazyPanel {
             z: Layers.popup
             needed: root.app.notices.popupShown

@@ -54,7 +54,7 @@ Rectangle {
                 Layout.fillWidth: true
                 Text {
                     textFormat: Text.PlainText
-                    text: "Quorin"
+                    text: qsTr("Quorin")
                     font.family: Style.fontFamily
                     font.pixelSize: Style.fontTitle + 2
                     font.bold: true
@@ -62,7 +62,7 @@ Rectangle {
                 }
                 Text {
                     textFormat: Text.PlainText
-                    text: "Script library"
+                    text: qsTr("Script library")
                     font.family: Style.fontFamily
                     font.pixelSize: Style.fontSmall
                     color: Style.ink
@@ -120,7 +120,7 @@ Rectangle {
                     spacing: 8
                     Text {
                         textFormat: Text.PlainText
-                        text: "Categories"
+                        text: qsTr("Categories")
                         Layout.preferredWidth: 128
                         font.family: Style.fontFamily
                         font.pixelSize: Style.fontSmall
@@ -131,7 +131,7 @@ Rectangle {
                     }
                     Text {
                         textFormat: Text.PlainText
-                        text: "Columns"
+                        text: qsTr("Columns")
                         font.family: Style.fontFamily
                         font.pixelSize: Style.fontSmall
                         font.bold: true
@@ -194,7 +194,7 @@ Rectangle {
                     Layout.leftMargin: 138
                     implicitHeight: 38
                     accent: root.settings.accent
-                    placeholderText: "Search scripts (Ctrl+F)"
+                    placeholderText: qsTr("Search scripts (Ctrl+F)")
                     onTextChanged: root.library.filterScripts(text)
                     Keys.onUpPressed: root.library.moveScriptSelection(-1)
                     Keys.onDownPressed: root.library.moveScriptSelection(1)
@@ -221,7 +221,7 @@ Rectangle {
                             objectName: "PrimesetCategoryButton"
                             Layout.fillWidth: true
                             Layout.preferredHeight: 38
-                            label: "Primeset"
+                            label: qsTr("Primeset")
                             image: root.settings.buttonImage(root.settings.theme, "rectangle")
                             selected: root.library.primesetListed
                             onClicked: root.library.updateVelmoraCategory()
@@ -316,7 +316,7 @@ Rectangle {
 
                 Text {
                     textFormat: Text.PlainText
-                    text: "Maya windows"
+                    text: qsTr("Maya windows")
                     font.family: Style.fontFamily
                     font.pixelSize: Style.fontSmall
                     font.bold: true
@@ -450,19 +450,19 @@ Rectangle {
             NavButton {
                 objectName: "listButton"
                 image: root.themed("list")
-                caption: "Library"
+                caption: qsTr("Library")
                 onClicked: root.library.refreshCategories()
             }
             NavButton {
                 objectName: "recordButton"
                 image: root.themed("record")
-                caption: "Voice"
+                caption: qsTr("Voice")
                 onClicked: root.voice.openScreen()
             }
             NavButton {
                 objectName: "connectButton"
                 image: root.themed("connect")
-                caption: "Maya"
+                caption: qsTr("Maya")
                 onClicked: root.maya.openConnectPanel()
             }
             NavButton {
@@ -474,19 +474,19 @@ Rectangle {
             NavButton {
                 objectName: "trophiesButton"
                 image: root.themed("trophies")
-                caption: "Top 50"
+                caption: qsTr("Top 50")
                 onClicked: root.openTab(root.settings.openTrophiesSettings)
             }
             NavButton {
                 objectName: "jobsButton"
                 image: root.themed("search")
-                caption: "Jobs"
+                caption: qsTr("Jobs")
                 onClicked: root.openTab(root.settings.openJobsSettings)
             }
             NavButton {
                 objectName: "refreshButton"
                 image: root.themed("social")
-                caption: "Social"
+                caption: qsTr("Social")
                 onClicked: root.openTab(root.settings.openSocial)
             }
         }

@@ -43,7 +43,7 @@ ModalCard {
             objectName: "PopupLogButton"
             Layout.fillWidth: true
             accent: Qt.darker(root.settings.accent, 1.35)
-            text: "Show log"
+            text: qsTr("Show log")
             onClicked: root.notices.showLog()
         }
         AppButton {
@@ -51,7 +51,7 @@ ModalCard {
             objectName: "PopupOKButton"
             Layout.fillWidth: true
             accent: root.settings.accent
-            text: "OK"
+            text: qsTr("OK")
             onClicked: root.notices.accept()
         }
     }

@@ -4,6 +4,7 @@
 #include "src/shell/authcontroller.h"
 
 #include "src/accounts/accounts.h"
+#include "src/accounts/profileeditor.h"
 #include "src/core/logging.h"
 #include "src/core/noticeboard.h"
 #include "src/core/preferences.h"
@@ -417,6 +418,19 @@ void AuthController::openSettings() {
 void AuthController::closeSettings() {
     m_settings->closeSettings();  // the App empties the tabs' lists as the screen closes
 }
+void AuthController::settingsInfoTutorial() {
+    m_settings->settingsInfoTutorial();
+}
+void AuthController::closeSettingsInfoTutorial(QObject* tutorial) {
+    Q_UNUSED(tutorial);  // the one overlay the settings show
+    m_settings->closeSettingsInfoTutorial();
+}
+void AuthController::CopyUserID() {
+    m_profile->copyUserId();
+}
+void AuthController::openDemoReelPanel() {
+    m_profile->openDemoReel();
+}
 void AuthController::cleanSlots() {
     m_players->clear();
     m_jobsBoard->clear();
@@ -515,7 +529,8 @@ void AuthController::closePlayerProfile(QObject* profile) {
     m_players->closeProfile();
 }
 void AuthController::updateUserProfile(const QString& playerID) {
-    Q_UNUSED(playerID);
+    Q_UNUSED(playerID);  // the signed-in user's own, as the settings screen shows it
+    m_profile->load();
 }
 void AuthController::getWarriorsInfo(const QStringList& warriorList) {
     m_players->loadFollowed(warriorList);

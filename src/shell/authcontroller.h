@@ -40,6 +40,7 @@ class Accounts;
 class DuelArena;
 class NoticeBoard;
 class Settings;
+class ProfileEditor;
 class Tutorials;
 
 class AuthController : public QObject {
@@ -76,6 +77,7 @@ public:
 
     // The controllers of the accounts, the notices, the settings and the tutorials, made by the
     // App after the automation surface; their operations forward to them.
+    void useProfile(ProfileEditor* profile) { m_profile = profile; }
     void useAccountsAndSettings(NoticeBoard* notices, Accounts* accounts, Settings* settings,
                                 Tutorials* tutorials);
 
@@ -331,6 +333,14 @@ public:
     Q_INVOKABLE void closeSettings();
     /// @brief Empties the lists of the social, trophies, messages and jobs tabs.
     Q_INVOKABLE void cleanSlots();
+    /// @brief Shows the settings-info tutorial if it is due, and marks it shown.
+    Q_INVOKABLE void settingsInfoTutorial();
+    /// @brief Closes the settings-info tutorial and opens the settings screen.
+    Q_INVOKABLE void closeSettingsInfoTutorial(QObject* tutorial);
+    /// @brief Copies the signed-in user's id to the clipboard.
+    Q_INVOKABLE void CopyUserID();
+    /// @brief Opens the own demo reel (as typed on the settings screen) in the browser.
+    Q_INVOKABLE void openDemoReelPanel();
 
     // ---- Inbox and jobs board
     /// @brief Shows a message and marks it read (its row greys; `image` is not needed).
@@ -372,7 +382,7 @@ public:
     Q_INVOKABLE void enableCheckCurrentPlayer();
     /// @brief Closes the open profile.
     Q_INVOKABLE void closePlayerProfile(QObject* profile);
-    /// @brief Kept for callers by name; nothing reads the own record apart.
+    /// @brief Reads the signed-in user's own profile into the settings screen.
     Q_INVOKABLE void updateUserProfile(const QString& playerID);
     /// @brief Loads the records of the given followed players.
     Q_INVOKABLE void getWarriorsInfo(const QStringList& warriorList);
@@ -453,6 +463,7 @@ private:
     Accounts* m_accounts = nullptr;
     Settings* m_settings = nullptr;
     Tutorials* m_tutorials = nullptr;
+    ProfileEditor* m_profile = nullptr;
     bool m_started = false;
     int m_authListener = -1;
 };

@@ -83,6 +83,7 @@ public:
         // The duels go with the account service that signed the user in.
         if (m_auth || m_duels) parts.duels = m_duels;
         parts.browser = &browser;
+        if (config.mailFolder.empty()) config.mailFolder = parts.config.mailFolder;
         parts.config = std::move(config);
         m_services = std::make_unique<AppServices>(std::move(parts));
         std::unique_ptr<Scheduler> scheduler = std::move(m_scheduler);

@@ -47,7 +47,7 @@ Rectangle {
         }
         Text {
             textFormat: Text.PlainText
-            text: "Quorin"
+            text: qsTr("Quorin")
             Layout.alignment: Qt.AlignHCenter
             font.family: Style.fontFamily
             font.pixelSize: Style.fontHeadline + 4
@@ -56,7 +56,7 @@ Rectangle {
         }
         Text {
             textFormat: Text.PlainText
-            text: "Your Maya scripts, one tap away"
+            text: qsTr("Your Maya scripts, one tap away")
             Layout.alignment: Qt.AlignHCenter
             font.family: Style.fontFamily
             font.pixelSize: Style.fontBody
@@ -66,7 +66,7 @@ Rectangle {
 
         Text {
             textFormat: Text.PlainText
-            text: "Sign in"
+            text: qsTr("Sign in")
             font.family: Style.fontFamily
             font.pixelSize: Style.fontTitle
             font.bold: true
@@ -76,7 +76,7 @@ Rectangle {
             objectName: "txtSignInEmail"
             Layout.fillWidth: true
             accent: root.settings.accent
-            placeholderText: "E-mail"
+            placeholderText: qsTr("E-mail")
             inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
             onTextChanged: root.accounts.signInEmail = text
         }
@@ -84,7 +84,7 @@ Rectangle {
             objectName: "ipfSignInPwd"
             Layout.fillWidth: true
             accent: root.settings.accent
-            placeholderText: "Password"
+            placeholderText: qsTr("Password")
             echoMode: TextInput.Password
             onTextChanged: root.accounts.signInPassword = text
             onAccepted: root.accounts.signIn()
@@ -94,7 +94,7 @@ Rectangle {
             AppToggle {
                 objectName: "toggleRememberMe"
                 accent: root.settings.accent
-                text: "Remember me"
+                text: qsTr("Remember me")
                 checked: root.accounts.rememberMe
                 onCheckedChanged: root.accounts.rememberMe = checked
                 onToggled: root.accounts.toggleRememberMe()
@@ -104,7 +104,7 @@ Rectangle {
                 objectName: "ForgotPasswordButton"
                 link: true
                 accent: root.settings.accent
-                text: "Forgot password?"
+                text: qsTr("Forgot password?")
                 onClicked: root.accounts.openResetPassword()
             }
         }
@@ -113,7 +113,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.topMargin: 4
             accent: root.settings.accent
-            text: "Sign in"
+            text: qsTr("Sign in")
             onClicked: root.accounts.signIn()
         }
         Item { Layout.fillHeight: true }
@@ -122,7 +122,7 @@ Rectangle {
             spacing: 2
             Text {
                 textFormat: Text.PlainText
-                text: "New to Quorin?"
+                text: qsTr("New to Quorin?")
                 font.family: Style.fontFamily
                 font.pixelSize: Style.fontSmall + 1
                 color: Style.inkSoft
@@ -131,7 +131,7 @@ Rectangle {
                 objectName: "GotoSignUpButton"
                 link: true
                 accent: root.settings.accent
-                text: "Create an account"
+                text: qsTr("Create an account")
                 onClicked: root.accounts.gotoSignUp()
             }
         }

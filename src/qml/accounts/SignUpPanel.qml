@@ -51,7 +51,7 @@ Rectangle {
             Column {
                 Text {
                     textFormat: Text.PlainText
-                    text: "Create your account"
+                    text: qsTr("Create your account")
                     font.family: Style.fontFamily
                     font.pixelSize: Style.fontTitle
                     font.bold: true
@@ -59,7 +59,7 @@ Rectangle {
                 }
                 Text {
                     textFormat: Text.PlainText
-                    text: "Keep your library in sync everywhere"
+                    text: qsTr("Keep your library in sync everywhere")
                     font.family: Style.fontFamily
                     font.pixelSize: Style.fontSmall + 1
                     color: Style.ink
@@ -73,7 +73,7 @@ Rectangle {
             objectName: "txtSignUpEmail"
             Layout.fillWidth: true
             accent: root.settings.accent
-            placeholderText: "E-mail"
+            placeholderText: qsTr("E-mail")
             inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
             onTextChanged: root.accounts.signUpEmail = text
         }
@@ -81,14 +81,14 @@ Rectangle {
             objectName: "txtSignUpUsername"
             Layout.fillWidth: true
             accent: root.settings.accent
-            placeholderText: "User name"
+            placeholderText: qsTr("User name")
             onTextChanged: root.accounts.signUpUsername = text
         }
         AppField {
             objectName: "ipfSignUpPwd"
             Layout.fillWidth: true
             accent: root.settings.accent
-            placeholderText: "Password (at least 6 characters)"
+            placeholderText: qsTr("Password (at least 6 characters)")
             echoMode: TextInput.Password
             onTextChanged: root.accounts.signUpPassword = text
         }
@@ -98,7 +98,7 @@ Rectangle {
             AppToggle {
                 objectName: "terms"
                 accent: root.settings.accent
-                text: "I accept the"
+                text: qsTr("I accept the")
                 onCheckedChanged: root.accounts.termsChecked = checked
                 onToggled: root.accounts.agreeTerms()
             }
@@ -106,7 +106,7 @@ Rectangle {
                 objectName: "TermsButton"
                 link: true
                 accent: root.settings.accent
-                text: "terms and conditions"
+                text: qsTr("terms and conditions")
                 onClicked: root.tutorials.openTermsAndConditions()
             }
             Item { Layout.fillWidth: true }
@@ -116,7 +116,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.topMargin: 4
             accent: root.settings.accent
-            text: "Create account"
+            text: qsTr("Create account")
             enabled: root.accounts.termsAccepted
             onClicked: root.accounts.signUp()
         }
@@ -126,7 +126,7 @@ Rectangle {
             spacing: 2
             Text {
                 textFormat: Text.PlainText
-                text: "Already have an account?"
+                text: qsTr("Already have an account?")
                 font.family: Style.fontFamily
                 font.pixelSize: Style.fontSmall + 1
                 color: Style.inkSoft
@@ -135,7 +135,7 @@ Rectangle {
                 objectName: "GotoSignInButton"
                 link: true
                 accent: root.settings.accent
-                text: "Sign in"
+                text: qsTr("Sign in")
                 onClicked: root.accounts.gotoSignIn()
             }
         }

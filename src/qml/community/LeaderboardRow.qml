@@ -123,15 +123,15 @@ AbstractButton {
                 objectName: "YouMark"
                 textFormat: Text.PlainText
                 visible: root.me
-                text: "You"
+                text: qsTr("You")
                 font.family: Style.fontFamily
                 font.pixelSize: Style.fontSmall
                 font.bold: true
                 color: Qt.darker(root.accent, 1.6)
             }
         }
-        Counter { name: "ScoreText"; label: "score"; value: root.score }
-        Counter { name: "ClicksText"; label: "likes"; value: root.likes }
-        Counter { name: "ScriptsText"; label: "scripts"; value: root.scripts }
+        Counter { name: "ScoreText"; label: qsTr("score"); value: root.score }
+        Counter { name: "ClicksText"; label: qsTr("likes"); value: root.likes }
+        Counter { name: "ScriptsText"; label: qsTr("scripts"); value: root.scripts }
     }
 }

@@ -122,7 +122,7 @@ ModalCard {
             objectName: "MessageDeleteButton"
             Layout.fillWidth: true
             accent: Style.danger
-            text: "Delete"
+            text: qsTr("Delete")
             Accessible.name: text
             onClicked: root.inbox.deleteOpen()
         }
@@ -130,7 +130,7 @@ ModalCard {
             objectName: "MessageCloseButton"
             Layout.fillWidth: true
             accent: "#8d8f93"
-            text: "Close"
+            text: qsTr("Close")
             Accessible.name: text
             onClicked: root.inbox.closeMessage()
         }

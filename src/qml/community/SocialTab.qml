@@ -18,7 +18,7 @@ Column {
         textFormat: Text.PlainText
         width: parent.width
         visible: list.count === 0
-        text: "You don't follow anyone yet. Open a player from the leaderboard (the Top tab), or type a player's id below, and tap Follow on their profile."
+        text: qsTr("You don't follow anyone yet. Open a player from the leaderboard (the Top tab), or type a player's id below, and tap Follow on their profile.")
         wrapMode: Text.WordWrap
         font.family: Style.fontFamily
         font.pixelSize: Style.fontBody
@@ -40,7 +40,7 @@ Column {
     }
     Text {
         textFormat: Text.PlainText
-        text: "Find a player"
+        text: qsTr("Find a player")
         topPadding: 8
         font.family: Style.fontFamily
         font.pixelSize: Style.fontSmall
@@ -52,7 +52,7 @@ Column {
         objectName: "PlayerProfileSearchText"
         width: parent.width
         accent: root.settings.accent
-        placeholderText: "Player id, as their profile shows it"
+        placeholderText: qsTr("Player id, as their profile shows it")
         Accessible.name: placeholderText
         text: root.players.searchText
         onTextChanged: if (root.players.searchText !== text) root.players.searchText = text
@@ -62,7 +62,7 @@ Column {
         objectName: "PlayerProfileSearchButton"
         width: parent.width
         accent: root.settings.accent
-        text: "Open profile"
+        text: qsTr("Open profile")
         Accessible.name: text
         onClicked: root.players.search()
     }

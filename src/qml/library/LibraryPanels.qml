@@ -75,10 +75,10 @@ Item {
     FileDialog {
         id: importDialog
         objectName: "ImportFileDialog"
-        title: "Import a script"
+        title: qsTr("Import a script")
         // The panels are made before they join the window; the dialog needs it to open.
         parentWindow: root.Window.window
-        nameFilters: ["Maya scripts (*.py *.mel)", "All files (*)"]
+        nameFilters: [qsTr("Maya scripts (*.py *.mel)"), qsTr("All files (*)")]
         onAccepted: root.library.importScriptFile(selectedFile)
     }
     DropArea {
@@ -103,7 +103,7 @@ Item {
             Text {
                 textFormat: Text.PlainText
                 anchors.centerIn: parent
-                text: "Drop a .py or .mel file to add it"
+                text: qsTr("Drop a .py or .mel file to add it")
                 font.family: Style.fontFamily
                 font.pixelSize: Style.fontTitle
                 font.bold: true
@@ -116,7 +116,7 @@ Item {
     AbstractButton {
         id: menuButton
         objectName: "LibraryMenuButton"
-        Accessible.name: "Library menu"
+        Accessible.name: qsTr("Library menu")
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.rightMargin: 28
@@ -161,27 +161,27 @@ Item {
             width: parent.width - 12
             MenuEntry {
                 objectName: "NewScriptMenuButton"
-                label: "New script"
+                label: qsTr("New script")
                 onClicked: { libraryMenu.visible = false; root.library.openNewScriptPanel() }
             }
             MenuEntry {
                 objectName: "ImportScriptMenuButton"
-                label: "Import file…"
+                label: qsTr("Import file…")
                 onClicked: { libraryMenu.visible = false; importDialog.open() }
             }
             MenuEntry {
                 objectName: "AddCategoryMenuButton"
-                label: "New category"
+                label: qsTr("New category")
                 onClicked: { libraryMenu.visible = false; root.library.openAddCategoryPanel() }
             }
             MenuEntry {
                 objectName: "DeleteCategoryMenuButton"
-                label: "Delete a category"
+                label: qsTr("Delete a category")
                 onClicked: { libraryMenu.visible = false; root.library.openDeleteCategoryPanel() }
             }
             MenuEntry {
                 objectName: "RefreshDefaultScriptsButton"
-                label: "Restore default scripts"
+                label: qsTr("Restore default scripts")
                 onClicked: { libraryMenu.visible = false; root.library.refreshDefaultScripts() }
             }
         }
@@ -193,12 +193,12 @@ Item {
         visible: root.library.openPanel === "addCategory"
         cancelButton: addCategoryCancelButton
         accent: root.settings.accent
-        Title { text: "New category" }
+        Title { text: qsTr("New category") }
         AppField {
             objectName: "categoryName"
             width: parent.width
             accent: root.settings.accent
-            placeholderText: "Category name"
+            placeholderText: qsTr("Category name")
             onTextChanged: root.library.newCategoryName = text
         }
         ErrorNote {
@@ -210,14 +210,14 @@ Item {
             AppButton {
                 objectName: "AddCategoryOkButton"
                 Layout.fillWidth: true
-                text: "Create"
+                text: qsTr("Create")
                 accent: root.settings.accent
                 onClicked: root.library.addCategory()
             }
             AppButton {
                 id: addCategoryCancelButton
             objectName: "AddCategoryCancelButton"
-                text: "Cancel"
+                text: qsTr("Cancel")
                 link: true
                 accent: root.settings.accent
                 onClicked: root.library.closeAddCategoryPanel()
@@ -229,10 +229,10 @@ Item {
         visible: root.library.openPanel === "deleteCategory"
         cancelButton: deleteCategoryCancelButton
         accent: root.settings.accent
-        Title { text: "Delete a category" }
+        Title { text: qsTr("Delete a category") }
         Note {
             text: deleteChoice.currentIndex < 0
-                  ? "There is no category to delete."
+                  ? qsTr("There is no category to delete.")
                   : "“" + deleteChoice.currentText + "” and every script in it are removed, the default scripts of that name too."
         }
         Choice {
@@ -246,14 +246,14 @@ Item {
             AppButton {
                 objectName: "DeleteCategoryOkButton"
                 Layout.fillWidth: true
-                text: "Delete"
+                text: qsTr("Delete")
                 accent: Style.danger
                 onClicked: root.library.deleteCategory()
             }
             AppButton {
                 id: deleteCategoryCancelButton
             objectName: "DeleteCategoryCancelButton"
-                text: "Cancel"
+                text: qsTr("Cancel")
                 link: true
                 accent: root.settings.accent
                 onClicked: root.library.closeDeleteCategoryPanel()
@@ -293,26 +293,26 @@ Item {
             width: parent.width - 12
             MenuEntry {
                 objectName: "ScriptDescriptionButton"
-                label: "Details"
+                label: qsTr("Details")
                 onClicked: root.library.openScriptDescriptionPanel(scriptMenu.script.description, scriptMenu.script.name,
                                                                    scriptMenu.script.documentation, scriptMenu.script.video,
                                                                    scriptMenu.script.user)
             }
             MenuEntry {
                 objectName: "ScriptEditCodeButton"
-                label: "Edit code"
+                label: qsTr("Edit code")
                 enabled: scriptMenu.script.user === "custom"  // built-in code stays as it is
                 onClicked: root.library.openEditCodePanel(scriptMenu.script.name)
             }
             MenuEntry {
                 objectName: "ScriptMoveButton"
-                label: "Move to…"
+                label: qsTr("Move to…")
                 enabled: scriptMenu.script.user !== "locked"
                 onClicked: root.library.showMoveScriptPanel(scriptMenu.script.name)
             }
             MenuEntry {
                 objectName: "ScriptDeleteButton"
-                label: "Delete"
+                label: qsTr("Delete")
                 onClicked: root.library.showScriptDeletePanel(scriptMenu.script.name)
             }
         }
@@ -339,14 +339,14 @@ Item {
                     AppButton {
                         objectName: "OkDeleteScriptButton"
                         Layout.fillWidth: true
-                        text: "Delete"
+                        text: qsTr("Delete")
                         accent: Style.danger
                         onClicked: root.library.deleteScript(root.library.subjectScript)
                     }
                     AppButton {
                         id: cancelDeleteScriptButton
             objectName: "CancelDeleteScriptButton"
-                        text: "Cancel"
+                        text: qsTr("Cancel")
                         link: true
                         accent: root.settings.accent
                         onClicked: root.library.closeConfirmDeleteScriptPanel()
@@ -368,7 +368,7 @@ Item {
                 id: moveColumn
                 width: parent.width
                 spacing: Style.spacing
-                Title { text: "Move to category" }
+                Title { text: qsTr("Move to category") }
                 Choice {
                     objectName: "moveScriptDropdown"
                     model: root.library.categoryNames
@@ -379,14 +379,14 @@ Item {
                     AppButton {
                         objectName: "OkMoveCategoryButton"
                         Layout.fillWidth: true
-                        text: "Move"
+                        text: qsTr("Move")
                         accent: root.settings.accent
                         onClicked: root.library.moveScript(root.library.subjectScript)
                     }
                     AppButton {
                         id: cancelMoveCategoryButton
             objectName: "CancelMoveCategoryButton"
-                        text: "Cancel"
+                        text: qsTr("Cancel")
                         link: true
                         accent: root.settings.accent
                         onClicked: root.library.closeMoveCategoryPanel()
@@ -406,7 +406,7 @@ Item {
         cancelButton: scriptDescriptionCloseButton
         accent: root.settings.accent
         Title { objectName: "ScriptDescriptionTitle"; text: root.library.detailsTitle }
-        Note { text: "Description" }
+        Note { text: qsTr("Description") }
         ScrollView {
             width: parent.width
             height: 110
@@ -429,7 +429,7 @@ Item {
             onTextChanged: if (root.library.detailsDocumentation !== text) root.library.detailsDocumentation = text
             width: parent.width
             accent: root.settings.accent
-            placeholderText: "Documentation link"
+            placeholderText: qsTr("Documentation link")
         }
         AppField {
             objectName: "ScriptDemoLinkText"
@@ -438,7 +438,7 @@ Item {
             onTextChanged: if (root.library.detailsVideo !== text) root.library.detailsVideo = text
             width: parent.width
             accent: root.settings.accent
-            placeholderText: "Demo video link"
+            placeholderText: qsTr("Demo video link")
         }
         AppToggle {
             objectName: "ScriptDescriptionToggle"
@@ -447,14 +447,14 @@ Item {
             onCheckedChanged: if (root.library.detailsPublic !== checked) root.library.detailsPublic = checked
             width: parent.width
             accent: root.settings.accent
-            text: "Public: listed on your profile"
+            text: qsTr("Public: listed on your profile")
         }
         RowLayout {
             width: parent.width
             AppButton {
                 objectName: "ScriptViewDocumentationButton"
                 Layout.fillWidth: true
-                text: "Documentation"
+                text: qsTr("Documentation")
                 accent: root.settings.accent
                 visible: !details.editable
                 enabled: root.library.detailsDocumentation !== ""
@@ -463,7 +463,7 @@ Item {
             AppButton {
                 objectName: "ScriptWatchDemoButton"
                 Layout.fillWidth: true
-                text: "Watch demo"
+                text: qsTr("Watch demo")
                 accent: root.settings.accent
                 visible: !details.editable
                 enabled: root.library.detailsVideo !== ""
@@ -475,14 +475,14 @@ Item {
             AppButton {
                 objectName: "ScriptDescriptionSaveButton"
                 Layout.fillWidth: true
-                text: "Save"
+                text: qsTr("Save")
                 accent: root.settings.accent
                 onClicked: root.library.saveScriptDescriptionPanel()
             }
             AppButton {
                 id: scriptDescriptionCloseButton
             objectName: "ScriptDescriptionCloseButton"
-                text: "Close"
+                text: qsTr("Close")
                 link: true
                 accent: root.settings.accent
                 onClicked: root.library.closeScriptDescriptionPanel()

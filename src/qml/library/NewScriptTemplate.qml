@@ -66,7 +66,7 @@ Rectangle {
         AbstractButton {
             id: options
             objectName: "OptionsButton"
-            Accessible.name: "Options of " + root.name
+            Accessible.name: qsTr("Options of ") + root.name
             onClicked: root.menu(options)
             Layout.preferredWidth: 32
             Layout.fillHeight: true

@@ -16,7 +16,7 @@ ModalCard {
     objectName: "AddScriptPanel"
     property ScriptDraft draft: null
     property Library library: null
-    title: draft ? draft.title : "Script from Maya"
+    title: draft ? draft.title : qsTr("Script from Maya")
     property bool editing: draft ? draft.editing : false
     cancelButton: cancelScript
     // A new draft is typed into from its name on.
@@ -87,7 +87,7 @@ ModalCard {
         id: nameField
         objectName: "nameText"
         width: parent.width
-        placeholderText: "Name"
+        placeholderText: qsTr("Name")
         text: root.draft ? root.draft.name : ""
         onTextChanged: {
             if (root.draft && root.draft.name !== text) root.draft.name = text
@@ -97,7 +97,7 @@ ModalCard {
     AppField {
         objectName: "descriptionText"
         width: parent.width
-        placeholderText: "Description"
+        placeholderText: qsTr("Description")
         text: root.draft ? root.draft.description : ""
         onTextChanged: if (root.draft && root.draft.description !== text) root.draft.description = text
     }
@@ -107,7 +107,7 @@ ModalCard {
         spacing: Style.spacing
         Text {
             textFormat: Text.PlainText
-            text: "Language"
+            text: qsTr("Language")
             font.family: Style.fontFamily
             font.pixelSize: Style.fontBody
             color: Style.inkSoft
@@ -132,7 +132,7 @@ ModalCard {
             id: codeText
             objectName: "ScriptCodeText"
             textFormat: TextEdit.PlainText
-            placeholderText: "The script's code"
+            placeholderText: qsTr("The script's code")
             text: root.draft ? root.draft.command : ""
             onTextChanged: {
                 if (root.draft && root.draft.command !== text) root.draft.command = text
@@ -174,7 +174,7 @@ ModalCard {
         text: root.draft ? root.draft.website : ""
         onTextChanged: if (root.draft && root.draft.website !== text) root.draft.website = text
         width: parent.width
-        placeholderText: "Web page (optional)"
+        placeholderText: qsTr("Web page (optional)")
     }
     AppField {
         objectName: "scriptVideoText"
@@ -182,13 +182,13 @@ ModalCard {
         text: root.draft ? root.draft.video : ""
         onTextChanged: if (root.draft && root.draft.video !== text) root.draft.video = text
         width: parent.width
-        placeholderText: "Video link (optional)"
+        placeholderText: qsTr("Video link (optional)")
     }
     AppToggle {
         objectName: "ScriptPublicToggle"
         checked: root.draft ? root.draft.isPublic : false
         onCheckedChanged: if (root.draft && root.draft.isPublic !== checked) root.draft.isPublic = checked
-        text: "Public: other players may run it"
+        text: qsTr("Public: other players may run it")
     }
     Text {
         objectName: "ScriptValue"
@@ -210,14 +210,14 @@ ModalCard {
             objectName: "CancelScriptButton"
             Layout.fillWidth: true
             accent: "#8d8f93"
-            text: "Cancel"
+            text: qsTr("Cancel")
             onClicked: if (root.draft) root.library.cancelDraft()
         }
         AppButton {
             objectName: "OkScriptButton"
             Layout.fillWidth: true
             accent: root.accent
-            text: root.draft ? root.draft.okText : "Add to library"
+            text: root.draft ? root.draft.okText : qsTr("Add to library")
             enabled: root.draft ? root.draft.ready : true
             onClicked: if (root.draft) root.library.saveDraft()
         }

@@ -66,7 +66,7 @@ Item {
             anchors.right: parent.right
             anchors.rightMargin: 14
             anchors.verticalCenter: parent.verticalCenter
-            text: root.link === 2 ? "Change" : "Connect"
+            text: root.link === 2 ? qsTr("Change") : qsTr("Connect")
             visible: root.link !== 1
             font.family: Style.fontFamily
             font.pixelSize: Style.fontSmall + 1

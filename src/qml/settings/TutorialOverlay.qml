@@ -54,7 +54,7 @@ Item {
                 objectName: "NextTutButton"
                 width: parent.width
                 accent: "#3a3d42"
-                text: "Got it"
+                text: qsTr("Got it")
                 onClicked: root.done()
             }
         }

@@ -27,7 +27,7 @@ RecordingCanvas {
             Text {
                 textFormat: Text.PlainText
                 Layout.fillWidth: true
-                text: "Voice commands"
+                text: qsTr("Voice commands")
                 font.family: Style.fontFamily
                 font.pixelSize: Style.fontTitle
                 font.bold: true
@@ -36,7 +36,7 @@ RecordingCanvas {
             AppButton {
                 objectName: "closeVoiceButton"
                 link: true
-                text: "Close"
+                text: qsTr("Close")
                 Accessible.name: text
                 onClicked: root.voice.closeScreen()
             }
@@ -93,13 +93,13 @@ RecordingCanvas {
                 id: phrase
                 objectName: "voicePhraseField"
                 Layout.fillWidth: true
-                placeholderText: "Or type a script name"
+                placeholderText: qsTr("Or type a script name")
                 Accessible.name: placeholderText
                 onAccepted: root.voice.searchPhrase(phrase.text)
             }
             AppButton {
                 objectName: "voiceSearchButton"
-                text: "Run"
+                text: qsTr("Run")
                 Accessible.name: text
                 onClicked: root.voice.searchPhrase(phrase.text)
             }
