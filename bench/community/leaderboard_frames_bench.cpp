@@ -65,11 +65,20 @@ void seed(quorin::testing::AppHarness& app, int n) {
     }
 }
 
+// Runs the event loop until `done` holds; a stage that never ends fails the run after 30 s.
 template <typename F>
-void spin(F done) {
+void spin(const char* stage, F done) {
     QTimer tick;
     tick.start(5);
-    while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > 30000) {
+            std::fprintf(stderr, "leaderboard_frames_bench: %s did not happen\n", stage);
+            std::exit(2);
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
 }
 
 }  // namespace
@@ -86,7 +95,7 @@ int main(int argc, char** argv) {
     for (const char* seen : {"BasicTutorial", "TrophiesTutorial"}) app.prefs().setInt(seen, 1);
     app.prefs().save();
     if (!app.load()) return 2;
-    spin([&] {
+    spin("the sign-in", [&] {
         return app.controller->session()->signedInRefreshes() > 0 &&
                app.controller->session()->user().has_value();
     });
@@ -94,9 +103,10 @@ int main(int argc, char** argv) {
 
     quorin::PlayersBoard& board = *app.app()->players();
     quorin::PlayersModel& model = *board.leaderboard();
+    app.prefs().setInt("SettingsInfoTutorial", 1);  // seen: the settings open at once
     app.controller->openSettings();
-    if (!app.click(QStringLiteral("TrophiesTabButton"))) return 2;
-    spin([&] { return !board.loading() && model.count() == 50; });
+    app.settings->openTrophiesSettings();
+    spin("the first board", [&] { return !board.loading() && model.count() == 50; });
 
     QQuickWindow* window = app.window();
     int frames = 0;
@@ -150,12 +160,12 @@ int main(int argc, char** argv) {
         lastRound = firstRow();
         const qint64 asked = clock.nsecsElapsed();
         board.refreshLeaderboard();
-        spin([&] { return rowsAt >= 0; });
-        spin([&] { return frames > rowsAt && firstRow() != nullptr; });
+        spin("the rows' arrival", [&] { return rowsAt >= 0; });
+        spin("the rows' frame", [&] { return frames > rowsAt && firstRow() != nullptr; });
         const int rowsDrawn = frames;
         const qint64 rowsDrawnNs = clock.nsecsElapsed();
-        spin([&] { return avatarsAt >= 0 || !board.loading(); });
-        spin([&] { return avatarsAt >= 0 && frames > avatarsAt && avatarDrawn(); });
+        spin("the avatars' arrival", [&] { return avatarsAt >= 0 || !board.loading(); });
+        spin("the avatars' frame", [&] { return avatarsAt >= 0 && frames > avatarsAt && avatarDrawn(); });
         const int avatarsDrawn = frames;
         const qint64 avatarsDrawnNs = clock.nsecsElapsed();
         QObject::disconnect(reset);

@@ -332,6 +332,25 @@
     </message>
 </context>
 <context>
+    <name>JobTemplate</name>
+    <message>
+        <source>Delete</source>
+        <translation>Borrar</translation>
+    </message>
+    <message>
+        <source>Delete this job?</source>
+        <translation>¿Borrar este empleo?</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Conservar</translation>
+    </message>
+    <message>
+        <source>Delete this job</source>
+        <translation>Borrar este empleo</translation>
+    </message>
+</context>
+<context>
     <name>JobsTab</name>
     <message>
         <source>Post a job</source>
@@ -1604,6 +1623,20 @@
     <message>
         <source>This duel was not counted: %1</source>
         <translation>Este duelo no se ha contado: %1</translation>
+    </message>
+</context>
+<context>
+    <name>quorin::JobsBoard</name>
+    <message>
+        <source>The job could not be deleted: %1</source>
+        <translation>No se ha podido borrar el empleo: %1</translation>
+    </message>
+</context>
+<context>
+    <name>quorin::MayaLink</name>
+    <message>
+        <source>The run was not counted: %1</source>
+        <translation>Esta ejecución no se ha contado: %1</translation>
     </message>
 </context>
 <context>
