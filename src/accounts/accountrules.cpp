@@ -1,5 +1,6 @@
 #include "src/accounts/accountrules.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QRegularExpression>
 #include <QUrl>
@@ -12,6 +13,10 @@ namespace {
 bool startsWith(const Status& st, const char* code) {
     return st.message().rfind(code, 0) == 0;
 }
+// The context of the texts below for translators.
+struct AccountRules {
+    Q_DECLARE_TR_FUNCTIONS(AccountRules)
+};
 }  // namespace
 
 QString signUpFailure(const Status& st) {
@@ -104,6 +109,61 @@ QString mailCodeFailure(const Status& st, bool reset) {
     if (st.code() == Status::Code::Unavailable)
         return QObject::tr("The server cannot be reached. Check your connection and try again.");
     return QObject::tr("It did not work (%1).").arg(QString::fromStdString(st.message()));
+}
+
+QString serverUnreachable(const Status& st) {
+    return AccountRules::tr(
+               "The server cannot be reached: %1. Check your connection; the app tries "
+               "again by itself.")
+        .arg(QString::fromStdString(st.message()));
+}
+
+QString signInFailure(const Status& st) {
+    auto is = [&st](const char* c) { return startsWith(st, c); };
+    if (st.cancelled())
+        return AccountRules::tr("The sign-in was interrupted before the server answered. Try again.");
+    // The server answers a wrong password and an unknown address alike.
+    if (is("INVALID_LOGIN_CREDENTIALS") || is("INVALID_PASSWORD") || is("EMAIL_NOT_FOUND"))
+        return AccountRules::tr(
+            "The e-mail or the password is not right. Check both and try again, or use "
+            "\"Forgot password\" to set a new password.");
+    if (is("INVALID_EMAIL") || is("MISSING_EMAIL"))
+        return AccountRules::tr("That is not an e-mail address. Check it and try again.");
+    if (is("USER_DISABLED"))
+        return AccountRules::tr("This account has been switched off. Ask the studio's administrator.");
+    if (is("TOO_MANY_ATTEMPTS_TRY_LATER"))
+        return AccountRules::tr("Too many attempts from this device. Wait a few minutes and try again.");
+    if (st.code() == Status::Code::Unavailable) return serverUnreachable(st);
+    return AccountRules::tr("The sign-in failed (%1).").arg(QString::fromStdString(st.message()));
+}
+
+QString resetMailFailure(const Status& st) {
+    if (startsWith(st, "INVALID_EMAIL") || startsWith(st, "MISSING_EMAIL"))
+        return AccountRules::tr("That is not an e-mail address. Check it and try again.");
+    if (startsWith(st, "TOO_MANY_ATTEMPTS_TRY_LATER"))
+        return AccountRules::tr("Too many attempts from this device. Wait a few minutes and try again.");
+    if (st.code() == Status::Code::Unavailable) return serverUnreachable(st);
+    if (st.cancelled()) return AccountRules::tr("The request was interrupted. Try again.");
+    return AccountRules::tr("No e-mail was sent (%1).").arg(QString::fromStdString(st.message()));
+}
+
+QString verificationMailFailure(const Status& st) {
+    if (startsWith(st, "TOO_MANY_ATTEMPTS_TRY_LATER"))
+        return AccountRules::tr("Too many attempts from this device. Wait a few minutes and try again.");
+    if (startsWith(st, "INVALID_ID_TOKEN") || startsWith(st, "USER_NOT_FOUND") ||
+        startsWith(st, "TOKEN_EXPIRED"))
+        return AccountRules::tr("Your session has ended. Sign in again, then send the e-mail.");
+    if (st.code() == Status::Code::Unavailable) return serverUnreachable(st);
+    if (st.cancelled()) return AccountRules::tr("The request was interrupted. Try again.");
+    return AccountRules::tr("No e-mail was sent (%1).").arg(QString::fromStdString(st.message()));
+}
+
+QString missingFields(const QStringList& names) {
+    if (names.isEmpty()) return QString();
+    QString list = names.first();
+    for (qsizetype i = 1; i < names.size(); ++i)
+        list += (i + 1 == names.size() ? AccountRules::tr(" and ") : AccountRules::tr(", ")) + names[i];
+    return AccountRules::tr("Type %1. Spaces alone do not count.").arg(list);
 }
 
 }  // namespace quorin

@@ -4,6 +4,7 @@
 // text pasted from an account mail holds. Plain functions; any thread.
 
 #include <QString>
+#include <QStringList>
 
 #include "tree/status.h"
 
@@ -13,6 +14,15 @@ namespace quorin {
 // server that cannot be reached, or is too busy, answers Unavailable.
 QString signUpFailure(const Status& st);
 QString changePasswordFailure(const Status& st);
+// The detail lines beside the account popups: what went wrong and what to do.
+QString signInFailure(const Status& st);
+QString resetMailFailure(const Status& st);
+QString verificationMailFailure(const Status& st);
+// A server that did not answer, with the transport's reason.
+QString serverUnreachable(const Status& st);
+// The fields of a form that are empty, named in one sentence ("Type your e-mail address and
+// a password."); `names` are the missing fields in the order of the form.
+QString missingFields(const QStringList& names);
 
 // What a text pasted from an account mail holds: the mail's whole link (its "mode" says a
 // reset or a verification) or the bare code of it. `code` is empty when the text holds none.

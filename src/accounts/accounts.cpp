@@ -66,7 +66,7 @@ Accounts::Accounts(AppServices& services, std::shared_ptr<Session> session,
       m_session(std::move(session)),
       m_notices(notices),
       m_library(library) {
-    movePlainPassword();
+    forgetStoredPasswords();
     // The toggle shows the stored choice; setting it here is no user change of the toggle.
     m_shared->rememberMeOn = m_services.preferences().getInt(PrefKey::REMEMBER_ME) == 1;
 }
@@ -104,6 +104,14 @@ void Accounts::setChangePasswordError(const QString& why) {
 }
 
 void Accounts::showSignedIn(bool signedIn) {
+    const std::optional<User> user = m_session->user();
+    const QString email = user ? QString::fromStdString(user->email) : QString();
+    const bool verified = user && user->emailVerified;
+    if (email != m_email || verified != m_emailVerified) {
+        m_email = email;
+        m_emailVerified = verified;
+        Q_EMIT userChanged();
+    }
     if (signedIn)
         setPanels(false, false);
     else
@@ -112,14 +120,18 @@ void Accounts::showSignedIn(bool signedIn) {
 
 void Accounts::signInRemembered() {
     Preferences& prefs = m_services.preferences();
-    if (prefs.getInt(PrefKey::REMEMBER_ME) == 1 && prefs.getInt(PrefKey::LOGGED) == 1) {
-        const QString email = QString::fromStdString(prefs.getString(PrefKey::Email));
-        const QString pwd = QString::fromStdString(
-            m_services.credentials().read(CredentialKey::Pwd).value_or(std::string()));
-        // The remembered password is the field as it was typed; the sign-in that succeeded
-        // with it sent it trimmed, so the automatic one does the same.
-        signInWith(email, pwd.trimmed());
-    }
+    if (prefs.getInt(PrefKey::REMEMBER_ME) != 1 || prefs.getInt(PrefKey::LOGGED) != 1) return;
+    const Auth* service = auth();
+    if (service && service->currentUser()) return;  // the session came back
+    m_signInEmail = QString::fromStdString(prefs.getString(PrefKey::Email));
+    Q_EMIT formChanged();
+}
+
+QString Accounts::secretsPlace() const {
+    const std::string place = m_services.credentials().place();
+    if (place == "keychain") return tr("the system keychain");
+    if (place == "file") return tr("an encrypted file in the app's folder");
+    return tr("this device's credential store");
 }
 
 void Accounts::popupAccepted() {
@@ -134,17 +146,15 @@ void Accounts::popupAccepted() {
     }
 }
 
-void Accounts::movePlainPassword() {
+void Accounts::forgetStoredPasswords() {
     Preferences& prefs = m_services.preferences();
-    if (!prefs.hasKey(PrefKey::LegacyPwd)) return;
-    const std::string plain = prefs.getString(PrefKey::LegacyPwd);
-    // Only a password that made it into the protected store leaves the preferences.
-    if (m_services.credentials().write(CredentialKey::Pwd, plain).ok()) {
+    if (prefs.hasKey(PrefKey::LegacyPwd)) {
         prefs.deleteKey(PrefKey::LegacyPwd);
         prefs.save();
-    } else {
-        qCDebug(lcAccounts) << "the remembered password could not be moved to the credential store";
     }
+    if (m_services.credentials().read(CredentialKey::Pwd) &&
+        !m_services.credentials().erase(CredentialKey::Pwd).ok())
+        qCDebug(lcAccounts) << "a remembered password could not be erased";
 }
 
 // ---- Sign-in
@@ -152,30 +162,45 @@ void Accounts::movePlainPassword() {
 void Accounts::signIn() {
     if (m_signInEmail.trimmed().isEmpty() || m_signInPassword.trimmed().isEmpty()) {
         m_session->writeLog("SignIn_Click", "Email or Pwd is null");
-        m_notices.showPopup(errorTitle(), tr("Email or Password is null"));
+        QStringList missing;
+        if (m_signInEmail.trimmed().isEmpty()) missing << tr("your e-mail address");
+        if (m_signInPassword.trimmed().isEmpty()) missing << tr("your password");
+        m_notices.showPopup(errorTitle(), tr("Email or Password is null"),
+                            missingFields(missing));
         return;
     }
-    // The e-mail goes as typed, the password trimmed; remember-me keeps the field as typed.
-    startSignIn(m_signInEmail, m_signInPassword.trimmed(), m_signInEmail, m_signInPassword);
+    // The e-mail goes as typed (and is remembered so), the password trimmed.
+    startSignIn(m_signInEmail, m_signInPassword.trimmed(), m_signInEmail);
 }
 
 void Accounts::signInWith(const QString& email, const QString& pwd) {
-    startSignIn(email, pwd, email, pwd);
+    startSignIn(email, pwd, email);
 }
 
-void Accounts::startSignIn(const QString& email, const QString& pwd, const QString& rememberEmail,
-                           const QString& rememberPwd) {
+void Accounts::startSignIn(const QString& email, const QString& pwd,
+                           const QString& rememberEmail) {
     m_session->writeLog("SigninAsync", "Email: " + email.toStdString());
     Auth* service = auth();
-    if (!service) return;
+    if (!service) {
+        // The account service is bound once the server has answered the start-up check.
+        m_session->writeLog("SigninAsync", "SigninAsync encountered an error: the server has "
+                                           "not answered yet");
+        m_notices.showPopup(
+            errorTitle(),
+            tr("SigninAsync encountered an error.\n Please check log for more detail."),
+            serverUnreachable(Status::Unavailable(
+                tr("it has not answered since the app started").toStdString())));
+        return;
+    }
     auto done = [service, s = m_session, shared = m_shared, prefs = &m_services.preferences(),
-                 creds = &m_services.credentials(), notices = &m_notices,
-                 rememberEmail = rememberEmail.toStdString(),
-                 rememberPwd = rememberPwd.toStdString()](Result<User> result) {
+                 notices = &m_notices,
+                 rememberEmail = rememberEmail.toStdString()](Result<User> result) {
         constexpr const char* op = "HandleEmailSigninResult";
         s->requestSignedInRefresh();
-        auto popup = [&s, notices](const QString& message) {
-            s->link.post([notices, message] { notices->showPopup(errorTitle(), message); });
+        auto popup = [&s, notices, &result](const QString& message) {
+            s->link.post([notices, message, detail = signInFailure(result.status())] {
+                notices->showPopup(errorTitle(), message, detail);
+            });
         };
         if (result.status().cancelled()) {
             s->writeLog(op, "SigninAsync was canceled.");
@@ -189,9 +214,8 @@ void Accounts::startSignIn(const QString& email, const QString& pwd, const QStri
         }
         s->writeLog(op, "Email signin done.");
         if (shared->rememberMeOn.load(std::memory_order_acquire)) {
+            // The service keeps the session's refresh token; only the e-mail is kept here.
             prefs->setString(PrefKey::Email, rememberEmail);
-            if (!creds->write(CredentialKey::Pwd, rememberPwd).ok())
-                qCDebug(lcAccounts) << "the remembered password could not be stored";
             prefs->save();
         }
         const std::optional<User> user = service->currentUser();
@@ -211,7 +235,12 @@ void Accounts::signUp() {
     if (m_signUpEmail.trimmed().isEmpty() || m_signUpPassword.trimmed().isEmpty() ||
         m_signUpUsername.trimmed().isEmpty()) {
         m_session->writeLog("SignUp_Click", "Email or Pwd or Username is null");
-        m_notices.showPopup(errorTitle(), tr("Email or Pwd or Username is null"));
+        QStringList missing;
+        if (m_signUpEmail.trimmed().isEmpty()) missing << tr("your e-mail address");
+        if (m_signUpPassword.trimmed().isEmpty()) missing << tr("a password");
+        if (m_signUpUsername.trimmed().isEmpty()) missing << tr("a user name");
+        m_notices.showPopup(errorTitle(), tr("Email or Pwd or Username is null"),
+                            missingFields(missing));
         return;
     }
     setCreating(true);
@@ -311,17 +340,28 @@ void Accounts::cancelResetPassword() {
 void Accounts::sendPasswordResetEmail() {
     const QString email = m_resetEmail.trimmed();
     if (email.isEmpty()) {
-        m_notices.showPopup(infoTitle(), tr("Email can't be empty"));
+        m_notices.showPopup(infoTitle(), tr("Email can't be empty"),
+                            tr("Type the e-mail address of your account; the link to set a new "
+                               "password goes there."));
         return;
     }
     Auth* service = auth();
-    if (!service) return;
+    if (!service) {
+        m_notices.showPopup(errorTitle(), tr("The password reset e-mail was not sent."),
+                            serverUnreachable(Status::Unavailable(
+                                tr("it has not answered since the app started").toStdString())));
+        return;
+    }
     service->sendPasswordReset(email.toStdString(), [this, s = m_session](Status st) {
         constexpr const char* op = "SendPasswordResetEmail";
-        if (st.cancelled()) {
-            s->writeLog(op, "SendPasswordResetEmailAsync was canceled.");
-        } else if (!st.ok()) {
-            s->writeLog(op, "SendPasswordResetEmailAsync encountered an error: " + st.message());
+        if (!st.ok()) {
+            s->writeLog(op, st.cancelled() ? std::string("SendPasswordResetEmailAsync was canceled.")
+                                           : "SendPasswordResetEmailAsync encountered an error: " +
+                                                 st.message());
+            s->link.post([this, detail = resetMailFailure(st)] {
+                m_notices.showPopup(errorTitle(), tr("The password reset e-mail was not sent."),
+                                    detail);
+            });
         } else {
             s->writeLog(op, "Password reset email sent successfully.");
             s->link.post([this] {
@@ -409,7 +449,10 @@ void Accounts::cancelChangePassword() {
 
 void Accounts::changePassword() {
     if (m_newPassword != m_confirmPassword) {
-        m_notices.showPopup(tr("Password Error"), tr("Passwords do not match"));
+        m_notices.showPopup(tr("Password Error"),
+                            tr("Passwords do not match"),
+                            tr("The new password and its confirmation differ (letter case "
+                               "counts). Type the same new password in both fields."));
         return;
     }
     // Both passwords go trimmed, as sign-in sends them, so that the new one signs in.
@@ -451,8 +494,9 @@ void Accounts::changePassword() {
 
 void Accounts::sendVerificationEmail() {
     Auth* service = auth();
-    if (!service || !service->currentUser()) return;
-    service->sendEmailVerification([s = m_session](Status st) {
+    const std::optional<User> user = service ? service->currentUser() : std::nullopt;
+    if (!user) return;
+    service->sendEmailVerification([this, s = m_session, email = user->email](Status st) {
         constexpr const char* op = "SendVerificationEmail";
         if (st.cancelled())
             s->writeLog(op, "SendEmailVerificationAsync was canceled.");
@@ -460,6 +504,18 @@ void Accounts::sendVerificationEmail() {
             s->writeLog(op, "SendEmailVerificationAsync encountered an error: " + st.message());
         else
             s->writeLog(op, "Email sent successfully.");
+        // The button says what became of its tap.
+        s->link.post([this, st, email = QString::fromStdString(email)] {
+            if (st.ok())
+                m_notices.showPopup(infoTitle(), tr("Verification e-mail sent."),
+                                    tr("It went to %1. Open the link in it to verify the "
+                                       "address; the settings show it as verified after your "
+                                       "next sign-in.")
+                                        .arg(email));
+            else
+                m_notices.showPopup(errorTitle(), tr("The verification e-mail was not sent."),
+                                    verificationMailFailure(st));
+        });
     });
 }
 

@@ -2,14 +2,27 @@
 // and every port is pointed at the feature that provides it.
 #include "src/app/app.h"
 
+#include <QImageReader>
+
 #include "src/maya/client.h"
 #include "src/shell/authcontroller.h"
 
 namespace quorin {
 
+namespace {
+// The services with the database replaced by `db`.
+std::unique_ptr<AppServices> withDatabase(const AppServices& services, Database& db) {
+    AppServices::Parts parts = services.parts();
+    parts.database = &db;
+    return std::make_unique<AppServices>(std::move(parts));
+}
+}  // namespace
+
 App::App(AppServices& services, std::unique_ptr<Scheduler> scheduler, QObject* parent)
     : QObject(parent),
-      m_services(services),
+      m_watchedDatabase(std::make_unique<WatchedDatabase>(services.database(), m_watch)),
+      m_watchedServices(withDatabase(services, *m_watchedDatabase)),
+      m_services(*m_watchedServices),
       m_scheduler(scheduler ? std::move(scheduler) : std::make_unique<TimerScheduler>()) {
     m_controller = new AuthController(this);
     m_controller->setObjectName(QStringLiteral("AuthController"));
@@ -51,6 +64,10 @@ App::App(AppServices& services, std::unique_ptr<Scheduler> scheduler, QObject* p
     // The voice screen's line is also the shared command text that every send attempt empties.
     connect(m_maya, &MayaLink::commandTextCleared, m_voice, &VoiceCommands::clearText);
     // library
+    // No picture the app draws needs more than 64 MB decoded: a file that declares more (a
+    // script icon of absurd dimensions, as a data address or through the icon provider) is
+    // refused from its header, before anything is allocated.
+    QImageReader::setAllocationLimit(64);
     // accounts
     // The accounts, whose popups conclude a pending password action at OK and whose sign-out
     // closes the settings screen.
@@ -58,6 +75,14 @@ App::App(AppServices& services, std::unique_ptr<Scheduler> scheduler, QObject* p
                               this);
     m_ports.account = m_accounts;
     connect(m_notices, &NoticeBoard::accepted, m_accounts, &Accounts::popupAccepted);
+    // connection
+    m_connection = new ServerConnection(m_services.config().serverUrl, m_services.auth(),
+                                        m_services.preferences(), m_watch,
+                                        m_controller->session(), *m_scheduler, this);
+    connect(m_controller, &AuthController::servicesChecked, m_connection,
+            &ServerConnection::startChecked);
+    connect(m_connection, &ServerConnection::servicesAnswered, m_controller,
+            &AuthController::servicesAnswered);
     // settings
     m_settings = new Settings(m_services, *m_ports.tabs, this);
     m_settings->setObjectName(QStringLiteral("Settings"));
@@ -130,6 +155,9 @@ Library* App::library() const {
 App::~App() {
     // The automation surface tears the session down before the ports it uses go.
     delete m_controller;
+    // The features go before the watched database and the scheduler they use.
+    const QObjectList features = children();
+    for (QObject* feature : features) delete feature;
 }
 
 }  // namespace quorin

@@ -12,6 +12,8 @@
 #include <memory>
 
 #include "src/community/communitytabs.h"
+#include "src/connection/serverconnection.h"
+#include "client/watcheddatabase.h"
 #include "src/community/inbox.h"
 #include "src/community/jobsboard.h"
 #include "src/community/playersboard.h"
@@ -66,6 +68,9 @@ class App : public QObject {
     Q_PROPERTY(quorin::Accounts* accounts READ accounts CONSTANT)
     /// @brief The popup, the log panel and the links of every screen.
     Q_PROPERTY(quorin::NoticeBoard* notices READ notices CONSTANT)
+    // connection
+    /// @brief The connection to the server: its line, offline and back.
+    Q_PROPERTY(quorin::ServerConnection* connection READ connection CONSTANT)
     // settings
     /// @brief The theme, the sound, the settings screen and its tabs.
     Q_PROPERTY(quorin::Settings* settings READ settings CONSTANT)
@@ -105,6 +110,8 @@ public:
     // accounts
     Accounts* accounts() const { return m_accounts; }
     NoticeBoard* notices() const { return m_notices; }
+    // connection
+    ServerConnection* connection() const { return m_connection; }
     // settings
     Settings* settings() const { return m_settings; }
     Tutorials* tutorials() const { return m_tutorials; }
@@ -117,6 +124,10 @@ public:
     DuelArena* duels() const { return m_duels; }
 
 private:
+    // connection: the features' database is the given one, watched.
+    std::shared_ptr<ConnectionWatch> m_watch = std::make_shared<ConnectionWatch>();
+    std::unique_ptr<WatchedDatabase> m_watchedDatabase;
+    std::unique_ptr<AppServices> m_watchedServices;
     AppServices& m_services;
     std::unique_ptr<Scheduler> m_scheduler;
     ports::Ports m_ports;
@@ -138,6 +149,8 @@ private:
     // accounts
     NoticeBoard* m_notices = nullptr;
     Accounts* m_accounts = nullptr;
+    // connection
+    ServerConnection* m_connection = nullptr;
     // settings
     Settings* m_settings = nullptr;
     Tutorials* m_tutorials = nullptr;

@@ -34,8 +34,13 @@ struct BackendOptions {
     QString dataFolder;
     // Empty: the embedded backend in the data folder; otherwise quorin-server's address.
     std::string serverUrl;
+    // The certificate authority file for the server's certificate; empty: the one stored in
+    // the preferences (PrefKey::ServerCaCert), else the system's authorities.
+    std::string caCertFile;
     // Password hashing at libsodium's lowest cost, for tests that sign up many accounts.
     bool cheapPasswordHashing = false;
+    // Keep the secrets in the desktop's keychain where one runs (else in the sealed file).
+    bool keychain = true;
     // The embedded account store's clock, milliseconds since the epoch (a test that lets a
     // session grow old); the system clock when empty.
     std::function<std::int64_t()> accountClock;

@@ -35,6 +35,7 @@ namespace {
 struct Options {
     QString dataFolder;
     std::string serverUrl;
+    std::string caCertFile;
     QString screenshot;
     int screenshotDelayMs = 1500;
     QStringList open;
@@ -73,6 +74,11 @@ void addOptions(QCommandLineParser& p) {
                                     "Use the quorin-server at URL instead of the "
                                     "embedded backend.",
                                     "URL");
+    const QCommandLineOption caCert("ca-cert",
+                                    "Trust the server's certificate when the certificate "
+                                    "authority in FILE (PEM) signed it, as a studio's own "
+                                    "authority does (default: the one in the settings).",
+                                    "FILE");
     const QCommandLineOption data("data",
                                   "Keep the app's data in DIR (default: the user's "
                                   "data folder).",
@@ -103,7 +109,7 @@ void addOptions(QCommandLineParser& p) {
                                    "Walk through the screens as FILE says, one step a line "
                                    "(scripts/screenshots writes one), then quit.",
                                    "FILE");
-    p.addOptions({server, data, shot, delay, open, theme, signUp, signIn, userName, steps});
+    p.addOptions({server, caCert, data, shot, delay, open, theme, signUp, signIn, userName, steps});
 }
 
 Options parse(const QGuiApplication& app) {
@@ -113,6 +119,7 @@ Options parse(const QGuiApplication& app) {
 
     Options o;
     o.serverUrl = p.value("server").toStdString();
+    o.caCertFile = p.value("ca-cert").toStdString();
     o.dataFolder = p.value("data");
     if (o.dataFolder.isEmpty())
         o.dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -365,6 +372,7 @@ int main(int argc, char** argv) {
     quorin::BackendOptions backendOptions;
     backendOptions.dataFolder = options.dataFolder;
     backendOptions.serverUrl = options.serverUrl;
+    backendOptions.caCertFile = options.caCertFile;
     auto backend = quorin::AppBackend::open(backendOptions);
     if (!backend.ok()) {
         std::fprintf(stderr, "quorin: %s\n", backend.status().toString().c_str());
@@ -373,6 +381,7 @@ int main(int argc, char** argv) {
     quorin::DesktopBrowser browser;
     quorin::AppServices::Parts parts = backend.value()->parts();
     parts.browser = &browser;
+    parts.config.serverUrl = options.serverUrl;
     quorin::AppServices services(parts);
     quorin::App root(services);
 

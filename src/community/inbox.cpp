@@ -96,6 +96,8 @@ void Inbox::refresh() {
     const std::optional<User> u = m_session->user();
     if (!u) return;
     const quint64 round = ++m_round;
+    m_listed = true;
+    follow(u->uid);
     setLoading(true);
     // Unread (false) before read (true); within each, key order, which is the order of sending.
     const Query query = Query::orderByChild("read").first(inbox::kInboxRows);
@@ -153,6 +155,8 @@ void Inbox::follow(const std::string& uid) {
                 if (!self) return;
                 self->countUnread();
                 if (arrived) Q_EMIT self->messageArrived();
+                // The list on screen takes the message too.
+                if (self->m_listed) self->refresh();
             });
     });
 }
@@ -287,6 +291,7 @@ void Inbox::closeMessage() {
 }
 
 void Inbox::clear() {
+    m_listed = false;
     m_messages.setRows({});
 }
 

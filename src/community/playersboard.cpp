@@ -5,7 +5,10 @@
 #include <QPointer>
 #include <chrono>
 
+#include <atomic>
+
 #include "client/auth.h"
+#include "client/change.h"
 #include "client/counter.h"
 #include "client/database.h"
 #include "layout/community.h"
@@ -114,6 +117,8 @@ QVariant PublicScriptsModel::data(const QModelIndex& index, int role) const {
         case IconUrl:
             return s->icon.empty() ? QString()
                                    : QStringLiteral("data:image/png;base64,") + q(s->icon);
+        case ChangedSinceRun:
+            return s->changedSinceRun;
         default:
             return {};
     }
@@ -127,7 +132,8 @@ QHash<int, QByteArray> PublicScriptsModel::roleNames() const {
             {PublicClicks, "publicClicks"},
             {Documentation, "documentation"},
             {Video, "video"},
-            {IconUrl, "iconUrl"}};
+            {IconUrl, "iconUrl"},
+            {ChangedSinceRun, "changedSinceRun"}};
 }
 
 // ---- PlayersBoard
@@ -141,7 +147,8 @@ PlayersBoard::PlayersBoard(Database& db, Auth& auth, Preferences& prefs,
       m_prefs(prefs),
       m_session(std::move(session)),
       m_ports(ports),
-      m_scheduler(scheduler) {}
+      m_scheduler(scheduler),
+      m_preview(db, prefs, m_session, ports) {}
 
 void PlayersBoard::setCovered(bool on) {
     if (m_covered == on) return;
@@ -243,6 +250,7 @@ void PlayersBoard::refreshFollowed() {
     if (!u) return;
     const quint64 round = ++m_followedRound;
     setLoading(m_loading, true);
+    followFollowing();
     m_db.get(layout::userField(u->uid, "following"),
              [self = QPointer<PlayersBoard>(this), weak = std::weak_ptr<Session>(m_session),
               round](Result<Snapshot> r) {
@@ -391,6 +399,7 @@ void PlayersBoard::loadScripts(quint64 round, const std::string& player) {
                          b.profileRead(round);
                      } else if (round == b.m_profileRound && b.m_profileOpen) {
                          b.m_publicScripts.setRows(std::move(scripts));  // a reload
+                         b.markChangedScripts();
                      }
                  });
              });
@@ -442,9 +451,11 @@ void PlayersBoard::showLoadedProfile() {
     m_following = load.following;
     m_liked = false;
     m_publicScripts.setRows(std::move(load.scripts));
+    markChangedScripts();
     m_profileOpen = true;
     Q_EMIT profileChanged();
     checkLiked();
+    followProfileRecord();
     if (m_prefs.getInt(PrefKey::ProfileTutorial) == 0) {
         m_profileTutorial = true;
         Q_EMIT profileTutorialChanged();
@@ -467,8 +478,43 @@ void PlayersBoard::profileEnded(quint64 round, const std::string& why) {
 }
 
 void PlayersBoard::search() {
-    const QString id = m_searchText.trimmed();
-    if (!id.isEmpty()) openProfile(id);
+    const QString text = m_searchText.trimmed();
+    const std::optional<User> u = m_session->user();
+    if (text.isEmpty() || !u) return;
+    const quint64 round = ++m_searchRound;
+    const std::string needle = text.toStdString();
+    std::weak_ptr<Session> weak = m_session;
+    m_db.query(layout::users(), playersNamed(needle),
+               [self = QPointer<PlayersBoard>(this), weak, round, text,
+                me = u->uid](Result<Snapshot> r) {
+                   auto live = weak.lock();
+                   if (r.status().cancelled() || !live) return;
+                   if (!r.ok()) faulted(r.status());
+                   std::vector<PlayerRow> rows =
+                       r.ok() ? players::foundRows(r->children(), me) : std::vector<PlayerRow>{};
+                   postTo(live, self, [round, text, ok = r.ok(), why = r.status().message(),
+                                       rows = std::move(rows)](PlayersBoard& b) mutable {
+                       if (round != b.m_searchRound) return;
+                       const int n = int(rows.size());
+                       b.m_found.setRows(std::move(rows));
+                       b.m_foundText =
+                           !ok ? tr("The players could not be searched: %1").arg(q(why))
+                           : n == 0 ? tr("No player's name begins with “%1”.").arg(text)
+                           : n == 1 ? tr("One player's name begins with “%1”:").arg(text)
+                                    : tr("%1 players' names begin with “%2”:").arg(n).arg(text);
+                       Q_EMIT b.foundChanged();
+                   });
+               });
+    // A text that is a player's id (as their profile shows it) opens that profile.
+    if (!validateKey(needle).ok()) return;
+    m_db.get(layout::userField(needle, "username"),
+             [self = QPointer<PlayersBoard>(this), weak, round, text](Result<Snapshot> r) {
+                 auto live = weak.lock();
+                 if (!live || !r.ok() || !r->exists()) return;
+                 postTo(live, self, [round, text](PlayersBoard& b) {
+                     if (round == b.m_searchRound) b.openProfile(text);
+                 });
+             });
 }
 
 void PlayersBoard::setSearchText(const QString& text) {
@@ -487,8 +533,67 @@ void PlayersBoard::reloadFollowing() {
     if (m_profileOpen) loadFollowState(m_profileRound, field("userID"));
 }
 
+// The open profile follows its player's record: a like or a follow (by anyone) changes its
+// counters on screen as it is written.
+void PlayersBoard::followProfileRecord() {
+    m_profileStream.reset();
+    const std::string player = field("userID");
+    if (player.empty()) return;
+    std::weak_ptr<Session> weak = m_session;
+    const quint64 round = m_profileRound;
+    m_profileStream = quorin::follow(
+        m_db, layout::user(player),
+        [self = QPointer<PlayersBoard>(this), weak, round](const Snapshot& node,
+                                                            const ChangeEvent& cause) {
+            auto live = weak.lock();
+            if (!live || cause.kind == ChangeEvent::Kind::Error) return;
+            auto fields = players::profileFieldsOf(node);
+            if (fields.empty()) return;
+            postTo(live, self, [round, fields = std::move(fields)](PlayersBoard& b) {
+                if (!b.m_profileOpen || round != b.m_profileRound) return;
+                bool changed = false;
+                for (const auto& [k, v] : fields) {
+                    std::string& held = b.m_profile[k];
+                    if (held != v) {
+                        held = v;
+                        changed = true;
+                    }
+                }
+                if (changed) Q_EMIT b.profileChanged();
+            });
+        });
+}
+
+// The social list follows the signed-in player's follow list: a follow or an unfollow from
+// any screen (or another device) reads the rows again.
+void PlayersBoard::followFollowing() {
+    const std::optional<User> u = m_session->user();
+    const std::string me = u ? u->uid : std::string();
+    if (me == m_followingOf && m_followingStream) return;
+    m_followingStream.reset();
+    m_followingOf = me;
+    if (me.empty()) return;
+    std::weak_ptr<Session> weak = m_session;
+    auto first = std::make_shared<std::atomic<bool>>(true);
+    m_followingStream = quorin::follow(
+        m_db, layout::userField(me, "following"),
+        [self = QPointer<PlayersBoard>(this), weak, first](const Snapshot& node,
+                                                            const ChangeEvent& cause) {
+            auto live = weak.lock();
+            if (!live || cause.kind == ChangeEvent::Kind::Error) return;
+            // The first value is what refreshFollowed() has just read.
+            if (first->exchange(false)) return;
+            QStringList ids;
+            for (const Snapshot& c : node.children()) ids.append(q(c.key()));
+            postTo(live, self, [ids](PlayersBoard& b) {
+                if (b.m_followingStream) b.loadFollowed(ids);
+            });
+        });
+}
+
 void PlayersBoard::closeProfile() {
     if (!m_profileOpen) return;
+    m_profileStream.reset();
     m_profileOpen = false;
     Q_EMIT profileChanged();
 }
@@ -634,7 +739,19 @@ void PlayersBoard::followWrite(const std::string& playerId, const QString* name)
 
 void PlayersBoard::runScript(int row) {
     const PublicScript* s = m_publicScripts.at(row);
-    if (s && m_ports.runs) m_ports.runs->runPublicScript(q(s->player), q(s->category), q(s->name));
+    if (s) m_preview.request(q(s->player), q(field("username")), q(s->category), q(s->name));
+}
+
+void PlayersBoard::markChangedScripts() {
+    m_preview.findChanged(m_publicScripts.rows(), [this](const std::string& category,
+                                                         const std::string& name) {
+        const auto& rows = m_publicScripts.rows();
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].category == category && rows[i].name == name)
+                m_publicScripts.update(
+                    int(i), [](PublicScript& s) { s.changedSinceRun = true; },
+                    {PublicScriptsModel::ChangedSinceRun});
+    });
 }
 
 void PlayersBoard::openLink(const QString& name) {
@@ -660,8 +777,14 @@ void PlayersBoard::duel() {
 // ---- The tabs' lists and deleting one's own account
 
 void PlayersBoard::clear() {
+    m_followingStream.reset();
+    m_followingOf.clear();
     m_leaderboard.setRows({});
     m_followed.setRows({});
+    m_found.setRows({});
+    ++m_searchRound;  // a search still on its way shows nothing
+    m_foundText.clear();
+    Q_EMIT foundChanged();
 }
 
 void PlayersBoard::deleteAccount(const QString& password) {

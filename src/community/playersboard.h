@@ -19,8 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "client/database.h"
 #include "src/community/playersrows.h"
 #include "src/community/rowsmodel.h"
+#include "src/community/scriptpreview.h"
 #include "src/core/ports/profiles.h"
 
 namespace quorin {
@@ -79,7 +81,8 @@ public:
         PublicClicks,
         Documentation,
         Video,
-        IconUrl
+        IconUrl,
+        ChangedSinceRun
     };
     using RowsModel::RowsModel;
 
@@ -117,10 +120,16 @@ class PlayersBoard : public QObject, public ports::Profiles {
     Q_PROPERTY(bool duelsAvailable READ duelsAvailable NOTIFY profileChanged)
     /// @brief The open profile's public scripts.
     Q_PROPERTY(quorin::PublicScriptsModel* publicScripts READ publicScripts CONSTANT)
+    /// @brief The preview before another player's public script runs.
+    Q_PROPERTY(quorin::ScriptPreview* preview READ preview CONSTANT)
     /// @brief Whether the profile's one-time tutorial is shown.
     Q_PROPERTY(bool profileTutorial READ profileTutorial NOTIFY profileTutorialChanged)
-    /// @brief The search box's text: a player's id.
+    /// @brief The search box's text: the beginning of a player's name, or their id.
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+    /// @brief The players whose name begins with the last search's text, in name order.
+    Q_PROPERTY(quorin::PlayersModel* found READ found CONSTANT)
+    /// @brief What the last search found, in words (empty before a search).
+    Q_PROPERTY(QString foundText READ foundText NOTIFY foundChanged)
 
 public:
     // `ports` are the App's (links, notices, runs, the library, duels, the account session),
@@ -130,7 +139,10 @@ public:
 
     PlayersModel* leaderboard() { return &m_leaderboard; }
     PlayersModel* followed() { return &m_followed; }
+    PlayersModel* found() { return &m_found; }
+    QString foundText() const { return m_foundText; }
     PublicScriptsModel* publicScripts() { return &m_publicScripts; }
+    ScriptPreview* preview() { return &m_preview; }
     bool loading() const { return m_loading; }
     bool followedLoading() const { return m_followedLoading; }
     bool covered() const { return m_covered; }
@@ -156,7 +168,8 @@ public:
     /// @brief Covers the screen and opens `playerId`'s profile once its reads have arrived;
     /// false when nobody is signed in.
     Q_INVOKABLE bool openProfile(const QString& playerId) override;
-    /// @brief Opens the profile of the id in the search box.
+    /// @brief Lists the players whose name begins with the search box's text (any letter
+    /// case), and opens the profile of the player whose id it is, if one is.
     Q_INVOKABLE void search();
     /// @brief Reads the open profile's public scripts and follow state again.
     Q_INVOKABLE void reloadProfileScripts();
@@ -181,7 +194,8 @@ public:
     Q_INVOKABLE void unfollow();
     /// @brief Unfollows `playerId` (a follower less, never below 0).
     Q_INVOKABLE void unfollowPlayer(const QString& playerId);
-    /// @brief Runs public script `row` of the open profile in Maya.
+    /// @brief Runs public script `row` of the open profile in Maya (another player's after
+    /// the preview, see ScriptPreview).
     Q_INVOKABLE void runScript(int row);
     /// @brief Opens the open profile's link `field` ("facebook", "twitter", "linkedin",
     /// "youtube" or "vimeo").
@@ -203,6 +217,7 @@ Q_SIGNALS:
     void profileChanged();
     void profileTutorialChanged();
     void searchTextChanged();
+    void foundChanged();
     // The account is gone; its confirmation closes.
     void accountDeleted();
 
@@ -228,6 +243,8 @@ private:
     void loadFollowState(quint64 round, const std::string& player);
     void followWrite(const std::string& playerId, const QString* name);
     std::string field(const char* name) const;
+    // Marks the public scripts whose code changed since they last ran here.
+    void markChangedScripts();
 
     Database& m_db;
     Auth& m_auth;
@@ -238,7 +255,11 @@ private:
 
     PlayersModel m_leaderboard;
     PlayersModel m_followed;
+    PlayersModel m_found;
+    QString m_foundText;
+    quint64 m_searchRound = 0;  // the latest name search
     PublicScriptsModel m_publicScripts;
+    ScriptPreview m_preview;
     bool m_loading = false;
     bool m_followedLoading = false;
     bool m_covered = false;
@@ -269,6 +290,13 @@ private:
     bool m_liked = false;
     bool m_profileTutorial = false;
     QString m_searchText;
+    // The open profile's record and the signed-in player's follow list, followed live while
+    // the profile is open and the list has been read (their counters and rows follow them).
+    void followProfileRecord();
+    void followFollowing();
+    std::unique_ptr<Subscription> m_profileStream;
+    std::unique_ptr<Subscription> m_followingStream;
+    std::string m_followingOf;  // whose follow list m_followingStream follows
 };
 
 }  // namespace quorin

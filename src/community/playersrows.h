@@ -35,6 +35,7 @@ struct PlayerRow {
 // One public script of a player, as their profile lists it.
 struct PublicScript {
     std::string player, category, name, description, publicClicks, documentation, video, icon;
+    bool changedSinceRun = false;  // its code is no longer what last ran on this device
 };
 
 // The public scripts in a player's small half (per category, the scripts whose "public" is
@@ -54,6 +55,10 @@ bool isListable(const Snapshot& record, bool leaderboard);
 // returned order; a child that is no complete user record is left out and takes no rank.
 std::vector<PlayerRow> leaderboardRows(const std::vector<Snapshot>& answer,
                                        std::string_view ownUid);
+
+// The players a name search found, in the order the query answered (by name); a child that
+// is no complete user record is left out.
+std::vector<PlayerRow> foundRows(const std::vector<Snapshot>& answer, std::string_view ownUid);
 
 // One followed player's row from their record, or nothing when the id names no player now.
 bool warriorRow(const std::string& uid, const Snapshot& record, std::string_view ownUid,

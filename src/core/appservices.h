@@ -30,6 +30,8 @@ struct AppConfig {
     std::string mailFolder;
     // The language of the date texts (BCP 47, "en-US"); empty: the device's.
     std::string language;
+    // The server the database and accounts are on; empty: the embedded store.
+    std::string serverUrl;
 };
 
 class AppServices : public QObject {
@@ -56,6 +58,7 @@ public:
     Browser& browser() const { return *m_parts.browser; }
     DuelService* duels() const { return m_parts.duels; }
     const AppConfig& config() const { return m_parts.config; }
+    const Parts& parts() const { return m_parts; }
 
 private:
     Parts m_parts;

@@ -806,6 +806,7 @@ void Client::onFailed(const QString& error) {
     setConnecting(false);
     setStatus(error);
     WriteLog("Maya", error.toStdString(), LogType::Warning);
+    Q_EMIT attemptFailed();
 }
 
 void Client::onLost(const QString& why) {
@@ -814,6 +815,22 @@ void Client::onLost(const QString& why) {
     WriteLog("Maya",
              "The connection to Maya at " + m_where.toStdString() + " ended: " + why.toStdString(),
              LogType::Warning);
+    Q_EMIT connectedChanged();
+    Q_EMIT dropped();
+}
+
+void Client::disconnectFromMaya() {
+    ChannelWorker* worker = m_worker;
+    // The worker forgets the socket before anything it reported can arrive as a drop.
+    QMetaObject::invokeMethod(
+        worker, [worker] { worker->drop(); }, Qt::BlockingQueuedConnection);
+    const bool was = connected() || m_connecting;
+    setConnecting(false);
+    m_pairingState = Pairing::Unknown;
+    if (!m_where.isEmpty() && was)
+        WriteLog("Maya", "Disconnected from Maya at " + m_where.toStdString());
+    setStatus(QStringLiteral("Disconnected"));
+    Q_EMIT pairingChanged();
     Q_EMIT connectedChanged();
 }
 

@@ -164,6 +164,8 @@ public:
     /// @brief Connects to `host` (a numeric address or a name) and `port` as typed on the
     /// connect panel; what cannot be connected to is told in `status`, and nothing is tried.
     Q_INVOKABLE void connectToAddress(const QString& host, const QString& port);
+    /// @brief Closes the connection (or stops a connect attempt); the line says so.
+    Q_INVOKABLE void disconnectFromMaya();
     /// @brief Sends the outgoing message, or opens the connect panel when not connected.
     Q_INVOKABLE void sendCommand();
     /// @brief Sends one whole message (its UTF-8 bytes) as sendCommand() sends the outgoing
@@ -206,6 +208,9 @@ Q_SIGNALS:
     void opened();
     // The Maya side refused this device (the connect panel opens again to say why).
     void refused();
+    // A connect attempt failed, or a connection that stood ended (not by disconnectFromMaya).
+    void attemptFailed();
+    void dropped();
     // A send attempt emptied the outgoing message (the shared command text).
     void commandTextCleared();
     // A script arrived from Maya, whole.

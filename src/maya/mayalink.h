@@ -63,8 +63,18 @@ class MayaLink : public QObject, public ports::ScriptRuns, public ports::RunCoun
     Q_PROPERTY(QString address READ address WRITE setAddress NOTIFY addressChanged)
     /// @brief The port typed on the connect panel, as text.
     Q_PROPERTY(QString port READ port WRITE setPort NOTIFY portChanged)
+    /// @brief The connection in one line for the main screen: the channel's, or that the app
+    /// is trying the remembered Maya again by itself.
+    Q_PROPERTY(QString line READ line NOTIFY lineChanged)
+    /// @brief Whether runs can go now: connected, and not waiting for Maya to allow this device.
+    Q_PROPERTY(bool ready READ ready NOTIFY lineChanged)
+    /// @brief Whether a try of the remembered Maya waits for its time.
+    Q_PROPERTY(bool retryPending READ retryPending NOTIFY lineChanged)
 
 public:
+    // The waits before the app tries the remembered Maya again: 1, 2, 4, 8, 16, then 30 s.
+    static constexpr Scheduler::Ms kRetryFirst{1000};
+    static constexpr Scheduler::Ms kRetryMost{30000};
     // How long a notice shows; a failure longer.
     static constexpr Scheduler::Ms kNoticeTime{3500};
     static constexpr Scheduler::Ms kFailureNoticeTime{7000};
@@ -87,6 +97,10 @@ public:
     void setAddress(const QString& a);
     QString port() const { return m_port; }
     void setPort(const QString& p);
+    QString line() const;
+    bool ready() const;
+    // Whether a try of the remembered Maya is waiting for its time.
+    bool retryPending() const { return m_retryTimer != 0; }
     // Runs started and not yet sent or dropped.
     std::size_t pendingRuns() const { return m_runs->pending(); }
 
@@ -96,6 +110,10 @@ public:
     /// @brief Runs another player's public script.
     Q_INVOKABLE void runPublicScript(const QString& playerId, const QString& category,
                                      const QString& name) override;
+    /// @brief Runs another player's public script with the command given (read and checked
+    /// by the caller).
+    void runPublicScriptText(const QString& playerId, const QString& category, const QString& name,
+                             const QString& kind, const QString& command) override;
     /// @brief Runs a script of the maker's shared set; starting it is worth 15 points.
     Q_INVOKABLE void runPrimesetScript(const QString& name) override;
     /// @brief Sends the short command that opens the Maya window `word` names.
@@ -123,6 +141,8 @@ public:
     /// @brief Connects the channel to the typed address and port; what cannot be connected to
     /// is told on the panel (the channel's status).
     Q_INVOKABLE void connectToMaya();
+    /// @brief Closes the connection and stops connecting by itself until the next Connect.
+    Q_INVOKABLE void disconnectFromMaya();
     /// @brief Closes the connect tutorial.
     Q_INVOKABLE void closeConnectTutorial();
     /// @brief Hides the notice before its time (a tap on it).
@@ -135,6 +155,7 @@ Q_SIGNALS:
     void connectTutorialOpenChanged();
     void addressChanged();
     void portChanged();
+    void lineChanged();
     // The shared command text is emptied: by every send attempt, and when a public or
     // shared-set run starts.
     void commandTextCleared();
@@ -151,6 +172,11 @@ private:
     // What a write that raises the player's score reports back: see scored().
     CounterDone scoreDone();
     void scored(quint64 run, bool counted, const QString& why);
+    // Connects to the stored address in the background (no panel); a failure tries again
+    // after the next wait while the connection is wanted.
+    void connectRemembered();
+    void retryLater();
+    void setReconnect(bool on);
 
     AppServices& m_services;
     std::shared_ptr<Session> m_session;
@@ -167,6 +193,10 @@ private:
     bool m_tutorialOpen = false;
     QString m_address;
     QString m_port;
+    bool m_wanted = false;      // the artist wants the connection: retries go on
+    bool m_background = false;  // the attempt running is one of the app's own
+    int m_retries = 0;          // failed tries since the connection last stood
+    Scheduler::Id m_retryTimer = 0;
 };
 
 }  // namespace quorin

@@ -35,7 +35,7 @@ Window {
         objectName: "MainCanvas"
         anchors.fill: parent
 
-        MainScreen { controller: root.controller; settings: root.settings; maya: root.app.maya; voice: root.app.voice; inbox: root.app.inbox; library: root.app.library }
+        MainScreen { controller: root.controller; settings: root.settings; maya: root.app.maya; voice: root.app.voice; inbox: root.app.inbox; library: root.app.library; connection: root.app.connection }
         LazyPanel {
             needed: root.settings.screenShown
             sourceComponent: SettingsScreen {
@@ -64,6 +64,7 @@ Window {
             settings: root.settings
             avatars: root.app.avatars
         }
+        ScriptPreviewPanel { preview: root.app.players.preview; z: Layers.confirm }
         LazyPanel {
             z: Layers.duel
             needed: root.app.duels.open
@@ -92,6 +93,36 @@ Window {
             }
         }
         SignInPanel { accounts: root.app.accounts; settings: root.settings }
+        // Over the account screens: the server is not reached (the main screen has the full line).
+        Rectangle {
+            objectName: "ServerOfflineBanner"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 10
+            height: offlineText.implicitHeight + 16
+            radius: 12
+            color: root.app.connection.state === 1 ? "#7a5a12" : "#8c2f2a"
+            visible: root.app.connection.shown && root.app.connection.state !== 0
+                     && (root.app.accounts.signInShown || root.app.accounts.signUpShown)
+            Accessible.role: Accessible.Button
+            Accessible.name: root.app.connection.line
+            Text {
+                id: offlineText
+                objectName: "ServerOfflineText"
+                anchors.fill: parent
+                anchors.margins: 8
+                anchors.leftMargin: 12
+                anchors.rightMargin: 12
+                text: root.app.connection.line
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.family: Style.fontFamily
+                font.pixelSize: Style.fontSmall + 1
+                color: "#ffffff"
+            }
+            MouseArea { anchors.fill: parent; onClicked: root.app.connection.retryNow() }
+        }
         LazyPanel {
             needed: root.app.accounts.resetPasswordShown
             sourceComponent: ResetPasswordPanel { accounts: root.app.accounts; settings: root.settings }
@@ -105,6 +136,8 @@ Window {
             objectName: "LoadingPanel"
             caption: qsTr("Loading your library…")
             accent: root.settings.accent
+            // Taps go on reaching the library while it is read again.
+            blocking: false
             // Shown while the library is read again.
             Connections {
                 target: root.app.library
@@ -156,7 +189,7 @@ Window {
                 target: root.app.voice
                 function onScreenOpenChanged() {
                     if (root.app.voice.screenOpen && voiceScreen.status === Loader.Null)
-                        voiceScreen.setSource("VoiceScreen.qml", { voice: root.app.voice })
+                        voiceScreen.setSource("VoiceScreen.qml", { voice: root.app.voice, maya: root.app.maya, settings: root.settings })
                 }
             }
         }
@@ -176,7 +209,7 @@ Window {
             }
         }
         TabTutorials { settings: root.settings; canvas: mainCanvas }
-        BasicTutorial { tutorials: root.app.tutorials; canvas: mainCanvas }
+        BasicTutorial { tutorials: root.app.tutorials; canvas: mainCanvas; accent: root.settings.accent }
         // The menu and the description of a script of the maker's set, and the question before
         // a script is saved over another of its name.
         ScriptPublicOptionsPanel { library: root.app.library; z: Layers.scriptMenu }
@@ -198,6 +231,7 @@ Window {
             sourceComponent: AddScriptPanel {
                 draft: root.app.library.draft
                 library: root.app.library
+                accent: root.settings.accent
                 visible: draft !== null
             }
         }

@@ -36,6 +36,19 @@ ModalCard {
         wrapMode: Text.WordWrap
         lineHeight: 1.15
     }
+    Text {
+        objectName: "PopupDetail"
+        text: root.notices.popupDetail
+        textFormat: Text.PlainText
+        visible: text.length > 0
+        width: parent.width
+        font.family: Style.fontFamily
+        font.pixelSize: Style.fontBody
+        color: Style.ink
+        wrapMode: Text.WordWrap
+        lineHeight: 1.15
+        Accessible.name: text
+    }
     RowLayout {
         width: parent.width
         spacing: Style.spacing

@@ -9,6 +9,7 @@ list(APPEND QUORIN_QML_FILES
   settings/TabTutorials.qml
   settings/BasicTutorial.qml
   settings/TutorialPanel.qml
+  settings/TourDrawing.qml
   settings/TutorialOverlay.qml
   settings/MessagesTutorialPanel.qml
   settings/TrophiesTutorialPanel.qml

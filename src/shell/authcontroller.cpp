@@ -44,6 +44,9 @@ void AuthController::start() {
         auto s = weak.lock();
         if (!s) return;
         s->dependencyStatus.store(status, std::memory_order_release);
+        s->link.post([this, status, why = QString::fromStdString(why)] {
+            Q_EMIT servicesChecked(status, why);
+        });
         if (status == 0) {
             s->writeLog("Start", "Initializing the account and database services");
             s->link.post([this] { InitializeServices(); });
@@ -70,6 +73,13 @@ void AuthController::InitializeServices() {
     // The account service is bound: the screens follow its state from now on.
     m_session->requestSignedInRefresh();
     m_accounts->signInRemembered();
+}
+
+void AuthController::servicesAnswered() {
+    if (!m_started || m_auth) return;
+    m_session->dependencyStatus.store(0, std::memory_order_release);
+    m_session->writeLog("Start", "Initializing the account and database services");
+    InitializeServices();
 }
 
 void AuthController::AuthStateChanged() {
@@ -364,7 +374,8 @@ void AuthController::executeScriptToMaya(const QString& script, const QString& c
 }
 void AuthController::executePublicScriptToMaya(const QString& playerID, const QString& category,
                                                const QString& script) {
-    m_mayaLink->runPublicScript(playerID, category, script);
+    // Another player's script is shown before it runs, as a tap on its row does.
+    m_players->preview()->request(playerID, playerID, category, script);
 }
 void AuthController::executePrimesetScriptToMaya(const QString& script) {
     m_mayaLink->runPrimesetScript(script);

@@ -113,6 +113,9 @@ public:
     Q_INVOKABLE void start();
     /// @brief Binds to the account service and signs in with remembered credentials.
     Q_INVOKABLE void InitializeServices();
+    // The server answered after a start-up check that could not reach it: binds the account
+    // service as a successful check does.
+    void servicesAnswered();
     /// @brief Follows the account service's current user.
     Q_INVOKABLE void AuthStateChanged();
     /// @brief Unsubscribes from the account service; later completions draw nothing.
@@ -427,6 +430,8 @@ public:
 
 Q_SIGNALS:
     void startedChanged();
+    // The start-up check's outcome, on the interface thread (0: the services answered).
+    void servicesChecked(int status, const QString& why);
     void screenChanged();
 
 public:

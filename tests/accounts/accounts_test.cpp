@@ -1,6 +1,6 @@
 // The account screens on the embedded backend, driven as a user would: sign-up and the
-// provisioning it writes, failed sign-ins, remember-me with the automatic sign-in from the
-// credential file, sign-out, the password actions and their popups, the basic tutorial,
+// provisioning it writes, failed sign-ins, remember-me (the session and the e-mail, never the
+// password), sign-out, the password actions and their popups, the basic tutorial,
 // and completions that arrive after teardown.
 #include <gtest/gtest.h>
 
@@ -135,6 +135,7 @@ TEST_F(AccountsTest, SignUpWritesTheWholeProvisioningMapAndCopiesTheDefaultSet) 
 /users/U/publicClicks/ = 0
 /users/U/scripts/ = 0
 /users/U/username/ = "  Ada L "
+/users/U/usernameLower/ = "  ada l "
 /users/U/video/ = ""
 /users/U/company/ = ""
 /users/U/title/ = ""
@@ -233,6 +234,21 @@ TEST_F(AccountsTest, SignUpReloadsTheLibraryOnceTheProvisioningWritesHaveComplet
     })) << "no signed-in refresh came after the provisioning writes";
 }
 
+// After a sign-out nothing of the account is left in the forms: the sign-up form is empty,
+// and the sign-in form keeps no password (nor the address, unless it is remembered).
+TEST_F(AccountsTest, ASignOutLeavesNothingOfTheAccountInTheForms) {
+    start(*app);
+    signUp(*app, "gone@example.com", "Gone");
+    app->setText("txtSignInEmail", "gone@example.com");
+    app->setText("ipfSignInPwd", kPassword);
+    app->controller->Logout_Click();
+    ASSERT_TRUE(app->waitFor([&] { return app->visible("PanelSignIn"); }));
+    for (const char* field : {"txtSignInEmail", "ipfSignInPwd", "txtSignUpEmail",
+                              "txtSignUpUsername", "ipfSignUpPwd"})
+        EXPECT_EQ(app->text(QString::fromLatin1(field)), "") << field;
+    EXPECT_FALSE(app->item("terms")->property("checked").toBool());
+}
+
 TEST_F(AccountsTest, FailedSignInsLogTheirErrorAndShowThePopup) {
     start(*app);
     signUp(*app, "known@example.com", "Known");
@@ -260,13 +276,56 @@ TEST_F(AccountsTest, FailedSignInsLogTheirErrorAndShowThePopup) {
         EXPECT_EQ(app->text("PopupTitle"), "Error Message");
         EXPECT_EQ(app->text("PopupMessage"),
                   "SigninAsync encountered an error.\n Please check log for more detail.");
+        EXPECT_TRUE(app->text("PopupDetail").startsWith("The e-mail or the password is not right."))
+            << app->text("PopupDetail").toStdString();
+        EXPECT_TRUE(app->visible("PopupDetail"));
         EXPECT_TRUE(app->waitFor([&] { return app->visible("PanelSignIn"); }));
         EXPECT_EQ(AppLog::instance().text().find(c.pwd), std::string::npos);
     }
     EXPECT_FALSE(app->prefs().hasKey(PrefKey::Email)) << "a failed sign-in stored credentials";
 }
 
-TEST_F(AccountsTest, SignInWithRememberMeSignsInAgainFromTheCredentialFile) {
+TEST_F(AccountsTest, EmptyFieldsKeepTheirMessageAndNameWhatIsMissing) {
+    start(*app);
+    struct Case {
+        const char* email;
+        const char* pwd;
+        const char* user;  // null: the sign-in form
+        const char* message;
+        const char* detail;
+    };
+    const std::vector<Case> cases = {
+        {"  ", "pw", nullptr, "Email or Password is null",
+         "Type your e-mail address. Spaces alone do not count."},
+        {"", " ", nullptr, "Email or Password is null",
+         "Type your e-mail address and your password. Spaces alone do not count."},
+        {"a@example.com", "secret-1", " ", "Email or Pwd or Username is null",
+         "Type a user name. Spaces alone do not count."},
+        {"", "", "Ada", "Email or Pwd or Username is null",
+         "Type your e-mail address and a password. Spaces alone do not count."},
+    };
+    for (const Case& c : cases) {
+        if (c.user) {
+            app->setText("txtSignUpEmail", c.email);
+            app->setText("ipfSignUpPwd", c.pwd);
+            app->setText("txtSignUpUsername", c.user);
+            app->controller->SignUp_Click();
+        } else {
+            signIn(*app, c.email, c.pwd);
+        }
+        EXPECT_EQ(app->text("PopupTitle"), "Error Message");
+        EXPECT_EQ(app->text("PopupMessage").toStdString(), c.message);
+        EXPECT_EQ(app->text("PopupDetail").toStdString(), c.detail);
+        app->controller->OK_Click();
+    }
+    app->controller->ForgotPassword_Click();
+    app->setText("ipfResetPassword", " ");
+    app->controller->SendPasswordResetEmail();
+    EXPECT_EQ(app->text("PopupMessage"), "Email can't be empty");
+    EXPECT_TRUE(app->text("PopupDetail").startsWith("Type the e-mail address of your account"));
+}
+
+TEST_F(AccountsTest, RememberMeKeepsTheSessionAndTheEmailButNeverThePassword) {
     start(*app);
     signUp(*app, "remember@example.com", "Rem");
     closeTutorial(*app);
@@ -276,34 +335,48 @@ TEST_F(AccountsTest, SignInWithRememberMeSignsInAgainFromTheCredentialFile) {
             app->controller->ToggleRememberMe_Click();
     ASSERT_EQ(app->prefs().getInt(PrefKey::REMEMBER_ME), 1);
     const auto before = AppLog::instance().count();
-    signIn(*app, "remember@example.com", QString(" ") + kPassword);  // kept as typed, sent trimmed
+    signIn(*app, "remember@example.com", QString(" ") + kPassword);  // sent trimmed
     ASSERT_TRUE(app->waitFor([&] {
         return contains(linesSince(before), "[HandleEmailSigninResult] Email signin done.");
     })) << lastLines(4);
     ASSERT_TRUE(app->waitFor(
         [&] { return app->prefs().getString(PrefKey::Email) == "remember@example.com"; }));
-    EXPECT_EQ(app->credentials().read("Pwd"), std::string(" ") + kPassword);
+    EXPECT_EQ(app->credentials().read("Pwd"), std::nullopt) << "the password is not kept";
+    EXPECT_TRUE(app->credentials().read("session/refreshToken").has_value());
+    // The settings say where: no keychain runs for the test's app.
+    EXPECT_EQ(app->text("SecretsPlaceText"),
+              "Your sign-in is kept in an encrypted file in the app's folder on this device.");
     const QString folder = app->folder();
     app->close();
 
-    // Only the credential file may hold the password.
+    // No file of the app holds the password.
     EXPECT_FALSE(fileText(folder + "/preferences.ini").contains(kPassword));
     QDir privateDir(folder + "/private");
     for (const QString& f : privateDir.entryList(QDir::Files))
         EXPECT_FALSE(fileText(privateDir.filePath(f)).contains(kPassword)) << f.toStdString();
 
-    // The service's own session is gone (expired, say): the stored credentials sign in.
+    // The service's own session is gone (expired, say): the next start asks for the password
+    // again, the remembered e-mail filled in. A password an earlier version kept, in the
+    // preferences or the credential store, is deleted.
     ASSERT_TRUE(app->credentials().erase("session/refreshToken").ok());
     AppHarness again(folder);
+    again.prefs().setString(PrefKey::LegacyPwd, "old-secret");
+    again.prefs().save();
+    ASSERT_TRUE(again.credentials().write(CredentialKey::Pwd, "old-secret").ok());
     const auto startLine = AppLog::instance().count();
     ASSERT_TRUE(again.load());
-    ASSERT_TRUE(again.waitFor([&] { return again.auth().currentUser().has_value(); }, 8000))
-        << lastLines(6);
-    EXPECT_TRUE(contains(linesSince(startLine), "[SigninAsync] Email: remember@example.com"));
-    ASSERT_TRUE(again.waitFor([&] { return !again.visible("PanelSignIn"); }));
-    EXPECT_EQ(AppLog::instance().text().find(kPassword), std::string::npos);
+    ASSERT_TRUE(again.waitFor([&] { return again.visible("PanelSignIn"); }));
+    again.settle(300);
+    EXPECT_FALSE(again.auth().currentUser().has_value());
+    EXPECT_EQ(again.app()->accounts()->property("signInEmail").toString(), "remember@example.com");
+    for (const std::string& l : linesSince(startLine))
+        EXPECT_FALSE(l.starts_with("[SigninAsync]")) << l;
+    EXPECT_FALSE(again.prefs().hasKey(PrefKey::LegacyPwd));
+    EXPECT_EQ(again.credentials().read(CredentialKey::Pwd), std::nullopt);
 
-    // After a sign-out the next start stays on the sign-in screen.
+    // Signed in again and out: the next start stays on the sign-in screen.
+    signIn(again, "remember@example.com", kPassword);
+    ASSERT_TRUE(again.waitFor([&] { return again.auth().currentUser().has_value(); }));
     again.controller->Logout_Click();
     EXPECT_EQ(again.prefs().getInt(PrefKey::LOGGED, -1), LoginType::None);
     EXPECT_EQ(again.prefs().getInt(PrefKey::REMEMBER_ME), 1);
@@ -533,6 +606,12 @@ TEST_F(AccountsTest, ResetMailAndVerificationMail) {
     ASSERT_TRUE(app->waitFor([&] {
         return contains(linesSince(before), "[SendVerificationEmail] Email sent successfully.");
     })) << lastLines(3);
+    ASSERT_TRUE(app->waitFor([&] { return app->visible("PanelPopup"); }));
+    EXPECT_EQ(app->text("PopupTitle"), "Information");
+    EXPECT_EQ(app->text("PopupMessage"), "Verification e-mail sent.");
+    EXPECT_TRUE(app->text("PopupDetail").startsWith("It went to reset@example.com."));
+    app->controller->OK_Click();
+    EXPECT_EQ(app->text("EmailVerifiedText"), "reset@example.com is not verified yet.");
     app->controller->Logout_Click();
     ASSERT_TRUE(app->waitFor([&] { return app->visible("PanelSignIn"); }));
 
@@ -782,6 +861,13 @@ TEST_F(SignUpFailureTest, EachFailureShowsItsReasonInAPopup) {
     EXPECT_EQ(failedSignUp(*remote, "late@example.com", "secret-1"),
               "The server cannot be reached, so no account was created. Check your connection "
               "and try again.");
+    remote->controller->GotoSignIn();
+    signIn(*remote, "taken@example.com", "secret-1");
+    ASSERT_TRUE(remote->waitFor([&] { return remote->visible("PanelPopup"); }, 10000));
+    EXPECT_EQ(remote->text("PopupMessage"),
+              "SigninAsync encountered an error.\n Please check log for more detail.");
+    EXPECT_TRUE(remote->text("PopupDetail").startsWith("The server cannot be reached: cannot connect to http"))
+        << remote->text("PopupDetail").toStdString();
 }
 
 TEST_F(SignUpFailureTest, AServerThatNeverAnsweredIsSaidSo) {

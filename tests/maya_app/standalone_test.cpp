@@ -170,6 +170,38 @@ QByteArray contentOf(const QString& path) {
 
 // The artist pairs the app once ("Always"); after both sides start again the app is admitted
 // without a question (the Maya side would now refuse any), and without its secret it is not.
+// The app connects at start to the Maya it was last connected to, with no tap: the line says
+// so, and a quick button's command reaches the Maya side.
+TEST(MayaStandaloneTest, TheRememberedMayaIsConnectedAtStart) {
+    QTemporaryDir appFolder;
+    MemoryDatabase db;
+    SignedInAuth auth{User{"u1", "ann@example.com", "Ann", "", true}};
+    db.put("users/u1", Value{{"score", 0}, {"clicks", 0}});
+    MayaStandalone maya;
+    const quint16 port = maya.start({"--approve", "always"});
+    ASSERT_NE(port, 0) << maya.output().toStdString();
+    {
+        // The last session connected, and its connection stood.
+        AppHarness first(db, auth, appFolder.path());
+        first.prefs().setString("IP", "127.0.0.1");
+        first.prefs().setString("Port", std::to_string(port));
+        first.prefs().setInt("MayaReconnect", 1);
+        ASSERT_TRUE(first.prefs().save().ok());
+    }
+    AppHarness app(db, auth, appFolder.path());
+    ASSERT_TRUE(app.load());
+    auto* client = app.app()->maya()->findChild<Client*>(QStringLiteral("Client"));
+    ASSERT_NE(client, nullptr);
+    ASSERT_TRUE(app.waitFor([&] { return app.app()->maya()->ready(); }, 10000))
+        << client->status().toStdString() << maya.output().toStdString();
+    EXPECT_FALSE(app.visible("ConnectPanel"));
+    EXPECT_EQ(app.text("MayaStateText"), QString("Connected to Maya at 127.0.0.1:%1").arg(port));
+    client->setCommandText("Outliner");
+    ASSERT_TRUE(
+        app.waitFor([&] { return maya.output().contains("would open Outliner"); }, 10000))
+        << maya.output().toStdString();
+}
+
 TEST(MayaStandaloneTest, APairedAppConnectsAfterARestartOfBothSidesWithoutAsking) {
     QTemporaryDir mayaHome, appFolder, folder;
     MemoryDatabase db;

@@ -18,10 +18,22 @@ Rectangle {
 
     MouseArea { anchors.fill: parent }  // the main screen below stays untouched
 
+    // The password of the account that signed out goes, and its address unless it is to be
+    // remembered.
+    Connections {
+        target: root.accounts
+        function onSignedOut() {
+            signInPassword.text = ""
+            if (!root.accounts.rememberMe) signInEmail.text = ""
+        }
+    }
+
     Rectangle {
         id: band
+        objectName: "SignInBand"
         width: parent.width
-        height: parent.height * 0.34
+        // Always ends below the app's name and tagline, which the card must not cover.
+        height: column.y + tagline.y + tagline.height + 30
         color: root.settings.background
         Rectangle {
             anchors.bottom: parent.bottom
@@ -34,6 +46,7 @@ Rectangle {
     }
 
     ColumnLayout {
+        id: column
         anchors.fill: parent
         anchors.leftMargin: Style.margin + 8
         anchors.rightMargin: Style.margin + 8
@@ -42,6 +55,8 @@ Rectangle {
         spacing: Style.spacing
 
         Logo {
+            // A short window keeps its room for the form.
+            visible: root.height >= 640
             accent: root.settings.accent
             Layout.alignment: Qt.AlignHCenter
         }
@@ -55,6 +70,8 @@ Rectangle {
             color: Style.ink
         }
         Text {
+            id: tagline
+            objectName: "SignInTagline"
             textFormat: Text.PlainText
             text: qsTr("Your Maya scripts, one tap away")
             Layout.alignment: Qt.AlignHCenter
@@ -62,7 +79,7 @@ Rectangle {
             font.pixelSize: Style.fontBody
             color: Style.inkSoft
         }
-        Item { Layout.preferredHeight: 36 }
+        Item { Layout.fillHeight: true; Layout.maximumHeight: 36 }
 
         Text {
             textFormat: Text.PlainText
@@ -73,6 +90,7 @@ Rectangle {
             color: Style.ink
         }
         AppField {
+            id: signInEmail
             objectName: "txtSignInEmail"
             Layout.fillWidth: true
             accent: root.settings.accent
@@ -81,6 +99,7 @@ Rectangle {
             onTextChanged: root.accounts.signInEmail = text
         }
         AppField {
+            id: signInPassword
             objectName: "ipfSignInPwd"
             Layout.fillWidth: true
             accent: root.settings.accent
@@ -89,8 +108,11 @@ Rectangle {
             onTextChanged: root.accounts.signInPassword = text
             onAccepted: root.accounts.signIn()
         }
-        RowLayout {
+        // The link goes below the toggle when the two do not fit on one line.
+        Flow {
             Layout.fillWidth: true
+            Layout.preferredWidth: 0  // the column's width, whatever the row would take
+            spacing: Style.spacing
             AppToggle {
                 objectName: "toggleRememberMe"
                 accent: root.settings.accent
@@ -99,7 +121,6 @@ Rectangle {
                 onCheckedChanged: root.accounts.rememberMe = checked
                 onToggled: root.accounts.toggleRememberMe()
             }
-            Item { Layout.fillWidth: true }
             AppButton {
                 objectName: "ForgotPasswordButton"
                 link: true

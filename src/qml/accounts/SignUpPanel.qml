@@ -19,6 +19,15 @@ Rectangle {
 
     MouseArea { anchors.fill: parent }
 
+    // Nothing of the account that signed out (or was deleted) stays in the form.
+    Connections {
+        target: root.accounts
+        function onSignedOut() {
+            for (const field of [signUpEmail, signUpUsername, signUpPassword]) field.text = ""
+            terms.checked = false
+        }
+    }
+
     Rectangle {
         width: parent.width
         height: 150
@@ -42,6 +51,7 @@ Rectangle {
         spacing: Style.spacing
 
         RowLayout {
+            Layout.fillWidth: true
             spacing: Style.spacing
             Logo {
                 accent: root.settings.accent
@@ -49,7 +59,12 @@ Rectangle {
                 implicitHeight: 56
             }
             Column {
+                // The rest of the row, however long the texts are: they wrap.
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
                 Text {
+                    width: parent.width
+                    wrapMode: Text.WordWrap
                     textFormat: Text.PlainText
                     text: qsTr("Create your account")
                     font.family: Style.fontFamily
@@ -58,6 +73,8 @@ Rectangle {
                     color: Style.ink
                 }
                 Text {
+                    width: parent.width
+                    wrapMode: Text.WordWrap
                     textFormat: Text.PlainText
                     text: qsTr("Keep your library in sync everywhere")
                     font.family: Style.fontFamily
@@ -70,6 +87,7 @@ Rectangle {
         Item { Layout.preferredHeight: 44 }
 
         AppField {
+            id: signUpEmail
             objectName: "txtSignUpEmail"
             Layout.fillWidth: true
             accent: root.settings.accent
@@ -78,6 +96,7 @@ Rectangle {
             onTextChanged: root.accounts.signUpEmail = text
         }
         AppField {
+            id: signUpUsername
             objectName: "txtSignUpUsername"
             Layout.fillWidth: true
             accent: root.settings.accent
@@ -85,6 +104,7 @@ Rectangle {
             onTextChanged: root.accounts.signUpUsername = text
         }
         AppField {
+            id: signUpPassword
             objectName: "ipfSignUpPwd"
             Layout.fillWidth: true
             accent: root.settings.accent
@@ -92,10 +112,13 @@ Rectangle {
             echoMode: TextInput.Password
             onTextChanged: root.accounts.signUpPassword = text
         }
-        RowLayout {
+        // The link goes below the toggle when the two do not fit on one line.
+        Flow {
             Layout.fillWidth: true
+            Layout.preferredWidth: 0  // the column's width, whatever the row would take
             spacing: 4
             AppToggle {
+                id: terms
                 objectName: "terms"
                 accent: root.settings.accent
                 text: qsTr("I accept the")
@@ -109,7 +132,6 @@ Rectangle {
                 text: qsTr("terms and conditions")
                 onClicked: root.tutorials.openTermsAndConditions()
             }
-            Item { Layout.fillWidth: true }
         }
         AppButton {
             objectName: "signUpButton"

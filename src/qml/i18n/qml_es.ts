@@ -2,6 +2,61 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="es">
 <context>
+    <name>AccountRules</name>
+    <message>
+        <source>The server cannot be reached: %1. Check your connection; the app tries again by itself.</source>
+        <translation>No se puede contactar con el servidor: %1. Comprueba tu conexión; la app lo vuelve a intentar sola.</translation>
+    </message>
+    <message>
+        <source>The sign-in was interrupted before the server answered. Try again.</source>
+        <translation>El inicio de sesión se interrumpió antes de que respondiera el servidor. Vuelve a intentarlo.</translation>
+    </message>
+    <message>
+        <source>The e-mail or the password is not right. Check both and try again, or use &quot;Forgot password&quot; to set a new password.</source>
+        <translation>El correo o la contraseña no son correctos. Compruébalos y vuelve a intentarlo, o usa «¿Olvidaste la contraseña?» para poner una nueva.</translation>
+    </message>
+    <message>
+        <source>That is not an e-mail address. Check it and try again.</source>
+        <translation>Eso no es una dirección de correo. Compruébala y vuelve a intentarlo.</translation>
+    </message>
+    <message>
+        <source>This account has been switched off. Ask the studio&apos;s administrator.</source>
+        <translation>Esta cuenta está desactivada. Pregunta al administrador del estudio.</translation>
+    </message>
+    <message>
+        <source>Too many attempts from this device. Wait a few minutes and try again.</source>
+        <translation>Demasiados intentos desde este dispositivo. Espera unos minutos y vuelve a intentarlo.</translation>
+    </message>
+    <message>
+        <source>The sign-in failed (%1).</source>
+        <translation>El inicio de sesión ha fallado (%1).</translation>
+    </message>
+    <message>
+        <source>The request was interrupted. Try again.</source>
+        <translation>La petición se interrumpió. Vuelve a intentarlo.</translation>
+    </message>
+    <message>
+        <source>No e-mail was sent (%1).</source>
+        <translation>No se ha enviado ningún correo (%1).</translation>
+    </message>
+    <message>
+        <source>Your session has ended. Sign in again, then send the e-mail.</source>
+        <translation>Tu sesión ha terminado. Vuelve a iniciar sesión y luego envía el correo.</translation>
+    </message>
+    <message>
+        <source> and </source>
+        <translation> y </translation>
+    </message>
+    <message>
+        <source>, </source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>Type %1. Spaces alone do not count.</source>
+        <translation>Escribe %1. Los espacios solos no cuentan.</translation>
+    </message>
+</context>
+<context>
     <name>AddScriptPanel</name>
     <message>
         <source>Script from Maya</source>
@@ -42,6 +97,10 @@
     <message>
         <source>Add to library</source>
         <translation>Añadir a la biblioteca</translation>
+    </message>
+    <message>
+        <source>Code</source>
+        <translation>Código</translation>
     </message>
 </context>
 <context>
@@ -247,10 +306,6 @@
         <translation>Dirección</translation>
     </message>
     <message>
-        <source>Address, e.g. 192.168.1.20 or maya-pc.local</source>
-        <translation>Dirección, p. ej. 192.168.1.20 o maya-pc.local</translation>
-    </message>
-    <message>
         <source>Port</source>
         <translation>Puerto</translation>
     </message>
@@ -265,6 +320,14 @@
     <message>
         <source>Connect</source>
         <translation>Conectar</translation>
+    </message>
+    <message>
+        <source>e.g. localhost or 192.168.1.20</source>
+        <translation>p. ej. localhost o 192.168.1.20</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>Desconectar</translation>
     </message>
 </context>
 <context>
@@ -311,6 +374,53 @@
     <message>
         <source>Getting the duel ready…</source>
         <translation>Preparando el duelo…</translation>
+    </message>
+</context>
+<context>
+    <name>ImportPanel</name>
+    <message>
+        <source>Import scripts</source>
+        <translation>Importar scripts</translation>
+    </message>
+    <message>
+        <source>Up one folder</source>
+        <translation>Subir una carpeta</translation>
+    </message>
+    <message>
+        <source>Maya scripts</source>
+        <translation>Scripts de Maya</translation>
+    </message>
+    <message>
+        <source>Home</source>
+        <translation>Inicio</translation>
+    </message>
+    <message>
+        <source>Showing folders and Maya scripts (.py and .mel files). Tap a folder to open it; tick the files to add.</source>
+        <translation>Se muestran carpetas y scripts de Maya (archivos .py y .mel). Toca una carpeta para abrirla; marca los archivos que quieras añadir.</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Carpeta</translation>
+    </message>
+    <message>
+        <source>No folder and no Maya script here.</source>
+        <translation>Aquí no hay carpetas ni scripts de Maya.</translation>
+    </message>
+    <message>
+        <source>Add %1 ticked</source>
+        <translation>Añadir los %1 marcados</translation>
+    </message>
+    <message>
+        <source>Add ticked</source>
+        <translation>Añadir los marcados</translation>
+    </message>
+    <message>
+        <source>Add the whole folder</source>
+        <translation>Añadir toda la carpeta</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
     </message>
 </context>
 <context>
@@ -422,25 +532,13 @@
         <source>scripts</source>
         <translation>scripts</translation>
     </message>
+    <message>
+        <source>Place %1</source>
+        <translation>Lugar %1</translation>
+    </message>
 </context>
 <context>
     <name>LibraryPanels</name>
-    <message>
-        <source>Import a script</source>
-        <translation>Importar un script</translation>
-    </message>
-    <message>
-        <source>Maya scripts (*.py *.mel)</source>
-        <translation>Scripts de Maya (*.py *.mel)</translation>
-    </message>
-    <message>
-        <source>All files (*)</source>
-        <translation>Todos los archivos (*)</translation>
-    </message>
-    <message>
-        <source>Drop a .py or .mel file to add it</source>
-        <translation>Suelta un archivo .py o .mel para añadirlo</translation>
-    </message>
     <message>
         <source>Library menu</source>
         <translation>Menú de la biblioteca</translation>
@@ -448,10 +546,6 @@
     <message>
         <source>New script</source>
         <translation>Script nuevo</translation>
-    </message>
-    <message>
-        <source>Import file…</source>
-        <translation>Importar archivo…</translation>
     </message>
     <message>
         <source>New category</source>
@@ -537,6 +631,34 @@
         <source>Close</source>
         <translation>Cerrar</translation>
     </message>
+    <message>
+        <source>Drop .py or .mel files, or a folder, to add them</source>
+        <translation>Suelta archivos .py o .mel, o una carpeta, para añadirlos</translation>
+    </message>
+    <message>
+        <source>Import files…</source>
+        <translation>Importar archivos…</translation>
+    </message>
+    <message>
+        <source>Restore the default scripts?</source>
+        <translation>¿Restaurar los scripts predeterminados?</translation>
+    </message>
+    <message>
+        <source>The default set is copied into your library again: its scripts come back as they were shipped, over any default script of the same name. Your own scripts stay as they are.</source>
+        <translation>El conjunto predeterminado se copia de nuevo en tu biblioteca: sus scripts vuelven tal como venían, sobre cualquier script predeterminado del mismo nombre. Tus propios scripts se quedan como están.</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Restaurar</translation>
+    </message>
+    <message>
+        <source>View and copy…</source>
+        <translation>Ver y copiar…</translation>
+    </message>
+    <message>
+        <source>Put on the quick row</source>
+        <translation>Poner en la fila rápida</translation>
+    </message>
 </context>
 <context>
     <name>LoadingCover</name>
@@ -594,10 +716,6 @@
         <translation>Columnas</translation>
     </message>
     <message>
-        <source>Search scripts (Ctrl+F)</source>
-        <translation>Buscar scripts (Ctrl+F)</translation>
-    </message>
-    <message>
         <source>Primeset</source>
         <translation>Primeset</translation>
     </message>
@@ -618,10 +736,6 @@
         <translation>Maya</translation>
     </message>
     <message>
-        <source>Top 50</source>
-        <translation>Top 50</translation>
-    </message>
-    <message>
         <source>Jobs</source>
         <translation>Empleo</translation>
     </message>
@@ -632,6 +746,38 @@
     <message>
         <source>Scene</source>
         <translation>Escena</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Ayuda</translation>
+    </message>
+    <message>
+        <source>%1 fit here</source>
+        <translation>Caben %1 aquí</translation>
+    </message>
+    <message>
+        <source>Search all scripts (Ctrl+F)</source>
+        <translation>Buscar en todos los scripts (Ctrl+F)</translation>
+    </message>
+    <message>
+        <source>Search all scripts</source>
+        <translation>Buscar en todos los scripts</translation>
+    </message>
+    <message>
+        <source>Maya windows and your scripts</source>
+        <translation>Ventanas de Maya y tus scripts</translation>
+    </message>
+    <message>
+        <source>Run %1</source>
+        <translation>Ejecutar %1</translation>
+    </message>
+    <message>
+        <source>%1; hold to take it off the row</source>
+        <translation>%1; mantén pulsado para quitarlo de la fila</translation>
+    </message>
+    <message>
+        <source>Leaderboard</source>
+        <translation>Clasificación</translation>
     </message>
 </context>
 <context>
@@ -654,6 +800,10 @@
     <message>
         <source>Close</source>
         <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>De</translation>
     </message>
 </context>
 <context>
@@ -797,6 +947,13 @@
     <message>
         <source>Cancel</source>
         <translation>Cancelar</translation>
+    </message>
+</context>
+<context>
+    <name>ProfileScriptRow</name>
+    <message>
+        <source>Changed since you last ran it</source>
+        <translation>Ha cambiado desde la última vez que lo ejecutaste</translation>
     </message>
 </context>
 <context>
@@ -971,6 +1128,45 @@
     </message>
 </context>
 <context>
+    <name>ScriptPreviewPanel</name>
+    <message>
+        <source>Run %1&apos;s script?</source>
+        <translation>¿Ejecutar el script de %1?</translation>
+    </message>
+    <message>
+        <source>%1 · %2 · by %3 (%4)</source>
+        <translation>%1 · %2 · de %3 (%4)</translation>
+    </message>
+    <message>
+        <source>This script changed since you last ran it.</source>
+        <translation>Este script ha cambiado desde la última vez que lo ejecutaste.</translation>
+    </message>
+    <message>
+        <source>This code reaches outside Maya (a hint, not a guarantee):</source>
+        <translation>Este código llega fuera de Maya (una pista, no una garantía):</translation>
+    </message>
+    <message>
+        <source>The script&apos;s code</source>
+        <translation>El código del script</translation>
+    </message>
+    <message>
+        <source>Always run %1&apos;s scripts without asking</source>
+        <translation>Ejecutar siempre los scripts de %1 sin preguntar</translation>
+    </message>
+    <message>
+        <source>Checking…</source>
+        <translation>Comprobando…</translation>
+    </message>
+    <message>
+        <source>Run this code</source>
+        <translation>Ejecutar este código</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+</context>
+<context>
     <name>ScriptPublicDescriptionPanel</name>
     <message>
         <source>Runs:</source>
@@ -1023,20 +1219,12 @@
         <translation>Buzón</translation>
     </message>
     <message>
-        <source>Top</source>
-        <translation>Top</translation>
-    </message>
-    <message>
         <source>Jobs</source>
         <translation>Empleo</translation>
     </message>
     <message>
         <source>Social</source>
         <translation>Social</translation>
-    </message>
-    <message>
-        <source>About</source>
-        <translation>Acerca de</translation>
     </message>
     <message>
         <source>Your profile</source>
@@ -1203,22 +1391,6 @@
         <translation>Cerrar sesión</translation>
     </message>
     <message>
-        <source>Top players</source>
-        <translation>Mejores jugadores</translation>
-    </message>
-    <message>
-        <source>Jobs board</source>
-        <translation>Tablón de empleo</translation>
-    </message>
-    <message>
-        <source>Players you follow</source>
-        <translation>Jugadores que sigues</translation>
-    </message>
-    <message>
-        <source>About Quorin</source>
-        <translation>Acerca de Quorin</translation>
-    </message>
-    <message>
         <source>Quorin keeps your Maya scripts in one library and runs them in Maya with a tap or a spoken phrase. Share your public scripts, follow other artists and climb the leaderboard.</source>
         <translation>Quorin guarda tus scripts de Maya en una biblioteca y los ejecuta en Maya con un toque o una frase hablada. Comparte tus scripts públicos, sigue a otros artistas y sube en la clasificación.</translation>
     </message>
@@ -1249,6 +1421,66 @@
     <message>
         <source>Edit avatar</source>
         <translation>Editar el avatar</translation>
+    </message>
+    <message>
+        <source>%1 is verified.</source>
+        <translation>%1 está verificada.</translation>
+    </message>
+    <message>
+        <source>%1 is not verified yet.</source>
+        <translation>%1 aún no está verificada.</translation>
+    </message>
+    <message>
+        <source>Certificate authority file, for a studio server with its own certificates (used from the next start)</source>
+        <translation>Archivo de la autoridad de certificación, para un servidor de estudio con sus propios certificados (se usa desde el próximo inicio)</translation>
+    </message>
+    <message>
+        <source>/path/to/studio-ca.pem</source>
+        <translation>/ruta/a/ca-del-estudio.pem</translation>
+    </message>
+    <message>
+        <source>Certificate authority file</source>
+        <translation>Archivo de la autoridad de certificación</translation>
+    </message>
+    <message>
+        <source>Leaderboard</source>
+        <translation>Clasificación</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Ayuda</translation>
+    </message>
+    <message>
+        <source>Social: the players you follow</source>
+        <translation>Social: los jugadores que sigues</translation>
+    </message>
+    <message>
+        <source>Show the welcome tour again</source>
+        <translation>Ver otra vez el recorrido de bienvenida</translation>
+    </message>
+    <message>
+        <source>• Connect: the Maya button at the bottom links the app to Maya&apos;s command port.</source>
+        <translation>• Conectar: el botón Maya de abajo enlaza la app con el puerto de comandos de Maya.</translation>
+    </message>
+    <message>
+        <source>• Run: tap a script&apos;s name or icon; its menu (⋮) shows its details and code.</source>
+        <translation>• Ejecutar: toca el nombre o el icono de un script; su menú (⋮) muestra sus detalles y su código.</translation>
+    </message>
+    <message>
+        <source>• Add: the + button makes a script, imports files or makes a category; Maya can send scripts too.</source>
+        <translation>• Añadir: el botón + crea un script, importa archivos o crea una categoría; Maya también puede enviar scripts.</translation>
+    </message>
+    <message>
+        <source>• Search: type in the field above the scripts to look through every category.</source>
+        <translation>• Buscar: escribe en el campo sobre los scripts para buscar en todas las categorías.</translation>
+    </message>
+    <message>
+        <source>Other players&apos; scripts</source>
+        <translation>Scripts de otros jugadores</translation>
+    </message>
+    <message>
+        <source>Your sign-in is kept in %1 on this device.</source>
+        <translation>Tu inicio de sesión se guarda en %1 en este dispositivo.</translation>
     </message>
 </context>
 <context>
@@ -1336,20 +1568,20 @@
 <context>
     <name>SocialTab</name>
     <message>
-        <source>You don&apos;t follow anyone yet. Open a player from the leaderboard (the Top tab), or type a player&apos;s id below, and tap Follow on their profile.</source>
-        <translation>Todavía no sigues a nadie. Abre un jugador desde la clasificación (la pestaña Top) o escribe abajo el id de un jugador, y toca Seguir en su perfil.</translation>
-    </message>
-    <message>
         <source>Find a player</source>
         <translation>Buscar un jugador</translation>
     </message>
     <message>
-        <source>Player id, as their profile shows it</source>
-        <translation>Id del jugador, tal como lo muestra su perfil</translation>
+        <source>You don&apos;t follow anyone yet. Open a player from the leaderboard, or find one by name below, and tap Follow on their profile.</source>
+        <translation>Todavía no sigues a nadie. Abre un jugador desde la clasificación, o busca uno por su nombre abajo, y toca Seguir en su perfil.</translation>
     </message>
     <message>
-        <source>Open profile</source>
-        <translation>Abrir el perfil</translation>
+        <source>Name, or the id their profile shows</source>
+        <translation>Nombre, o el id que muestra su perfil</translation>
+    </message>
+    <message>
+        <source>Find</source>
+        <translation>Buscar</translation>
     </message>
 </context>
 <context>
@@ -1361,6 +1593,13 @@
     <message>
         <source>The players you follow. Tap one to open their profile and public scripts.</source>
         <translation>Los jugadores que sigues. Toca uno para abrir su perfil y sus scripts públicos.</translation>
+    </message>
+</context>
+<context>
+    <name>TourDrawing</name>
+    <message>
+        <source>Maya :8888</source>
+        <translation>Maya :8888</translation>
     </message>
 </context>
 <context>
@@ -1383,6 +1622,25 @@
     <message>
         <source>The top players by score. Running scripts, likes and duels raise your score.</source>
         <translation>Los mejores jugadores por puntos. Ejecutar scripts, los me gusta y los duelos suben tu puntuación.</translation>
+    </message>
+</context>
+<context>
+    <name>TrustedOwners</name>
+    <message>
+        <source>Other players&apos; scripts show their code before they run.</source>
+        <translation>Los scripts de otros jugadores muestran su código antes de ejecutarse.</translation>
+    </message>
+    <message>
+        <source>These players&apos; scripts run without showing their code first:</source>
+        <translation>Los scripts de estos jugadores se ejecutan sin mostrar antes su código:</translation>
+    </message>
+    <message>
+        <source>Ask again</source>
+        <translation>Volver a preguntar</translation>
+    </message>
+    <message>
+        <source>Ask again before running %1&apos;s scripts</source>
+        <translation>Volver a preguntar antes de ejecutar los scripts de %1</translation>
     </message>
 </context>
 <context>
@@ -1486,6 +1744,26 @@
         <source>Run</source>
         <translation>Ejecutar</translation>
     </message>
+    <message>
+        <source>Heard: “%1”</source>
+        <translation>Oído: «%1»</translation>
+    </message>
+    <message>
+        <source>Runs: %1</source>
+        <translation>Ejecuta: %1</translation>
+    </message>
+    <message>
+        <source>No script name contains it.</source>
+        <translation>Ningún nombre de script lo contiene.</translation>
+    </message>
+    <message>
+        <source>Result: %1</source>
+        <translation>Resultado: %1</translation>
+    </message>
+    <message>
+        <source>Result: waiting for Maya…</source>
+        <translation>Resultado: esperando a Maya…</translation>
+    </message>
 </context>
 <context>
     <name>quorin::Accounts</name>
@@ -1575,6 +1853,62 @@
         <source>Password updated successfully.</source>
         <translation>Contraseña actualizada correctamente.</translation>
     </message>
+    <message>
+        <source>your e-mail address</source>
+        <translation>tu dirección de correo</translation>
+    </message>
+    <message>
+        <source>your password</source>
+        <translation>tu contraseña</translation>
+    </message>
+    <message>
+        <source>it has not answered since the app started</source>
+        <translation>no ha respondido desde que se abrió la app</translation>
+    </message>
+    <message>
+        <source>a password</source>
+        <translation>una contraseña</translation>
+    </message>
+    <message>
+        <source>a user name</source>
+        <translation>un nombre de usuario</translation>
+    </message>
+    <message>
+        <source>Type the e-mail address of your account; the link to set a new password goes there.</source>
+        <translation>Escribe la dirección de correo de tu cuenta; allí llegará el enlace para poner una contraseña nueva.</translation>
+    </message>
+    <message>
+        <source>The password reset e-mail was not sent.</source>
+        <translation>No se ha enviado el correo para restablecer la contraseña.</translation>
+    </message>
+    <message>
+        <source>The new password and its confirmation differ (letter case counts). Type the same new password in both fields.</source>
+        <translation>La contraseña nueva y su confirmación no coinciden (las mayúsculas cuentan). Escribe la misma contraseña nueva en los dos campos.</translation>
+    </message>
+    <message>
+        <source>Verification e-mail sent.</source>
+        <translation>Correo de verificación enviado.</translation>
+    </message>
+    <message>
+        <source>It went to %1. Open the link in it to verify the address; the settings show it as verified after your next sign-in.</source>
+        <translation>Se ha enviado a %1. Abre el enlace que contiene para verificar la dirección; los ajustes la mostrarán verificada tras tu próximo inicio de sesión.</translation>
+    </message>
+    <message>
+        <source>The verification e-mail was not sent.</source>
+        <translation>No se ha enviado el correo de verificación.</translation>
+    </message>
+    <message>
+        <source>the system keychain</source>
+        <translation>el llavero del sistema</translation>
+    </message>
+    <message>
+        <source>an encrypted file in the app&apos;s folder</source>
+        <translation>un archivo cifrado en la carpeta de la app</translation>
+    </message>
+    <message>
+        <source>this device&apos;s credential store</source>
+        <translation>el almacén de credenciales de este dispositivo</translation>
+    </message>
 </context>
 <context>
     <name>quorin::Client</name>
@@ -1633,10 +1967,100 @@
     </message>
 </context>
 <context>
+    <name>quorin::Library</name>
+    <message>
+        <source>“%1” is the name of the maker&apos;s set. Please choose another name.</source>
+        <translation>«%1» es el nombre del conjunto del creador. Elige otro nombre.</translation>
+    </message>
+    <message>
+        <source>You have a category named “%1” already. Please choose another name.</source>
+        <translation>Ya tienes una categoría llamada «%1». Elige otro nombre.</translation>
+    </message>
+    <message>
+        <source>Quick row</source>
+        <translation>Fila rápida</translation>
+    </message>
+    <message>
+        <source>The quick row holds %1 scripts at most; take one off first.</source>
+        <translation>La fila rápida admite %1 scripts como máximo; quita uno primero.</translation>
+    </message>
+    <message>
+        <source>%1: only a file on this computer can be added</source>
+        <translation>%1: solo se puede añadir un archivo de este ordenador</translation>
+    </message>
+    <message>
+        <source>%1 holds no .py or .mel file</source>
+        <translation>%1 no contiene ningún archivo .py o .mel</translation>
+    </message>
+    <message>
+        <source>%1: %2 scripts wait to be added already; add or cancel those first</source>
+        <translation>%1: ya hay %2 scripts esperando a añadirse; añádelos o cancélalos primero</translation>
+    </message>
+    <message>
+        <source>Added to review, one after the other (%1): %2.</source>
+        <translation>Añadidos para revisar, uno tras otro (%1): %2.</translation>
+    </message>
+    <message>
+        <source>No script was added.</source>
+        <translation>No se ha añadido ningún script.</translation>
+    </message>
+    <message>
+        <source>Refused (%1):</source>
+        <translation>Rechazados (%1):</translation>
+    </message>
+    <message>
+        <source>Import scripts</source>
+        <translation>Importar scripts</translation>
+    </message>
+    <message>
+        <source>Copy a starter script</source>
+        <translation>Copiar un script inicial</translation>
+    </message>
+    <message>
+        <source>The code of “%1” cannot be read; try again once the library has reloaded.</source>
+        <translation>No se puede leer el código de «%1»; vuelve a intentarlo cuando la biblioteca se haya recargado.</translation>
+    </message>
+    <message>
+        <source>%1 · default set</source>
+        <translation>%1 · conjunto predeterminado</translation>
+    </message>
+    <message>
+        <source>Maker&apos;s set</source>
+        <translation>Conjunto del creador</translation>
+    </message>
+    <message>
+        <source>No script has “%1” in its name or its description.</source>
+        <translation>Ningún script tiene «%1» en su nombre o su descripción.</translation>
+    </message>
+</context>
+<context>
     <name>quorin::MayaLink</name>
+    <message>
+        <source>Not connected to Maya at %1:%2; trying again by itself</source>
+        <translation>Sin conexión con Maya en %1:%2; se vuelve a intentar sola</translation>
+    </message>
     <message>
         <source>The run was not counted: %1</source>
         <translation>Esta ejecución no se ha contado: %1</translation>
+    </message>
+</context>
+<context>
+    <name>quorin::PlayersBoard</name>
+    <message>
+        <source>The players could not be searched: %1</source>
+        <translation>No se ha podido buscar a los jugadores: %1</translation>
+    </message>
+    <message>
+        <source>No player&apos;s name begins with “%1”.</source>
+        <translation>El nombre de ningún jugador empieza por «%1».</translation>
+    </message>
+    <message>
+        <source>One player&apos;s name begins with “%1”:</source>
+        <translation>El nombre de un jugador empieza por «%1»:</translation>
+    </message>
+    <message>
+        <source>%1 players&apos; names begin with “%2”:</source>
+        <translation>Los nombres de %1 jugadores empiezan por «%2»:</translation>
     </message>
 </context>
 <context>
@@ -1727,6 +2151,24 @@
     <message>
         <source>Select %1 objects</source>
         <translation>Seleccionar %1 objetos</translation>
+    </message>
+</context>
+<context>
+    <name>quorin::ScriptPreview</name>
+    <message>
+        <source>&apos;%1&apos; can no longer be read, so it did not run.</source>
+        <translation>«%1» ya no se puede leer, así que no se ha ejecutado.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; changed after you looked at it, so it did not run. Its new code is shown now: look at it before you run it.</source>
+        <translation>«%1» cambió después de que lo miraras, así que no se ha ejecutado. Ahora se muestra su código nuevo: míralo antes de ejecutarlo.</translation>
+    </message>
+</context>
+<context>
+    <name>quorin::VoiceCommands</name>
+    <message>
+        <source>%1 in %2</source>
+        <translation>%1 en %2</translation>
     </message>
 </context>
 </TS>

@@ -3,10 +3,9 @@ import QtQuick
 import Quorin
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import QtQuick.Dialogs
 
 // The script library's panels over the main screen: the library menu (new category, delete
-// category, new script, import a file, restore the default scripts), the file dialog and the
+// category, new script, import files, restore the default scripts), the import panel and the
 // drop target for script files, the add- and delete-category panels, the script menu with its
 // close cover, the delete and move confirmations, the script details and the backdrop of the
 // demo-reel player. Which panel is open, and what it is about, are the library's properties.
@@ -71,16 +70,8 @@ Item {
         background: Rectangle { color: entry.down ? "#ecebe5" : "transparent"; radius: 8 }
     }
 
-    // ---- Script files: the platform's file dialog, and files dropped onto the window
-    FileDialog {
-        id: importDialog
-        objectName: "ImportFileDialog"
-        title: qsTr("Import a script")
-        // The panels are made before they join the window; the dialog needs it to open.
-        parentWindow: root.Window.window
-        nameFilters: [qsTr("Maya scripts (*.py *.mel)"), qsTr("All files (*)")]
-        onAccepted: root.library.importScriptFile(selectedFile)
-    }
+    // ---- Script files: the import panel (at the end, over the others), and files dropped
+    // onto the window
     DropArea {
         id: drop
         objectName: "ScriptDropArea"
@@ -89,7 +80,7 @@ Item {
         onDropped: (event) => {
             if (event.hasUrls && event.urls.length > 0) {
                 event.accept(Qt.CopyAction)
-                root.library.importScriptFile(event.urls[0])
+                root.library.importScriptFiles(event.urls)
             }
         }
         Rectangle {
@@ -103,7 +94,10 @@ Item {
             Text {
                 textFormat: Text.PlainText
                 anchors.centerIn: parent
-                text: qsTr("Drop a .py or .mel file to add it")
+                text: qsTr("Drop .py or .mel files, or a folder, to add them")
+                width: parent.width - 40
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
                 font.family: Style.fontFamily
                 font.pixelSize: Style.fontTitle
                 font.bold: true
@@ -166,8 +160,8 @@ Item {
             }
             MenuEntry {
                 objectName: "ImportScriptMenuButton"
-                label: qsTr("Import file…")
-                onClicked: { libraryMenu.visible = false; importDialog.open() }
+                label: qsTr("Import files…")
+                onClicked: { libraryMenu.visible = false; root.library.openImportPanel() }
             }
             MenuEntry {
                 objectName: "AddCategoryMenuButton"
@@ -182,7 +176,7 @@ Item {
             MenuEntry {
                 objectName: "RefreshDefaultScriptsButton"
                 label: qsTr("Restore default scripts")
-                onClicked: { libraryMenu.visible = false; root.library.refreshDefaultScripts() }
+                onClicked: { libraryMenu.visible = false; root.library.openRestoreDefaultsPanel() }
             }
         }
     }
@@ -239,6 +233,8 @@ Item {
             id: deleteChoice
             objectName: "deleteCategoryName"
             model: root.library.categoryNames
+            // The listed category is chosen when the panel opens.
+            currentIndex: Math.max(0, model.indexOf(root.library.deleteCategoryChoice))
             onCurrentTextChanged: root.library.deleteCategoryChoice = currentText
         }
         RowLayout {
@@ -257,6 +253,39 @@ Item {
                 link: true
                 accent: root.settings.accent
                 onClicked: root.library.closeDeleteCategoryPanel()
+            }
+        }
+    }
+
+    // ---- Restoring the default scripts asks first
+    ModalCard {
+        objectName: "RestoreDefaultsPanel"
+        visible: root.library.openPanel === "restoreDefaults"
+        cancelButton: restoreCancelButton
+        accent: root.settings.accent
+        Title { text: qsTr("Restore the default scripts?"); textFormat: Text.PlainText }
+        Note {
+            text: qsTr("The default set is copied into your library again: its scripts come back as they were shipped, over any default script of the same name. Your own scripts stay as they are.")
+            textFormat: Text.PlainText
+        }
+        RowLayout {
+            width: parent.width
+            AppButton {
+                objectName: "RestoreDefaultsOkButton"
+                Layout.fillWidth: true
+                text: qsTr("Restore")
+                Accessible.name: text
+                accent: root.settings.accent
+                onClicked: root.library.refreshDefaultScripts()
+            }
+            AppButton {
+                id: restoreCancelButton
+                objectName: "RestoreDefaultsCancelButton"
+                text: qsTr("Cancel")
+                Accessible.name: text
+                link: true
+                accent: root.settings.accent
+                onClicked: root.library.closeRestoreDefaultsPanel()
             }
         }
     }
@@ -304,11 +333,24 @@ Item {
                 enabled: scriptMenu.script.user === "custom"  // built-in code stays as it is
                 onClicked: root.library.openEditCodePanel(scriptMenu.script.name)
             }
+            // A starter script's code is read in a new draft, which saves it as one's own.
+            MenuEntry {
+                objectName: "ScriptCopyButton"
+                label: qsTr("View and copy…")
+                visible: scriptMenu.script.user === "locked"
+                height: visible ? 44 : 0
+                onClicked: root.library.openCopyPanel(scriptMenu.script.name)
+            }
             MenuEntry {
                 objectName: "ScriptMoveButton"
                 label: qsTr("Move to…")
                 enabled: scriptMenu.script.user !== "locked"
                 onClicked: root.library.showMoveScriptPanel(scriptMenu.script.name)
+            }
+            MenuEntry {
+                objectName: "ScriptQuickRowButton"
+                label: qsTr("Put on the quick row")
+                onClicked: root.library.addQuickScript(scriptMenu.script.name)
             }
             MenuEntry {
                 objectName: "ScriptDeleteButton"
@@ -502,5 +544,10 @@ Item {
             anchors.fill: parent
             library: root.library
         }
+    }
+
+    ImportPanel {
+        library: root.library
+        settings: root.settings
     }
 }

@@ -11,6 +11,8 @@ Rectangle {
     objectName: "NewScriptTemplate"
     property alias icon: iconImage.source
     property alias name: nameText.text
+    // Where the script lives, on a search hit's row (empty: not shown).
+    property string place
     property bool selected: false
     signal run()
     signal menu(Item anchor)
@@ -40,6 +42,9 @@ Rectangle {
                     anchors.fill: parent
                     anchors.margins: 4
                     fillMode: Image.PreserveAspectFit
+                    // Decoded at the size drawn, never at the file's own (an icon of another
+                    // player's may declare any size).
+                    sourceSize: Qt.size(92, 92)
                     source: "images/script.svg"
                 }
             }
@@ -50,17 +55,38 @@ Rectangle {
             onClicked: root.run()
             Layout.fillWidth: true
             Layout.fillHeight: true
-            contentItem: Text {
-                id: nameText
-                objectName: "NameText"
-                textFormat: Text.PlainText
-                verticalAlignment: Text.AlignVCenter
-                elide: Text.ElideRight
-                maximumLineCount: 2
-                wrapMode: Text.Wrap
-                font.family: Style.fontFamily
-                font.pixelSize: Style.fontBody
-                color: Style.ink
+            contentItem: Item {
+                // The texts centred in the row's height.
+                Column {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width
+                    spacing: 1
+                    Text {
+                        id: nameText
+                        objectName: "NameText"
+                        width: parent.width
+                        textFormat: Text.PlainText
+                        // Two lines (one above a place), broken between words where it can, the
+                        // rest elided.
+                        elide: Text.ElideRight
+                        maximumLineCount: root.place === "" ? 2 : 1
+                        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                        font.family: Style.fontFamily
+                        font.pixelSize: Style.fontBody
+                        color: Style.ink
+                    }
+                    Text {
+                        objectName: "PlaceText"
+                        width: parent.width
+                        visible: root.place !== ""
+                        text: root.place
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.family: Style.fontFamily
+                        font.pixelSize: Style.fontSmall
+                        color: Style.inkSoft
+                    }
+                }
             }
         }
         AbstractButton {

@@ -36,6 +36,7 @@ ModalCard {
                 anchors.fill: parent
                 anchors.margins: 6
                 fillMode: Image.PreserveAspectFit
+                sourceSize: Qt.size(128, 128)
                 source: root.draft && root.draft.iconUrl.toString() !== "" ? root.draft.iconUrl : "images/script.svg"
             }
         }
@@ -124,25 +125,65 @@ ModalCard {
             font.pixelSize: Style.fontBody
         }
     }
-    ScrollView {
-        visible: root.editing
+    // The code, in a monospace font with its line numbers; read-only for a script from Maya.
+    // In Python, Tab indents with four spaces.
+    Rectangle {
         width: parent.width
-        height: 150
-        TextArea {
-            id: codeText
-            objectName: "ScriptCodeText"
-            textFormat: TextEdit.PlainText
-            placeholderText: qsTr("The script's code")
-            text: root.draft ? root.draft.command : ""
-            onTextChanged: {
-                if (root.draft && root.draft.command !== text) root.draft.command = text
-                root.edited()
+        height: 160
+        radius: 12
+        color: "#ffffff"
+        border.color: Style.surfaceLine
+        clip: true
+        ScrollView {
+            id: codeScroll
+            anchors.fill: parent
+            anchors.margins: 1
+            Row {
+                width: codeScroll.availableWidth
+                Column {
+                    objectName: "ScriptCodeLineNumbers"
+                    topPadding: codeText.topPadding
+                    width: 34
+                    Repeater {
+                        model: codeText.lineCount
+                        Text {
+                            required property int index
+                            width: 28
+                            horizontalAlignment: Text.AlignRight
+                            text: index + 1
+                            textFormat: Text.PlainText
+                            font: codeText.font
+                            color: Style.inkSoft
+                            opacity: 0.7
+                        }
+                    }
+                }
+                TextArea {
+                    id: codeText
+                    objectName: "ScriptCodeText"
+                    width: parent.width - 34
+                    readOnly: !root.editing
+                    placeholderText: qsTr("The script's code")
+                    Accessible.name: qsTr("Code")
+                    text: root.draft ? root.draft.command : ""
+                    textFormat: TextEdit.PlainText
+                    onTextChanged: {
+                        if (root.editing && root.draft && root.draft.command !== text) root.draft.command = text
+                        root.edited()
+                    }
+                    Keys.onTabPressed: (event) => {
+                        if (readOnly || languageChoice.currentText !== "python") { event.accepted = false; return }
+                        insert(cursorPosition, "    ")
+                        event.accepted = true
+                    }
+                    font.family: "DejaVu Sans Mono"
+                    font.pixelSize: Style.fontSmall
+                    wrapMode: TextEdit.NoWrap
+                    color: Style.ink
+                    selectByMouse: true
+                    background: null
+                }
             }
-            font.family: "DejaVu Sans Mono"
-            font.pixelSize: Style.fontSmall
-            color: Style.ink
-            selectByMouse: true
-            background: Rectangle { radius: 12; color: "#ffffff"; border.color: Style.surfaceLine }
         }
     }
     Text {

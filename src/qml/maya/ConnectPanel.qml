@@ -63,7 +63,7 @@ ModalCard {
         onTextChanged: root.maya.address = text
         Accessible.name: qsTr("Address")
         accent: root.settings.accent
-        placeholderText: qsTr("Address, e.g. 192.168.1.20 or maya-pc.local")
+        placeholderText: qsTr("e.g. localhost or 192.168.1.20")
         inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhUrlCharactersOnly
     }
     FieldLabel { text: qsTr("Port") }
@@ -100,6 +100,15 @@ ModalCard {
             text: qsTr("Close")
             Accessible.name: text
             onClicked: root.maya.closeConnectPanel()
+        }
+        AppButton {
+            objectName: "DisconnectButton"
+            Layout.fillWidth: true
+            visible: root.client.connected || root.client.connecting || root.maya.retryPending
+            accent: Style.danger
+            text: qsTr("Disconnect")
+            Accessible.name: text
+            onClicked: root.maya.disconnectFromMaya()
         }
         AppButton {
             objectName: "ConnectButton"

@@ -2,8 +2,9 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Quorin
 
-// The Maya connection on the main screen, at all times: a dot and one line (connected to an
-// address, connecting, not connected); a tap opens the connect panel. Above it, each notice
+// The Maya connection on the main screen, at all times: a dot (green only when runs can go) and
+// the whole line (connected to an address, connecting, waiting for Maya to allow this device,
+// trying again by itself, not connected); a tap opens the connect panel. Above it, each notice
 // of the Maya link (the result of a send or a run in Maya) shows for a few seconds.
 Item {
     id: root
@@ -12,21 +13,23 @@ Item {
     property color accent: "#e8b828"
 
     objectName: "MayaStatusBar"
-    implicitHeight: 34
+    implicitHeight: Math.max(34, stateText.implicitHeight + 14)
 
-    // 0 not connected, 1 connecting, 2 connected.
-    readonly property int link: root.client.connecting ? 1 : (root.client.connected ? 2 : 0)
+    // 0 not connected, 1 connecting (or connected and waiting for Maya to allow this device,
+    // or trying again), 2 runs can go.
+    readonly property int link: root.maya.ready ? 2
+        : (root.client.connecting || root.client.connected || root.maya.line !== root.client.indicator ? 1 : 0)
 
     Rectangle {
         objectName: "MayaStateButton"
         anchors.fill: parent
-        radius: height / 2
+        radius: 17
         color: Qt.rgba(1, 1, 1, stateArea.pressed ? 0.5 : 0.32)
 
         signal clicked()
         onClicked: root.maya.openConnectPanel()
         Accessible.role: Accessible.Button
-        Accessible.name: root.client.indicator
+        Accessible.name: root.maya.line
 
         Rectangle {
             id: dot
@@ -39,7 +42,7 @@ Item {
             radius: 5
             color: root.link === 2 ? "#2e9e5b" : (root.link === 1 ? "#e8a317" : "#9a4640")
             SequentialAnimation on opacity {
-                running: root.link === 1
+                running: root.link === 1 && root.client.connecting
                 loops: Animation.Infinite
                 alwaysRunToEnd: true
                 NumberAnimation { to: 0.25; duration: 450 }
@@ -47,6 +50,7 @@ Item {
             }
         }
         Text {
+            id: stateText
             objectName: "MayaStateText"
             textFormat: Text.PlainText
             anchors.left: dot.right
@@ -54,7 +58,9 @@ Item {
             anchors.right: action.left
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
-            text: root.client.indicator
+            text: root.maya.line
+            wrapMode: Text.Wrap
+            maximumLineCount: 3
             elide: Text.ElideRight
             font.family: Style.fontFamily
             font.pixelSize: Style.fontSmall + 1

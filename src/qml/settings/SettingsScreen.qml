@@ -70,10 +70,15 @@ Rectangle {
                     font.pixelSize: Style.fontBody + 2
                     onClicked: root.settings.closeSettings()
                 }
+                // The screen is named after the tab it shows.
                 Text {
-                    textFormat: Text.PlainText
+                    objectName: "SettingsTitle"
                     Layout.fillWidth: true
-                    text: qsTr("Settings")
+                    text: ({ innerSettingsPanel: qsTr("Profile"), messagesPanel: qsTr("Inbox"),
+                             trophiesPanel: qsTr("Leaderboard"), jobsPanel: qsTr("Jobs"),
+                             socialPanel: qsTr("Social"), aboutPanel: qsTr("Help") })[tabs.currentTab]
+                          || qsTr("Settings")
+                    textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter
                     font.family: Style.fontFamily
                     font.pixelSize: Style.fontTitle
@@ -97,10 +102,10 @@ Rectangle {
                     model: [
                         ["InnerSettingsTabButton", qsTr("Profile"), "innerSettingsPanel", "openInnerSettings"],
                         ["MessagesTabButton", qsTr("Inbox"), "messagesPanel", "openMessageSettings"],
-                        ["TrophiesTabButton", qsTr("Top"), "trophiesPanel", "openTrophiesSettings"],
+                        ["TrophiesTabButton", qsTr("Leaderboard"), "trophiesPanel", "openTrophiesSettings"],
                         ["JobsTabButton", qsTr("Jobs"), "jobsPanel", "openJobsSettings"],
                         ["SocialTabButton", qsTr("Social"), "socialPanel", "openSocial"],
-                        ["AboutTabButton", qsTr("About"), "aboutPanel", "openAboutSettings"]
+                        ["AboutTabButton", qsTr("Help"), "aboutPanel", "openAboutSettings"]
                     ]
                     delegate: AbstractButton {
                         id: tab
@@ -114,6 +119,9 @@ Rectangle {
                         contentItem: Text {
                             textFormat: Text.PlainText
                             text: tab.modelData[1]
+                            // A long name shrinks to its tab's width rather than being cut.
+                            fontSizeMode: Text.HorizontalFit
+                            minimumPixelSize: 8
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
                             font.family: Style.fontFamily
@@ -400,13 +408,39 @@ Rectangle {
                     }
                 }
 
+                SectionLabel { text: qsTr("Other players' scripts") }
+                TrustedOwners { preview: root.app.players.preview; settings: root.settings }
+
                 SectionLabel { text: qsTr("Account") }
+                Text {
+                    objectName: "SecretsPlaceText"
+                    textFormat: Text.PlainText
+                    width: parent.width
+                    wrapMode: Text.WordWrap
+                    text: qsTr("Your sign-in is kept in %1 on this device.").arg(root.accounts.secretsPlace)
+                    font.family: Style.fontFamily
+                    font.pixelSize: Style.fontSmall + 1
+                    color: Style.inkSoft
+                }
                 AppButton {
                     objectName: "ChangePasswordButton"
                     width: parent.width
                     accent: root.settings.accent
                     text: qsTr("Change password")
                     onClicked: root.accounts.openChangePassword()
+                }
+                Text {
+                    objectName: "EmailVerifiedText"
+                    width: parent.width
+                    textFormat: Text.PlainText
+                    wrapMode: Text.WordWrap
+                    text: root.accounts.emailVerified
+                          ? qsTr("%1 is verified.").arg(root.accounts.email)
+                          : qsTr("%1 is not verified yet.").arg(root.accounts.email)
+                    font.family: Style.fontFamily
+                    font.pixelSize: Style.fontBody
+                    color: root.accounts.emailVerified ? Style.ink : Style.inkSoft
+                    Accessible.name: text
                 }
                 AppButton {
                     objectName: "SendVerificationEmailButton"
@@ -452,6 +486,26 @@ Rectangle {
                     font.pixelSize: Style.fontSmall
                     color: Style.inkSoft
                 }
+                Text {
+                    objectName: "CaCertLabel"
+                    width: parent.width
+                    textFormat: Text.PlainText
+                    wrapMode: Text.WordWrap
+                    Accessible.name: text
+                    text: qsTr("Certificate authority file, for a studio server with its own certificates (used from the next start)")
+                    font.family: Style.fontFamily
+                    font.pixelSize: Style.fontSmall
+                    color: Style.inkSoft
+                }
+                AppField {
+                    objectName: "CaCertField"
+                    width: parent.width
+                    accent: root.settings.accent
+                    text: root.app.connection.caCertFile
+                    placeholderText: qsTr("/path/to/studio-ca.pem")
+                    Accessible.name: qsTr("Certificate authority file")
+                    onEditingFinished: root.app.connection.caCertFile = text
+                }
                 AppButton {
                     objectName: "ShowLogButton"
                     width: parent.width
@@ -482,7 +536,7 @@ Rectangle {
                 objectName: "trophiesPanel"
                 anchors.fill: parent
                 visible: tabs.currentTab === objectName
-                title: qsTr("Top players")
+                title: qsTr("Leaderboard")
                 TrophiesTab { players: root.app.players; settings: root.settings; pageHeight: trophies.height }
             }
             SettingsTab {
@@ -490,7 +544,7 @@ Rectangle {
                 objectName: "jobsPanel"
                 anchors.fill: parent
                 visible: tabs.currentTab === objectName
-                title: qsTr("Jobs board")
+                title: qsTr("Jobs")
                 JobsTab { board: root.app.jobs; settings: root.settings; atEnd: jobs.atEnd }
             }
             SettingsTab {
@@ -498,7 +552,7 @@ Rectangle {
                 objectName: "socialPanel"
                 anchors.fill: parent
                 visible: tabs.currentTab === objectName
-                title: qsTr("Players you follow")
+                title: qsTr("Social: the players you follow")
                 SocialTab { players: root.app.players; settings: root.settings }
             }
             SettingsTab {
@@ -506,9 +560,25 @@ Rectangle {
                 objectName: "aboutPanel"
                 anchors.fill: parent
                 visible: tabs.currentTab === objectName
-                title: qsTr("About Quorin")
+                title: qsTr("Help")
                 EmptyHint {
                     text: qsTr("Quorin keeps your Maya scripts in one library and runs them in Maya with a tap or a spoken phrase. Share your public scripts, follow other artists and climb the leaderboard.")
+                    textFormat: Text.PlainText
+                }
+                EmptyHint {
+                    objectName: "HelpSteps"
+                    text: [qsTr("• Connect: the Maya button at the bottom links the app to Maya's command port."),
+                           qsTr("• Run: tap a script's name or icon; its menu (⋮) shows its details and code."),
+                           qsTr("• Add: the + button makes a script, imports files or makes a category; Maya can send scripts too."),
+                           qsTr("• Search: type in the field above the scripts to look through every category.")].join("\n")
+                    textFormat: Text.PlainText
+                }
+                AppButton {
+                    objectName: "ReplayTourButton"
+                    accent: root.settings.accent
+                    text: qsTr("Show the welcome tour again")
+                    Accessible.name: text
+                    onClicked: { root.settings.closeSettings(); root.tutorials.replayBasicTutorial() }
                 }
                 AppToggle {
                     objectName: "soundButton"

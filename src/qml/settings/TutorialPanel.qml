@@ -8,6 +8,7 @@ Item {
     id: root
     objectName: "TutorialPanel"
     required property int page
+    property color accent: "#e8b828"
     signal next()
     readonly property bool dismissible: true
     function dismiss() {
@@ -41,10 +42,13 @@ Item {
             y: Style.margin
             width: card.width - 2 * Style.margin
             height: 230
-            source: "images/tutorial.svg"
-            sourceSize.width: width * 2
-            sourceSize.height: height * 2
-            fillMode: Image.PreserveAspectFit
+            // Each page draws its own subject.
+            TourDrawing {
+                objectName: "TourDrawing"
+                anchors.fill: parent
+                page: root.page
+                accent: root.accent
+            }
 
             component Page: Text {
                 textFormat: Text.StyledText
