@@ -256,7 +256,7 @@ void MayaLink::runPublicScriptText(const QString& playerId, const QString& categ
     const std::uint64_t id = m_runs->reserve(script);
     m_runs->fill(id, str(kind) + std::string(kScriptTypeSeparator), str(command));
     sendReady();
-    countPublicRun(&m_services, str(playerId), str(category), script);
+    countPublicRun(&m_services, str(playerId), str(category), script, scoreDone());
     Q_EMIT commandTextCleared();
 }
 

@@ -288,9 +288,14 @@ TEST_F(ClientTest, AFloodOfScriptsShowsOnePanelQueuesTwentyAndLogsEachRefusal) {
     app.settle(100);
     EXPECT_EQ(drafts(), Library::kMaxDrafts);
     EXPECT_EQ(Library::kMaxDrafts, 21);
+    // The add-script panels on the canvas, or in the loaders that made them there.
     int panels = 0;
-    for (QQuickItem* i : app.item("MainCanvas")->childItems())
-        if (i->objectName() == QLatin1String("AddScriptPanel") && i->isVisible()) ++panels;
+    for (QQuickItem* c : app.item("MainCanvas")->childItems()) {
+        QList<QQuickItem*> here = c->childItems();
+        here.prepend(c);
+        for (QQuickItem* i : here)
+            if (i->objectName() == QLatin1String("AddScriptPanel") && i->isVisible()) ++panels;
+    }
     EXPECT_EQ(panels, 1);
     EXPECT_EQ(panelText(draftPanel(), "nameText"), "Flood 0");
     EXPECT_EQ(refusals(), 1000 - Library::kMaxDrafts);
