@@ -61,6 +61,21 @@ Result<std::string> base64Png(const std::string& file) {
     if (bytes->compare(0, kPngSignature.size(), kPngSignature) != 0) {
         return Status::InvalidArgument(file + " is not a PNG image");
     }
+    // The header's size, read before anything else: the app shows no icon that declares more
+    // than 4096 pixels a side (a small file of huge dimensions would decode to a huge image).
+    static constexpr std::size_t kMaxSide = 4096;
+    if (bytes->size() < 24 || bytes->compare(12, 4, "IHDR") != 0)
+        return Status::InvalidArgument(file + " is not a PNG image (it has no header)");
+    auto side = [&](std::size_t at) {
+        std::size_t v = 0;
+        for (std::size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>((*bytes)[at + i]);
+        return v;
+    };
+    const std::size_t width = side(16), height = side(20);
+    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide)
+        return Status::InvalidArgument(file + " is " + std::to_string(width) + "x" +
+                                       std::to_string(height) +
+                                       " pixels; an icon may have at most 4096 a side");
     std::string out(sodium_base64_ENCODED_LEN(bytes->size(), sodium_base64_VARIANT_ORIGINAL), '\0');
     sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes->data()),
                       bytes->size(), sodium_base64_VARIANT_ORIGINAL);

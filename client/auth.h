@@ -98,6 +98,9 @@ public:
     virtual std::optional<std::string> read(const std::string& key) = 0;
     virtual Status write(const std::string& key, const std::string& secret) = 0;
     virtual Status erase(const std::string& key) = 0;
+    // Where the secrets are kept, for the settings to say: "keychain" (the platform's
+    // protected storage), "file" (the sealed file), or "" for a store that does not say.
+    virtual std::string place() const { return {}; }
 };
 
 }  // namespace quorin

@@ -66,7 +66,7 @@ Accounts::Accounts(AppServices& services, std::shared_ptr<Session> session,
       m_session(std::move(session)),
       m_notices(notices),
       m_library(library) {
-    movePlainPassword();
+    forgetStoredPasswords();
     // The toggle shows the stored choice; setting it here is no user change of the toggle.
     m_shared->rememberMeOn = m_services.preferences().getInt(PrefKey::REMEMBER_ME) == 1;
 }
@@ -120,14 +120,18 @@ void Accounts::showSignedIn(bool signedIn) {
 
 void Accounts::signInRemembered() {
     Preferences& prefs = m_services.preferences();
-    if (prefs.getInt(PrefKey::REMEMBER_ME) == 1 && prefs.getInt(PrefKey::LOGGED) == 1) {
-        const QString email = QString::fromStdString(prefs.getString(PrefKey::Email));
-        const QString pwd = QString::fromStdString(
-            m_services.credentials().read(CredentialKey::Pwd).value_or(std::string()));
-        // The remembered password is the field as it was typed; the sign-in that succeeded
-        // with it sent it trimmed, so the automatic one does the same.
-        signInWith(email, pwd.trimmed());
-    }
+    if (prefs.getInt(PrefKey::REMEMBER_ME) != 1 || prefs.getInt(PrefKey::LOGGED) != 1) return;
+    const Auth* service = auth();
+    if (service && service->currentUser()) return;  // the session came back
+    m_signInEmail = QString::fromStdString(prefs.getString(PrefKey::Email));
+    Q_EMIT formChanged();
+}
+
+QString Accounts::secretsPlace() const {
+    const std::string place = m_services.credentials().place();
+    if (place == "keychain") return tr("the system keychain");
+    if (place == "file") return tr("an encrypted file in the app's folder");
+    return tr("this device's credential store");
 }
 
 void Accounts::popupAccepted() {
@@ -142,17 +146,15 @@ void Accounts::popupAccepted() {
     }
 }
 
-void Accounts::movePlainPassword() {
+void Accounts::forgetStoredPasswords() {
     Preferences& prefs = m_services.preferences();
-    if (!prefs.hasKey(PrefKey::LegacyPwd)) return;
-    const std::string plain = prefs.getString(PrefKey::LegacyPwd);
-    // Only a password that made it into the protected store leaves the preferences.
-    if (m_services.credentials().write(CredentialKey::Pwd, plain).ok()) {
+    if (prefs.hasKey(PrefKey::LegacyPwd)) {
         prefs.deleteKey(PrefKey::LegacyPwd);
         prefs.save();
-    } else {
-        qCDebug(lcAccounts) << "the remembered password could not be moved to the credential store";
     }
+    if (m_services.credentials().read(CredentialKey::Pwd) &&
+        !m_services.credentials().erase(CredentialKey::Pwd).ok())
+        qCDebug(lcAccounts) << "a remembered password could not be erased";
 }
 
 // ---- Sign-in
@@ -167,16 +169,16 @@ void Accounts::signIn() {
                             missingFields(missing));
         return;
     }
-    // The e-mail goes as typed, the password trimmed; remember-me keeps the field as typed.
-    startSignIn(m_signInEmail, m_signInPassword.trimmed(), m_signInEmail, m_signInPassword);
+    // The e-mail goes as typed (and is remembered so), the password trimmed.
+    startSignIn(m_signInEmail, m_signInPassword.trimmed(), m_signInEmail);
 }
 
 void Accounts::signInWith(const QString& email, const QString& pwd) {
-    startSignIn(email, pwd, email, pwd);
+    startSignIn(email, pwd, email);
 }
 
-void Accounts::startSignIn(const QString& email, const QString& pwd, const QString& rememberEmail,
-                           const QString& rememberPwd) {
+void Accounts::startSignIn(const QString& email, const QString& pwd,
+                           const QString& rememberEmail) {
     m_session->writeLog("SigninAsync", "Email: " + email.toStdString());
     Auth* service = auth();
     if (!service) {
@@ -191,9 +193,8 @@ void Accounts::startSignIn(const QString& email, const QString& pwd, const QStri
         return;
     }
     auto done = [service, s = m_session, shared = m_shared, prefs = &m_services.preferences(),
-                 creds = &m_services.credentials(), notices = &m_notices,
-                 rememberEmail = rememberEmail.toStdString(),
-                 rememberPwd = rememberPwd.toStdString()](Result<User> result) {
+                 notices = &m_notices,
+                 rememberEmail = rememberEmail.toStdString()](Result<User> result) {
         constexpr const char* op = "HandleEmailSigninResult";
         s->requestSignedInRefresh();
         auto popup = [&s, notices, &result](const QString& message) {
@@ -213,9 +214,8 @@ void Accounts::startSignIn(const QString& email, const QString& pwd, const QStri
         }
         s->writeLog(op, "Email signin done.");
         if (shared->rememberMeOn.load(std::memory_order_acquire)) {
+            // The service keeps the session's refresh token; only the e-mail is kept here.
             prefs->setString(PrefKey::Email, rememberEmail);
-            if (!creds->write(CredentialKey::Pwd, rememberPwd).ok())
-                qCDebug(lcAccounts) << "the remembered password could not be stored";
             prefs->save();
         }
         const std::optional<User> user = service->currentUser();

@@ -47,6 +47,9 @@ class Accounts : public QObject, public ports::AccountSession {
     /// @brief The signed-in address and whether the server had it verified at the last sign-in.
     Q_PROPERTY(QString email READ email NOTIFY userChanged)
     Q_PROPERTY(bool emailVerified READ emailVerified NOTIFY userChanged)
+    /// @brief Where this device keeps the session's secrets, in words for the settings ("the
+    /// system keychain", "an encrypted file in the app's folder").
+    Q_PROPERTY(QString secretsPlace READ secretsPlace CONSTANT)
     /// @brief The forms' fields as typed.
     Q_PROPERTY(QString signInEmail MEMBER m_signInEmail NOTIFY formChanged)
     Q_PROPERTY(QString signInPassword MEMBER m_signInPassword NOTIFY formChanged)
@@ -91,8 +94,11 @@ public:
     // The signed-in state as the session's check found it: the sign-in screen while nobody is
     // signed in, neither account screen once someone is.
     void showSignedIn(bool signedIn);
-    // The automatic sign-in with the remembered credentials, once the service is bound.
+    // Once the service is bound: a remembered session is the service's own (its refresh
+    // token, kept in the credential store, never the password); when none came back the
+    // sign-in form starts with the remembered e-mail.
     void signInRemembered();
+    QString secretsPlace() const;
     // The popup's OK: concludes a pending password action.
     void popupAccepted();
     void signOut() override { logout(); }
@@ -153,13 +159,14 @@ private:
     // The account service once the dependency check has passed; null before and after the
     // session.
     Auth* auth() const;
-    void startSignIn(const QString& email, const QString& pwd, const QString& rememberEmail,
-                     const QString& rememberPwd);
+    void startSignIn(const QString& email, const QString& pwd, const QString& rememberEmail);
     void setPanels(bool signIn, bool signUp);
     void setShown(bool& panel, bool shown);
     void setCreating(bool on);
     void setChangePasswordError(const QString& why);
-    void movePlainPassword();
+    // Deletes a password that an earlier version remembered (in the preferences or the
+    // credential store): a session is remembered by its token now.
+    void forgetStoredPasswords();
     // Reloads the library once every write of a provisioning or copy has completed.
     class Writes;
     void copyDefaultScripts(const std::string& uid, const std::shared_ptr<Writes>& writes);

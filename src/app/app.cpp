@@ -2,6 +2,8 @@
 // and every port is pointed at the feature that provides it.
 #include "src/app/app.h"
 
+#include <QImageReader>
+
 #include "src/maya/client.h"
 #include "src/shell/authcontroller.h"
 
@@ -62,6 +64,10 @@ App::App(AppServices& services, std::unique_ptr<Scheduler> scheduler, QObject* p
     // The voice screen's line is also the shared command text that every send attempt empties.
     connect(m_maya, &MayaLink::commandTextCleared, m_voice, &VoiceCommands::clearText);
     // library
+    // No picture the app draws needs more than 64 MB decoded: a file that declares more (a
+    // script icon of absurd dimensions, as a data address or through the icon provider) is
+    // refused from its header, before anything is allocated.
+    QImageReader::setAllocationLimit(64);
     // accounts
     // The accounts, whose popups conclude a pending password action at OK and whose sign-out
     // closes the settings screen.

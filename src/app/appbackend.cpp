@@ -12,6 +12,7 @@
 #include "client/rest/restduels.h"
 #include "src/core/devicepreferences.h"
 #include "src/core/filecredentialstore.h"
+#include "src/core/secretservicecredentialstore.h"
 #include "layout/paths.h"
 #include "src/library/startersets.h"
 #include "rules/defaultrules.h"
@@ -37,6 +38,26 @@ Status loadStarterSets(TreeStore& store) {
     return store.update(*update);
 }
 
+// The secrets' store: the desktop's keychain where a session bus and a Secret Service run
+// (the secrets of a sealed file left from before move into it, and the file goes), the sealed
+// file in the private folder otherwise.
+std::shared_ptr<CredentialStore> openCredentials(const std::string& folder, bool keychain) {
+    auto file = std::make_shared<FileCredentialStore>(folder + "/private");
+    if (!keychain || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return file;
+    std::string why;
+    std::shared_ptr<CredentialStore> kept = SecretServiceCredentialStore::open(folder, &why);
+    if (!kept) {
+        qCInfo(lcBackend).noquote() << "secrets stay in the sealed file:"
+                                    << QString::fromStdString(why);
+        return file;
+    }
+    bool moved = true;
+    for (const auto& [key, secret] : file->all())
+        moved = kept->write(key, secret).ok() && moved;
+    if (moved) file->removeFiles();
+    return kept;
+}
+
 }  // namespace
 
 Result<std::unique_ptr<AppBackend>> AppBackend::open(const BackendOptions& options) {
@@ -54,7 +75,7 @@ Result<std::unique_ptr<AppBackend>> AppBackend::open(const BackendOptions& optio
     const std::string folder = options.dataFolder.toStdString();
     b->m_preferences = std::make_unique<DevicePreferences>(options.dataFolder + "/preferences.ini");
     b->m_scripts = std::make_unique<DeviceScriptStore>(options.dataFolder + "/scripts.ini");
-    b->m_credentials = std::make_shared<FileCredentialStore>(folder + "/private");
+    b->m_credentials = openCredentials(folder, options.keychain);
 
     if (!options.serverUrl.empty()) {
         b->m_embedded = false;

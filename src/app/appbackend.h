@@ -39,6 +39,8 @@ struct BackendOptions {
     std::string caCertFile;
     // Password hashing at libsodium's lowest cost, for tests that sign up many accounts.
     bool cheapPasswordHashing = false;
+    // Keep the secrets in the desktop's keychain where one runs (else in the sealed file).
+    bool keychain = true;
     // The embedded account store's clock, milliseconds since the epoch (a test that lets a
     // session grow old); the system clock when empty.
     std::function<std::int64_t()> accountClock;

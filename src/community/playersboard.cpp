@@ -117,6 +117,8 @@ QVariant PublicScriptsModel::data(const QModelIndex& index, int role) const {
         case IconUrl:
             return s->icon.empty() ? QString()
                                    : QStringLiteral("data:image/png;base64,") + q(s->icon);
+        case ChangedSinceRun:
+            return s->changedSinceRun;
         default:
             return {};
     }
@@ -130,7 +132,8 @@ QHash<int, QByteArray> PublicScriptsModel::roleNames() const {
             {PublicClicks, "publicClicks"},
             {Documentation, "documentation"},
             {Video, "video"},
-            {IconUrl, "iconUrl"}};
+            {IconUrl, "iconUrl"},
+            {ChangedSinceRun, "changedSinceRun"}};
 }
 
 // ---- PlayersBoard
@@ -144,7 +147,8 @@ PlayersBoard::PlayersBoard(Database& db, Auth& auth, Preferences& prefs,
       m_prefs(prefs),
       m_session(std::move(session)),
       m_ports(ports),
-      m_scheduler(scheduler) {}
+      m_scheduler(scheduler),
+      m_preview(db, prefs, m_session, ports) {}
 
 void PlayersBoard::setCovered(bool on) {
     if (m_covered == on) return;
@@ -395,6 +399,7 @@ void PlayersBoard::loadScripts(quint64 round, const std::string& player) {
                          b.profileRead(round);
                      } else if (round == b.m_profileRound && b.m_profileOpen) {
                          b.m_publicScripts.setRows(std::move(scripts));  // a reload
+                         b.markChangedScripts();
                      }
                  });
              });
@@ -446,6 +451,7 @@ void PlayersBoard::showLoadedProfile() {
     m_following = load.following;
     m_liked = false;
     m_publicScripts.setRows(std::move(load.scripts));
+    markChangedScripts();
     m_profileOpen = true;
     Q_EMIT profileChanged();
     checkLiked();
@@ -733,7 +739,19 @@ void PlayersBoard::followWrite(const std::string& playerId, const QString* name)
 
 void PlayersBoard::runScript(int row) {
     const PublicScript* s = m_publicScripts.at(row);
-    if (s && m_ports.runs) m_ports.runs->runPublicScript(q(s->player), q(s->category), q(s->name));
+    if (s) m_preview.request(q(s->player), q(field("username")), q(s->category), q(s->name));
+}
+
+void PlayersBoard::markChangedScripts() {
+    m_preview.findChanged(m_publicScripts.rows(), [this](const std::string& category,
+                                                         const std::string& name) {
+        const auto& rows = m_publicScripts.rows();
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].category == category && rows[i].name == name)
+                m_publicScripts.update(
+                    int(i), [](PublicScript& s) { s.changedSinceRun = true; },
+                    {PublicScriptsModel::ChangedSinceRun});
+    });
 }
 
 void PlayersBoard::openLink(const QString& name) {

@@ -22,6 +22,7 @@
 #include "client/database.h"
 #include "src/community/playersrows.h"
 #include "src/community/rowsmodel.h"
+#include "src/community/scriptpreview.h"
 #include "src/core/ports/profiles.h"
 
 namespace quorin {
@@ -80,7 +81,8 @@ public:
         PublicClicks,
         Documentation,
         Video,
-        IconUrl
+        IconUrl,
+        ChangedSinceRun
     };
     using RowsModel::RowsModel;
 
@@ -118,6 +120,8 @@ class PlayersBoard : public QObject, public ports::Profiles {
     Q_PROPERTY(bool duelsAvailable READ duelsAvailable NOTIFY profileChanged)
     /// @brief The open profile's public scripts.
     Q_PROPERTY(quorin::PublicScriptsModel* publicScripts READ publicScripts CONSTANT)
+    /// @brief The preview before another player's public script runs.
+    Q_PROPERTY(quorin::ScriptPreview* preview READ preview CONSTANT)
     /// @brief Whether the profile's one-time tutorial is shown.
     Q_PROPERTY(bool profileTutorial READ profileTutorial NOTIFY profileTutorialChanged)
     /// @brief The search box's text: the beginning of a player's name, or their id.
@@ -138,6 +142,7 @@ public:
     PlayersModel* found() { return &m_found; }
     QString foundText() const { return m_foundText; }
     PublicScriptsModel* publicScripts() { return &m_publicScripts; }
+    ScriptPreview* preview() { return &m_preview; }
     bool loading() const { return m_loading; }
     bool followedLoading() const { return m_followedLoading; }
     bool covered() const { return m_covered; }
@@ -189,7 +194,8 @@ public:
     Q_INVOKABLE void unfollow();
     /// @brief Unfollows `playerId` (a follower less, never below 0).
     Q_INVOKABLE void unfollowPlayer(const QString& playerId);
-    /// @brief Runs public script `row` of the open profile in Maya.
+    /// @brief Runs public script `row` of the open profile in Maya (another player's after
+    /// the preview, see ScriptPreview).
     Q_INVOKABLE void runScript(int row);
     /// @brief Opens the open profile's link `field` ("facebook", "twitter", "linkedin",
     /// "youtube" or "vimeo").
@@ -237,6 +243,8 @@ private:
     void loadFollowState(quint64 round, const std::string& player);
     void followWrite(const std::string& playerId, const QString* name);
     std::string field(const char* name) const;
+    // Marks the public scripts whose code changed since they last ran here.
+    void markChangedScripts();
 
     Database& m_db;
     Auth& m_auth;
@@ -251,6 +259,7 @@ private:
     QString m_foundText;
     quint64 m_searchRound = 0;  // the latest name search
     PublicScriptsModel m_publicScripts;
+    ScriptPreview m_preview;
     bool m_loading = false;
     bool m_followedLoading = false;
     bool m_covered = false;

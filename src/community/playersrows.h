@@ -35,6 +35,7 @@ struct PlayerRow {
 // One public script of a player, as their profile lists it.
 struct PublicScript {
     std::string player, category, name, description, publicClicks, documentation, video, icon;
+    bool changedSinceRun = false;  // its code is no longer what last ran on this device
 };
 
 // The public scripts in a player's small half (per category, the scripts whose "public" is

@@ -163,4 +163,24 @@ Status FileCredentialStore::erase(const std::string& key) {
     return store(all);
 }
 
+std::map<std::string, std::string> FileCredentialStore::all() {
+    std::lock_guard lock(m_mutex);
+    std::map<std::string, std::string> secrets;
+    std::error_code ec;
+    if (!std::filesystem::exists(dataFile(), ec)) return secrets;  // and makes no key
+    if (!load(secrets).ok()) secrets.clear();
+    return secrets;
+}
+
+Status FileCredentialStore::removeFiles() {
+    std::lock_guard lock(m_mutex);
+    std::error_code ec;
+    for (const auto& f : {dataFile(), keyFile()}) {
+        std::filesystem::remove(f, ec);
+        if (ec) return Status::Unavailable("cannot delete " + f.string() + ": " + ec.message());
+    }
+    m_key.clear();
+    return Status::Ok();
+}
+
 }  // namespace quorin

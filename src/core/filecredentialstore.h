@@ -24,6 +24,11 @@ public:
     std::optional<std::string> read(const std::string& key) override;
     Status write(const std::string& key, const std::string& secret) override;
     Status erase(const std::string& key) override;
+    std::string place() const override { return "file"; }
+    // Every secret of the file, for the move into a keychain; empty when it cannot be read.
+    std::map<std::string, std::string> all();
+    // Deletes the file and its key (once its secrets live elsewhere).
+    Status removeFiles();
 
     std::filesystem::path dataFile() const { return m_folder / "credentials.bin"; }
     std::filesystem::path keyFile() const { return m_folder / "credentials.key"; }

@@ -28,6 +28,8 @@ constexpr std::array kKeys = {
     PrefKeyInfo{PrefKey::Email, T::Text, std::nullopt},
     PrefKeyInfo{PrefKey::ServerCaCert, T::Text, std::nullopt},
     PrefKeyInfo{PrefKey::MayaReconnect, T::Int, std::nullopt},
+    PrefKeyInfo{PrefKey::TrustedScriptOwners, T::Text, std::nullopt},
+    PrefKeyInfo{PrefKey::PublicScriptRuns, T::Text, std::nullopt},
 };
 
 void write(Preferences& prefs, std::string_view key, const PrefValue& value) {

@@ -29,7 +29,7 @@ public:
     virtual void setInt(std::string_view key, int value) = 0;
     virtual void setString(std::string_view key, std::string_view value) = 0;
     virtual bool hasKey(std::string_view key) const = 0;
-    // Only the move of a plain "Pwd" into the credential store deletes a key.
+    // Only forgetting the plain "Pwd" of an earlier version deletes a key.
     virtual void deleteKey(std::string_view key) = 0;
     // Makes every write so far durable.
     virtual Status save() = 0;
@@ -68,14 +68,19 @@ inline constexpr std::string_view ServerCaCert = "ServerCaCert";
 // 1 while the app connects to the stored Maya address by itself (at start and after a drop):
 // set by a connection that stood, cleared by Disconnect.
 inline constexpr std::string_view MayaReconnect = "MayaReconnect";
-// Where an earlier version kept the remembered password in the clear; read once at start,
-// moved into the credential store and deleted.
+// Where an earlier version kept the remembered password in the clear; deleted at start (a
+// session is remembered by the service's refresh token, never by the password).
 inline constexpr std::string_view LegacyPwd = "Pwd";
 // Desktop notifications of arrived messages: 0 off; missing or 1 on.
 inline constexpr std::string_view notifications = "notifications";
 // The language the user chose for the app's texts (a BCP 47 name); missing or empty: the
 // system's.
 inline constexpr std::string_view language = "language";
+// The players whose public scripts run without asking: a JSON array of [id, name].
+inline constexpr std::string_view TrustedScriptOwners = "TrustedScriptOwners";
+// Other players' scripts run on this device, with the content hash each had at its last run:
+// a JSON array of [player, category, name, hash], oldest first.
+inline constexpr std::string_view PublicScriptRuns = "PublicScriptRuns";
 }  // namespace PrefKey
 
 // The values stored under PrefKey::LOGGED.
@@ -86,7 +91,7 @@ inline constexpr int Email = 1;
 
 // The keys of the protected credential store.
 namespace CredentialKey {
-// The remembered password, kept for the automatic sign-in.
+// Where an earlier version kept the remembered password; erased at start.
 inline constexpr const char* Pwd = "Pwd";
 }  // namespace CredentialKey
 

@@ -15,9 +15,11 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "client/counter.h"
 #include "client/database.h"
+#include "src/core/applog.h"
 #include "src/core/preferences.h"
 #include "layout/paths.h"
 #include "src/library/catalog.h"
@@ -868,13 +870,15 @@ void Library::receiveScript(const QString& name, const QString& icon, const QStr
                             const QString& command, const QString& software,
                             const QString& description) {
     if (int(m_drafts.size()) >= kMaxDrafts) {
-        popup(QStringLiteral("Script from Maya"),
-              QStringLiteral("“%1” was not kept: %2 scripts wait to be added already. Add or "
-                             "cancel those, then send it again.")
-                  .arg(name)
-                  .arg(m_drafts.size()));
+        const QString why = QStringLiteral("“%1” was not kept: %2 scripts wait to be added "
+                                           "already. Add or cancel those, then send it again.")
+                                .arg(name)
+                                .arg(m_drafts.size());
+        AppLog::instance().write("Script from Maya", why.toStdString(), LogType::Warning);
+        if (!std::exchange(m_refusingDrafts, true)) popup(QStringLiteral("Script from Maya"), why);
         return;
     }
+    m_refusingDrafts = false;
     auto draft = std::make_unique<ScriptDraft>(ScriptDraft::Kind::FromMaya,
                                                QStringLiteral("Script from Maya"));
     draft->setName(name);

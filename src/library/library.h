@@ -156,8 +156,10 @@ public:
     static constexpr int kMaxQuickScripts = 12;
     ScriptDraft* draft() const { return m_drafts.empty() ? nullptr : m_drafts.front().get(); }
     int waitingDrafts() const { return m_drafts.empty() ? 0 : int(m_drafts.size()) - 1; }
-    // The drafts kept at most: the one shown and those waiting behind it.
-    static constexpr int kMaxDrafts = 8;
+    // The drafts kept at most: the one shown and the 20 waiting behind it. A script from Maya
+    // beyond them is refused with one line in the app log (and one popup until there is room
+    // again), so that a Maya side that floods the app costs it nothing more.
+    static constexpr int kMaxDrafts = 21;
 
     // ---- LibraryAccess
     QStringList categories() const override { return scriptCategories(); }
@@ -426,6 +428,7 @@ private:
     // The scripts on their way in, the one shown first; the one a replace confirmation asks
     // about.
     std::deque<std::unique_ptr<ScriptDraft>> m_drafts;
+    bool m_refusingDrafts = false;  // the popup of a refused script from Maya has been shown
     QPointer<ScriptDraft> m_replaceTarget;
     // The panels over the list and what they are about.
     QString m_openPanel;

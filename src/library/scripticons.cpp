@@ -1,19 +1,32 @@
 #include "src/library/scripticons.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <QImageReader>
 
 namespace quorin {
 
-QImage ScriptIcons::decode(const QString& text) {
+QImage ScriptIcons::decode(const QString& text, int side) {
     if (text.isEmpty()) return {};
     for (QChar c : text)
         if (c.unicode() > 0x7F) return {};
     const auto decoded = QByteArray::fromBase64Encoding(
         text.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.isEmpty()) return {};
+    QByteArray png = decoded.decoded;
+    QBuffer bytes(&png);
+    bytes.open(QIODevice::ReadOnly);
+    QImageReader reader(&bytes, "png");
+    // The header's size first: what it declares is what a decode would allocate.
+    const QSize declared = reader.size();
+    if (!declared.isValid() || declared.isEmpty() || declared.width() > kMaxSide ||
+        declared.height() > kMaxSide)
+        return {};
+    if (declared.width() > side || declared.height() > side)
+        reader.setScaledSize(declared.scaled(side, side, Qt::KeepAspectRatio));
     QImage image;
-    if (!image.loadFromData(decoded.decoded, "PNG")) return {};
+    if (!reader.read(&image)) return {};
     return image;
 }
 

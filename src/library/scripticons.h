@@ -1,7 +1,10 @@
 #pragma once
 // Script icons: the Base64 text of a PNG image, decoded once per text and served to the
-// screens as "image://scripticons/<id>". A text that is not standard Base64, or bytes that are
-// no PNG image, give an empty address, and the row keeps its template's own picture.
+// screens as "image://scripticons/<id>". A text that is not standard Base64, bytes that are
+// no PNG image, or an image whose header gives more than kMaxSide pixels a side, give an empty
+// address, and the row keeps its template's own picture. An icon is decoded straight to at
+// most kShownSide pixels a side (the size the screens draw it at, twice over), and only that
+// small image is kept: a small file of huge dimensions never becomes a huge image.
 //
 // ScriptIcons::url() runs on the interface thread; the provider answers the screens' image
 // requests from any thread. Both share one cache, guarded by its own lock.
@@ -19,6 +22,9 @@ namespace quorin {
 class ScriptIcons {
 public:
     static constexpr const char* kProviderName = "scripticons";
+    // The largest side an icon's file may declare; the largest side of a decoded icon.
+    static constexpr int kMaxSide = 4096;
+    static constexpr int kShownSide = 160;
 
     // The address of the decoded icon of `text`, or an empty address for a text that decodes to
     // no image.
@@ -26,8 +32,9 @@ public:
     // The decoded image behind an address id; a null image for an unknown id.
     QImage image(const QString& id) const;
 
-    // Decodes standard Base64 (no other characters, padding as usual) and then PNG bytes.
-    static QImage decode(const QString& text);
+    // Decodes standard Base64 (no other characters, padding as usual) and then PNG bytes, at
+    // most `side` pixels a side (the aspect kept).
+    static QImage decode(const QString& text, int side = kShownSide);
 
 private:
     // Decoded icons are bounded; past this many texts the cache starts again.

@@ -374,7 +374,8 @@ void AuthController::executeScriptToMaya(const QString& script, const QString& c
 }
 void AuthController::executePublicScriptToMaya(const QString& playerID, const QString& category,
                                                const QString& script) {
-    m_mayaLink->runPublicScript(playerID, category, script);
+    // Another player's script is shown before it runs, as a tap on its row does.
+    m_players->preview()->request(playerID, playerID, category, script);
 }
 void AuthController::executePrimesetScriptToMaya(const QString& script) {
     m_mayaLink->runPrimesetScript(script);

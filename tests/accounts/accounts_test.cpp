@@ -1,12 +1,13 @@
 // The account screens on the embedded backend, driven as a user would: sign-up and the
-// provisioning it writes, failed sign-ins, remember-me with the automatic sign-in from the
-// credential file, sign-out, the password actions and their popups, the basic tutorial,
+// provisioning it writes, failed sign-ins, remember-me (the session and the e-mail, never the
+// password), sign-out, the password actions and their popups, the basic tutorial,
 // and completions that arrive after teardown.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -324,7 +325,7 @@ TEST_F(AccountsTest, EmptyFieldsKeepTheirMessageAndNameWhatIsMissing) {
     EXPECT_TRUE(app->text("PopupDetail").startsWith("Type the e-mail address of your account"));
 }
 
-TEST_F(AccountsTest, SignInWithRememberMeSignsInAgainFromTheCredentialFile) {
+TEST_F(AccountsTest, RememberMeKeepsTheSessionAndTheEmailButNeverThePassword) {
     start(*app);
     signUp(*app, "remember@example.com", "Rem");
     closeTutorial(*app);
@@ -334,34 +335,48 @@ TEST_F(AccountsTest, SignInWithRememberMeSignsInAgainFromTheCredentialFile) {
             app->controller->ToggleRememberMe_Click();
     ASSERT_EQ(app->prefs().getInt(PrefKey::REMEMBER_ME), 1);
     const auto before = AppLog::instance().count();
-    signIn(*app, "remember@example.com", QString(" ") + kPassword);  // kept as typed, sent trimmed
+    signIn(*app, "remember@example.com", QString(" ") + kPassword);  // sent trimmed
     ASSERT_TRUE(app->waitFor([&] {
         return contains(linesSince(before), "[HandleEmailSigninResult] Email signin done.");
     })) << lastLines(4);
     ASSERT_TRUE(app->waitFor(
         [&] { return app->prefs().getString(PrefKey::Email) == "remember@example.com"; }));
-    EXPECT_EQ(app->credentials().read("Pwd"), std::string(" ") + kPassword);
+    EXPECT_EQ(app->credentials().read("Pwd"), std::nullopt) << "the password is not kept";
+    EXPECT_TRUE(app->credentials().read("session/refreshToken").has_value());
+    // The settings say where: no keychain runs for the test's app.
+    EXPECT_EQ(app->text("SecretsPlaceText"),
+              "Your sign-in is kept in an encrypted file in the app's folder on this device.");
     const QString folder = app->folder();
     app->close();
 
-    // Only the credential file may hold the password.
+    // No file of the app holds the password.
     EXPECT_FALSE(fileText(folder + "/preferences.ini").contains(kPassword));
     QDir privateDir(folder + "/private");
     for (const QString& f : privateDir.entryList(QDir::Files))
         EXPECT_FALSE(fileText(privateDir.filePath(f)).contains(kPassword)) << f.toStdString();
 
-    // The service's own session is gone (expired, say): the stored credentials sign in.
+    // The service's own session is gone (expired, say): the next start asks for the password
+    // again, the remembered e-mail filled in. A password an earlier version kept, in the
+    // preferences or the credential store, is deleted.
     ASSERT_TRUE(app->credentials().erase("session/refreshToken").ok());
     AppHarness again(folder);
+    again.prefs().setString(PrefKey::LegacyPwd, "old-secret");
+    again.prefs().save();
+    ASSERT_TRUE(again.credentials().write(CredentialKey::Pwd, "old-secret").ok());
     const auto startLine = AppLog::instance().count();
     ASSERT_TRUE(again.load());
-    ASSERT_TRUE(again.waitFor([&] { return again.auth().currentUser().has_value(); }, 8000))
-        << lastLines(6);
-    EXPECT_TRUE(contains(linesSince(startLine), "[SigninAsync] Email: remember@example.com"));
-    ASSERT_TRUE(again.waitFor([&] { return !again.visible("PanelSignIn"); }));
-    EXPECT_EQ(AppLog::instance().text().find(kPassword), std::string::npos);
+    ASSERT_TRUE(again.waitFor([&] { return again.visible("PanelSignIn"); }));
+    again.settle(300);
+    EXPECT_FALSE(again.auth().currentUser().has_value());
+    EXPECT_EQ(again.app()->accounts()->property("signInEmail").toString(), "remember@example.com");
+    for (const std::string& l : linesSince(startLine))
+        EXPECT_FALSE(l.starts_with("[SigninAsync]")) << l;
+    EXPECT_FALSE(again.prefs().hasKey(PrefKey::LegacyPwd));
+    EXPECT_EQ(again.credentials().read(CredentialKey::Pwd), std::nullopt);
 
-    // After a sign-out the next start stays on the sign-in screen.
+    // Signed in again and out: the next start stays on the sign-in screen.
+    signIn(again, "remember@example.com", kPassword);
+    ASSERT_TRUE(again.waitFor([&] { return again.auth().currentUser().has_value(); }));
     again.controller->Logout_Click();
     EXPECT_EQ(again.prefs().getInt(PrefKey::LOGGED, -1), LoginType::None);
     EXPECT_EQ(again.prefs().getInt(PrefKey::REMEMBER_ME), 1);
@@ -418,6 +433,20 @@ TEST_F(AccountsTest, BasicTutorialOpensOnceAndTurnsSevenPages) {
     EXPECT_EQ(app->item("TutorialPanel"), nullptr);
 }
 
+// What is drawn on top at `at` among the canvas's children (by z, then by order): for a
+// panel made when first needed, the panel itself, skipped while it is hidden.
+QQuickItem* topAt(QQuickItem* canvas, QPointF at) {
+    QList<QQuickItem*> kids = canvas->childItems();
+    std::stable_sort(kids.begin(), kids.end(),
+                     [](QQuickItem* a, QQuickItem* b) { return a->z() < b->z(); });
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+        QQuickItem* k = *it;
+        if (k->property("lazyPanel").toBool()) k = k->property("item").value<QQuickItem*>();
+        if (k && k->isVisible() && k->contains(k->mapFromItem(canvas, at))) return k;
+    }
+    return nullptr;
+}
+
 // The loading cover that the library shows while it reloads lies under the dialogs: the
 // welcome tour right after sign-up, and a popup, stay on top and take the taps.
 TEST_F(AccountsTest, TheLoadingCoverStaysUnderTheDialogs) {
@@ -429,7 +458,7 @@ TEST_F(AccountsTest, TheLoadingCoverStaysUnderTheDialogs) {
     app->controller->refreshCategories();  // shows the cover, as every reload does
     ASSERT_TRUE(cover->isVisible());
     const QPointF centre(canvas->width() / 2, canvas->height() / 2);
-    EXPECT_EQ(canvas->childAt(centre.x(), centre.y()), app->item("TutorialPanel"));
+    EXPECT_EQ(topAt(canvas, centre), app->item("TutorialPanel"));
     EXPECT_LT(cover->z(), app->item("TutorialPanel")->z());
     // a tap on the tour's button reaches it through the cover
     tap(*app, "NextTutButton");
@@ -439,7 +468,7 @@ TEST_F(AccountsTest, TheLoadingCoverStaysUnderTheDialogs) {
     closeTutorial(*app);
     app->controller->refreshCategories();
     ASSERT_TRUE(cover->isVisible());
-    EXPECT_EQ(canvas->childAt(centre.x(), centre.y()), app->item("PanelPopup"));
+    EXPECT_EQ(topAt(canvas, centre), app->item("PanelPopup"));
 }
 
 TEST_F(AccountsTest, PasswordChangeEndsWithOkSigningOutAndTheLogButtonKeepsTheSession) {

@@ -191,7 +191,12 @@ TEST_F(AdminFixture, ListEmailCollisionsNamesTheAccountsOfOneMailbox) {
 }
 
 TEST_F(AdminFixture, AddDefaultScriptWritesBothHalvesAndRefusesBadNames) {
-    const auto icon = writeFile("icon.png", std::string("\x89PNG\r\n\x1a\n", 8) + "IHDR");
+    // A PNG's signature and the start of its header: 1x1 pixels.
+    const std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x01\0\0\0\x01", 24);
+    const auto icon = writeFile("icon.png", png);
+    std::string huge = png;
+    huge[18] = '\x13';  // 4865 pixels wide
+    const auto hugeIcon = writeFile("huge.png", huge);
     const auto form = writeFile("form.json", R"json({"name": "Curvenudge", "category": "Rigging",
                                                  "description": "Nudges curves", "command": "nudge()"})json");
     AdminRun r = admin({"add-default-script", "--from-json", form.string(), "--icon-file",
@@ -201,7 +206,7 @@ TEST_F(AdminFixture, AddDefaultScriptWritesBothHalvesAndRefusesBadNames) {
               "Added the script \"Curvenudge\" of the default set (category \"Rigging\").\n");
     EXPECT_EQ(tree("/defaultScripts"), Value::parse(R"json({
       "smallData": {"Rigging": {"Curvenudge": {"type": "python", "user": "locked", "description": "Nudges curves",
-        "icon": "iVBORw0KGgpJSERS", "documentation": "", "video": "https://video.test/1",
+        "icon": "iVBORw0KGgoAAAANSUhEUgAAAAEAAAAB", "documentation": "", "video": "https://video.test/1",
         "software": "Autodesk Maya", "public": false, "clicks": 0, "publicClicks": 0, "tags": "", "keywords": ""}}},
       "largeData": {"Rigging": {"Curvenudge": {"command": "nudge()", "type": "python"}}}})json"));
 
@@ -227,6 +232,8 @@ TEST_F(AdminFixture, AddDefaultScriptWritesBothHalvesAndRefusesBadNames) {
         {{"--name", "ok", "--category", "x#y"}, "A category name "},
         {{"--name", "ok", "--language", ""}, "needs a language"},
         {{"--name", "ok", "--icon-file", form.string()}, "is not a PNG image"},
+        {{"--name", "ok", "--icon-file", hugeIcon.string()},
+         "is 4865x1 pixels; an icon may have at most 4096 a side"},
         {{"--from-json", writeFile("typo.json", R"json({"nmae": "x"})json").string()},
          "unknown member \"nmae\""},
     };

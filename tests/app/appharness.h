@@ -216,6 +216,9 @@ private:
         BackendOptions options;
         options.dataFolder = m_folder;
         options.cheapPasswordHashing = true;
+        // The secrets of a test's app stay in its own folder, never in the keychain of the
+        // desktop that runs the tests (tests/app/keychain_test.cpp tests the keychain).
+        options.keychain = false;
         options.accountClock = std::move(accountClock);
         auto opened = AppBackend::open(options);
         if (!opened.ok())

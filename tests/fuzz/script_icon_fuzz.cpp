@@ -18,6 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QImage png = quorin::ScriptIcons::decode(QString::fromLatin1(bytes.toBase64()));
     for (const QImage* image : {&direct, &png}) {
         if (!image->isNull() && (image->width() <= 0 || image->height() <= 0)) std::abort();
+        // Whatever the file declares, a decoded icon is never larger than the screens draw it.
+        if (image->width() > quorin::ScriptIcons::kShownSide ||
+            image->height() > quorin::ScriptIcons::kShownSide)
+            std::abort();
     }
     return 0;
 }

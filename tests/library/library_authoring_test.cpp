@@ -300,7 +300,7 @@ TEST_F(LibraryAuthoringTest, ScriptsFromMayaWaitTheirTurnAndNoneOverwritesTheOne
     send(QStringLiteral("One too many"));
     EXPECT_EQ(library()->waitingDrafts(), Library::kMaxDrafts - 1);
     EXPECT_EQ(popupMessage(),
-              "“One too many” was not kept: 8 scripts wait to be added already. Add or cancel "
+              "“One too many” was not kept: 21 scripts wait to be added already. Add or cancel "
               "those, then send it again.");
     EXPECT_EQ(child(panel(), "nameText")->property("text").toString(), "Third");
     app->settle(100);

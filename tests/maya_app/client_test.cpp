@@ -1,8 +1,8 @@
 // The Maya channel in the running app (real screens offscreen) against real TCP peers on
 // loopback: the bytes of short commands and script runs, what every run counts, the connect
 // panel and its tutorial, receiving scripts in any chunking as drafts of the library shown on
-// the add-script panel one after the other, and the
-// channel's state after the peer closes, after garbage and after an oversized message.
+// the add-script panel one after the other (a flood of them bounded), and the channel's state
+// after the peer closes, after garbage and after an oversized message.
 #include "src/maya/client.h"
 
 #include <arpa/inet.h>
@@ -26,6 +26,8 @@
 #include "channel/framing.h"
 #include "client/auth.h"
 #include "src/core/applog.h"
+#include "src/library/library.h"
+#include "maya_app/mayapeer.h"
 #include "maya_app/memoryservices.h"
 #include "src/maya/sceneview.h"
 #include "src/shell/authcontroller.h"
@@ -35,77 +37,12 @@ namespace {
 
 using testing::AppHarness;
 using testing::DebugCapture;
+using testing::kEnd;
+using testing::MayaPeer;
 using testing::ManualScheduler;
 using namespace std::chrono_literals;
 using testing::MemoryDatabase;
 using testing::SignedInAuth;
-
-const QByteArray kEnd("_velmora_end_of_script_");
-
-const QByteArray kHelloHead("quorin-hello_velmoraScriptType_");
-
-// A command server that knows no pairing: accepts the app's connections, keeps what the
-// newest one sent (its opening hello apart, in `hello`), and writes chunks to it. It answers
-// nothing to the hello, as such a Maya side does.
-class MayaPeer {
-public:
-    MayaPeer() {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* s = m_server.nextPendingConnection()) {
-                socket = s;
-                ++connections;
-                m_first.clear();
-                m_inHello = true;
-                QObject::connect(s, &QTcpSocket::readyRead, [this, s] { take(s->readAll()); });
-            }
-        });
-    }
-    quint16 port() const { return m_server.serverPort(); }
-    // Each chunk in a write of its own, with a pause so that each arrives apart.
-    void send(const QList<QByteArray>& chunks) {
-        for (const QByteArray& c : chunks) {
-            socket->write(c);
-            socket->flush();
-            QTest::qWait(40);
-        }
-    }
-    void closeConnection() {
-        socket->disconnectFromHost();
-        if (socket->state() != QAbstractSocket::UnconnectedState) socket->waitForDisconnected(1000);
-    }
-    void stopListening() { m_server.close(); }
-
-    QPointer<QTcpSocket> socket;
-    QByteArray hello;     // the newest connection's hello
-    QByteArray received;  // everything the app sent after its hellos
-    int connections = 0;
-
-private:
-    void take(const QByteArray& bytes) {
-        if (!m_inHello) {
-            received += bytes;
-            return;
-        }
-        m_first += bytes;
-        const qsizetype known = std::min(m_first.size(), kHelloHead.size());
-        const qsizetype end = m_first.indexOf(kEnd);
-        if (m_first.left(known) != kHelloHead.left(known)) {
-            m_inHello = false;
-        } else if (end >= 0) {
-            hello = m_first.left(end + kEnd.size());
-            m_first.remove(0, hello.size());
-            m_inHello = false;
-        } else {
-            return;
-        }
-        received += std::exchange(m_first, {});
-    }
-
-    QTcpServer m_server;
-    QByteArray m_first;
-    bool m_inHello = true;
-};
 
 QByteArray scriptMessage(const ScriptData& sd) {
     return QByteArray::fromStdString(sd.frame());
@@ -169,11 +106,11 @@ protected:
     // The add-script panel while it shows a draft; null when there is none.
     QQuickItem* draftPanel() {
         if (!controller->library().draft()) return nullptr;
-        for (QQuickItem* i : app.item("MainCanvas")->childItems())
-            if (i->objectName() == QLatin1String("AddScriptPanel") && i->isVisible() &&
-                i->property("draft").value<QObject*>() == controller->library().draft())
-                return i;
-        return nullptr;
+        QQuickItem* i = app.item("AddScriptPanel");
+        return i && i->isVisible() &&
+                       i->property("draft").value<QObject*>() == controller->library().draft()
+                   ? i
+                   : nullptr;
     }
     // The drafts the library holds: the one shown and those waiting behind it.
     int drafts() {
@@ -272,8 +209,12 @@ TEST_F(ClientTest, WhatOneRunAdds) {
          [](AuthController& c) { c.executeScriptToMaya("Cube", "Basics", "locked"); },
          "mel_velmoraScriptType_polyCube;" + kEnd,
          "score=12 clicks=6 publicClicks=0 sphere=1 cube=4 rig=5 owner=100 grid=40"},
-        {"public script",
-         [](AuthController& c) { c.executePublicScriptToMaya("p2", "Shared", "Rig"); },
+        {"another player's public script, its code seen",
+         [this](AuthController& c) {
+             c.executePublicScriptToMaya("p2", "Shared", "Rig");
+             ASSERT_TRUE(app.waitFor([&] { return app.visible("ScriptPreviewPanel"); }));
+             ASSERT_TRUE(app.click("ScriptPreviewRunButton"));
+         },
          "python_velmoraScriptType_rig()" + kEnd,
          "score=14 clicks=8 publicClicks=1 sphere=1 cube=4 rig=6 owner=103 grid=40"},
         {"shared set", [](AuthController& c) { c.executePrimesetScriptToMaya("Grid"); },
@@ -294,7 +235,9 @@ TEST_F(ClientTest, WhatOneRunAdds) {
     ASSERT_TRUE(app.waitFor([&] { return !client->connected(); }));
     const std::vector<std::pair<std::function<void(AuthController&)>, std::string>> offline = {
         {cases[0].run, "score=30 clicks=9 publicClicks=1 sphere=2 cube=4 rig=6 owner=103 grid=41"},
-        {cases[2].run, "score=31 clicks=10 publicClicks=2 sphere=2 cube=4 rig=7 owner=106 grid=41"},
+        // unchanged since it ran: no preview again
+        {[](AuthController& c) { c.executePublicScriptToMaya("p2", "Shared", "Rig"); },
+         "score=31 clicks=10 publicClicks=2 sphere=2 cube=4 rig=7 owner=106 grid=41"},
         {cases[3].run, "score=46 clicks=10 publicClicks=2 sphere=2 cube=4 rig=7 owner=106 grid=42"},
     };
     for (const auto& [run, after] : offline) {
@@ -319,6 +262,48 @@ TEST_F(ClientTest, ARecordWithoutCommandOrTypeSendsAndCountsNothing) {
     EXPECT_EQ(textForm(db.at("scripts/u1/smallData/Tools/NoType/clicks")), "0");
     EXPECT_EQ(counters(),
               "score=10 clicks=4 publicClicks=0 sphere=0 cube=3 rig=5 owner=100 grid=40");
+}
+
+// A Maya side that floods: 1,000 small records in one stream give one add-script panel, 20
+// drafts waiting behind it, and one line in the log for each script refused.
+TEST_F(ClientTest, AFloodOfScriptsShowsOnePanelQueuesTwentyAndLogsEachRefusal) {
+    MayaPeer peer;
+    ASSERT_TRUE(connectTo(peer));
+    const std::uint64_t linesBefore = AppLog::instance().count();
+    std::uint64_t read = linesBefore;
+    int refused = 0;
+    auto refusals = [&] {
+        while (read < AppLog::instance().count())
+            if (AppLog::instance().line(++read).find("was not kept") != std::string::npos)
+                ++refused;
+        return refused;
+    };
+    // Each record in a write of its own once the one before has arrived, as Maya sends them.
+    for (int i = 0; i < 1000; ++i) {
+        peer.socket->write(scriptMessage(
+            {"Flood " + std::to_string(i), "", "python", "print(1)", "Autodesk Maya", ""}));
+        peer.socket->flush();
+        ASSERT_TRUE(app.waitFor([&] { return drafts() + refusals() == i + 1; })) << i;
+    }
+    app.settle(100);
+    EXPECT_EQ(drafts(), Library::kMaxDrafts);
+    EXPECT_EQ(Library::kMaxDrafts, 21);
+    // The add-script panels on the canvas, or in the loaders that made them there.
+    int panels = 0;
+    for (QQuickItem* c : app.item("MainCanvas")->childItems()) {
+        QList<QQuickItem*> here = c->childItems();
+        here.prepend(c);
+        for (QQuickItem* i : here)
+            if (i->objectName() == QLatin1String("AddScriptPanel") && i->isVisible()) ++panels;
+    }
+    EXPECT_EQ(panels, 1);
+    EXPECT_EQ(panelText(draftPanel(), "nameText"), "Flood 0");
+    EXPECT_EQ(refusals(), 1000 - Library::kMaxDrafts);
+    EXPECT_NE(AppLog::instance().line(AppLog::instance().count()).find("“Flood 999” was not kept"),
+              std::string::npos);
+    // The next in line shows when the first is cancelled.
+    ASSERT_TRUE(tap(draftPanel(), "CancelScriptButton"));
+    ASSERT_TRUE(app.waitFor([&] { return panelText(draftPanel(), "nameText") == "Flood 1"; }));
 }
 
 TEST_F(ClientTest, ReceivedScriptsInAnyChunkingMakeOneDraftEach) {
@@ -417,7 +402,8 @@ TEST_F(ClientTest, TheAddScriptPanelShowsTheScriptAndItsButtonsWork) {
     EXPECT_EQ(dropdown->property("currentIndex").toInt(), 0);
     QQuickItem* icon = ScreenSystem::child(panel, "ScriptIcon");
     ASSERT_TRUE(app.waitFor([&] { return icon->property("status").toInt() == 1; }));  // Ready
-    EXPECT_EQ(icon->property("sourceSize").toSize(), QSize(4, 3));
+    EXPECT_EQ(icon->property("source").toUrl().scheme(), "image");  // the received icon
+    EXPECT_EQ(icon->property("sourceSize").toSize(), QSize(128, 128)) << "decoded as drawn";
     EXPECT_EQ(panel->width(), app.item("MainCanvas")->width());
 
     // saveScript keeps the record under the script's newest name, apart from the settings
@@ -425,8 +411,14 @@ TEST_F(ClientTest, TheAddScriptPanelShowsTheScriptAndItsButtonsWork) {
     EXPECT_EQ(app.savedScripts().get("Cone").value_or(""),
               ScriptData({"Cone", "", "mel", "polyCone;", "Autodesk Maya", ""}).toJSON());
     // OK stores the first in the category chosen; the second shows, and Cancel drops it
-    dropdown->setProperty("currentIndex", 1);
-    ASSERT_TRUE(QMetaObject::invokeMethod(dropdown, "activated", Q_ARG(int, 1)));
+    // (the categories' order is the store's: "Rigging" is looked up, not assumed at 1)
+    // (the library's categories may still be arriving: the list follows them)
+    ASSERT_TRUE(app.waitFor(
+        [&] { return dropdown->property("model").toStringList().contains("Rigging"); }))
+        << dropdown->property("model").toStringList().join(",").toStdString();
+    const int rigging = int(dropdown->property("model").toStringList().indexOf("Rigging"));
+    dropdown->setProperty("currentIndex", rigging);
+    ASSERT_TRUE(QMetaObject::invokeMethod(dropdown, "activated", Q_ARG(int, rigging)));
     ASSERT_TRUE(tap(panel, "OkScriptButton"));
     ASSERT_TRUE(app.waitFor([&] {
         db.drain();

@@ -1,7 +1,8 @@
 #pragma once
 // Running a script in Maya, provided by the Maya feature: the library's rows, the public
 // scripts of a profile, the shared set and the voice screen run scripts through it. Each call
-// reads the script's command, sends it and counts the run. Interface thread only.
+// reads the script's command (or takes the one given), sends it and counts the run.
+// Interface thread only.
 
 #include <QString>
 
@@ -13,9 +14,15 @@ public:
     // A script of the signed-in user's library (or of a default set named by `owner`).
     virtual void runLibraryScript(const QString& name, const QString& category,
                                   const QString& owner) = 0;
-    // A public script of another player.
+    // A public script of another player, read at the call (one's own public scripts).
     virtual void runPublicScript(const QString& playerId, const QString& category,
                                  const QString& name) = 0;
+    // A public script of another player whose code the caller has read and checked: sends
+    // exactly `command` as a script of `kind` (no read of its own, so nothing that changed
+    // after the check can run) and counts the run as runPublicScript does.
+    virtual void runPublicScriptText(const QString& playerId, const QString& category,
+                                     const QString& name, const QString& kind,
+                                     const QString& command) = 0;
     // A script of the shared maker's set.
     virtual void runPrimesetScript(const QString& name) = 0;
 };

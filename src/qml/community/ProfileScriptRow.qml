@@ -4,7 +4,9 @@ import Quorin
 
 // One public script on a player's profile: the script row of the library ("NewScriptTemplate"
 // with "NameButton"/"NameText", "IconButton" and "OptionsButton"). Its name runs the script in
-// Maya as the player's public script; its options open the script's menu (the library's).
+// Maya as the player's public script (after its preview, see ScriptPreviewPanel); its options
+// open the script's menu (the library's). "ScriptChangedMark" tells that its code is no
+// longer what last ran on this device.
 NewScriptTemplate {
     id: root
     required property PlayersBoard players
@@ -18,8 +20,24 @@ NewScriptTemplate {
     required property string documentation
     required property string video
     required property string iconUrl
+    required property bool changedSinceRun
 
     width: ListView.view ? ListView.view.width : 320
+
+    Text {
+        objectName: "ScriptChangedMark"
+        textFormat: Text.PlainText
+        visible: root.changedSinceRun
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.rightMargin: 44
+        anchors.bottomMargin: 3
+        text: qsTr("Changed since you last ran it")
+        font.family: Style.fontFamily
+        font.pixelSize: Style.fontSmall - 1
+        font.bold: true
+        color: Style.danger
+    }
 
     function part(item, name) {
         for (let i = 0; i < item.children.length; ++i) {

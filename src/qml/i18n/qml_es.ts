@@ -442,6 +442,25 @@
     </message>
 </context>
 <context>
+    <name>JobTemplate</name>
+    <message>
+        <source>Delete</source>
+        <translation>Borrar</translation>
+    </message>
+    <message>
+        <source>Delete this job?</source>
+        <translation>¿Borrar este empleo?</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Conservar</translation>
+    </message>
+    <message>
+        <source>Delete this job</source>
+        <translation>Borrar este empleo</translation>
+    </message>
+</context>
+<context>
     <name>JobsTab</name>
     <message>
         <source>Post a job</source>
@@ -931,6 +950,13 @@
     </message>
 </context>
 <context>
+    <name>ProfileScriptRow</name>
+    <message>
+        <source>Changed since you last ran it</source>
+        <translation>Ha cambiado desde la última vez que lo ejecutaste</translation>
+    </message>
+</context>
+<context>
     <name>ProfileTutorialPanel</name>
     <message>
         <source>Player profiles</source>
@@ -1099,6 +1125,45 @@
     <message>
         <source>Close</source>
         <translation>Cerrar</translation>
+    </message>
+</context>
+<context>
+    <name>ScriptPreviewPanel</name>
+    <message>
+        <source>Run %1&apos;s script?</source>
+        <translation>¿Ejecutar el script de %1?</translation>
+    </message>
+    <message>
+        <source>%1 · %2 · by %3 (%4)</source>
+        <translation>%1 · %2 · de %3 (%4)</translation>
+    </message>
+    <message>
+        <source>This script changed since you last ran it.</source>
+        <translation>Este script ha cambiado desde la última vez que lo ejecutaste.</translation>
+    </message>
+    <message>
+        <source>This code reaches outside Maya (a hint, not a guarantee):</source>
+        <translation>Este código llega fuera de Maya (una pista, no una garantía):</translation>
+    </message>
+    <message>
+        <source>The script&apos;s code</source>
+        <translation>El código del script</translation>
+    </message>
+    <message>
+        <source>Always run %1&apos;s scripts without asking</source>
+        <translation>Ejecutar siempre los scripts de %1 sin preguntar</translation>
+    </message>
+    <message>
+        <source>Checking…</source>
+        <translation>Comprobando…</translation>
+    </message>
+    <message>
+        <source>Run this code</source>
+        <translation>Ejecutar este código</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
     </message>
 </context>
 <context>
@@ -1409,6 +1474,14 @@
         <source>• Search: type in the field above the scripts to look through every category.</source>
         <translation>• Buscar: escribe en el campo sobre los scripts para buscar en todas las categorías.</translation>
     </message>
+    <message>
+        <source>Other players&apos; scripts</source>
+        <translation>Scripts de otros jugadores</translation>
+    </message>
+    <message>
+        <source>Your sign-in is kept in %1 on this device.</source>
+        <translation>Tu inicio de sesión se guarda en %1 en este dispositivo.</translation>
+    </message>
 </context>
 <context>
     <name>SignInPanel</name>
@@ -1549,6 +1622,25 @@
     <message>
         <source>The top players by score. Running scripts, likes and duels raise your score.</source>
         <translation>Los mejores jugadores por puntos. Ejecutar scripts, los me gusta y los duelos suben tu puntuación.</translation>
+    </message>
+</context>
+<context>
+    <name>TrustedOwners</name>
+    <message>
+        <source>Other players&apos; scripts show their code before they run.</source>
+        <translation>Los scripts de otros jugadores muestran su código antes de ejecutarse.</translation>
+    </message>
+    <message>
+        <source>These players&apos; scripts run without showing their code first:</source>
+        <translation>Los scripts de estos jugadores se ejecutan sin mostrar antes su código:</translation>
+    </message>
+    <message>
+        <source>Ask again</source>
+        <translation>Volver a preguntar</translation>
+    </message>
+    <message>
+        <source>Ask again before running %1&apos;s scripts</source>
+        <translation>Volver a preguntar antes de ejecutar los scripts de %1</translation>
     </message>
 </context>
 <context>
@@ -1805,6 +1897,18 @@
         <source>The verification e-mail was not sent.</source>
         <translation>No se ha enviado el correo de verificación.</translation>
     </message>
+    <message>
+        <source>the system keychain</source>
+        <translation>el llavero del sistema</translation>
+    </message>
+    <message>
+        <source>an encrypted file in the app&apos;s folder</source>
+        <translation>un archivo cifrado en la carpeta de la app</translation>
+    </message>
+    <message>
+        <source>this device&apos;s credential store</source>
+        <translation>el almacén de credenciales de este dispositivo</translation>
+    </message>
 </context>
 <context>
     <name>quorin::Client</name>
@@ -1853,6 +1957,13 @@
     <message>
         <source>This duel was not counted: %1</source>
         <translation>Este duelo no se ha contado: %1</translation>
+    </message>
+</context>
+<context>
+    <name>quorin::JobsBoard</name>
+    <message>
+        <source>The job could not be deleted: %1</source>
+        <translation>No se ha podido borrar el empleo: %1</translation>
     </message>
 </context>
 <context>
@@ -1927,6 +2038,10 @@
     <message>
         <source>Not connected to Maya at %1:%2; trying again by itself</source>
         <translation>Sin conexión con Maya en %1:%2; se vuelve a intentar sola</translation>
+    </message>
+    <message>
+        <source>The run was not counted: %1</source>
+        <translation>Esta ejecución no se ha contado: %1</translation>
     </message>
 </context>
 <context>
@@ -2036,6 +2151,17 @@
     <message>
         <source>Select %1 objects</source>
         <translation>Seleccionar %1 objetos</translation>
+    </message>
+</context>
+<context>
+    <name>quorin::ScriptPreview</name>
+    <message>
+        <source>&apos;%1&apos; can no longer be read, so it did not run.</source>
+        <translation>«%1» ya no se puede leer, así que no se ha ejecutado.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; changed after you looked at it, so it did not run. Its new code is shown now: look at it before you run it.</source>
+        <translation>«%1» cambió después de que lo miraras, así que no se ha ejecutado. Ahora se muestra su código nuevo: míralo antes de ejecutarlo.</translation>
     </message>
 </context>
 <context>

@@ -42,6 +42,9 @@ Rectangle {
                     anchors.fill: parent
                     anchors.margins: 4
                     fillMode: Image.PreserveAspectFit
+                    // Decoded at the size drawn, never at the file's own (an icon of another
+                    // player's may declare any size).
+                    sourceSize: Qt.size(92, 92)
                     source: "images/script.svg"
                 }
             }

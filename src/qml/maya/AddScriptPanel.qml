@@ -21,6 +21,7 @@ ModalCard {
     cancelButton: cancelScript
     // A new draft is typed into from its name on.
     onDraftChanged: if (draft) nameField.forceActiveFocus()
+    Component.onCompleted: if (draft) nameField.forceActiveFocus()  // made for its first draft
 
     RowLayout {
         width: parent.width
@@ -35,6 +36,7 @@ ModalCard {
                 anchors.fill: parent
                 anchors.margins: 6
                 fillMode: Image.PreserveAspectFit
+                sourceSize: Qt.size(128, 128)
                 source: root.draft && root.draft.iconUrl.toString() !== "" ? root.draft.iconUrl : "images/script.svg"
             }
         }

@@ -27,6 +27,8 @@ Rectangle {
         function onScreenShownChanged() { root.visible = root.settings.screenShown }
     }
     onVisibleChanged: root.settings.screenShown = visible
+    // Made when it is first shown: it shows at once.
+    Component.onCompleted: root.visible = root.settings.screenShown
 
     MouseArea { anchors.fill: parent }
 
@@ -406,7 +408,20 @@ Rectangle {
                     }
                 }
 
+                SectionLabel { text: qsTr("Other players' scripts") }
+                TrustedOwners { preview: root.app.players.preview; settings: root.settings }
+
                 SectionLabel { text: qsTr("Account") }
+                Text {
+                    objectName: "SecretsPlaceText"
+                    textFormat: Text.PlainText
+                    width: parent.width
+                    wrapMode: Text.WordWrap
+                    text: qsTr("Your sign-in is kept in %1 on this device.").arg(root.accounts.secretsPlace)
+                    font.family: Style.fontFamily
+                    font.pixelSize: Style.fontSmall + 1
+                    color: Style.inkSoft
+                }
                 AppButton {
                     objectName: "ChangePasswordButton"
                     width: parent.width
@@ -530,7 +545,7 @@ Rectangle {
                 anchors.fill: parent
                 visible: tabs.currentTab === objectName
                 title: qsTr("Jobs")
-                JobsTab { board: root.app.jobs; settings: root.settings }
+                JobsTab { board: root.app.jobs; settings: root.settings; atEnd: jobs.atEnd }
             }
             SettingsTab {
                 id: social
