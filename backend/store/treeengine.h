@@ -57,4 +57,15 @@ public:
 Result<std::unique_ptr<TreeEngine>> openSqliteTreeEngine(const std::string& file,
                                                          TreeStore::Options options);
 
+// A PostgreSQL database by libpq connection string or URL (postgres://user@host:port/db);
+// `password`, when not empty, is used in place of one the URL does not carry. Creates the
+// tables when missing. The connections are made again when they break; until the database is
+// back every call answers Unavailable.
+Result<std::unique_ptr<TreeEngine>> openPostgresTreeEngine(const std::string& url,
+                                                           const std::string& password,
+                                                           TreeStore::Options options);
+
+// `url` with the password it may carry (postgres://user:password@host/...) left out.
+std::string withoutPassword(const std::string& url);
+
 }  // namespace quorin

@@ -37,6 +37,14 @@ Result<std::unique_ptr<TreeStore>> TreeStore::open(const std::string& file, Opti
     return std::make_unique<TreeStore>(std::move(engine).value());
 }
 
+Result<std::unique_ptr<TreeStore>> TreeStore::openPostgres(const std::string& url,
+                                                          const std::string& password,
+                                                          Options options) {
+    auto engine = openPostgresTreeEngine(url, password, std::move(options));
+    if (!engine.ok()) return engine.status();
+    return std::make_unique<TreeStore>(std::move(engine).value());
+}
+
 TreeStore::TreeStore(std::unique_ptr<TreeEngine> engine) : m_engine(std::move(engine)) {}
 TreeStore::~TreeStore() = default;
 

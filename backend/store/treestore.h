@@ -124,6 +124,10 @@ public:
     // Opens or creates the file; a file left by a killed process opens again with every
     // committed write. Fails with a clear Status when the file is no SQLite database.
     static Result<std::unique_ptr<TreeStore>> open(const std::string& file, Options options);
+    // The tree in a PostgreSQL database (treeengine.h: openPostgresTreeEngine).
+    static Result<std::unique_ptr<TreeStore>> openPostgres(const std::string& url,
+                                                           const std::string& password,
+                                                           Options options);
     // The store on an engine opened with the same options.
     explicit TreeStore(std::unique_ptr<TreeEngine> engine);
     ~TreeStore();
