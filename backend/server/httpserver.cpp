@@ -736,7 +736,26 @@ Result<std::unique_ptr<QuorinServer>> QuorinServer::create(ServerConfig config) 
     storeOptions.committed = [impl = impl.get()](CommittedWrite&& w) {
         if (impl->streams) impl->streams->committed(std::move(w));
     };
-    auto store = TreeStore::open((c.dataDir / "tree.db").string(), std::move(storeOptions));
+    std::string postgresPassword;
+    if (!c.postgresPasswordFile.empty()) {
+        auto password = readPasswordFile(c.postgresPasswordFile);
+        if (!password.ok()) return password.status();
+        postgresPassword = std::move(password).value();
+    }
+    const std::filesystem::path treeFile = c.dataDir / "tree.db";
+    Result<std::unique_ptr<TreeStore>> store = Status::Internal("no tree store");
+    if (c.postgres.empty()) {
+        store = TreeStore::open(treeFile.string(), std::move(storeOptions));
+    } else {
+        // A tree left in the data folder would be hidden by the database's, as if lost.
+        std::error_code ec;
+        if (std::filesystem::exists(treeFile, ec))
+            return Status::FailedPrecondition(
+                "with --postgres the tree lives in the database, but " + treeFile.string() +
+                " holds a tree of its own: move its data there first (quorin-admin export, then "
+                "import against this server) and move the file away");
+        store = TreeStore::openPostgres(c.postgres, postgresPassword, std::move(storeOptions));
+    }
     if (!store.ok()) return store.status();
     impl->store = std::move(store).value();
 
@@ -764,11 +783,7 @@ Result<std::unique_ptr<QuorinServer>> QuorinServer::create(ServerConfig config) 
     accountOptions.file = c.dataDir / "accounts.db";
     if (!c.postgres.empty()) {
         accountOptions.postgres = c.postgres;
-        if (!c.postgresPasswordFile.empty()) {
-            auto password = readPasswordFile(c.postgresPasswordFile);
-            if (!password.ok()) return password.status();
-            accountOptions.postgresPassword = std::move(password).value();
-        }
+        accountOptions.postgresPassword = postgresPassword;
     }
     accountOptions.mail = impl->mail;
     accountOptions.serverUrl = c.publicUrl;
@@ -841,7 +856,7 @@ Result<std::unique_ptr<QuorinServer>> QuorinServer::create(ServerConfig config) 
 
     serverLog(
         "listening on " + impl->url + "; data in " + c.dataDir.string() +
-        (c.postgres.empty() ? "" : " (the accounts in PostgreSQL)") + "; rules " +
+        (c.postgres.empty() ? "" : " (the tree and the accounts in PostgreSQL)") + "; rules " +
         (c.rulesFile.empty() ? std::string("built in") : c.rulesFile.string()) + "; mail " +
         (c.smtpHost.empty()
              ? "to the outbox " + (c.outbox.empty() ? c.dataDir / "outbox" : c.outbox).string()
