@@ -99,14 +99,14 @@ TEST_F(SharedAccountsServers, RefusesToStartOverATreeFileOfItsOwn) {
 // What a change stream of `user` on `port` receives until it ends or `seconds` pass, after
 // `then` has run once the stream is open.
 std::string streamText(int port, const TestUser& user, const std::function<void()>& then,
-                       int seconds = 5) {
+                       int seconds = 5, const std::string& path = "/x") {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<std::uint16_t>(port));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return "no connection";
-    const std::string req = "GET /x.json?auth=" + enc(user.idToken) +
+    const std::string req = "GET " + path + ".json?auth=" + enc(user.idToken) +
                             " HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/event-stream\r\n\r\n";
     ::send(fd, req.data(), req.size(), MSG_NOSIGNAL);
     std::string text;
@@ -134,6 +134,28 @@ TEST_F(SharedAccountsServers, ASignOutOnOneServerEndsStreamsOnTheOther) {
         ASSERT_EQ(servers[0]->accounts("signOut", Value{{"idToken", ada.idToken}}).status, 200);
     });
     EXPECT_NE(text.find("event: auth_revoked"), std::string::npos) << text;
+}
+
+// A write taken by one server reaches a change stream held by the other, in commit order.
+TEST_F(SharedAccountsServers, AWriteOnOneServerReachesStreamsOnTheOther) {
+    const TestUser ada = servers[0]->signUp("ada@example.com");
+    const std::string at = "/counts/" + ada.uid;
+    const std::string text = streamText(
+        servers[1]->server().port(), ada,
+        [&] {
+            for (int i = 1; i <= 3; ++i)
+                ASSERT_EQ(servers[0]
+                              ->request("PUT", at + "/n.json?auth=" + enc(ada.idToken),
+                                        std::to_string(i))
+                              .status,
+                          200);
+        },
+        2, at);
+    const auto one = text.find(R"("data":1)"), two = text.find(R"("data":2)"),
+               three = text.find(R"("data":3)");
+    EXPECT_TRUE(one != std::string::npos && one < two && two < three &&
+                three != std::string::npos)
+        << text;
 }
 
 TEST_F(SharedAccountsServers, AStoppedDatabaseAnswers503UntilItIsBack) {

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <fstream>
 #include <mutex>
 #include <random>
@@ -858,16 +859,19 @@ TEST_P(TreeStoreUsageTest, AQuotaRefusesTheWriteThatPassesIt) {
 }
 
 // Two stores on one file or database, as two servers would be: increments from threads of
-// both lose no step, and each store's observer sees its own writes with growing positions.
+// both lose no step. Each store's observer sees writes with growing positions: on SQLite its
+// own, on PostgreSQL every write of both, the two in the same order.
 TEST_P(TreeStoreUsageTest, IncrementsFromTwoStoresOnOneTreeLoseNoStep) {
     std::mutex seen;
-    std::vector<std::int64_t> positions[2];
+    std::condition_variable grew;
+    std::vector<std::pair<std::int64_t, std::string>> told[2];  // (position, the write)
     std::unique_ptr<TreeStore> stores[2];
     for (int i = 0; i < 2; ++i) {
         TreeStore::Options o;
         o.committed = [&, i](CommittedWrite&& w) {
             std::lock_guard lock(seen);
-            positions[i].push_back(w.position);
+            told[i].emplace_back(w.position, w.writes.back().first.toString());
+            grew.notify_all();
         };
         stores[i] = engine.open(o);
         ASSERT_TRUE(stores[i]);
@@ -888,10 +892,19 @@ TEST_P(TreeStoreUsageTest, IncrementsFromTwoStoresOnOneTreeLoseNoStep) {
     for (auto& t : threads) t.join();
     EXPECT_EQ(getValue(*stores[0], "/count"), kThreads * kSteps);
     EXPECT_EQ(getValue(*stores[1], "/by/3"), kSteps);
-    for (const auto& p : positions) {
-        EXPECT_EQ(p.size(), static_cast<std::size_t>(kThreads / 2 * kSteps));
-        EXPECT_TRUE(std::is_sorted(p.begin(), p.end()) &&
-                    std::adjacent_find(p.begin(), p.end()) == p.end());
+    const bool shared = GetParam() == Engine::Postgres;
+    const std::size_t each = shared ? kThreads * kSteps : kThreads / 2 * kSteps;
+    std::unique_lock lock(seen);
+    grew.wait_for(lock, std::chrono::seconds(10),
+                  [&] { return told[0].size() >= each && told[1].size() >= each; });
+    for (const auto& t : told) {
+        EXPECT_EQ(t.size(), each);
+        EXPECT_TRUE(std::adjacent_find(t.begin(), t.end(), [](const auto& a, const auto& b) {
+                        return a.first >= b.first;
+                    }) == t.end());
+    }
+    if (shared) {
+        EXPECT_EQ(told[0], told[1]);
     }
 }
 
