@@ -198,6 +198,33 @@ public:
         return Status::Ok();
     }
 
+    // Visits the leaves in [lo, hi) in path order, a page of rows at a time (so that a large
+    // subtree is never held whole), with their keys past the first `base` bytes; false when
+    // the visitor stopped. Inside a snapshot, the pages read one state.
+    Result<bool> visitLeaves(const std::string& lo, const std::string& hi, std::size_t base,
+                             const TreeStore::LeafVisitor& visit) {
+        constexpr std::int64_t kPage = 1000;
+        std::vector<std::string_view> keys;
+        std::string from = lo;
+        const char* first = "SELECT path, v FROM tree_leaf WHERE path >= $1 AND path < $2 "
+                            "ORDER BY path LIMIT $3";
+        const char* next = "SELECT path, v FROM tree_leaf WHERE path > $1 AND path < $2 "
+                           "ORDER BY path LIMIT $3";
+        for (bool start = true;; start = false) {
+            auto r = run(start ? first : next,
+                         {Param::blob(from), Param::blob(hi), Param::integer(kPage)});
+            if (!r.ok()) return r.status();
+            const int n = PQntuples(r->get());
+            for (int i = 0; i < n; ++i) {
+                const std::string_view at = columnBytes(r->get(), i, 0);
+                if (at.size() < base || !splitKeys(at.substr(base), keys)) continue;
+                if (!visit(keys, leafOf(r->get(), i, 1))) return false;
+            }
+            if (n < kPage) return true;
+            from.assign(columnBytes(r->get(), n - 1, 0));
+        }
+    }
+
     static void buildFrom(const PGresult* r, std::size_t base, Value& out) {
         std::vector<std::string_view> keys;
         for (int i = 0; i < PQntuples(r); ++i) {
@@ -832,17 +859,9 @@ Result<Value> PgTreeEngine::get(const Path& path) const {
 
 Status PgTreeEngine::scan(const Path& path, const LeafVisitor& visit) const {
     Reader r(*this);
-    if (Status s = r.acquire(); !s.ok()) return s;
+    if (Status s = r.acquire(true); !s.ok()) return s;
     const std::string base = encodePath(path);
-    auto rows = r->leaves(base, subtreeEnd(base));
-    if (!rows.ok()) return rows.status();
-    std::vector<std::string_view> keys;
-    for (int i = 0; i < PQntuples(rows->get()); ++i) {
-        const std::string_view at = columnBytes(rows->get(), i, 0);
-        if (at.size() < base.size() || !splitKeys(at.substr(base.size()), keys)) continue;
-        if (!visit(keys, leafOf(rows->get(), i, 1))) break;
-    }
-    return Status::Ok();
+    return r->visitLeaves(base, subtreeEnd(base), base.size(), visit).status();
 }
 
 Status PgTreeEngine::scanChildKeys(const Path& path,
@@ -1009,19 +1028,12 @@ Status PgTreeEngine::scanQuery(const Path& path, const Query& q, const LeafVisit
             keys.assign(1, key);
             return !(stopped = !visit(keys, yes));
         }
-        auto rows = r->leaves(child, subtreeEnd(child));
-        if (!rows.ok()) {
-            failed = rows.status();
+        auto more = r->visitLeaves(child, subtreeEnd(child), base, visit);
+        if (!more.ok()) {
+            failed = more.status();
             return false;
         }
-        for (int i = 0; i < PQntuples(rows->get()); ++i) {
-            const std::string_view at = columnBytes(rows->get(), i, 0);
-            if (at.size() <= base || !splitKeys(at.substr(base), keys)) continue;
-            if (!visit(keys, leafOf(rows->get(), i, 1))) {
-                stopped = true;
-                break;
-            }
-        }
+        stopped = !*more;
         return !stopped;
     });
     if (!s.ok()) return s;

@@ -605,6 +605,52 @@ std::int64_t countIn(const std::string& file, const char* sql) {
 
 // Long strings are kept apart from the leaf rows; every way a leaf can go, or take another
 // value, takes its long string with it, and a refused write leaves none behind.
+// Scans give the leaves that get() builds, in key order and across more leaves than one read
+// of the storage holds, and stop when the visitor says so.
+TEST_P(TreeStoreTest, ScansVisitEveryLeafInKeyOrderAndStop) {
+    Value many = Value::object();
+    for (int i = 0; i < 2500; ++i) many["k" + std::to_string(i)] = Value{{"a", i}, {"b", "x"}};
+    ASSERT_TRUE(store->set(Path::parse("/many"), many).ok());
+    Value rebuilt = Value::object();
+    std::string previous;
+    bool ordered = true;
+    std::size_t seen = 0;
+    ASSERT_TRUE(store
+                    ->scan(Path::parse("/many"),
+                           [&](const std::vector<std::string_view>& keys, const Value& leaf) {
+                               const std::string at = std::string(keys[0]) + "/" + std::string(keys[1]);
+                               ordered = ordered && (seen == 0 || keys[0] != previous ||
+                                                     keys[1] == "b");
+                               previous = std::string(keys[0]);
+                               rebuilt[std::string(keys[0])][std::string(keys[1])] = leaf;
+                               ++seen;
+                               return true;
+                           })
+                    .ok());
+    EXPECT_EQ(seen, 5000u);
+    EXPECT_TRUE(ordered);
+    EXPECT_EQ(rebuilt, many);
+    std::size_t visits = 0;
+    ASSERT_TRUE(store->scan(Path::parse("/many"), [&](const auto&, const Value&) {
+        return ++visits < 1500;
+    }).ok());
+    EXPECT_EQ(visits, 1500u);
+    std::vector<std::string> children;
+    ASSERT_TRUE(store
+                    ->scanQuery(Path::parse("/many"), Query::orderByKey().last(2),
+                                [&](const std::vector<std::string_view>& keys, const Value&) {
+                                    children.emplace_back(keys[0]);
+                                    return true;
+                                })
+                    .ok());
+    EXPECT_EQ(children, (std::vector<std::string>{"k999", "k999", "k998", "k998"}));
+    std::size_t keys = 0;
+    ASSERT_TRUE(store->scanChildKeys(Path::parse("/many"), [&](std::string_view) {
+        return ++keys < 10;
+    }).ok());
+    EXPECT_EQ(keys, 10u);
+}
+
 TEST_P(TreeStoreTest, LongStringsAreKeptApartAndGoWithTheirLeaves) {
     const std::string edge(256, 'e'), longer(257, 'l'),
         wide = std::string(252, 'x') + "\u00e9\u4e2d";
