@@ -195,11 +195,16 @@ struct QuorinServer::Impl {
     ServerConfig config;
     std::string secret;
     std::unique_ptr<Rules> rules;
+    // Where the store tells its commits: the change streams once they exist. The store tells
+    // them from its own threads (a shared database's log is read on one of its own), so the
+    // streams are given to it and taken back under a lock, which outlives the store.
+    std::mutex feedMutex;
+    ChangeStreams* feed = nullptr;  // guarded by feedMutex
     std::unique_ptr<TreeStore> store;
     std::shared_ptr<MailSender> mail;
     std::unique_ptr<AccountStore> accounts;
     std::unique_ptr<TreeApi> tree;
-    // The change streams; the store's commits go to them once they exist.
+    // The change streams; the store's commits go to them (`feed`) once they exist.
     std::unique_ptr<ChangeStreams> streams;
     std::unique_ptr<AccountsApi> accountsApi;
     TrustedProxies proxies;  // whose X-Forwarded-For names the client for the account limits
@@ -258,6 +263,10 @@ struct QuorinServer::Impl {
         signingIn.reset();
         large.reset();
         writing.reset();
+        {
+            std::lock_guard lock(feedMutex);
+            feed = nullptr;
+        }
         streams.reset();
     }
     // Health of the tree's writer as last reported, so that a change is logged once.
@@ -734,7 +743,8 @@ Result<std::unique_ptr<QuorinServer>> QuorinServer::create(ServerConfig config) 
     storeOptions.synchronousFull = c.syncEveryWrite;
     storeOptions.accountNodes = {"users", "avatars", "scripts", "messages", "likes"};
     storeOptions.committed = [impl = impl.get()](CommittedWrite&& w) {
-        if (impl->streams) impl->streams->committed(std::move(w));
+        std::lock_guard lock(impl->feedMutex);
+        if (impl->feed) impl->feed->committed(std::move(w));
     };
     std::string postgresPassword;
     if (!c.postgresPasswordFile.empty()) {
@@ -838,6 +848,10 @@ Result<std::unique_ptr<QuorinServer>> QuorinServer::create(ServerConfig config) 
     }
     impl->streams = std::make_unique<ChangeStreams>(*impl->store, *impl->rules, *impl->tree,
                                                     std::move(streamOptions));
+    {
+        std::lock_guard lock(impl->feedMutex);
+        impl->feed = impl->streams.get();
+    }
     impl->pages = std::make_unique<ActionPages>(*impl->accounts, impl->secret, clock);
     impl->moderation = std::make_unique<ModerationApi>(*impl->accounts, *impl->accountsApi,
                                                        *impl->store, serverLog);
