@@ -63,6 +63,22 @@ public:
     virtual void updatePassword(const std::string& newPassword, Done done) = 0;
     virtual void sendPasswordReset(const std::string& email, Done done) = 0;
     virtual void sendEmailVerification(Done done) = 0;
+    // Finishes a password reset with the code of its mail: sets `newPassword` (WEAK_PASSWORD or
+    // PASSWORD_TOO_LONG, and the code stays usable), ends every session of the account, and
+    // answers INVALID_OOB_CODE or EXPIRED_OOB_CODE for a code that is no (longer a) reset code.
+    // A service that cannot do it answers FailedPrecondition.
+    virtual void confirmPasswordReset(const std::string& code, const std::string& newPassword,
+                                      Done done) {
+        (void)code;
+        (void)newPassword;
+        if (done) done(Status::FailedPrecondition("this service cannot finish a reset"));
+    }
+    // Marks an address verified with the code of its verification mail (INVALID_OOB_CODE,
+    // EXPIRED_OOB_CODE). A service that cannot do it answers FailedPrecondition.
+    virtual void confirmEmailVerification(const std::string& code, Done done) {
+        (void)code;
+        if (done) done(Status::FailedPrecondition("this service cannot verify an address"));
+    }
     // Deletes the signed-in account, after checking its `password` again, with everything the
     // database holds for it (its user record, avatar, scripts and inbox); nobody is signed in
     // afterwards. A wrong password fails with INVALID_LOGIN_CREDENTIALS and changes nothing.

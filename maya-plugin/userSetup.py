@@ -1,6 +1,6 @@
 # Quorin: start the command server whenever Maya starts.
 # Copy this file (or its lines) into your Maya scripts folder's userSetup.py; see
-# docs/maya-plugin.md. Use host="0.0.0.0" so that a phone on your network can connect,
+# docs/maya-plugin.md. Use host="0.0.0.0" so that an app on another computer can connect,
 # then pair it once with quorin_maya.allow_new_devices().
 import maya.utils
 

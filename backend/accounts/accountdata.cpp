@@ -20,7 +20,7 @@ Status removeAccountData(TreeStore& tree, const std::string& uid) {
                 removal.emplace_back("/users/" + followed + "/followers", serverIncrement(-1));
         }
     }
-    for (const char* top : {"users", "avatars", "scripts", "messages", "likes"})
+    for (const char* top : {"users", "avatars", "scripts", "messages", "likes", "duels"})
         removal.emplace_back(std::string("/") + top + "/" + uid, Value());
     return tree.update(removal);
 }

@@ -21,7 +21,7 @@ const char* const kServerUsage =
     "                     [--account-rate N] [--trusted-proxy ADDRESS]...\n"
     "                     [--hash-threads N] [--hash-queue N] [--quota-bytes N]\n"
     "                     [--score-gains-per-minute N] [--score-gains-per-day N]\n"
-    "                     [--job-posts-per-day N]\n"
+    "                     [--job-posts-per-day N] [--duels-per-pair-per-day N]\n"
     "                     [--metrics-listen HOST:PORT]\n"
     "                     [--backup-every DURATION [--backup-dir DIR] [--backup-keep N]]\n"
     "                     [--postgres URL [--postgres-password-file FILE]]\n"
@@ -169,10 +169,11 @@ Status applySetting(const std::string& name, const std::string& value, ServerCon
         if (!parseNumber<std::int64_t>(value, c.quotaBytes, 0, std::int64_t(1) << 50))
             return bad("expected a number of bytes (0: no quota)");
     } else if (name == "score-gains-per-minute" || name == "score-gains-per-day" ||
-               name == "job-posts-per-day") {
+               name == "job-posts-per-day" || name == "duels-per-pair-per-day") {
         int& n = name == "score-gains-per-minute" ? c.scoreGainsPerMinute
                  : name == "score-gains-per-day"  ? c.scoreGainsPerDay
-                                                  : c.jobPostsPerDay;
+                 : name == "job-posts-per-day"    ? c.jobPostsPerDay
+                                                  : c.duelsPerPairPerDay;
         if (!parseNumber(value, n, 0, 100000000)) return bad("expected a number (0: no bound)");
     } else if (name == "account-rate") {
         if (!parseNumber(value, c.accountCallsPerMinute, 1, 1000000)) {

@@ -43,6 +43,7 @@
 //   --score-gains-per-minute N, --score-gains-per-day N  writes of one account that raise a
 //                        score (60 a minute, 2000 a day; 0: no bound)
 //   --job-posts-per-day N  jobs one account may post a day (20; 0: no bound)
+//   --duels-per-pair-per-day N  duels of two players scored in any day (10; 0: no bound)
 //   --postgres URL       the tree and the accounts in this PostgreSQL database (libpq URL or
 //                        connection string), which several servers may share
 //   --postgres-password-file FILE  ... with the password in this file (or libpq's own
@@ -100,6 +101,7 @@ struct ServerConfig {
     int scoreGainsPerMinute = 60;
     int scoreGainsPerDay = 2000;
     int jobPostsPerDay = 20;
+    int duelsPerPairPerDay = 10;
 
     // Settings for code that embeds the server (tests, benchmarks); no flag sets them.
     // Argon2id cost for new password hashes; 0 keeps the account store's default.

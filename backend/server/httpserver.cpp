@@ -20,12 +20,14 @@
 #include "accounts/accountstore.h"
 #include "accounts/mail.h"
 #include "accounts/smtp.h"
+#include "duels/duelbook.h"
 #include "rules/defaultrules.h"
 #include "rules/rules.h"
 #include "server/accesslog.h"
 #include "server/accountsapi.h"
 #include "server/actionpages.h"
 #include "server/backup.h"
+#include "server/duelsapi.h"
 #include "server/httpfront.h"
 #include "server/jobpool.h"
 #include "server/metrics.h"
@@ -210,6 +212,8 @@ struct QuorinServer::Impl {
     TrustedProxies proxies;  // whose X-Forwarded-For names the client for the account limits
     std::unique_ptr<ActionPages> pages;
     std::unique_ptr<ModerationApi> moderation;
+    std::unique_ptr<DuelBook> duelBook;
+    std::unique_ptr<DuelsApi> duels;
     std::unique_ptr<AccessLog> accessLog;
     // Requests that wait for the password hasher, off the event loops; ended after the
     // listener and before what its jobs use. Sign-ins have threads of their own as well
@@ -420,6 +424,7 @@ ApiAnswer QuorinServer::Impl::answerLater(HttpRequest& req,
 
 bool QuorinServer::Impl::writesTree(const HttpRequest& req) {
     if (req.method == "GET" || req.method == "HEAD" || req.path == "/__/auth/action") return false;
+    if (req.path.starts_with("/v1/duels:")) return true;  // a start and a finish write
     return !(req.method == "POST" && req.path.starts_with("/v1/"));
 }
 
@@ -465,8 +470,8 @@ ApiAnswer QuorinServer::Impl::answerLater(HttpRequest& req,
     return ApiAnswer{};
 }
 
-// The route table: the health check, the account action pages, the accounts API and the
-// database, which takes every other path.
+// The route table: the health check, the account action pages, the accounts API, the
+// maintainers' actions, the duels and the database, which takes every other path.
 ApiAnswer QuorinServer::Impl::route(const HttpRequest& req) {
     const std::string& m = req.method;
     const bool get = m == "GET" || m == "HEAD";
@@ -509,6 +514,9 @@ ApiAnswer QuorinServer::Impl::route(const HttpRequest& req) {
             if (a.status == 200) streams->checkTokensSoon();  // a disabled account's streams end
             return a;
         }
+        constexpr std::string_view kDuels = "/v1/duels:";
+        if (req.path.compare(0, kDuels.size(), kDuels) == 0)
+            return duels->handle(req.path.substr(kDuels.size()), req.body);
         if (req.path == "/v1/token") {
             const std::string* type = req.header("Content-Type");
             return accountsApi->token(req.body, type ? *type : std::string(), clientOf(req));
@@ -855,6 +863,8 @@ Result<std::unique_ptr<QuorinServer>> QuorinServer::create(ServerConfig config) 
     impl->pages = std::make_unique<ActionPages>(*impl->accounts, impl->secret, clock);
     impl->moderation = std::make_unique<ModerationApi>(*impl->accounts, *impl->accountsApi,
                                                        *impl->store, serverLog);
+    impl->duelBook = std::make_unique<DuelBook>(*impl->store, DuelLimits{c.duelsPerPairPerDay}, clock);
+    impl->duels = std::make_unique<DuelsApi>(*impl->accounts, *impl->duelBook);
     {
         const int checks = impl->accounts->passwordChecksReserved();
         impl->waiting = std::make_unique<JobPool>(impl->accounts->passwordJobsAtOnce() - checks);

@@ -35,6 +35,7 @@ ServerMetrics::Route ServerMetrics::routeOf(std::string_view method, std::string
     if (path == "/v1/token") return Route::Token;
     if (path.starts_with("/v1/accounts:")) return Route::Accounts;
     if (path.starts_with("/v1/admin:")) return Route::Admin;
+    if (path.starts_with("/v1/duels:")) return Route::Duels;
     if (!path.ends_with(".json")) return Route::Other;
     if (stream) return Route::Stream;
     return method == "GET" || method == "HEAD" ? Route::Read : Route::Write;

@@ -45,11 +45,13 @@ public:
         Token,
         ActionPage,
         Admin,
+        Duels,
         Other,
         Count
     };
     static constexpr std::array<std::string_view, static_cast<int>(Route::Count)> kRouteNames{
-        "health", "read", "write", "stream", "accounts", "token", "action_page", "admin", "other"};
+        "health", "read", "write", "stream", "accounts", "token", "action_page", "admin", "duels",
+        "other"};
     // The route of a request from its method and decoded path; `stream` when it asks for
     // server-sent events.
     static Route routeOf(std::string_view method, std::string_view path, bool stream);

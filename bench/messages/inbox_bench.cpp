@@ -111,6 +111,8 @@ int main(int argc, char** argv) {
     if (!user.ok()) return 2;
     app.prefs().setInt("BasicTutorial", 1);
     app.prefs().setInt("MessagesTutorial", 1);
+    app.prefs().setInt("SettingsInfoTutorial", 1);    // the settings screen opens at once
+    app.prefs().setString("currentTheme", "Yellow");  // not a first run: the flags above stay
     app.prefs().save();
     if (!app.load()) return 2;
     spin([&] {

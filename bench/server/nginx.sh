@@ -1,8 +1,8 @@
 # nginx as the peer of the server benchmarks, as the current user with everything under its
 # own prefix. Sourced; nginx_config PREFIX ROOT PORT PROCESSES writes PREFIX/nginx.conf, which
 # serves the files of ROOT on 127.0.0.1:PORT with keep-alive for 100,000 requests (as
-# quorin-server) and its access log on. PROCESSES is "auto" (a master and a worker per
-# processor) or "one" (a single process, for callgrind). Start it with
+# quorin-server) and its access log on. PROCESSES is "auto" or empty (a master and a worker
+# per processor), a number of workers, or "one" (a single process, for callgrind). Start it with
 #   nginx -p PREFIX -c PREFIX/nginx.conf -e PREFIX/logs/error.log
 nginx_config() {
   local prefix=$1 root=$2 port=$3 processes=$4 user="" workers="worker_processes auto;"
@@ -10,6 +10,7 @@ nginx_config() {
   # the temporary folder).
   [[ $(id -u) -eq 0 ]] && user="user $(id -un) $(id -gn);"
   [[ $processes == one ]] && workers="master_process off; worker_processes 1;"
+  [[ $processes =~ ^[0-9]+$ ]] && workers="worker_processes $processes;"
   mkdir -p "$prefix/logs"
   cat >"$prefix/nginx.conf" <<CONF
 $user

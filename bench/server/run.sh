@@ -11,6 +11,10 @@
 #
 # usage: bench/server/run.sh [BUILD_DIR]     (default build/default; needs the targets
 #        quorin-server and server_bench, and nginx and wrk: scripts/install-deps)
+# QUORIN_BENCH_SERVER_CPUS (e.g. 2,3) runs quorin-server and nginx on those processors only
+# (nginx with a worker per processor there) and QUORIN_BENCH_LOAD_CPUS (e.g. 4,5) runs wrk
+# and server_bench on those, so that both sides of a comparison have the same processors on a
+# busy machine; QUORIN_BENCH_ONLY=reads stops after the read comparison.
 # QUORIN_BENCH_THREADS (4), QUORIN_BENCH_CONNECTIONS (32), QUORIN_BENCH_DURATION (10s) set
 # wrk's threads, connections and duration; QUORIN_BENCH_ROUNDS (3) how many turns each side of
 # the read comparison takes (the best of each counts); QUORIN_BENCH_INCREMENTS (500) the
@@ -33,6 +37,15 @@ rounds=${QUORIN_BENCH_ROUNDS:-${smoke:+1}}
 threads=${threads:-4} connections=${connections:-32} duration=${duration:-10s}
 increments=${increments:-500} rounds=${rounds:-3}
 seconds=${duration%s}
+server_cpus=${QUORIN_BENCH_SERVER_CPUS:-}
+load_cpus=${QUORIN_BENCH_LOAD_CPUS:-}
+# Prefixes that run a command on those processors (empty: anywhere).
+pin_server=() pin_load=()
+[[ -n $server_cpus ]] && pin_server=(taskset -c "$server_cpus")
+[[ -n $load_cpus ]] && pin_load=(taskset -c "$load_cpus")
+cpu_count() {  # the processors of a taskset list such as 2,3 or 4-7
+  python3 -c 'import sys; print(sum(int(b) - int(a) + 1 for a, _, b in (p.partition("-") if "-" in p else (p, "", p) for p in sys.argv[1].split(","))))' "$1"
+}
 
 for tool in "$server_bin" "$bench_bin"; do
   [[ -x $tool ]] || { echo "run.sh: $tool is missing; build quorin-server and server_bench" >&2; exit 2; }
@@ -63,7 +76,7 @@ below() { python3 -c 'import sys; sys.exit(0 if float(sys.argv[1]) < float(sys.a
 wrk_rate() {
   local name=$1 out
   shift
-  out=$(wrk --latency -t"$threads" -c"$connections" -d"$duration" "$@")
+  out=$("${pin_load[@]}" wrk --latency -t"$threads" -c"$connections" -d"$duration" "$@")
   echo "$out" >"$tmp/wrk-$name.txt"
   if grep -q "Non-2xx or 3xx responses" <<<"$out" || grep -q "Socket errors" <<<"$out"; then
     echo "run.sh: $name: errors under load:" >&2
@@ -76,7 +89,7 @@ latency() { awk '/^ +(50|99)%/ {printf "%s=%s ", $1, $2}' "$tmp/wrk-$1.txt"; }
 
 # quorin-server with the project's own rules, every write synced, the access log in a file.
 mkdir -p "$tmp/data"
-"$server_bin" --data "$tmp/data" --listen 127.0.0.1:0 --access-log "$tmp/access.log" \
+"${pin_server[@]}" "$server_bin" --data "$tmp/data" --listen 127.0.0.1:0 --access-log "$tmp/access.log" \
   2>"$tmp/server.err" >/dev/null &
 pids+=($!)
 url=""
@@ -103,8 +116,8 @@ mkdir -p "$www/users" "$tmp/nginx/logs"
 curl -sS -f -H "$auth" -o "$www$node" "$url$node"
 nginx_port=$(free_port)
 source "$here/nginx.sh"
-nginx_config "$tmp/nginx" "$www" "$nginx_port" auto
-nginx -p "$tmp/nginx" -c "$tmp/nginx/nginx.conf" -e "$tmp/nginx/logs/error.log" &
+nginx_config "$tmp/nginx" "$www" "$nginx_port" "${server_cpus:+$(cpu_count "$server_cpus")}"
+"${pin_server[@]}" nginx -p "$tmp/nginx" -c "$tmp/nginx/nginx.conf" -e "$tmp/nginx/logs/error.log" &
 pids+=($!)
 for _ in $(seq 250); do
   curl -sf -o /dev/null "http://127.0.0.1:$nginx_port$node" && break
@@ -136,10 +149,11 @@ read_ratio=$(ratio "$server_reads" "$nginx_reads")
 printf "reads/s      quorin-server %10.0f  nginx %10.0f  ratio %s (budget >= 0.5)\n" \
   "$server_reads" "$nginx_reads" "$read_ratio"
 echo "  latency of the best rounds: quorin-server $(latency server-read)  nginx $(latency nginx-read)"
+[[ ${QUORIN_BENCH_ONLY:-} == reads ]] && exit 0
 
 for kind in put patch; do
   http=$(wrk_rate "server-$kind" -s "$here/write.lua" "$url/" -- "$token" "$uid" "$kind")
-  store=$("$bench_bin" store-writes "$tmp/store-$kind" "$connections" "$seconds" "$kind" | awk '/writes\/s/ {print $2}')
+  store=$("${pin_load[@]}" "$bench_bin" store-writes "$tmp/store-$kind" "$connections" "$seconds" "$kind" | awk '/writes\/s/ {print $2}')
   sane "$http" "$store"
   printf "%-12s quorin-server %10.0f  store  %10.0f  ratio %s\n" "${kind}s/s" "$http" "$store" \
     "$(ratio "$http" "$store")"

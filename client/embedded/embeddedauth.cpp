@@ -334,6 +334,41 @@ void EmbeddedAuth::sendEmailVerification(Done done) {
     });
 }
 
+// A reset's code is only a reset's: a verification code is refused here as invalid, so that a
+// pasted verification link can set no password.
+void EmbeddedAuth::confirmPasswordReset(const std::string& code, const std::string& newPassword,
+                                        Done done) {
+    request<Status>(std::move(done), [this, code, newPassword]() -> Status {
+        if (Status s = storeStatus(); !s.ok()) return s;
+        auto info = m_store->checkOobCode(code);
+        if (!info.ok()) return codeOnly(info.status());
+        if (info->kind != OobKind::PasswordReset)
+            return Status::FailedPrecondition("INVALID_OOB_CODE");
+        auto email = m_store->resetPassword(code, newPassword);
+        if (!email.ok()) return codeOnly(email.status());
+        // The store ended every session of the account, this one too if it was signed in.
+        std::lock_guard lock(m_sessionMutex);
+        const std::optional<User> me = currentUser();
+        if (me && me->email == email.value()) endSession(false);
+        return Status::Ok();
+    });
+}
+
+void EmbeddedAuth::confirmEmailVerification(const std::string& code, Done done) {
+    request<Status>(std::move(done), [this, code]() -> Status {
+        if (Status s = storeStatus(); !s.ok()) return s;
+        auto info = m_store->checkOobCode(code);
+        if (!info.ok()) return codeOnly(info.status());
+        if (info->kind != OobKind::VerifyEmail)
+            return Status::FailedPrecondition("INVALID_OOB_CODE");
+        auto account = m_store->confirmEmailVerification(code);
+        if (!account.ok()) return codeOnly(account.status());
+        std::lock_guard lock(m_userMutex);
+        if (m_user && m_user->uid == account->uid) m_user->emailVerified = true;
+        return Status::Ok();
+    });
+}
+
 void EmbeddedAuth::deleteAccount(const std::string& password, Done done) {
     request<Status>(std::move(done), [this, password] {
         std::lock_guard lock(m_sessionMutex);

@@ -68,6 +68,9 @@ public:
     void sendPasswordReset(const std::string& email, Done done) override;
     void sendEmailVerification(Done done) override;
     void deleteAccount(const std::string& password, Done done) override;
+    void confirmPasswordReset(const std::string& code, const std::string& newPassword,
+                              Done done) override;
+    void confirmEmailVerification(const std::string& code, Done done) override;
 
     // The signed-in user's ID token, renewed first when it is close to expiring (or always,
     // with `forceRefresh`); nullopt when nobody is signed in. Blocks; for the embedded

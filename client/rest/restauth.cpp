@@ -454,4 +454,30 @@ void RestAuth::sendEmailVerification(Done done) {
               });
 }
 
+// The code's kind is asked first, so that a verification code can set no password.
+void RestAuth::confirmPasswordReset(const std::string& code, const std::string& newPassword,
+                                    Done done) {
+    auto shared = std::make_shared<Done>(std::move(done));
+    m_transport->post(
+        [shared, code, newPassword](RestTransport::Channel& ch) {
+            auto info = accountCall(ch, "resetPassword", Value{{"oobCode", code}});
+            if (!info.ok()) return (*shared)(info.status());
+            if (info->value("requestType", "") != "PASSWORD_RESET")
+                return (*shared)(Status::FailedPrecondition("INVALID_OOB_CODE"));
+            auto r = accountCall(ch, "resetPassword",
+                                 Value{{"oobCode", code}, {"newPassword", newPassword}});
+            (*shared)(r.status());
+        },
+        [shared] { (*shared)(Status::Cancelled()); });
+}
+
+void RestAuth::confirmEmailVerification(const std::string& code, Done done) {
+    auto shared = std::make_shared<Done>(std::move(done));
+    m_transport->post(
+        [shared, code](RestTransport::Channel& ch) {
+            (*shared)(accountCall(ch, "update", Value{{"oobCode", code}}).status());
+        },
+        [shared] { (*shared)(Status::Cancelled()); });
+}
+
 }  // namespace quorin

@@ -46,6 +46,9 @@ public:
                        Done done) override;
     void updatePassword(const std::string& newPassword, Done done) override;
     void sendPasswordReset(const std::string& email, Done done) override;
+    void confirmPasswordReset(const std::string& code, const std::string& newPassword,
+                              Done done) override;
+    void confirmEmailVerification(const std::string& code, Done done) override;
     void sendEmailVerification(Done done) override;
     void deleteAccount(const std::string& password, Done done) override;
 

@@ -1,6 +1,7 @@
 #include "client/rest/resttransport.h"
 
 #include <httplib.h>
+#include <openssl/x509_vfy.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -104,6 +105,38 @@ std::string seconds(std::chrono::milliseconds ms) {
     return std::to_string(ms.count()) + " ms";
 }
 
+// Why the server's certificate was not trusted, in words that say what to do about it.
+std::string certificateProblem(long verifyResult, const RestOptions& o) {
+    // The chain was good; the library's own check of the host name failed.
+    if (verifyResult == X509_V_OK)
+        return "the certificate of " + o.baseUrl + " is not trusted: it was made for another "
+               "name than the one in the server address";
+    const std::string why = X509_verify_cert_error_string(verifyResult);
+    std::string what = "the certificate of " + o.baseUrl + " is not trusted (" + why + ")";
+    switch (verifyResult) {
+        case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+        case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+        case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+        case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+        case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+            what += o.caCertFile.empty()
+                        ? ": no known certificate authority signed it; give the app your "
+                          "studio's certificate authority file"
+                        : ": the certificate authority in " + o.caCertFile + " did not sign it";
+            break;
+        case X509_V_ERR_CERT_HAS_EXPIRED:
+        case X509_V_ERR_CERT_NOT_YET_VALID:
+            what += ": check the server's certificate dates and this computer's clock";
+            break;
+        case X509_V_ERR_HOSTNAME_MISMATCH:
+            what += ": it was made for another name than the one in the server address";
+            break;
+        default:
+            break;
+    }
+    return what;
+}
+
 Result<RestReply> exchangeOn(httplib::Client& client, const State& state, const RestRequest& r) {
     const RestOptions& o = state.options;
     httplib::Request req;
@@ -139,9 +172,16 @@ Result<RestReply> exchangeOn(httplib::Client& client, const State& state, const 
             }
             return Status::Unavailable("the connection to " + o.baseUrl +
                                        " broke before the answer");
-        case httplib::Error::SSLConnection:
         case httplib::Error::SSLServerVerification:
+            return Status::Unavailable(certificateProblem(client.get_openssl_verify_result(),
+                                                          o));
         case httplib::Error::SSLLoadingCerts:
+            return Status::Unavailable(
+                o.caCertFile.empty()
+                    ? "the system's certificate authorities cannot be loaded"
+                    : "the certificate authority file " + o.caCertFile +
+                          " cannot be read or holds no certificate");
+        case httplib::Error::SSLConnection:
             return Status::Unavailable("TLS with " + o.baseUrl +
                                        " failed: " + httplib::to_string(res.error()));
         default:

@@ -29,4 +29,26 @@ Query jobsPage(int n, std::optional<std::int64_t> upTo) {
     return q;
 }
 
+std::string usernameLower(std::string_view username) {
+    std::string out(username);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+void appendUsername(UpdateMap& m, const std::string& base, std::string_view username) {
+    appendField(m, base, "username", std::string(username));
+    appendField(m, base, kUsernameLowerField, usernameLower(username));
+}
+
+Query playersNamed(std::string_view prefix, int n) {
+    Query q = Query::orderByChild(kUsernameLowerField).first(n);
+    const std::string lowered = usernameLower(prefix);
+    q.startAt = Value(lowered);
+    // Strings are ordered by their UTF-8 bytes: U+10FFFF after the prefix is past every name
+    // that begins with it.
+    q.endAt = Value(lowered + "\xF4\x8F\xBF\xBF");
+    return q;
+}
+
 }  // namespace quorin

@@ -1,11 +1,13 @@
 #pragma once
 // The community's writes and reads that the server's rules hold to a shape: a like with its
-// record of who liked whom, a job posting with its poster and time, and the board's pages.
+// record of who liked whom, a job posting with its poster and time, the board's pages, and
+// the name players are found by.
 // Pure functions, callable from any thread; ids are checked by the callers.
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "tree/query.h"
 #include "tree/value.h"
@@ -30,5 +32,18 @@ UpdateMap jobPostUpdate(const std::string& key, const std::string& poster, const
 // oldest `posted` shown, whose jobs come again and are told apart by key).
 inline constexpr int kJobsPage = 50;
 Query jobsPage(int n = kJobsPage, std::optional<std::int64_t> upTo = std::nullopt);
+
+// Players are found by name through a lower-cased copy of the username in their record,
+// "usernameLower", which the server indexes. Lowered as the rules' toLowerCase() lowers (ASCII
+// letters; other characters stay as typed), so that the rules can hold the copy to the name.
+inline constexpr const char* kUsernameLowerField = "usernameLower";
+std::string usernameLower(std::string_view username);
+// The user record's "username" and its lower-cased copy, which are written together; `base`
+// is the record's key ("/users/<uid>/").
+void appendUsername(UpdateMap& m, const std::string& base, std::string_view username);
+// The players whose name begins with `prefix` (any case of ASCII letters), in name order, at
+// most `n`; an empty prefix finds nobody (the caller does not ask).
+inline constexpr int kPlayersFound = 20;
+Query playersNamed(std::string_view prefix, int n = kPlayersFound);
 
 }  // namespace quorin

@@ -72,6 +72,16 @@ std::string likesGiven(std::string_view liker) {
     return join({"likes", liker});
 }
 
+std::string duels(std::string_view uid) {
+    return join({"duels", uid});
+}
+std::string openDuel(std::string_view uid) {
+    return join({"duels", uid, "open"});
+}
+std::string duelPair(std::string_view uid, std::string_view other) {
+    return join({"duels", uid, "pairs", other});
+}
+
 std::string avatar(std::string_view uid) {
     return join({"avatars", uid});
 }

@@ -14,6 +14,8 @@
 //   messages/<uid>/<key>                the inbox
 //   jobs/<key>                          the jobs board
 //   general/<counter>                   the general counters
+//   duels/<uid>/open                    the player's duel in progress (the server's alone)
+//   duels/<uid>/pairs/<other>/<ms>      true: when a duel of the two was scored
 
 #include <string>
 #include <string_view>
@@ -67,5 +69,12 @@ std::string jobs();
 std::string job(std::string_view key);
 
 std::string general(std::string_view counter);
+
+// "duels/<uid>": what the server keeps of a player's duels; clients neither read nor write it.
+std::string duels(std::string_view uid);
+// "duels/<uid>/open": the duel the player started last (its id, seed and counters).
+std::string openDuel(std::string_view uid);
+// "duels/<uid>/pairs/<other>": the times of the scored duels of the two players.
+std::string duelPair(std::string_view uid, std::string_view other);
 
 }  // namespace quorin::layout

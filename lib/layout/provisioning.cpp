@@ -1,5 +1,6 @@
 #include "layout/provisioning.h"
 
+#include "layout/community.h"
 #include "layout/paths.h"
 #include "layout/records.h"
 
@@ -17,7 +18,7 @@ UpdateMap provisioningUpdate(const NewAccount& a) {
     appendField(m, user, "clicks", 0);
     appendField(m, user, "publicClicks", 0);
     appendField(m, user, "scripts", 0);
-    appendField(m, user, "username", a.username);
+    appendUsername(m, user, a.username);
     appendField(m, user, "video", "");
     appendField(m, user, "company", "");
     appendField(m, user, "title", "");

@@ -15,6 +15,17 @@ std::int64_t systemMs() {
 }
 }  // namespace
 
+std::optional<std::int64_t> pushKeyTime(std::string_view key) {
+    if (key.size() != 20) return std::nullopt;
+    std::int64_t t = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        const char* at = std::char_traits<char>::find(kAlphabet, 64, key[i]);
+        if (!at) return std::nullopt;
+        t = t * 64 + (at - kAlphabet);
+    }
+    return t;
+}
+
 PushIdGenerator::PushIdGenerator(Clock clock)
     : m_clock(clock ? std::move(clock) : Clock(systemMs)), m_random(std::random_device{}()) {}
 

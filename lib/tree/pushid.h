@@ -7,10 +7,16 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 
 namespace quorin {
+
+// The milliseconds since the epoch that a push key carries in its first 8 characters; none
+// for a key that is no push key (shorter than 20, or a character outside the alphabet).
+std::optional<std::int64_t> pushKeyTime(std::string_view key);
 
 class PushIdGenerator {
 public:

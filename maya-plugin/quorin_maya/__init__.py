@@ -3,7 +3,7 @@
 In Maya (userSetup.py or a shelf button):
 
     import quorin_maya
-    quorin_maya.start(port=8888, host="127.0.0.1")   # host "0.0.0.0" to reach a phone
+    quorin_maya.start(port=8888, host="127.0.0.1")   # "0.0.0.0" for other computers
     quorin_maya.send_script_editor()                  # send the Script Editor's script
     quorin_maya.stop()
 
@@ -56,7 +56,7 @@ def start(port=8888, host="127.0.0.1", trust_file=None,
     """Starts listening for the Quorin app on host:port and returns the server.
 
     `new_devices` says who may ask to be admitted without a pairing secret: "local"
-    (programs of this computer, the default), "any" address, or "none". A phone on the
+    (programs of this computer, the default), "any" address, or "none". A device on the
     network pairs after allow_new_devices(). Already running on the same address: nothing
     changes. On another address: the old server stops first.
     """
@@ -186,7 +186,7 @@ def send_script_editor(name=None, icon_path=None, description=""):
 
 def allow_new_devices(minutes=5):
     """For the next `minutes`, a device without a pairing secret may ask from any address
-    (a phone or tablet on the network); the artist still answers each one."""
+    (an app on another computer of the network); the artist still answers each one."""
     _running_server().allow_new_devices(minutes * 60.0)
     _running_server().runner.report("for %g minutes, new devices from any address may ask to "
                                     "pair" % minutes)

@@ -15,6 +15,7 @@ import sys
 import threading
 
 from . import protocol
+from . import scene
 from .runners import StandaloneRunner
 from .commandserver import DEFAULT_HOST, DEFAULT_PORT, CommandServer
 from .trust import ALLOW_ONCE, ALWAYS, DENY, TrustStore
@@ -48,6 +49,10 @@ def parse_args(argv):
                         help="append the raw bytes of every received message to FILE")
     parser.add_argument("--limit", type=int, default=protocol.DEFAULT_MESSAGE_LIMIT,
                         help="most bytes one message may take (default %(default)s)")
+    parser.add_argument("--scene", metavar="FILE",
+                        help="answer the app's scene requests with this fixed scene, a JSON "
+                             "file {\"objects\": [{\"name\", \"position\", \"size\", "
+                             "\"selected\"}]}")
     parser.add_argument("--send", metavar="FILE",
                         help="send this script file to the first app that connects")
     parser.add_argument("--name", help="name of the script sent with --send (default: the "
@@ -87,6 +92,11 @@ def main(argv=None):
     runner = StandaloneRunner(allow_all=args.allow_all, answer=answers.get(args.approve))
     try:
         to_send = prepare_send(args)
+        if args.scene:
+            try:
+                runner.fixed_scene = scene.load(args.scene)
+            except (IOError, OSError, ValueError) as e:
+                raise protocol.QuorinError("cannot use the scene %s: %s" % (args.scene, e))
         store = TrustStore(args.trust_file, report=lambda line: runner.report(line, error=True))
         server = CommandServer(runner, host=args.host, port=args.port, trust_store=store,
                                message_limit=args.limit, allow_all=args.allow_all,

@@ -8,7 +8,8 @@ oldest one makes room for a newer one, so idle peers never lock a paired app out
 Admission is a pairing proof (docs/maya-plugin.md) or the artist's answer; only then are
 its messages read up to the end marker and handed to the runner, which runs them on Maya's
 main thread. An app that asked for results in its hello gets a result record after each
-message (done, or the error's message and traceback), in the order of its messages. A
+message (done, or the error's message and traceback, with the last lines the run printed),
+in the order of its messages. A
 connection stays open for any number of messages, and the app may connect again at any time.
 A pairing app that is refused always gets a `refused` record first, whatever it sent. Wrong
 pairing proofs are slowed per address (the holder of the secret never waits), and an address
@@ -29,6 +30,7 @@ import traceback
 
 from . import protocol
 from . import runners
+from . import scene
 from . import trust
 
 DEFAULT_HOST = "127.0.0.1"
@@ -76,6 +78,7 @@ class Connection(object):
         self.device = None  # the id a pairing app gave in its hello
         self.pairs = False  # the app speaks the pairing exchange
         self.wants_results = False  # the app's hello asked for a result after each message
+        self.watches_selection = False  # it asked for the scene: told when the selection changes
         self.messages = 0  # messages read since the admission, the run number of the next - 1
         self.handshake_seconds = HANDSHAKE_TIMEOUT
         self.open = True
@@ -233,6 +236,9 @@ class CommandServer(object):
         self._held = {}  # address -> [connections, of which wrong proofs] left out since told
         self._summaries = {}  # address -> the timer that tells them
         self._held_lock = threading.Lock()
+        self._selection_job = None  # the runner's watch of Maya's selection, once asked for
+        self._selection_changed = threading.Event()
+        self._selection_thread = None
 
     # --- lifecycle -----------------------------------------------------------------------
 
@@ -287,6 +293,14 @@ class CommandServer(object):
         for address, timer in pending:
             timer.cancel()
             self._summarise(address)
+        if self._selection_job is not None:
+            job, self._selection_job = self._selection_job, None
+            try:
+                self.runner.unwatch_selection(job)
+            except Exception:
+                self.runner.report("could not stop following the selection:\n%s"
+                                   % traceback.format_exc().rstrip(), error=True)
+        self._selection_changed.set()  # wakes the thread that tells it, which then ends
         # Threads may be waiting for Maya's main thread, which may be the caller: wait briefly.
         current = threading.current_thread()
         if self._accept_thread is not None and self._accept_thread is not current:
@@ -400,12 +414,78 @@ class CommandServer(object):
                     "dropped a message from %s: longer than %d bytes; the next "
                     "message is read as usual" % (conn.label, self.message_limit),
                     error=True)
-                outcome = runners.Failure("the script is longer than %d bytes, the most this "
-                                          "Maya side takes; nothing was run"
-                                          % self.message_limit, "")
+                outcome = runners.Outcome(runners.Failure(
+                    "the script is longer than %d bytes, the most this Maya side takes; "
+                    "nothing was run" % self.message_limit, ""), None)
+            elif conn.pairs and _kind_of(value) == scene.SCENE_KIND:
+                self._answer_scene(conn, value)
+                continue
             else:
                 outcome = self._handle(conn, value)
             self._answer(conn, outcome)
+
+    # --- the scene -----------------------------------------------------------------------
+
+    def _answer_scene(self, conn, raw):
+        """Answers a scene request (a message of the app, numbered as the others) with the
+        scene record, or with a failed result when there is no scene to give; from then on
+        the connection is told when Maya's selection changes."""
+        conn.messages += 1
+        self._record(raw)
+        try:
+            got = self.runner.scene()
+            if isinstance(got, runners.Failure):
+                payload = protocol.result_record(conn.messages, got)
+            else:
+                payload = protocol.control_message("scene", run=conn.messages, **got.members())
+                conn.watches_selection = True
+                self._watch_selection()
+        except Exception as e:
+            trace = traceback.format_exc().rstrip()
+            self.runner.report("reading the scene for %s failed:\n%s" % (conn.label, trace),
+                               error=True)
+            payload = protocol.result_record(conn.messages,
+                                             runners.Failure(runners.error_line(e), trace))
+        finally:
+            with self._lock:
+                self.handled += 1
+        try:
+            with conn.send_lock:
+                conn.sock.sendall(payload)
+        except OSError as e:
+            if conn.open and not self._stopping.is_set():
+                self.runner.report("could not send the scene to %s (%s)"
+                                   % (conn.label, _plain_error(e)), error=True)
+
+    def _watch_selection(self):
+        with self._lock:
+            if self._selection_job is not None or self._stopping.is_set():
+                return
+            self._selection_job = self.runner.watch_selection(self._selection_changed.set)
+            if self._selection_job is None:
+                return  # nothing to follow here (outside Maya)
+            self._selection_thread = threading.Thread(target=self._tell_selection,
+                                                      name="quorin_maya selection",
+                                                      daemon=True)
+        self._selection_thread.start()
+
+    def _tell_selection(self):
+        """Tells each connection that asked for the scene that the selection changed; changes
+        that come while it tells are told once more, not once each."""
+        record = protocol.control_message("selection-changed")
+        while True:
+            self._selection_changed.wait()
+            if self._stopping.is_set():
+                return
+            self._selection_changed.clear()
+            for conn in self.connections():
+                if not (conn.allowed and conn.watches_selection):
+                    continue
+                try:
+                    with conn.send_lock:
+                        conn.sock.sendall(record)
+                except OSError:
+                    pass  # its own thread says so when the connection ends
 
     def _answer(self, conn, outcome):
         """The result record of the message just handled, for an app that asked for one."""
@@ -414,7 +494,8 @@ class CommandServer(object):
             return
         try:
             with conn.send_lock:
-                conn.sock.sendall(protocol.result_record(conn.messages, outcome))
+                conn.sock.sendall(protocol.result_record(conn.messages, outcome.failure,
+                                                         outcome.output))
         except OSError as e:
             if conn.open and not self._stopping.is_set():
                 self.runner.report("could not tell %s the result of its message %d (%s)"
@@ -458,7 +539,8 @@ class CommandServer(object):
         nonce = trust.random_hex(16)
         conn.send_now(protocol.control_message("challenge", maya=self.trust.maya_id,
                                                nonce=nonce, version=1,
-                                               results=protocol.RESULTS_VERSION))
+                                               results=protocol.RESULTS_VERSION,
+                                               scene=scene.SCENE_VERSION))
         proof = self._read_handshake(conn, deadline, protocol.PROOF_KIND).get("proof")
         if proof is None:
             proof = ""
@@ -617,7 +699,7 @@ class CommandServer(object):
             self._refuse(conn, "refused %s: this device was denied" % who, "denied")
         elif not self._may_ask(conn):
             self._refuse(conn, "refused %s: it has no pairing secret, and only programs of "
-                               "this computer may ask without one; to pair a phone or tablet, "
+                               "this computer may ask without one; to pair a device on the network, "
                                "run quorin_maya.allow_new_devices() and connect it again" % who,
                          "not paired")
         else:
@@ -658,7 +740,7 @@ class CommandServer(object):
         self.runner.report("allowed %s for this connection" % who)
 
     def _handle(self, conn, raw):
-        """Runs one message; answers None when it went through, else its Failure."""
+        """Runs one message and answers its Outcome."""
         try:
             self._record(raw)
             kind, command = protocol.split_kind(protocol.decode(raw))
@@ -666,14 +748,15 @@ class CommandServer(object):
                 self.runner.report("a message from %s has no %s, so it has no kind; not run (%s)"
                                    % (conn.label, protocol.SCRIPT_TYPE_SEPARATOR,
                                       _preview(command)), error=True)
-                return runners.Failure("the message has no kind; nothing was run", "")
+                return runners.Outcome(
+                    runners.Failure("the message has no kind; nothing was run", ""), None)
             return self.runner.execute(kind, command, conn.label)
         except Exception as e:
             # Whatever went wrong, the connection keeps serving.
             trace = traceback.format_exc().rstrip()
             self.runner.report("handling a message from %s failed:\n%s"
                                % (conn.label, trace), error=True)
-            return runners.Failure(runners.error_line(e), trace)
+            return runners.Outcome(runners.Failure(runners.error_line(e), trace), None)
         finally:
             with self._lock:
                 self.handled += 1
@@ -760,6 +843,12 @@ class _AddressLog(object):
     def _forget_before(self, since):
         for address in [a for a, t in self._times.items() if not t or t[-1] < since]:
             del self._times[address]
+
+
+def _kind_of(raw):
+    """The kind word of a message, in lower case ("" when it has none)."""
+    kind, _ = protocol.split_kind(protocol.decode(raw[:protocol.KIND_LIMIT + 64]))
+    return (kind or "").strip().lower()
 
 
 def _preview(text, limit=60):

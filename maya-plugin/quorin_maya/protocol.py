@@ -117,18 +117,26 @@ def control_message(kind, **members):
     return _MARKER_START.sub(r"\\u005f", text).encode("ascii") + _END
 
 
-def result_record(run, failure=None):
+def result_record(run, failure=None, output=None):
     """The bytes of the result record of message number `run` (1 for the first message after
     the admission): {"quorin":"result","ok":true,"run":N}, or with "ok":false, the error's
-    one-line "error" and its "traceback" ("" when there is none)."""
+    one-line "error" and its "traceback" ("" when there is none). A run that printed adds
+    "output", the last lines of its standard output and error (an OutputTail's text), and
+    "output_dropped", how many lines before them were not kept, when there were any."""
+    members = {}
+    text = output.text() if output is not None else ""
+    if text:
+        members["output"] = text
+        if output.dropped:
+            members["output_dropped"] = output.dropped
     if failure is None:
-        return control_message("result", run=run, ok=True)
+        return control_message("result", run=run, ok=True, **members)
     trace = failure.traceback or ""
     if len(trace) > TRACEBACK_LIMIT:
         trace = "...\n" + trace[-TRACEBACK_LIMIT:]
     # ASCII JSON escapes keep the record's bytes ASCII whatever the script printed.
     return control_message("result", run=run, ok=False, error=failure.message or "failed",
-                           traceback=trace)
+                           traceback=trace, **members)
 
 
 def decode(raw):

@@ -3,13 +3,16 @@
 A runner executes one message of a known kind (python, mel, short), asks the artist about
 unknown devices and writes every outcome. MayaRunner does all of that on Maya's main
 thread, so output lands in the Script Editor and scripts may touch the scene; connection
-threads call it and wait for the result. StandaloneRunner runs python in this interpreter
-(one script at a time) and prints what mel and short commands would do. Every run answers
-its outcome: None when it went through, a Failure (the error's message and traceback)
-when it did not; the command server tells it to an app that asked for results.
+threads call it and wait for the result. Each python or MEL script is one undo chunk in
+Maya, so one undo takes back the whole run, closed whether the script ran through or not.
+StandaloneRunner runs python in this interpreter (one script at a time) and prints what mel
+and short commands would do. Every run answers its outcome: the Failure (the error's
+message and traceback) when it did not go through, and the last lines it printed; the
+command server tells both to an app that asked for results.
 """
 
 import collections
+import contextlib
 import itertools
 import linecache
 import sys
@@ -17,6 +20,7 @@ import threading
 import traceback
 
 from . import trust
+from .output import OutputTail, maya_command_output, python_streams
 
 PREFIX = "quorin_maya: "
 
@@ -52,6 +56,10 @@ def window_word(word):
 # defined"), `traceback` the whole text ("" when there is none, as for an unknown kind).
 Failure = collections.namedtuple("Failure", "message traceback")
 
+# What one message did: `failure` is None when it went through, else its Failure; `output`
+# the OutputTail of what it printed.
+Outcome = collections.namedtuple("Outcome", "failure output")
+
 
 def error_line(error):
     """The one-line message of an exception, as the last line of its traceback says it."""
@@ -70,13 +78,14 @@ def script_traceback(error):
 _script_numbers = itertools.count(1)
 
 
-def run_python_source(command, origin, namespace):
+def run_python_source(command, origin, namespace, output=None):
     """Runs a python script: None when it ran through, else its Failure, whose traceback
-    shows the lines of the script."""
+    shows the lines of the script. What it prints is also kept in `output` (an OutputTail)."""
     filename = "<quorin script %d from %s>" % (next(_script_numbers), origin)
     linecache.cache[filename] = (len(command), None, command.splitlines(True), filename)
     try:
-        exec(compile(command, filename, "exec"), namespace)
+        with python_streams(output):
+            exec(compile(command, filename, "exec"), namespace)
     except BaseException as e:  # the script's own failure, SystemExit included
         return Failure(error_line(e), script_traceback(e))
     finally:
@@ -93,20 +102,32 @@ def describe(command, limit=60):
 
 class Runner(object):
     """Shared routing of a message by its kind. Every method that runs something answers
-    None when it went through, or its Failure."""
+    None when it went through, or its Failure; execute() answers the Outcome."""
 
     def execute(self, kind, command, origin):
+        output = OutputTail()
+        return Outcome(self._route(kind, command, origin, output), output)
+
+    def _route(self, kind, command, origin, output):
         name = kind.strip().lower()
         if name == "python":
-            return self.run_python(command, origin)
+            return self.run_python(command, origin, output)
         if name == "mel":
-            return self.run_mel(command, origin)
+            return self.run_mel(command, origin, output)
         if name == "short":
             return self.open_window(command, origin)
         self.report("a message of unknown kind %r from %s was not run (%s)"
                     % (kind, origin, describe(command)), error=True)
         return Failure("this Maya side does not know scripts of kind %r; nothing was run"
                        % kind, "")
+
+    def watch_selection(self, changed):
+        """Calls `changed` (from any thread) whenever the selection changes; answers what
+        unwatch_selection() takes, or None where there is no selection to follow."""
+        return None
+
+    def unwatch_selection(self, job):
+        pass
 
     def unknown_window(self, word, origin):
         self.report("unknown short command %r from %s; known: %s"
@@ -144,9 +165,20 @@ class MayaRunner(Runner):
         text = PREFIX + line
         self.on_main(lambda: self._print(text, error))
 
-    def run_python(self, command, origin):
+    @contextlib.contextmanager
+    def undo_chunk(self, origin):
+        """One undo chunk around a run: a single undo takes back everything it did. It is
+        closed whether the script ran through or failed."""
+        self._cmds.undoInfo(openChunk=True, chunkName="Quorin script from %s" % origin)
+        try:
+            yield
+        finally:
+            self._cmds.undoInfo(closeChunk=True)
+
+    def run_python(self, command, origin, output=None):
         def job():
-            failure = run_python_source(command, origin, self.namespace)
+            with self.undo_chunk(origin):
+                failure = run_python_source(command, origin, self.namespace, output)
             if failure is not None:
                 self._print(PREFIX + "python script from %s failed:\n%s"
                             % (origin, failure.traceback), True)
@@ -156,10 +188,11 @@ class MayaRunner(Runner):
             return None
         return self.on_main(job)
 
-    def run_mel(self, command, origin):
+    def run_mel(self, command, origin, output=None):
         def job():
             try:
-                result = self._mel.eval(command)
+                with self.undo_chunk(origin), maya_command_output(output):
+                    result = self._mel.eval(command)
             except BaseException as e:
                 self._print(PREFIX + "mel script from %s failed:\n%s"
                             % (origin, script_traceback(e)), True)
@@ -193,6 +226,22 @@ class MayaRunner(Runner):
                 return Failure(error_line(e), script_traceback(e))
         return self.on_main(job)
 
+    def scene(self):
+        """The scene's objects and selection, read on the main thread."""
+        from . import scene
+        return self.on_main(lambda: scene.collect(self._cmds))
+
+    def watch_selection(self, changed):
+        """A script job on Maya's SelectionChanged event for the life of the server."""
+        return self.on_main(lambda: self._cmds.scriptJob(event=["SelectionChanged", changed],
+                                                         protected=True))
+
+    def unwatch_selection(self, job):
+        def job_kill():
+            if self._cmds.scriptJob(exists=job):
+                self._cmds.scriptJob(kill=job, force=True)
+        self.on_main(job_kill)
+
     def ask(self, address):
         """Asks the artist in a dialog whether `address` may run scripts."""
         def job():
@@ -205,7 +254,7 @@ class MayaRunner(Runner):
             return self._cmds.confirmDialog(
                 title="Quorin",
                 message=("The device at %s wants to run scripts in this Maya.\n\n"
-                         "Allow it only if it is your phone or tablet running Quorin.\n"
+                         "Allow it only if it is your own device running Quorin.\n"
                          "Always pairs it: it connects without asking from now on."
                          % address),
                 button=list(PROMPT_BUTTONS),
@@ -223,8 +272,10 @@ def answer_of(button):
 class StandaloneRunner(Runner):
     """Runs python messages in this interpreter and prints the rest."""
 
-    def __init__(self, out=None, err=None, stdin=None, allow_all=False, answer=None):
+    def __init__(self, out=None, err=None, stdin=None, allow_all=False, answer=None,
+                 fixed_scene=None):
         self.namespace = {"__name__": "__quorin__"}
+        self.fixed_scene = fixed_scene  # the scene.Scene the app is shown (--scene FILE)
         self._out = out
         self._err = err
         self._stdin = stdin
@@ -241,9 +292,9 @@ class StandaloneRunner(Runner):
     def report(self, line, error=False):
         self._print(PREFIX + line, error)
 
-    def run_python(self, command, origin):
+    def run_python(self, command, origin, output=None):
         with self._lock:
-            failure = run_python_source(command, origin, self.namespace)
+            failure = run_python_source(command, origin, self.namespace, output)
             (self._out or sys.stdout).flush()
             if failure is not None:
                 self.report("python script from %s failed:\n%s" % (origin, failure.traceback),
@@ -252,7 +303,7 @@ class StandaloneRunner(Runner):
             self.report("ran python script from %s (%s)" % (origin, describe(command)))
             return None
 
-    def run_mel(self, command, origin):
+    def run_mel(self, command, origin, output=None):
         self.report("mel script from %s, not run outside Maya:\n%s" % (origin, command))
         return Failure("MEL runs only inside Maya; this stand-in printed the script instead", "")
 
@@ -262,6 +313,12 @@ class StandaloneRunner(Runner):
             return self.unknown_window(word, origin)
         self.report("short command from %s: would open %s (%s)" % (origin, key, WINDOWS[key][0]))
         return None
+
+    def scene(self):
+        if self.fixed_scene is None:
+            return Failure("there is no scene outside Maya; start the stand-in with --scene "
+                           "FILE to show one", "")
+        return self.fixed_scene
 
     def can_ask(self):
         stdin = self._stdin or sys.stdin

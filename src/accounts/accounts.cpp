@@ -20,8 +20,13 @@ namespace quorin {
 Q_LOGGING_CATEGORY(lcAccounts, "quorin.accounts")
 
 namespace {
-const QString kErrorTitle = QStringLiteral("Error Message");
-const QString kInfoTitle = QStringLiteral("Information");
+// The popups' titles, in the language of the screens.
+QString errorTitle() {
+    return Accounts::tr("Error Message");
+}
+QString infoTitle() {
+    return Accounts::tr("Information");
+}
 
 std::string deviceLanguage(const AppConfig& config) {
     if (!config.language.empty()) return config.language;
@@ -99,6 +104,14 @@ void Accounts::setChangePasswordError(const QString& why) {
 }
 
 void Accounts::showSignedIn(bool signedIn) {
+    const std::optional<User> user = m_session->user();
+    const QString email = user ? QString::fromStdString(user->email) : QString();
+    const bool verified = user && user->emailVerified;
+    if (email != m_email || verified != m_emailVerified) {
+        m_email = email;
+        m_emailVerified = verified;
+        Q_EMIT userChanged();
+    }
     if (signedIn)
         setPanels(false, false);
     else
@@ -147,7 +160,11 @@ void Accounts::movePlainPassword() {
 void Accounts::signIn() {
     if (m_signInEmail.trimmed().isEmpty() || m_signInPassword.trimmed().isEmpty()) {
         m_session->writeLog("SignIn_Click", "Email or Pwd is null");
-        m_notices.showPopup(kErrorTitle, QStringLiteral("Email or Password is null"));
+        QStringList missing;
+        if (m_signInEmail.trimmed().isEmpty()) missing << tr("your e-mail address");
+        if (m_signInPassword.trimmed().isEmpty()) missing << tr("your password");
+        m_notices.showPopup(errorTitle(), tr("Email or Password is null"),
+                            missingFields(missing));
         return;
     }
     // The e-mail goes as typed, the password trimmed; remember-me keeps the field as typed.
@@ -162,25 +179,36 @@ void Accounts::startSignIn(const QString& email, const QString& pwd, const QStri
                            const QString& rememberPwd) {
     m_session->writeLog("SigninAsync", "Email: " + email.toStdString());
     Auth* service = auth();
-    if (!service) return;
+    if (!service) {
+        // The account service is bound once the server has answered the start-up check.
+        m_session->writeLog("SigninAsync", "SigninAsync encountered an error: the server has "
+                                           "not answered yet");
+        m_notices.showPopup(
+            errorTitle(),
+            tr("SigninAsync encountered an error.\n Please check log for more detail."),
+            serverUnreachable(Status::Unavailable(
+                tr("it has not answered since the app started").toStdString())));
+        return;
+    }
     auto done = [service, s = m_session, shared = m_shared, prefs = &m_services.preferences(),
                  creds = &m_services.credentials(), notices = &m_notices,
                  rememberEmail = rememberEmail.toStdString(),
                  rememberPwd = rememberPwd.toStdString()](Result<User> result) {
         constexpr const char* op = "HandleEmailSigninResult";
         s->requestSignedInRefresh();
-        auto popup = [&s, notices](const QString& message) {
-            s->link.post([notices, message] { notices->showPopup(kErrorTitle, message); });
+        auto popup = [&s, notices, &result](const QString& message) {
+            s->link.post([notices, message, detail = signInFailure(result.status())] {
+                notices->showPopup(errorTitle(), message, detail);
+            });
         };
         if (result.status().cancelled()) {
             s->writeLog(op, "SigninAsync was canceled.");
-            popup(QStringLiteral("SigninAsync was canceled.\n Please check log for more detail."));
+            popup(tr("SigninAsync was canceled.\n Please check log for more detail."));
             return;
         }
         if (!result.ok()) {
             s->writeLog(op, "SigninAsync encountered an error: " + result.status().message());
-            popup(QStringLiteral(
-                "SigninAsync encountered an error.\n Please check log for more detail."));
+            popup(tr("SigninAsync encountered an error.\n Please check log for more detail."));
             return;
         }
         s->writeLog(op, "Email signin done.");
@@ -207,7 +235,12 @@ void Accounts::signUp() {
     if (m_signUpEmail.trimmed().isEmpty() || m_signUpPassword.trimmed().isEmpty() ||
         m_signUpUsername.trimmed().isEmpty()) {
         m_session->writeLog("SignUp_Click", "Email or Pwd or Username is null");
-        m_notices.showPopup(kErrorTitle, QStringLiteral("Email or Pwd or Username is null"));
+        QStringList missing;
+        if (m_signUpEmail.trimmed().isEmpty()) missing << tr("your e-mail address");
+        if (m_signUpPassword.trimmed().isEmpty()) missing << tr("a password");
+        if (m_signUpUsername.trimmed().isEmpty()) missing << tr("a user name");
+        m_notices.showPopup(errorTitle(), tr("Email or Pwd or Username is null"),
+                            missingFields(missing));
         return;
     }
     setCreating(true);
@@ -221,10 +254,9 @@ void Accounts::createUser(const QString& email, const QString& pwd, const QStrin
         setCreating(false);
         m_session->writeLog(op, "Exception:the account service is not ready yet");
         // The start-up check of the service has not succeeded: its server did not answer.
-        m_notices.showPopup(kErrorTitle,
-                            QStringLiteral("The server cannot be reached, so no account was "
-                                           "created. Check your connection and start the app "
-                                           "again."));
+        m_notices.showPopup(errorTitle(),
+                            tr("The server cannot be reached, so no account was created. Check "
+                               "your connection and start the app again."));
         return;
     }
     auto s = m_session;
@@ -233,8 +265,7 @@ void Accounts::createUser(const QString& email, const QString& pwd, const QStrin
             QString failure;
             if (result.status().cancelled()) {
                 s->writeLog(op, "CreateUserAsync was canceled.");
-                failure =
-                    QStringLiteral("CreateUserAsync was canceled.\n Please check log for more detail.");
+                failure = tr("CreateUserAsync was canceled.\n Please check log for more detail.");
             } else if (!result.ok()) {
                 s->writeLog(op,
                             "CreateUserAsync encountered an error: " + result.status().message());
@@ -246,7 +277,7 @@ void Accounts::createUser(const QString& email, const QString& pwd, const QStrin
             s->link.post([this, failure, username] {
                 setCreating(false);
                 if (!failure.isEmpty()) {
-                    m_notices.showPopup(kErrorTitle, failure);
+                    m_notices.showPopup(errorTitle(), failure);
                     return;
                 }
                 provision(username);
@@ -309,25 +340,95 @@ void Accounts::cancelResetPassword() {
 void Accounts::sendPasswordResetEmail() {
     const QString email = m_resetEmail.trimmed();
     if (email.isEmpty()) {
-        m_notices.showPopup(kInfoTitle, QStringLiteral("Email can't be empty"));
+        m_notices.showPopup(infoTitle(), tr("Email can't be empty"),
+                            tr("Type the e-mail address of your account; the link to set a new "
+                               "password goes there."));
         return;
     }
     Auth* service = auth();
-    if (!service) return;
+    if (!service) {
+        m_notices.showPopup(errorTitle(), tr("The password reset e-mail was not sent."),
+                            serverUnreachable(Status::Unavailable(
+                                tr("it has not answered since the app started").toStdString())));
+        return;
+    }
     service->sendPasswordReset(email.toStdString(), [this, s = m_session](Status st) {
         constexpr const char* op = "SendPasswordResetEmail";
-        if (st.cancelled()) {
-            s->writeLog(op, "SendPasswordResetEmailAsync was canceled.");
-        } else if (!st.ok()) {
-            s->writeLog(op, "SendPasswordResetEmailAsync encountered an error: " + st.message());
+        if (!st.ok()) {
+            s->writeLog(op, st.cancelled() ? std::string("SendPasswordResetEmailAsync was canceled.")
+                                           : "SendPasswordResetEmailAsync encountered an error: " +
+                                                 st.message());
+            s->link.post([this, detail = resetMailFailure(st)] {
+                m_notices.showPopup(errorTitle(), tr("The password reset e-mail was not sent."),
+                                    detail);
+            });
         } else {
             s->writeLog(op, "Password reset email sent successfully.");
             s->link.post([this] {
                 m_pending = Pending::ResetMailSent;
-                m_notices.showPopup(kInfoTitle,
-                                    QStringLiteral("Password reset email sent successfully."));
+                m_notices.showPopup(infoTitle(), tr("Password reset email sent successfully."));
             });
         }
+    });
+}
+
+QString Accounts::mailFolder() const {
+    return QString::fromStdString(m_services.config().mailFolder);
+}
+
+// The mails' links point to an action page of the server; on the embedded backend nothing
+// serves it, so the app finishes what the link asks for itself from the pasted text.
+void Accounts::finishPasswordReset() {
+    const MailLink link = mailLinkOf(m_resetLink);
+    if (link.code.isEmpty() || link.kind == MailLink::Kind::Verify) {
+        m_notices.showPopup(infoTitle(),
+                            tr("Paste the whole link from the reset mail, or its code."));
+        return;
+    }
+    if (m_resetNewPassword.isEmpty()) {
+        m_notices.showPopup(infoTitle(), tr("Type the new password."));
+        return;
+    }
+    Auth* service = auth();
+    if (!service) return;
+    service->confirmPasswordReset(
+        link.code.toStdString(), m_resetNewPassword.toStdString(),
+        [this, s = m_session](Status st) {
+            if (st.cancelled()) return;
+            s->writeLog("FinishPasswordReset", st.ok() ? std::string("Password reset.")
+                                                       : "The reset failed: " + st.message());
+            s->link.post([this, st] {
+                if (!st.ok()) return m_notices.showPopup(infoTitle(), mailCodeFailure(st, true));
+                m_resetLink.clear();
+                m_resetNewPassword.clear();
+                Q_EMIT formChanged();
+                m_pending = Pending::ResetMailSent;  // OK closes the reset panel
+                m_notices.showPopup(infoTitle(),
+                                    tr("Your password was changed. Sign in with the new one."));
+            });
+        });
+}
+
+void Accounts::finishEmailVerification() {
+    const MailLink link = mailLinkOf(m_verificationLink);
+    if (link.code.isEmpty() || link.kind == MailLink::Kind::Reset) {
+        m_notices.showPopup(infoTitle(),
+                            tr("Paste the whole link from the verification mail, or its code."));
+        return;
+    }
+    Auth* service = auth();
+    if (!service) return;
+    service->confirmEmailVerification(link.code.toStdString(), [this, s = m_session](Status st) {
+        if (st.cancelled()) return;
+        s->writeLog("FinishEmailVerification", st.ok()
+                                                   ? std::string("E-mail verified.")
+                                                   : "The verification failed: " + st.message());
+        s->link.post([this, st] {
+            if (!st.ok()) return m_notices.showPopup(infoTitle(), mailCodeFailure(st, false));
+            m_verificationLink.clear();
+            Q_EMIT formChanged();
+            m_notices.showPopup(infoTitle(), tr("Your e-mail address is verified."));
+        });
     });
 }
 
@@ -348,20 +449,22 @@ void Accounts::cancelChangePassword() {
 
 void Accounts::changePassword() {
     if (m_newPassword != m_confirmPassword) {
-        m_notices.showPopup(QStringLiteral("Password Error"),
-                            QStringLiteral("Passwords do not match"));
+        m_notices.showPopup(tr("Password Error"),
+                            tr("Passwords do not match"),
+                            tr("The new password and its confirmation differ (letter case "
+                               "counts). Type the same new password in both fields."));
         return;
     }
     // Both passwords go trimmed, as sign-in sends them, so that the new one signs in.
     const QString current = m_currentPassword.trimmed();
     if (current.isEmpty()) {
-        setChangePasswordError(QStringLiteral("Type your current password."));
+        setChangePasswordError(tr("Type your current password."));
         return;
     }
     Auth* service = auth();
     const std::optional<User> user = service ? service->currentUser() : std::nullopt;
     if (!user) {
-        setChangePasswordError(QStringLiteral("Sign in first, then change your password."));
+        setChangePasswordError(tr("Sign in first, then change your password."));
         return;
     }
     setChangePasswordError(QString());
@@ -383,8 +486,7 @@ void Accounts::changePassword() {
                 s->writeLog("SetPassword", "Password updated successfully.");
                 s->link.post([this] {
                     m_pending = Pending::PasswordChanged;
-                    m_notices.showPopup(kInfoTitle,
-                                        QStringLiteral("Password updated successfully."));
+                    m_notices.showPopup(infoTitle(), tr("Password updated successfully."));
                 });
             });
         });
@@ -392,8 +494,9 @@ void Accounts::changePassword() {
 
 void Accounts::sendVerificationEmail() {
     Auth* service = auth();
-    if (!service || !service->currentUser()) return;
-    service->sendEmailVerification([s = m_session](Status st) {
+    const std::optional<User> user = service ? service->currentUser() : std::nullopt;
+    if (!user) return;
+    service->sendEmailVerification([this, s = m_session, email = user->email](Status st) {
         constexpr const char* op = "SendVerificationEmail";
         if (st.cancelled())
             s->writeLog(op, "SendEmailVerificationAsync was canceled.");
@@ -401,6 +504,18 @@ void Accounts::sendVerificationEmail() {
             s->writeLog(op, "SendEmailVerificationAsync encountered an error: " + st.message());
         else
             s->writeLog(op, "Email sent successfully.");
+        // The button says what became of its tap.
+        s->link.post([this, st, email = QString::fromStdString(email)] {
+            if (st.ok())
+                m_notices.showPopup(infoTitle(), tr("Verification e-mail sent."),
+                                    tr("It went to %1. Open the link in it to verify the "
+                                       "address; the settings show it as verified after your "
+                                       "next sign-in.")
+                                        .arg(email));
+            else
+                m_notices.showPopup(errorTitle(), tr("The verification e-mail was not sent."),
+                                    verificationMailFailure(st));
+        });
     });
 }
 

@@ -44,6 +44,9 @@ class Accounts : public QObject, public ports::AccountSession {
     Q_PROPERTY(bool termsAccepted READ termsAccepted NOTIFY termsChanged)
     /// @brief Why the last password change failed; empty while none did.
     Q_PROPERTY(QString changePasswordError READ changePasswordError NOTIFY changePasswordErrorChanged)
+    /// @brief The signed-in address and whether the server had it verified at the last sign-in.
+    Q_PROPERTY(QString email READ email NOTIFY userChanged)
+    Q_PROPERTY(bool emailVerified READ emailVerified NOTIFY userChanged)
     /// @brief The forms' fields as typed.
     Q_PROPERTY(QString signInEmail MEMBER m_signInEmail NOTIFY formChanged)
     Q_PROPERTY(QString signInPassword MEMBER m_signInPassword NOTIFY formChanged)
@@ -54,6 +57,14 @@ class Accounts : public QObject, public ports::AccountSession {
     Q_PROPERTY(QString currentPassword MEMBER m_currentPassword NOTIFY formChanged)
     Q_PROPERTY(QString newPassword MEMBER m_newPassword NOTIFY formChanged)
     Q_PROPERTY(QString confirmPassword MEMBER m_confirmPassword NOTIFY formChanged)
+    /// @brief The link (or code) pasted from a reset mail, and the new password to set with it.
+    Q_PROPERTY(QString resetLink MEMBER m_resetLink NOTIFY formChanged)
+    Q_PROPERTY(QString resetNewPassword MEMBER m_resetNewPassword NOTIFY formChanged)
+    /// @brief The link (or code) pasted from a verification mail.
+    Q_PROPERTY(QString verificationLink MEMBER m_verificationLink NOTIFY formChanged)
+    /// @brief Where the account mails are saved on this computer; empty when a server sends
+    /// them.
+    Q_PROPERTY(QString mailFolder READ mailFolder CONSTANT)
 
 public:
     // The password action that the open popup concludes.
@@ -72,7 +83,10 @@ public:
     void setRememberMe(bool on);
     bool termsAccepted() const { return m_termsAccepted; }
     QString changePasswordError() const { return m_changeError; }
+    QString mailFolder() const;
     Pending pending() const { return m_pending; }
+    QString email() const { return m_email; }
+    bool emailVerified() const { return m_emailVerified; }
 
     // The signed-in state as the session's check found it: the sign-in screen while nobody is
     // signed in, neither account screen once someone is.
@@ -110,6 +124,12 @@ public:
     Q_INVOKABLE void changePassword();
     /// @brief Sends the address-verification e-mail.
     Q_INVOKABLE void sendVerificationEmail();
+    /// @brief Sets the new password with the reset mail's pasted link or code; a popup says
+    /// how it went, and a reset that worked closes the panel at OK.
+    Q_INVOKABLE void finishPasswordReset();
+    /// @brief Verifies the address with the verification mail's pasted link or code; a popup
+    /// says how it went.
+    Q_INVOKABLE void finishEmailVerification();
     /// @brief Gives the signed-in new account its profile, records and the default set.
     Q_INVOKABLE void provision(const QString& username);
     /// @brief Copies the shared default script set into a user's library, then reloads it.
@@ -121,6 +141,7 @@ Q_SIGNALS:
     void termsChanged();
     void changePasswordErrorChanged();
     void formChanged();
+    void userChanged();
     // The user signed out (the settings screen closes).
     void signedOut();
 
@@ -159,10 +180,13 @@ private:
     bool m_isToggleClick = false;
     Pending m_pending = Pending::None;
     QString m_changeError;
+    QString m_email;
+    bool m_emailVerified = false;
     QString m_signInEmail, m_signInPassword;
     QString m_signUpEmail, m_signUpPassword, m_signUpUsername;
     QString m_resetEmail;
     QString m_currentPassword, m_newPassword, m_confirmPassword;
+    QString m_resetLink, m_resetNewPassword, m_verificationLink;
 };
 
 }  // namespace quorin

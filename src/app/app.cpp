@@ -2,13 +2,25 @@
 // and every port is pointed at the feature that provides it.
 #include "src/app/app.h"
 
+#include "src/maya/client.h"
 #include "src/shell/authcontroller.h"
 
 namespace quorin {
 
+namespace {
+// The services with the database replaced by `db`.
+std::unique_ptr<AppServices> withDatabase(const AppServices& services, Database& db) {
+    AppServices::Parts parts = services.parts();
+    parts.database = &db;
+    return std::make_unique<AppServices>(std::move(parts));
+}
+}  // namespace
+
 App::App(AppServices& services, std::unique_ptr<Scheduler> scheduler, QObject* parent)
     : QObject(parent),
-      m_services(services),
+      m_watchedDatabase(std::make_unique<WatchedDatabase>(services.database(), m_watch)),
+      m_watchedServices(withDatabase(services, *m_watchedDatabase)),
+      m_services(*m_watchedServices),
       m_scheduler(scheduler ? std::move(scheduler) : std::make_unique<TimerScheduler>()) {
     m_controller = new AuthController(this);
     m_controller->setObjectName(QStringLiteral("AuthController"));
@@ -57,11 +69,47 @@ App::App(AppServices& services, std::unique_ptr<Scheduler> scheduler, QObject* p
                               this);
     m_ports.account = m_accounts;
     connect(m_notices, &NoticeBoard::accepted, m_accounts, &Accounts::popupAccepted);
+    // connection
+    m_connection = new ServerConnection(m_services.config().serverUrl, m_services.auth(),
+                                        m_services.preferences(), m_watch,
+                                        m_controller->session(), *m_scheduler, this);
+    connect(m_controller, &AuthController::servicesChecked, m_connection,
+            &ServerConnection::startChecked);
+    connect(m_connection, &ServerConnection::servicesAnswered, m_controller,
+            &AuthController::servicesAnswered);
     // settings
     m_settings = new Settings(m_services, *m_ports.tabs, this);
     m_settings->setObjectName(QStringLiteral("Settings"));
     m_tutorials = new Tutorials(m_services, *m_ports.links, this);
+    // The sounds and the desktop notifications follow the settings' switches.
+    m_sounds = new SoundPlayer(*m_settings, this);
+    m_ports.sounds = m_sounds;
+    m_notifier = new DesktopNotifier(*m_settings, this);
+    connect(m_inbox, &Inbox::messageArrived, this, [this] {
+        m_sounds->play(ports::Sound::MessageArrived);
+        m_notifier->messageArrived();
+    });
+    connect(m_maya, &MayaLink::noticeChanged, m_sounds, [this] {
+        switch (static_cast<Client::Tone>(m_maya->noticeTone())) {
+            case Client::Tone::Info:
+                return m_sounds->play(ports::Sound::RunSent);
+            case Client::Tone::Failed:
+                return m_sounds->play(ports::Sound::RunFailed);
+            case Client::Tone::Done:
+                return;
+        }
+    });
     connect(m_accounts, &Accounts::signedOut, m_settings, [s = m_settings] { s->setScreenShown(false); });
+    // One's own profile is read each time the settings screen opens and saved as it closes.
+    m_profile = new ProfileEditor(m_services.database(), m_services.auth(), m_controller->session(),
+                                  m_ports, *m_scheduler, this);
+    m_controller->useProfile(m_profile);
+    connect(m_settings, &Settings::screenShownChanged, m_profile, [this] {
+        if (m_settings->screenShown())
+            m_profile->load();
+        else
+            m_profile->save();
+    });
     // No row of one tab is left behind for the next opening of another.
     connect(m_settings, &Settings::screenShownChanged, this, [this] {
         if (m_settings->screenShown()) return;
@@ -80,6 +128,17 @@ App::App(AppServices& services, std::unique_ptr<Scheduler> scheduler, QObject* p
     // The features still on the screen system find the settings by their name.
     m_controller->screenSystem().keep(QStringLiteral("Settings"), m_settings);
     m_controller->useAccountsAndSettings(m_notices, m_accounts, m_settings, m_tutorials);
+    // game
+    // Duels, where the backend scores them; otherwise the empty port (no duel button).
+    m_duels = new DuelArena(m_services, m_controller->session(), m_ports, *m_scheduler, this);
+    if (m_duels->available()) m_ports.duels = m_duels;
+    connect(m_accounts, &Accounts::signedOut, m_duels, &DuelArena::leave);
+    m_controller->setDuels(m_duels);
+    // settings: the duels' sounds, a hit and the result.
+    connect(m_duels, &DuelArena::hit, m_sounds, [this] { m_sounds->play(ports::Sound::DuelHit); });
+    connect(m_duels, &DuelArena::resultChanged, m_sounds, [this] {
+        if (m_duels->resultShown()) m_sounds->play(ports::Sound::DuelResult);
+    });
 }
 
 // library
@@ -90,6 +149,9 @@ Library* App::library() const {
 App::~App() {
     // The automation surface tears the session down before the ports it uses go.
     delete m_controller;
+    // The features go before the watched database and the scheduler they use.
+    const QObjectList features = children();
+    for (QObject* feature : features) delete feature;
 }
 
 }  // namespace quorin

@@ -12,17 +12,23 @@
 #include <memory>
 
 #include "src/community/communitytabs.h"
+#include "src/connection/serverconnection.h"
+#include "client/watcheddatabase.h"
 #include "src/community/inbox.h"
 #include "src/community/jobsboard.h"
 #include "src/community/playersboard.h"
 #include "src/core/appservices.h"
 #include "src/core/ports/ports.h"
 #include "src/core/scheduler.h"
+#include "src/game/duelarena.h"
 #include "src/maya/mayalink.h"
 #include "src/accounts/accounts.h"
+#include "src/accounts/profileeditor.h"
 #include "src/avatar/avatars.h"
 #include "src/core/noticeboard.h"
+#include "src/settings/desktopnotifier.h"
 #include "src/settings/settings.h"
+#include "src/settings/soundplayer.h"
 #include "src/settings/tutorials.h"
 #include "src/shell/authcontroller.h"
 #include "src/voice/voicecommands.h"
@@ -62,14 +68,22 @@ class App : public QObject {
     Q_PROPERTY(quorin::Accounts* accounts READ accounts CONSTANT)
     /// @brief The popup, the log panel and the links of every screen.
     Q_PROPERTY(quorin::NoticeBoard* notices READ notices CONSTANT)
+    // connection
+    /// @brief The connection to the server: its line, offline and back.
+    Q_PROPERTY(quorin::ServerConnection* connection READ connection CONSTANT)
     // settings
     /// @brief The theme, the sound, the settings screen and its tabs.
     Q_PROPERTY(quorin::Settings* settings READ settings CONSTANT)
     /// @brief The basic tutorial.
     Q_PROPERTY(quorin::Tutorials* tutorials READ tutorials CONSTANT)
+    /// @brief One's own profile on the settings screen.
+    Q_PROPERTY(quorin::ProfileEditor* profile READ profile CONSTANT)
     // avatar
     /// @brief The avatars: the own one, the editor, the four-facing displays' counters.
     Q_PROPERTY(quorin::Avatars* avatars READ avatars CONSTANT)
+    // game
+    /// @brief Duels: the duel screen and its result panel.
+    Q_PROPERTY(quorin::DuelArena* duels READ duels CONSTANT)
 
 public:
     // `scheduler` replaces the Qt timers (a test's manual clock); null: Qt timers.
@@ -96,13 +110,24 @@ public:
     // accounts
     Accounts* accounts() const { return m_accounts; }
     NoticeBoard* notices() const { return m_notices; }
+    // connection
+    ServerConnection* connection() const { return m_connection; }
     // settings
     Settings* settings() const { return m_settings; }
     Tutorials* tutorials() const { return m_tutorials; }
+    ProfileEditor* profile() const { return m_profile; }
+    SoundPlayer* sounds() const { return m_sounds; }
+    DesktopNotifier* notifier() const { return m_notifier; }
     // avatar
     Avatars* avatars() const { return m_avatars; }
+    // game
+    DuelArena* duels() const { return m_duels; }
 
 private:
+    // connection: the features' database is the given one, watched.
+    std::shared_ptr<ConnectionWatch> m_watch = std::make_shared<ConnectionWatch>();
+    std::unique_ptr<WatchedDatabase> m_watchedDatabase;
+    std::unique_ptr<AppServices> m_watchedServices;
     AppServices& m_services;
     std::unique_ptr<Scheduler> m_scheduler;
     ports::Ports m_ports;
@@ -124,11 +149,18 @@ private:
     // accounts
     NoticeBoard* m_notices = nullptr;
     Accounts* m_accounts = nullptr;
+    // connection
+    ServerConnection* m_connection = nullptr;
     // settings
     Settings* m_settings = nullptr;
     Tutorials* m_tutorials = nullptr;
+    ProfileEditor* m_profile = nullptr;
+    SoundPlayer* m_sounds = nullptr;
+    DesktopNotifier* m_notifier = nullptr;
     // avatar
     Avatars* m_avatars = nullptr;
+    // game
+    DuelArena* m_duels = nullptr;
 };
 
 }  // namespace quorin

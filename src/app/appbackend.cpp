@@ -6,8 +6,10 @@
 
 #include "client/embedded/embeddedauth.h"
 #include "client/embedded/embeddeddatabase.h"
+#include "client/embedded/embeddedduels.h"
 #include "client/rest/restauth.h"
 #include "client/rest/restdatabase.h"
+#include "client/rest/restduels.h"
 #include "src/core/devicepreferences.h"
 #include "src/core/filecredentialstore.h"
 #include "layout/paths.h"
@@ -58,8 +60,12 @@ Result<std::unique_ptr<AppBackend>> AppBackend::open(const BackendOptions& optio
         b->m_embedded = false;
         RestOptions rest;
         rest.baseUrl = options.serverUrl;
+        rest.caCertFile = !options.caCertFile.empty()
+                              ? options.caCertFile
+                              : b->m_preferences->getString(PrefKey::ServerCaCert, "");
         auto auth = std::make_shared<RestAuth>(rest, b->m_credentials);
         b->m_database = std::make_shared<RestDatabase>(rest, auth);
+        b->m_duels = std::make_shared<RestDuels>(rest, auth);
         b->m_auth = std::move(auth);
         return b;
     }
@@ -84,7 +90,9 @@ Result<std::unique_ptr<AppBackend>> AppBackend::open(const BackendOptions& optio
         auth.store.memLimit = AccountStoreOptions::kTestMemLimit;
     }
     if (options.accountClock) auth.store.clock = options.accountClock;
+    auto tree = auth.tree;
     b->m_auth = std::make_shared<EmbeddedAuth>(std::move(auth));
+    b->m_duels = std::make_shared<EmbeddedDuels>(tree, b->m_auth);
     return b;
 }
 
@@ -92,6 +100,8 @@ AppBackend::~AppBackend() {
     // Requests still queued complete as cancelled before the services go away.
     if (m_database) m_database->shutdown();
     if (m_auth) m_auth->shutdown();
+    if (m_duels) m_duels->shutdown();
+    m_duels.reset();
     m_database.reset();
     m_auth.reset();
 }
@@ -110,6 +120,9 @@ AppServices::Parts AppBackend::parts() const {
     p.preferences = m_preferences.get();
     p.credentials = m_credentials.get();
     p.savedScripts = m_scripts.get();
+    if (m_embedded)
+        p.config.mailFolder = QDir(m_folder).filePath(QStringLiteral("outbox")).toStdString();
+    p.duels = m_duels.get();
     return p;
 }
 

@@ -26,6 +26,7 @@ namespace quorin {
 class Auth;
 class CredentialStore;
 class Database;
+class DuelService;
 class DevicePreferences;
 class DeviceScriptStore;
 
@@ -33,6 +34,9 @@ struct BackendOptions {
     QString dataFolder;
     // Empty: the embedded backend in the data folder; otherwise quorin-server's address.
     std::string serverUrl;
+    // The certificate authority file for the server's certificate; empty: the one stored in
+    // the preferences (PrefKey::ServerCaCert), else the system's authorities.
+    std::string caCertFile;
     // Password hashing at libsodium's lowest cost, for tests that sign up many accounts.
     bool cheapPasswordHashing = false;
     // The embedded account store's clock, milliseconds since the epoch (a test that lets a
@@ -71,6 +75,7 @@ private:
     std::shared_ptr<CredentialStore> m_credentials;
     std::shared_ptr<Auth> m_auth;
     std::shared_ptr<Database> m_database;
+    std::shared_ptr<DuelService> m_duels;
 };
 
 }  // namespace quorin

@@ -20,6 +20,7 @@
 
 #include "src/app/app.h"
 #include "src/app/appbackend.h"
+#include "src/app/singleinstance.h"
 #include "src/core/desktopbrowser.h"
 #include "src/core/logging.h"
 #include "src/settings/settings.h"
@@ -34,6 +35,7 @@ namespace {
 struct Options {
     QString dataFolder;
     std::string serverUrl;
+    std::string caCertFile;
     QString screenshot;
     int screenshotDelayMs = 1500;
     QStringList open;
@@ -72,6 +74,11 @@ void addOptions(QCommandLineParser& p) {
                                     "Use the quorin-server at URL instead of the "
                                     "embedded backend.",
                                     "URL");
+    const QCommandLineOption caCert("ca-cert",
+                                    "Trust the server's certificate when the certificate "
+                                    "authority in FILE (PEM) signed it, as a studio's own "
+                                    "authority does (default: the one in the settings).",
+                                    "FILE");
     const QCommandLineOption data("data",
                                   "Keep the app's data in DIR (default: the user's "
                                   "data folder).",
@@ -102,7 +109,7 @@ void addOptions(QCommandLineParser& p) {
                                    "Walk through the screens as FILE says, one step a line "
                                    "(scripts/screenshots writes one), then quit.",
                                    "FILE");
-    p.addOptions({server, data, shot, delay, open, theme, signUp, signIn, userName, steps});
+    p.addOptions({server, caCert, data, shot, delay, open, theme, signUp, signIn, userName, steps});
 }
 
 Options parse(const QGuiApplication& app) {
@@ -112,6 +119,7 @@ Options parse(const QGuiApplication& app) {
 
     Options o;
     o.serverUrl = p.value("server").toStdString();
+    o.caCertFile = p.value("ca-cert").toStdString();
     o.dataFolder = p.value("data");
     if (o.dataFolder.isEmpty())
         o.dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -351,9 +359,20 @@ int main(int argc, char** argv) {
     QGuiApplication::setApplicationDisplayName("Quorin");
     const Options options = parse(app);
 
+    // One running app per data folder: a second start brings the first to the front and ends.
+    quorin::SingleInstance instance(options.dataFolder);
+    if (!instance.claim()) {
+        const bool shown = instance.askFirstToShow();
+        std::fprintf(stderr, "quorin: the app already runs on %s%s\n",
+                     qPrintable(QDir::toNativeSeparators(options.dataFolder)),
+                     shown ? "; it was brought to the front" : " and did not answer");
+        return shown ? 0 : 3;
+    }
+
     quorin::BackendOptions backendOptions;
     backendOptions.dataFolder = options.dataFolder;
     backendOptions.serverUrl = options.serverUrl;
+    backendOptions.caCertFile = options.caCertFile;
     auto backend = quorin::AppBackend::open(backendOptions);
     if (!backend.ok()) {
         std::fprintf(stderr, "quorin: %s\n", backend.status().toString().c_str());
@@ -362,6 +381,7 @@ int main(int argc, char** argv) {
     quorin::DesktopBrowser browser;
     quorin::AppServices::Parts parts = backend.value()->parts();
     parts.browser = &browser;
+    parts.config.serverUrl = options.serverUrl;
     quorin::AppServices services(parts);
     quorin::App root(services);
 
@@ -374,6 +394,12 @@ int main(int argc, char** argv) {
         auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
         quorin::AuthController* controller = root.controller();
         if (!window) return 1;
+        QObject::connect(&instance, &quorin::SingleInstance::showAsked, window, [window] {
+            qCInfo(quorin::lcSession) << "another start asked for the window: brought to the front";
+            window->show();
+            window->raise();
+            window->requestActivate();
+        });
 
         if (!options.theme.isEmpty()) root.settings()->updateColor(options.theme);
         const QString pwd = options.signUpEmail.isEmpty() && options.signInEmail.isEmpty()

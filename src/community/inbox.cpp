@@ -96,6 +96,8 @@ void Inbox::refresh() {
     const std::optional<User> u = m_session->user();
     if (!u) return;
     const quint64 round = ++m_round;
+    m_listed = true;
+    follow(u->uid);
     setLoading(true);
     // Unread (false) before read (true); within each, key order, which is the order of sending.
     const Query query = Query::orderByChild("read").first(inbox::kInboxRows);
@@ -147,9 +149,14 @@ void Inbox::follow(const std::string& uid) {
             return;
         }
         const bool again = e.kind == ChangeEvent::Kind::Value && seenValue->exchange(true);
-        if (again || inbox::bringsMessage(e))
-            s->link.post([self] {
-                if (self) self->countUnread();
+        const bool arrived = inbox::bringsMessage(e);
+        if (again || arrived)
+            s->link.post([self, arrived] {
+                if (!self) return;
+                self->countUnread();
+                if (arrived) Q_EMIT self->messageArrived();
+                // The list on screen takes the message too.
+                if (self->m_listed) self->refresh();
             });
     });
 }
@@ -284,6 +291,7 @@ void Inbox::closeMessage() {
 }
 
 void Inbox::clear() {
+    m_listed = false;
     m_messages.setRows({});
 }
 

@@ -112,6 +112,8 @@ Q_SIGNALS:
     void loadingChanged();
     void unreadChanged();
     void messageChanged();
+    // A message arrived in the followed inbox while the app runs.
+    void messageArrived();
 
 private:
     void setLoading(bool on);
@@ -124,6 +126,7 @@ private:
     MessagesModel m_messages;
     bool m_loading = false;
     quint64 m_round = 0;  // the latest read of the inbox; older answers are dropped
+    bool m_listed = false;  // the list is on screen (read, not cleared): arrivals reread it
     int m_unread = 0;
     QVariantMap m_message;
     bool m_messageOpen = false;

@@ -1,9 +1,11 @@
 // The inbox's rows and rules.
 #include "src/community/inboxrows.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "tree/path.h"
+#include "tree/pushid.h"
 
 namespace quorin {
 
@@ -42,6 +44,12 @@ std::vector<Message> messagesOf(const std::vector<Snapshot>& answer) {
             if (!m.hasChild(f)) r.complete = false;
         rows.push_back(std::move(r));
     }
+    std::stable_sort(rows.begin(), rows.end(), [](const Message& a, const Message& b) {
+        if (a.read != b.read) return !a.read;
+        const auto ta = pushKeyTime(a.id), tb = pushKeyTime(b.id);
+        if (ta.has_value() != tb.has_value()) return ta.has_value();
+        return ta && *ta > *tb;
+    });
     return rows;
 }
 

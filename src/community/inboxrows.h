@@ -25,7 +25,9 @@ struct Message {
     bool complete = false;
 };
 
-// The rows from the inbox query's answer, in the order answered (unread first).
+// The rows from the inbox query's answer: unread first, then the newest first by the time
+// each message's push key carries (the date text is written in the sender's language, so it
+// orders nothing); keys that carry no time come last, in key order.
 std::vector<Message> messagesOf(const std::vector<Snapshot>& answer);
 // How many of the counted messages are unread.
 int unreadOf(const std::vector<Snapshot>& counted);

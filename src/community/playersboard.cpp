@@ -5,7 +5,10 @@
 #include <QPointer>
 #include <chrono>
 
+#include <atomic>
+
 #include "client/auth.h"
+#include "client/change.h"
 #include "client/counter.h"
 #include "client/database.h"
 #include "layout/community.h"
@@ -243,6 +246,7 @@ void PlayersBoard::refreshFollowed() {
     if (!u) return;
     const quint64 round = ++m_followedRound;
     setLoading(m_loading, true);
+    followFollowing();
     m_db.get(layout::userField(u->uid, "following"),
              [self = QPointer<PlayersBoard>(this), weak = std::weak_ptr<Session>(m_session),
               round](Result<Snapshot> r) {
@@ -445,6 +449,7 @@ void PlayersBoard::showLoadedProfile() {
     m_profileOpen = true;
     Q_EMIT profileChanged();
     checkLiked();
+    followProfileRecord();
     if (m_prefs.getInt(PrefKey::ProfileTutorial) == 0) {
         m_profileTutorial = true;
         Q_EMIT profileTutorialChanged();
@@ -467,8 +472,43 @@ void PlayersBoard::profileEnded(quint64 round, const std::string& why) {
 }
 
 void PlayersBoard::search() {
-    const QString id = m_searchText.trimmed();
-    if (!id.isEmpty()) openProfile(id);
+    const QString text = m_searchText.trimmed();
+    const std::optional<User> u = m_session->user();
+    if (text.isEmpty() || !u) return;
+    const quint64 round = ++m_searchRound;
+    const std::string needle = text.toStdString();
+    std::weak_ptr<Session> weak = m_session;
+    m_db.query(layout::users(), playersNamed(needle),
+               [self = QPointer<PlayersBoard>(this), weak, round, text,
+                me = u->uid](Result<Snapshot> r) {
+                   auto live = weak.lock();
+                   if (r.status().cancelled() || !live) return;
+                   if (!r.ok()) faulted(r.status());
+                   std::vector<PlayerRow> rows =
+                       r.ok() ? players::foundRows(r->children(), me) : std::vector<PlayerRow>{};
+                   postTo(live, self, [round, text, ok = r.ok(), why = r.status().message(),
+                                       rows = std::move(rows)](PlayersBoard& b) mutable {
+                       if (round != b.m_searchRound) return;
+                       const int n = int(rows.size());
+                       b.m_found.setRows(std::move(rows));
+                       b.m_foundText =
+                           !ok ? tr("The players could not be searched: %1").arg(q(why))
+                           : n == 0 ? tr("No player's name begins with “%1”.").arg(text)
+                           : n == 1 ? tr("One player's name begins with “%1”:").arg(text)
+                                    : tr("%1 players' names begin with “%2”:").arg(n).arg(text);
+                       Q_EMIT b.foundChanged();
+                   });
+               });
+    // A text that is a player's id (as their profile shows it) opens that profile.
+    if (!validateKey(needle).ok()) return;
+    m_db.get(layout::userField(needle, "username"),
+             [self = QPointer<PlayersBoard>(this), weak, round, text](Result<Snapshot> r) {
+                 auto live = weak.lock();
+                 if (!live || !r.ok() || !r->exists()) return;
+                 postTo(live, self, [round, text](PlayersBoard& b) {
+                     if (round == b.m_searchRound) b.openProfile(text);
+                 });
+             });
 }
 
 void PlayersBoard::setSearchText(const QString& text) {
@@ -487,8 +527,67 @@ void PlayersBoard::reloadFollowing() {
     if (m_profileOpen) loadFollowState(m_profileRound, field("userID"));
 }
 
+// The open profile follows its player's record: a like or a follow (by anyone) changes its
+// counters on screen as it is written.
+void PlayersBoard::followProfileRecord() {
+    m_profileStream.reset();
+    const std::string player = field("userID");
+    if (player.empty()) return;
+    std::weak_ptr<Session> weak = m_session;
+    const quint64 round = m_profileRound;
+    m_profileStream = quorin::follow(
+        m_db, layout::user(player),
+        [self = QPointer<PlayersBoard>(this), weak, round](const Snapshot& node,
+                                                            const ChangeEvent& cause) {
+            auto live = weak.lock();
+            if (!live || cause.kind == ChangeEvent::Kind::Error) return;
+            auto fields = players::profileFieldsOf(node);
+            if (fields.empty()) return;
+            postTo(live, self, [round, fields = std::move(fields)](PlayersBoard& b) {
+                if (!b.m_profileOpen || round != b.m_profileRound) return;
+                bool changed = false;
+                for (const auto& [k, v] : fields) {
+                    std::string& held = b.m_profile[k];
+                    if (held != v) {
+                        held = v;
+                        changed = true;
+                    }
+                }
+                if (changed) Q_EMIT b.profileChanged();
+            });
+        });
+}
+
+// The social list follows the signed-in player's follow list: a follow or an unfollow from
+// any screen (or another device) reads the rows again.
+void PlayersBoard::followFollowing() {
+    const std::optional<User> u = m_session->user();
+    const std::string me = u ? u->uid : std::string();
+    if (me == m_followingOf && m_followingStream) return;
+    m_followingStream.reset();
+    m_followingOf = me;
+    if (me.empty()) return;
+    std::weak_ptr<Session> weak = m_session;
+    auto first = std::make_shared<std::atomic<bool>>(true);
+    m_followingStream = quorin::follow(
+        m_db, layout::userField(me, "following"),
+        [self = QPointer<PlayersBoard>(this), weak, first](const Snapshot& node,
+                                                            const ChangeEvent& cause) {
+            auto live = weak.lock();
+            if (!live || cause.kind == ChangeEvent::Kind::Error) return;
+            // The first value is what refreshFollowed() has just read.
+            if (first->exchange(false)) return;
+            QStringList ids;
+            for (const Snapshot& c : node.children()) ids.append(q(c.key()));
+            postTo(live, self, [ids](PlayersBoard& b) {
+                if (b.m_followingStream) b.loadFollowed(ids);
+            });
+        });
+}
+
 void PlayersBoard::closeProfile() {
     if (!m_profileOpen) return;
+    m_profileStream.reset();
     m_profileOpen = false;
     Q_EMIT profileChanged();
 }
@@ -652,15 +751,22 @@ void PlayersBoard::openDemoReel() {
 }
 
 void PlayersBoard::duel() {
-    if (m_profileOpen && !ownProfile() && duelsAvailable())
-        m_ports.duels->openDuel(q(field("userID")), q(field("username")));
+    if (!m_profileOpen || ownProfile() || !duelsAvailable()) return;
+    m_ports.duels->openDuel(q(field("userID")), q(field("username")));
+    closeProfile();  // the duel takes the screen; its end opens the profile again
 }
 
 // ---- The tabs' lists and deleting one's own account
 
 void PlayersBoard::clear() {
+    m_followingStream.reset();
+    m_followingOf.clear();
     m_leaderboard.setRows({});
     m_followed.setRows({});
+    m_found.setRows({});
+    ++m_searchRound;  // a search still on its way shows nothing
+    m_foundText.clear();
+    Q_EMIT foundChanged();
 }
 
 void PlayersBoard::deleteAccount(const QString& password) {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "client/database.h"
 #include "src/community/playersrows.h"
 #include "src/community/rowsmodel.h"
 #include "src/core/ports/profiles.h"
@@ -119,8 +120,12 @@ class PlayersBoard : public QObject, public ports::Profiles {
     Q_PROPERTY(quorin::PublicScriptsModel* publicScripts READ publicScripts CONSTANT)
     /// @brief Whether the profile's one-time tutorial is shown.
     Q_PROPERTY(bool profileTutorial READ profileTutorial NOTIFY profileTutorialChanged)
-    /// @brief The search box's text: a player's id.
+    /// @brief The search box's text: the beginning of a player's name, or their id.
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+    /// @brief The players whose name begins with the last search's text, in name order.
+    Q_PROPERTY(quorin::PlayersModel* found READ found CONSTANT)
+    /// @brief What the last search found, in words (empty before a search).
+    Q_PROPERTY(QString foundText READ foundText NOTIFY foundChanged)
 
 public:
     // `ports` are the App's (links, notices, runs, the library, duels, the account session),
@@ -130,6 +135,8 @@ public:
 
     PlayersModel* leaderboard() { return &m_leaderboard; }
     PlayersModel* followed() { return &m_followed; }
+    PlayersModel* found() { return &m_found; }
+    QString foundText() const { return m_foundText; }
     PublicScriptsModel* publicScripts() { return &m_publicScripts; }
     bool loading() const { return m_loading; }
     bool followedLoading() const { return m_followedLoading; }
@@ -156,7 +163,8 @@ public:
     /// @brief Covers the screen and opens `playerId`'s profile once its reads have arrived;
     /// false when nobody is signed in.
     Q_INVOKABLE bool openProfile(const QString& playerId) override;
-    /// @brief Opens the profile of the id in the search box.
+    /// @brief Lists the players whose name begins with the search box's text (any letter
+    /// case), and opens the profile of the player whose id it is, if one is.
     Q_INVOKABLE void search();
     /// @brief Reads the open profile's public scripts and follow state again.
     Q_INVOKABLE void reloadProfileScripts();
@@ -203,6 +211,7 @@ Q_SIGNALS:
     void profileChanged();
     void profileTutorialChanged();
     void searchTextChanged();
+    void foundChanged();
     // The account is gone; its confirmation closes.
     void accountDeleted();
 
@@ -238,6 +247,9 @@ private:
 
     PlayersModel m_leaderboard;
     PlayersModel m_followed;
+    PlayersModel m_found;
+    QString m_foundText;
+    quint64 m_searchRound = 0;  // the latest name search
     PublicScriptsModel m_publicScripts;
     bool m_loading = false;
     bool m_followedLoading = false;
@@ -269,6 +281,13 @@ private:
     bool m_liked = false;
     bool m_profileTutorial = false;
     QString m_searchText;
+    // The open profile's record and the signed-in player's follow list, followed live while
+    // the profile is open and the list has been read (their counters and rows follow them).
+    void followProfileRecord();
+    void followFollowing();
+    std::unique_ptr<Subscription> m_profileStream;
+    std::unique_ptr<Subscription> m_followingStream;
+    std::string m_followingOf;  // whose follow list m_followingStream follows
 };
 
 }  // namespace quorin

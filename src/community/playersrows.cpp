@@ -37,6 +37,14 @@ std::vector<PlayerRow> leaderboardRows(const std::vector<Snapshot>& answer,
     return rows;
 }
 
+std::vector<PlayerRow> foundRows(const std::vector<Snapshot>& answer, std::string_view ownUid) {
+    std::vector<PlayerRow> rows;
+    for (const Snapshot& record : answer)
+        if (!record.key().empty() && isListable(record, false))
+            rows.push_back(rowOf(record.key(), record, ownUid));
+    return rows;
+}
+
 bool warriorRow(const std::string& uid, const Snapshot& record, std::string_view ownUid,
                 PlayerRow& row) {
     if (uid.empty() || !isListable(record, false)) return false;

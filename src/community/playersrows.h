@@ -55,6 +55,10 @@ bool isListable(const Snapshot& record, bool leaderboard);
 std::vector<PlayerRow> leaderboardRows(const std::vector<Snapshot>& answer,
                                        std::string_view ownUid);
 
+// The players a name search found, in the order the query answered (by name); a child that
+// is no complete user record is left out.
+std::vector<PlayerRow> foundRows(const std::vector<Snapshot>& answer, std::string_view ownUid);
+
 // One followed player's row from their record, or nothing when the id names no player now.
 bool warriorRow(const std::string& uid, const Snapshot& record, std::string_view ownUid,
                 PlayerRow& row);

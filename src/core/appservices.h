@@ -1,6 +1,6 @@
 #pragma once
 // AppServices is the set of outside things the app's components work through: the database,
-// the account service, the stored preferences, the protected credential store, the store
+// the account service, the duels' scoring, the stored preferences, the protected credential store, the store
 // of saved scripts and the browser, plus the settings of the build (the maker's web
 // addresses). main() (or a test) owns the services and hands this object to the screen
 // layout as the root's required property; it outlives every component. The pointers never
@@ -16,6 +16,7 @@ class Auth;
 class Browser;
 class CredentialStore;
 class Database;
+class DuelService;
 class Preferences;
 class SavedScriptStore;
 
@@ -24,8 +25,13 @@ struct AppConfig {
     std::string productUrl = "https://quorin.app/";
     // The terms page opened from the sign-up screen.
     std::string termsUrl = "https://quorin.app/terms";
+    // Where the account mails (reset, verification) are saved on this computer; empty when a
+    // server sends them.
+    std::string mailFolder;
     // The language of the date texts (BCP 47, "en-US"); empty: the device's.
     std::string language;
+    // The server the database and accounts are on; empty: the embedded store.
+    std::string serverUrl;
 };
 
 class AppServices : public QObject {
@@ -38,6 +44,7 @@ public:
         CredentialStore* credentials = nullptr;
         SavedScriptStore* savedScripts = nullptr;
         Browser* browser = nullptr;
+        DuelService* duels = nullptr;  // null: the backend plays no duels
         AppConfig config;
     };
     explicit AppServices(Parts parts, QObject* parent = nullptr)
@@ -49,7 +56,9 @@ public:
     CredentialStore& credentials() const { return *m_parts.credentials; }
     SavedScriptStore* savedScripts() const { return m_parts.savedScripts; }
     Browser& browser() const { return *m_parts.browser; }
+    DuelService* duels() const { return m_parts.duels; }
     const AppConfig& config() const { return m_parts.config; }
+    const Parts& parts() const { return m_parts; }
 
 private:
     Parts m_parts;

@@ -27,9 +27,11 @@ void NoticeBoard::readLog() {
     Q_EMIT logTextChanged();
 }
 
-void NoticeBoard::showPopup(const QString& title, const QString& message) {
+void NoticeBoard::showPopup(const QString& title, const QString& message,
+                            const QString& detail) {
     m_title = title;
     m_message = message;
+    m_detail = detail;
     m_popupShown = true;
     Q_EMIT popupChanged();
 }

@@ -27,6 +27,8 @@ class NoticeBoard : public QObject, public ports::Notices, public ports::Links {
     /// @brief The popup's title and message, and whether it is shown.
     Q_PROPERTY(QString popupTitle READ popupTitle NOTIFY popupChanged)
     Q_PROPERTY(QString popupMessage READ popupMessage NOTIFY popupChanged)
+    /// @brief The popup's detail line in plain words: what happened and what to do (may be empty).
+    Q_PROPERTY(QString popupDetail READ popupDetail NOTIFY popupChanged)
     Q_PROPERTY(bool popupShown READ popupShown NOTIFY popupChanged)
     /// @brief Whether the log panel is shown.
     Q_PROPERTY(bool logShown READ logShown NOTIFY logShownChanged)
@@ -39,12 +41,14 @@ public:
 
     QString popupTitle() const { return m_title; }
     QString popupMessage() const { return m_message; }
+    QString popupDetail() const { return m_detail; }
     bool popupShown() const { return m_popupShown; }
     bool logShown() const { return m_logShown; }
     QString logText() const { return m_logText; }
 
-    /// @brief Shows the popup with a title and a message (a later one replaces it).
-    Q_INVOKABLE void showPopup(const QString& title, const QString& message) override;
+    /// @brief Shows the popup with a title, a message and a detail line (a later one replaces it).
+    Q_INVOKABLE void showPopup(const QString& title, const QString& message,
+                               const QString& detail = QString()) override;
     /// @brief Opens a link in the browser, only ever as an http or https address.
     Q_INVOKABLE void openWebAddress(const QString& url) override;
     /// @brief OK of the popup: hides it and tells accepted().
@@ -69,6 +73,7 @@ private:
     std::shared_ptr<Session> m_session;
     QString m_title;
     QString m_message;
+    QString m_detail;
     bool m_popupShown = false;
     bool m_logShown = false;
     QString m_logText;

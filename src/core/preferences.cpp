@@ -26,6 +26,8 @@ constexpr std::array kKeys = {
     PrefKeyInfo{PrefKey::REMEMBER_ME, T::Int, std::nullopt},
     PrefKeyInfo{PrefKey::LOGGED, T::Int, std::nullopt},
     PrefKeyInfo{PrefKey::Email, T::Text, std::nullopt},
+    PrefKeyInfo{PrefKey::ServerCaCert, T::Text, std::nullopt},
+    PrefKeyInfo{PrefKey::MayaReconnect, T::Int, std::nullopt},
 };
 
 void write(Preferences& prefs, std::string_view key, const PrefValue& value) {

@@ -62,9 +62,20 @@ inline constexpr std::string_view REMEMBER_ME = "REMEMBER_ME";
 // How the user last signed in (LoginType); None after a sign-out.
 inline constexpr std::string_view LOGGED = "LOGGED";
 inline constexpr std::string_view Email = "Email";
+// The certificate authority file a studio's own server certificates are checked against
+// (empty: the system's authorities); read when the app starts.
+inline constexpr std::string_view ServerCaCert = "ServerCaCert";
+// 1 while the app connects to the stored Maya address by itself (at start and after a drop):
+// set by a connection that stood, cleared by Disconnect.
+inline constexpr std::string_view MayaReconnect = "MayaReconnect";
 // Where an earlier version kept the remembered password in the clear; read once at start,
 // moved into the credential store and deleted.
 inline constexpr std::string_view LegacyPwd = "Pwd";
+// Desktop notifications of arrived messages: 0 off; missing or 1 on.
+inline constexpr std::string_view notifications = "notifications";
+// The language the user chose for the app's texts (a BCP 47 name); missing or empty: the
+// system's.
+inline constexpr std::string_view language = "language";
 }  // namespace PrefKey
 
 // The values stored under PrefKey::LOGGED.

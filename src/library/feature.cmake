@@ -17,6 +17,7 @@ target_link_libraries(quorin_feature_library PUBLIC quorin_appcore quorin_librar
 
 list(APPEND QUORIN_QML_FILES
   library/LibraryPanels.qml
+  library/ImportPanel.qml
   library/ReplacePanel.qml
   library/ScriptPublicOptionsPanel.qml
   library/ScriptPublicDescriptionPanel.qml

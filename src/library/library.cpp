@@ -3,8 +3,12 @@
 // built-in sets, the public-script menu and the demo-reel player.
 #include "src/library/library.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLoggingCategory>
 #include <QJSEngine>
 #include <QQmlEngine>
@@ -44,6 +48,11 @@ void Library::setColumns(int n) {
     if (n == m_columns) return;
     m_columns = n;
     Q_EMIT columnsChanged();
+}
+
+int Library::fittingColumns(int most, double width) {
+    const int fit = static_cast<int>((width + kColumnGap) / (kMinRowWidth + kColumnGap));
+    return std::clamp(fit, 1, std::max(1, most));
 }
 
 void Library::setLoading(bool on) {
@@ -104,7 +113,7 @@ Auth* Library::auth() const {
 }
 
 // One row of the script list or the primeset list, parsed once from its record.
-ScriptRow Library::makeScriptRow(const Snapshot& script) {
+ScriptRow Library::makeScriptRow(const Snapshot& script, const QString& category, bool primeset) {
     auto field = [&script](const char* f) {
         return QString::fromStdString(script.child(f).text());
     };
@@ -114,15 +123,20 @@ ScriptRow Library::makeScriptRow(const Snapshot& script) {
                      field("documentation"),
                      field("video"),
                      field("clicks"),
-                     m_icons->url(field("icon"))};
+                     m_icons->url(field("icon")),
+                     category,
+                     primeset,
+                     {}};
 }
 
 // The script list (or the primeset list) set from `scripts` in one step.
 void Library::listScripts(const Table& scripts, bool primeset) {
     std::vector<ScriptRow> rows;
     rows.reserve(scripts.size());
+    const QString category = primeset ? QString() : m_currentCategory.value_or(QString());
     for (const Snapshot& script : scripts)
-        if (primeset || listedScript(script)) rows.push_back(makeScriptRow(script));
+        if (primeset || listedScript(script))
+            rows.push_back(makeScriptRow(script, category, primeset));
     provideIcons();
     m_listing = primeset ? Listing::Primeset : Listing::Category;
     m_scriptList.setRows(std::move(rows));
@@ -135,17 +149,22 @@ void Library::runScript(int row) {
     if (!r) return;
     ports::ScriptRuns* runs = m_ports.runs;
     if (!runs) return;
-    if (m_listing == Listing::Primeset)
+    if (r->primeset)
         runs->runPrimesetScript(r->name);
     else
-        runs->runLibraryScript(r->name, m_currentCategory.value_or(QString()), r->user);
+        runs->runLibraryScript(r->name, r->category, r->user);
 }
 
 void Library::openScriptMenu(int row, QObject* anchor) {
     const ScriptRow* r = m_scriptList.at(row);
     if (!r) return;
     const ScriptRow copy = *r;
-    if (m_listing == Listing::Primeset)
+    // A search hit's menu acts on the hit's own category (deleting, moving, editing it).
+    if (!copy.primeset && !m_search.isEmpty()) {
+        m_currentCategory = copy.category;
+        markCategories();
+    }
+    if (copy.primeset)
         openScriptPublicMenuPanel(anchor, copy.description, copy.name, copy.clicks,
                                   copy.documentation, copy.video);
     else
@@ -267,7 +286,14 @@ void Library::updateCategories() {
         m_shared->defaultCategoryTable.reset();
     }
     followLive(m_session->user());
-    if (!u) return drawCategories();
+    loadQuickScripts(u);
+    if (!u) {
+        // Nothing of the account that signed out stays: its search, its maker's-set read.
+        endSearch();
+        m_primesetAsked = false;
+        m_shared->primesetTable.reset();
+        return drawCategories();
+    }
     // The lists are drawn once both reads have arrived; a failed read leaves its table empty.
     Database& db = m_services->database();
     const unsigned own = m_shared->ownChanges, defaults = m_shared->defaultChanges;
@@ -296,6 +322,7 @@ void Library::refreshCategories() {
 }
 
 void Library::getScripts(const QString& cat) {
+    endSearch();
     selectCategory(cat.isNull() ? std::nullopt : std::optional<QString>(cat));
 }
 
@@ -317,8 +344,12 @@ void Library::drawCategories() {
         names.append(QString::fromStdString(n));
     m_categoryList.setNames(names);
     Q_EMIT categoriesDrawn();
-    // The open category is listed again from the new tables; the maker's set stays.
-    if (m_listing != Listing::Primeset) selectCategory(m_currentCategory);
+    // The search or the open category is listed again from the new tables; the maker's set
+    // stays.
+    if (!m_search.isEmpty())
+        listSearchHits();
+    else if (m_listing != Listing::Primeset)
+        selectCategory(m_currentCategory);
 }
 
 // ---- Saving scripts from the add-script panel
@@ -408,15 +439,27 @@ void Library::addCategory() {
     const std::optional<User> u = currentUser();
     if (!u) return;
     const std::string name = m_newCategoryName.toStdString();
-    if (name.empty() || name == kMakerCategory ||
-        hasCategory(*m_shared->categoryTable.take(), name))
-        return;
-    // A name the store cannot take is refused on the panel, which stays open to rename.
+    // A name that is refused is refused on the panel, which stays open to rename: one the
+    // store cannot take, the maker's set's (as stored, or as its button says), or one of the
+    // user's own categories.
     if (Status s = checkName(NameKind::Category, name); !s.ok())
         return setCategoryNameError(QString::fromStdString(s.message()));
+    if (m_newCategoryName.compare(QLatin1String(kMakerCategory.data(), qsizetype(kMakerCategory.size())), Qt::CaseInsensitive) == 0 ||
+        m_newCategoryName.compare(QLatin1String("Primeset"), Qt::CaseInsensitive) == 0)
+        return setCategoryNameError(
+            tr("“%1” is the name of the maker's set. Please choose another name.")
+                .arg(m_newCategoryName));
+    if (hasCategory(*m_shared->categoryTable.take(), name))
+        return setCategoryNameError(
+            tr("You have a category named “%1” already. Please choose another name.")
+                .arg(m_newCategoryName));
     Database& db = m_services->database();
     db.update(newCategoryUpdate(u->uid, name), [](Status) {});
     closeAddCategoryPanel();
+    // The new category is the one listed when the library has been read again.
+    endSearch();
+    m_currentCategory = m_newCategoryName;
+    m_listing = Listing::Category;
     m_session->requestSignedInRefresh();
     if (ports::RunCounts* counts = m_ports.counts) {
         counts->addClick();
@@ -425,6 +468,12 @@ void Library::addCategory() {
 }
 
 void Library::openDeleteCategoryPanel() {
+    // The listed category is the one chosen to begin with.
+    if (m_listing == Listing::Category && m_currentCategory &&
+        categoryNames().contains(*m_currentCategory)) {
+        m_deleteCategoryChoice = *m_currentCategory;
+        Q_EMIT formChanged();
+    }
     setOpenPanel(QStringLiteral("deleteCategory"));
 }
 
@@ -628,20 +677,36 @@ void Library::closeScriptDescriptionPanel() {
 // ---- Built-in sets and the script count
 
 void Library::updateVelmoraCategory() {
+    endSearch();
+    readPrimeset([this] {
+        if (m_search.isEmpty()) listScripts(*m_shared->primesetTable.take(), true);
+    });
+}
+
+// Reads the maker's set into its cache; `then` runs on the interface thread once it is there.
+void Library::readPrimeset(std::function<void()> then) {
     if (!currentUser()) return;
     std::weak_ptr<Session> weak = m_session;
-    m_services->database().get(layout::primeset(false),
-                                     [this, weak, shared = m_shared](Result<Snapshot> r) {
-                                         auto s = weak.lock();
-                                         if (!s || !r.ok()) return;
-                                         shared->primesetTable.publish(tableOf(*r));
-                                         s->link.post([this, shared] {
-                                             listScripts(*shared->primesetTable.take(), true);
-                                         });
-                                     });
+    m_services->database().get(
+        layout::primeset(false),
+        [weak, shared = m_shared, then = std::move(then)](Result<Snapshot> r) {
+            auto s = weak.lock();
+            if (!s || !r.ok()) return;
+            shared->primesetTable.publish(tableOf(*r));
+            s->link.post(then);
+        });
+}
+
+void Library::openRestoreDefaultsPanel() {
+    setOpenPanel(QStringLiteral("restoreDefaults"));
+}
+
+void Library::closeRestoreDefaultsPanel() {
+    closePanel(QStringLiteral("restoreDefaults"));
 }
 
 void Library::refreshDefaultScripts() {
+    closeRestoreDefaultsPanel();
     if (const std::optional<User> u = m_session->user())
         copyDefaultScripts(QString::fromStdString(u->uid));
 }
@@ -909,6 +974,193 @@ void Library::importScriptFile(const QUrl& file) {
               read->language, read->code);
 }
 
+// ---- The quick row
+
+namespace {
+std::string quickScriptsKey(const QString& uid) {
+    return "quickScripts/" + uid.toStdString();
+}
+}  // namespace
+
+void Library::loadQuickScripts(const std::optional<User>& u) {
+    const QString uid = u ? QString::fromStdString(u->uid) : QString();
+    if (uid == m_quickScriptsOf) return;
+    m_quickScriptsOf = uid;
+    m_quickScripts.clear();
+    if (!uid.isEmpty() && m_services) {
+        const std::string stored = m_services->preferences().getString(quickScriptsKey(uid), "");
+        const QJsonArray rows = QJsonDocument::fromJson(QByteArray::fromStdString(stored)).array();
+        for (const QJsonValue& v : rows)
+            if (v.isObject() && !v[QLatin1String("name")].toString().isEmpty())
+                m_quickScripts.append(v.toObject().toVariantMap());
+    }
+    Q_EMIT quickScriptsChanged();
+}
+
+void Library::storeQuickScripts() {
+    if (m_quickScriptsOf.isEmpty() || !m_services) return;
+    Preferences& prefs = m_services->preferences();
+    prefs.setString(quickScriptsKey(m_quickScriptsOf),
+                    QJsonDocument(QJsonArray::fromVariantList(m_quickScripts))
+                        .toJson(QJsonDocument::Compact)
+                        .toStdString());
+    prefs.save();
+    Q_EMIT quickScriptsChanged();
+}
+
+void Library::addQuickScript(const QString& scriptName) {
+    closeScriptOptionsPanel();
+    loadQuickScripts(currentUser());
+    const QString category = m_currentCategory.value_or(QString());
+    if (m_quickScriptsOf.isEmpty() || category.isEmpty() || scriptName.isEmpty()) return;
+    QString user;
+    for (int i = 0; i < m_scriptList.shownCount(); ++i)
+        if (const ScriptRow* r = m_scriptList.at(i); r && r->name == scriptName) user = r->user;
+    const QVariantMap entry{{QStringLiteral("name"), scriptName},
+                            {QStringLiteral("category"), category},
+                            {QStringLiteral("user"), user}};
+    if (m_quickScripts.contains(entry)) return;
+    if (m_quickScripts.size() >= kMaxQuickScripts)
+        return popup(tr("Quick row"),
+                     tr("The quick row holds %1 scripts at most; take one off first.")
+                         .arg(kMaxQuickScripts));
+    m_quickScripts.append(entry);
+    storeQuickScripts();
+}
+
+void Library::removeQuickScript(int index) {
+    if (index < 0 || index >= m_quickScripts.size()) return;
+    m_quickScripts.removeAt(index);
+    storeQuickScripts();
+}
+
+void Library::runQuickScript(int index) {
+    if (index < 0 || index >= m_quickScripts.size()) return;
+    const QVariantMap e = m_quickScripts.at(index).toMap();
+    if (ports::ScriptRuns* runs = m_ports.runs)
+        runs->runLibraryScript(e.value(QStringLiteral("name")).toString(),
+                               e.value(QStringLiteral("category")).toString(),
+                               e.value(QStringLiteral("user")).toString());
+}
+
+void Library::openImportPanel() {
+    setOpenPanel(QStringLiteral("import"));
+}
+
+void Library::closeImportPanel() {
+    closePanel(QStringLiteral("import"));
+}
+
+QString Library::importFolderIn(const QString& home) {
+    const QDir h(home);
+    for (const char* maya : {"maya/scripts", "Documents/maya/scripts",
+                             "Library/Preferences/Autodesk/maya/scripts"})
+        if (QFileInfo(h.filePath(QLatin1String(maya))).isDir())
+            return QDir::cleanPath(h.filePath(QLatin1String(maya)));
+    return home;
+}
+
+QUrl Library::importFolder() const {
+    return QUrl::fromLocalFile(importFolderIn(QDir::homePath()));
+}
+
+void Library::importScriptFiles(const QList<QUrl>& files) {
+    closeImportPanel();
+    if (!currentUser()) return;
+    // The files named, a folder standing for its own .py and .mel files (by name).
+    QStringList paths, refused;
+    for (const QUrl& url : files) {
+        const QString path = url.isLocalFile() || url.scheme().isEmpty() ? url.toLocalFile() : QString();
+        if (path.isEmpty()) {
+            refused << tr("%1: only a file on this computer can be added").arg(url.toString());
+        } else if (QFileInfo(path).isDir()) {
+            const QDir folder(path);
+            const QStringList scripts = folder.entryList({QStringLiteral("*.py"), QStringLiteral("*.mel")},
+                                                         QDir::Files | QDir::Readable, QDir::Name);
+            if (scripts.isEmpty())
+                refused << tr("%1 holds no .py or .mel file").arg(folder.dirName());
+            for (const QString& f : scripts) paths << folder.filePath(f);
+        } else {
+            paths << path;
+        }
+    }
+    QStringList added;
+    for (const QString& path : paths) {
+        if (int(m_drafts.size()) >= kMaxDrafts) {
+            refused << tr("%1: %2 scripts wait to be added already; add or cancel those first")
+                           .arg(QFileInfo(path).fileName())
+                           .arg(kMaxDrafts);
+            continue;
+        }
+        Result<ScriptFile> read = readScriptFile(path);
+        if (!read.ok()) {
+            refused << QString::fromStdString(read.status().message());
+            continue;
+        }
+        // Drafts show first-in first-out: each file waits behind the ones before it.
+        auto draft = std::make_unique<ScriptDraft>(ScriptDraft::Kind::Imported,
+                                                   QStringLiteral("Imported script"));
+        draft->setName(read->name);
+        draft->setSoftware(QStringLiteral("Autodesk Maya"));
+        draft->setLanguage(read->language);
+        draft->setCommand(read->code);
+        draft->setCategories(scriptCategories(), m_currentCategory.value_or(QString()));
+        m_drafts.push_back(std::move(draft));
+        added << read->name;
+    }
+    if (!added.isEmpty()) {
+        provideIcons();
+        Q_EMIT draftChanged();
+    }
+    // One file that opened as a draft needs no word; anything else is summed up in one popup.
+    if (refused.isEmpty() && added.size() <= 1) return;
+    QStringList lines;
+    if (!added.isEmpty())
+        lines << tr("Added to review, one after the other (%1): %2.")
+                     .arg(added.size())
+                     .arg(added.join(QStringLiteral(", ")));
+    else
+        lines << tr("No script was added.");
+    if (!refused.isEmpty())
+        lines << tr("Refused (%1):").arg(refused.size()) << refused;
+    popup(tr("Import scripts"), lines.join(QLatin1Char('\n')));
+}
+
+void Library::openCopyPanel(const QString& scriptName) {
+    const std::optional<User> u = currentUser();
+    const QString category = m_currentCategory.value_or(QString());
+    if (!u || category.isEmpty()) return;
+    // A new script of the user's own, which OK saves into the chosen category; the code shows
+    // once it has arrived.
+    QPointer<ScriptDraft> draft = openDraft(ScriptDraft::Kind::New, tr("Copy a starter script"),
+                                            scriptName, QStringLiteral("python"), {});
+    const QStringList own = scriptCategories();
+    draft->setCategories(own, own.contains(category) ? category : QString());
+    draft->setReady(false);
+    std::weak_ptr<Session> weak = m_session;
+    m_services->database().get(
+        layout::script(u->uid, layout::Half::LargeDefault, category.toStdString(),
+                       scriptName.toStdString()),
+        [weak, draft, scriptName](Result<Snapshot> r) {
+            auto s = weak.lock();
+            if (!s) return;
+            const bool ok = r.ok() && r->child("command").exists();
+            const QString code = ok ? QString::fromStdString(r->child("command").text()) : QString();
+            const bool mel = ok && r->child("type").text() == "mel";
+            s->link.post([draft, ok, code, mel, scriptName] {
+                if (!draft) return;  // cancelled meanwhile
+                if (!ok)
+                    return draft->setError(
+                        tr("The code of “%1” cannot be read; try again once the library has "
+                           "reloaded.")
+                            .arg(scriptName));
+                draft->setCommand(code);
+                draft->setLanguage(mel ? QStringLiteral("mel") : QStringLiteral("python"));
+                draft->setReady(true);
+            });
+        });
+}
+
 void Library::openEditCodePanel(const QString& scriptName) {
     const std::optional<User> u = currentUser();
     const QString category = m_currentCategory.value_or(QString());
@@ -1035,10 +1287,64 @@ void Library::saveEditedScript(ScriptDraft* draft) {
     refreshCategories();
 }
 
-// ---- Searching the list
+// ---- Searching the library
 
 void Library::filterScripts(const QString& text) {
-    m_scriptList.setFilter(text);
+    const QString needle = text.trimmed();
+    if (needle == m_search) return;
+    if (needle.isEmpty()) return endSearch();
+    m_search = needle;
+    Q_EMIT searchTextChanged();
+    listSearchHits();
+    if (!m_primesetAsked) {
+        m_primesetAsked = true;
+        readPrimeset([this] {
+            if (!m_search.isEmpty()) listSearchHits();
+        });
+    }
+}
+
+// Ends the search: what was picked before it is listed again.
+void Library::endSearch() {
+    if (m_search.isEmpty()) return;
+    m_search.clear();
+    Q_EMIT searchTextChanged();
+    if (m_listing == Listing::Primeset)
+        listScripts(*m_shared->primesetTable.take(), true);
+    else
+        selectCategory(m_listing == Listing::Category ? m_currentCategory : std::nullopt);
+}
+
+void Library::listSearchHits() {
+    std::vector<ScriptRow> byName, byDescription;
+    auto consider = [&](const Snapshot& script, const QString& category, bool primeset,
+                        const QString& place) {
+        const QString name = QString::fromStdString(script.key());
+        const bool nameHit = name.contains(m_search, Qt::CaseInsensitive);
+        if (!nameHit && !QString::fromStdString(script.child("description").text())
+                             .contains(m_search, Qt::CaseInsensitive))
+            return;
+        ScriptRow row = makeScriptRow(script, category, primeset);
+        row.place = place;
+        (nameHit ? byName : byDescription).push_back(std::move(row));
+    };
+    const auto user = m_shared->categoryTable.take();
+    const auto defaults = m_shared->defaultCategoryTable.take();
+    for (const std::string& c : quorin::categoryNames(*user, *defaults)) {
+        const QString category = QString::fromStdString(c);
+        for (const Snapshot& script : scriptsOf(*user, *defaults, c)) {
+            if (!listedScript(script)) continue;
+            const bool builtIn = script.child("user").text() == "locked";
+            consider(script, category, false,
+                     builtIn ? tr("%1 · default set").arg(category) : category);
+        }
+    }
+    for (const Snapshot& script : *m_shared->primesetTable.take())
+        consider(script, QString(), true, tr("Maker's set"));
+    byName.insert(byName.end(), std::make_move_iterator(byDescription.begin()),
+                  std::make_move_iterator(byDescription.end()));
+    provideIcons();
+    m_scriptList.setRows(std::move(byName), true);
     Q_EMIT listingChanged();
 }
 
@@ -1053,9 +1359,8 @@ void Library::runSelectedScript() {
 // The place of an empty list says why it is empty.
 QString Library::emptyText() const {
     const QString category = m_currentCategory.value_or(QString());
-    if (m_scriptList.totalCount() > 0)
-        return QStringLiteral("No script here has “%1” in its name.")
-            .arg(m_scriptList.filter().trimmed());
+    if (!m_search.isEmpty())
+        return tr("No script has “%1” in its name or its description.").arg(m_search);
     if (m_listing == Listing::Primeset) return QStringLiteral("The maker's set has no scripts yet.");
     if (m_listing == Listing::Category && !category.isEmpty())
         return QStringLiteral(

@@ -47,12 +47,15 @@ class Library : public QObject, public ports::LibraryAccess {
     Q_PROPERTY(quorin::ScriptListModel* scriptList READ scriptList CONSTANT)
     /// @brief The category names, for the delete and move choices.
     Q_PROPERTY(QStringList categoryNames READ categoryNames NOTIFY categoriesDrawn)
-    /// @brief The columns of the script grid (1 to 4), stored as a preference.
+    /// @brief The most columns of the script grid (1 to 4), stored as a preference; the grid
+    /// shows as many of them as fit its width (columnsFitting).
     Q_PROPERTY(int columns READ columns WRITE setColumns NOTIFY columnsChanged)
     /// @brief Whether the library is being read again (the loading cover shows).
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     /// @brief Whether the maker's set is listed (its button is marked).
     Q_PROPERTY(bool primesetListed READ primesetListed NOTIFY listingChanged)
+    /// @brief The search over the whole library (empty: the list shows what was picked).
+    Q_PROPERTY(QString searchText READ searchText NOTIFY searchTextChanged)
     /// @brief What the place of an empty script list says.
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY listingChanged)
     /// @brief The script the add-script panel shows (null: none); the others wait behind it.
@@ -60,7 +63,8 @@ class Library : public QObject, public ports::LibraryAccess {
     /// @brief How many drafts wait behind the one shown.
     Q_PROPERTY(int waitingDrafts READ waitingDrafts NOTIFY draftChanged)
     /// @brief The library panel open over the list: "addCategory", "deleteCategory",
-    /// "scriptMenu", "deleteScript", "moveScript", or empty for none.
+    /// "scriptMenu", "deleteScript", "moveScript", "restoreDefaults", "import", or empty for
+    /// none.
     Q_PROPERTY(QString openPanel READ openPanel NOTIFY openPanelChanged)
     /// @brief The script whose menu was opened last: name, description, documentation,
     /// video, user.
@@ -96,6 +100,12 @@ class Library : public QObject, public ports::LibraryAccess {
     Q_PROPERTY(QVariantMap publicScript READ publicScript NOTIFY publicChanged)
     Q_PROPERTY(bool publicDetailsOpen READ publicDetailsOpen NOTIFY publicChanged)
     Q_PROPERTY(QVariantMap publicDetails READ publicDetails NOTIFY publicChanged)
+    /// @brief Where the import panel opens: Maya's scripts folder when there is one, else the
+    /// home folder.
+    Q_PROPERTY(QUrl importFolder READ importFolder CONSTANT)
+    /// @brief The artist's own scripts on the quick row, each {name, category, user}, in the
+    /// order they were put there (kept per account on this device).
+    Q_PROPERTY(QVariantList quickScripts READ quickScripts NOTIFY quickScriptsChanged)
     /// @brief The demo reel the player shows (empty: the player is closed).
     Q_PROPERTY(QString demoReel READ demoReel NOTIFY demoReelChanged)
 
@@ -112,9 +122,19 @@ public:
     QStringList categoryNames() const { return m_categoryList.names(); }
     int columns() const { return m_columns; }
     void setColumns(int n);
+    // The narrowest script row whose name still reads (two lines of a few words beside the
+    // icon and the menu button), and the gap between two columns.
+    static constexpr double kMinRowWidth = 190;
+    static constexpr double kColumnGap = 8;
+    // The columns a grid `width` wide shows: the stored count, or fewer when rows of that many
+    // columns would be narrower than kMinRowWidth; never less than one.
+    static int fittingColumns(int most, double width);
+    /// @brief The most columns that a script grid `width` wide has room for (1 to 4).
+    Q_INVOKABLE int columnsFitting(qreal width) const { return fittingColumns(4, width); }
     bool loading() const { return m_loading; }
     bool primesetListed() const { return m_listing == Listing::Primeset; }
     QString emptyText() const;
+    QString searchText() const { return m_search; }
     QString openPanel() const { return m_openPanel; }
     QVariantMap menuScript() const { return m_menuScript; }
     QQuickItem* menuAnchor() const { return m_menuAnchor; }
@@ -131,6 +151,9 @@ public:
     bool publicDetailsOpen() const { return m_publicDetailsOpen; }
     QVariantMap publicDetails() const { return m_publicDetails; }
     QString demoReel() const { return m_demoReel; }
+    QVariantList quickScripts() const { return m_quickScripts; }
+    // The scripts the quick row holds at most.
+    static constexpr int kMaxQuickScripts = 12;
     ScriptDraft* draft() const { return m_drafts.empty() ? nullptr : m_drafts.front().get(); }
     int waitingDrafts() const { return m_drafts.empty() ? 0 : int(m_drafts.size()) - 1; }
     // The drafts kept at most: the one shown and those waiting behind it.
@@ -185,8 +208,21 @@ public:
     Q_INVOKABLE void openNewScriptPanel();
     /// @brief A .py or .mel file as a draft.
     Q_INVOKABLE void importScriptFile(const QUrl& file);
+    /// @brief Several files, or folders (their .py and .mel files), as drafts shown one after
+    /// the other; one popup says what was added and what was refused, and why.
+    Q_INVOKABLE void importScriptFiles(const QList<QUrl>& files);
+    /// @brief Opens the import panel; closes it.
+    Q_INVOKABLE void openImportPanel();
+    Q_INVOKABLE void closeImportPanel();
+    QUrl importFolder() const;
+    // Maya's scripts folder in `home` (the user's, as Maya makes it on each system), or the
+    // home folder when there is none.
+    static QString importFolderIn(const QString& home);
     /// @brief An own script of the listed category as a draft, to edit its code.
     Q_INVOKABLE void openEditCodePanel(const QString& scriptName);
+    /// @brief A starter script of the listed category (the default set's copy) as a new
+    /// draft with its code: to read, and to save as one's own.
+    Q_INVOKABLE void openCopyPanel(const QString& scriptName);
     // What a script file gives: its name (the file's), language (its extension) and text.
     struct ScriptFile {
         QString name;
@@ -197,13 +233,22 @@ public:
     static constexpr qint64 kMaxScriptBytes = static_cast<qint64>(kMaxStringBytes);
     // Reads a .py or .mel file as UTF-8 text; the error says in plain words what is wrong.
     static Result<ScriptFile> readScriptFile(const QString& path);
-    // ---- Searching the list
-    /// @brief Lists only the scripts whose name holds the text.
+    // ---- Searching the library
+    /// @brief Lists the scripts of every category, the default set's and the maker's set
+    /// whose name holds the text (any letter case), then those whose description does, each
+    /// with where it lives, the first selected; an empty text lists what was picked again.
     Q_INVOKABLE void filterScripts(const QString& text);
     /// @brief Moves the selected script by `step` rows.
     Q_INVOKABLE void moveScriptSelection(int step);
     /// @brief Runs the selected script.
     Q_INVOKABLE void runSelectedScript();
+    // ---- The quick row
+    /// @brief Puts the listed category's script `scriptName` on the quick row (once).
+    Q_INVOKABLE void addQuickScript(const QString& scriptName);
+    /// @brief Takes script `index` off the quick row.
+    Q_INVOKABLE void removeQuickScript(int index);
+    /// @brief Runs script `index` of the quick row in Maya, as a tap on its row does.
+    Q_INVOKABLE void runQuickScript(int index);
     // ---- Categories
     /// @brief Opens the new-category panel.
     Q_INVOKABLE void openAddCategoryPanel();
@@ -251,6 +296,10 @@ public:
     // ---- Built-in sets and the script count
     /// @brief Reads and lists the maker's script set.
     Q_INVOKABLE void updateVelmoraCategory();
+    /// @brief Asks before the default set is copied into the library again.
+    Q_INVOKABLE void openRestoreDefaultsPanel();
+    /// @brief Closes that question; nothing is copied.
+    Q_INVOKABLE void closeRestoreDefaultsPanel();
     /// @brief Copies the default set into the library again.
     Q_INVOKABLE void refreshDefaultScripts();
     void downloadNewTool(const QString& newTool);
@@ -302,6 +351,8 @@ Q_SIGNALS:
     void replaceAskedChanged();
     void publicChanged();
     void demoReelChanged();
+    void searchTextChanged();
+    void quickScriptsChanged();
 
 private:
     void setLoading(bool on);
@@ -319,8 +370,12 @@ private:
         ScriptFields fields;
     };
     std::optional<User> currentUser();
-    ScriptRow makeScriptRow(const Snapshot& script);
+    ScriptRow makeScriptRow(const Snapshot& script, const QString& category, bool primeset);
     void listScripts(const Table& scripts, bool primeset);
+    // The search's hits from the caches (the maker's set is read once when it is missing).
+    void listSearchHits();
+    void endSearch();
+    void readPrimeset(std::function<void()> then);
     void selectCategory(std::optional<QString> cat);
     static AddScriptForm readForm(const ScriptDraft& d);
     static bool incomplete(const AddScriptForm& f);
@@ -352,6 +407,10 @@ private:
     // What the script list shows; the models of both lists.
     enum class Listing { None, Category, Primeset };
     Listing m_listing = Listing::None;
+    // The search typed over the list: while it is not empty the list shows its hits, and
+    // m_listing says what shows again when it ends.
+    QString m_search;
+    bool m_primesetAsked = false;  // the maker's set was read for a search once
     CategoryListModel m_categoryList;
     ScriptListModel m_scriptList;
     int m_columns = 1;
@@ -381,6 +440,11 @@ private:
     bool m_publicMenuOpen = false, m_publicDetailsOpen = false;
     QVariantMap m_publicScript, m_publicDetails;
     QString m_demoReel;
+    // The quick row of the signed-in account, read from and stored in its preference.
+    QVariantList m_quickScripts;
+    QString m_quickScriptsOf;  // the uid whose row m_quickScripts is
+    void loadQuickScripts(const std::optional<User>& u);
+    void storeQuickScripts();
     // The halves followed live (livelibrary.cpp).
     void followLive(const std::optional<User>& u);
     LiveFollow m_live;

@@ -40,27 +40,10 @@ QHash<int, QByteArray> CategoryListModel::roleNames() const {
     return {{Name, "name"}, {Selected, "selected"}};
 }
 
-void ScriptListModel::setRows(std::vector<ScriptRow> rows) {
-    m_rows = std::move(rows);
-    m_selected = -1;
-    rebuild();
-}
-
-void ScriptListModel::setFilter(const QString& text) {
-    m_filter = text;
-    m_selected = -1;
-    rebuild();
-}
-
-void ScriptListModel::rebuild() {
+void ScriptListModel::setRows(std::vector<ScriptRow> rows, bool selectFirst) {
     beginResetModel();
-    m_shown.clear();
-    const QString needle = m_filter.trimmed();
-    for (int i = 0; i < int(m_rows.size()); ++i)
-        if (needle.isEmpty() || m_rows[i].name.contains(needle, Qt::CaseInsensitive))
-            m_shown.push_back(i);
-    if (m_selected >= int(m_shown.size())) m_selected = -1;
-    if (m_selected < 0 && !needle.isEmpty() && !m_shown.empty()) m_selected = 0;
+    m_rows = std::move(rows);
+    m_selected = selectFirst && !m_rows.empty() ? 0 : -1;
     endResetModel();
     Q_EMIT selectedRowChanged();
 }
@@ -75,13 +58,13 @@ void ScriptListModel::select(int row) {
 }
 
 void ScriptListModel::moveSelection(int step) {
-    if (m_shown.empty() || step == 0) return;
+    if (m_rows.empty() || step == 0) return;
     const int last = shownCount() - 1;
     select(m_selected < 0 ? (step > 0 ? 0 : last) : std::clamp(m_selected + step, 0, last));
 }
 
 const ScriptRow* ScriptListModel::at(int row) const {
-    return row >= 0 && row < shownCount() ? &m_rows[m_shown[row]] : nullptr;
+    return row >= 0 && row < shownCount() ? &m_rows[row] : nullptr;
 }
 
 int ScriptListModel::rowCount(const QModelIndex& parent) const {
@@ -109,6 +92,10 @@ QVariant ScriptListModel::data(const QModelIndex& index, int role) const {
             return r->clicks;
         case Selected:
             return index.row() == m_selected;
+        case Place:
+            return r->place;
+        case Primeset:
+            return r->primeset;
     }
     return {};
 }
@@ -121,7 +108,9 @@ QHash<int, QByteArray> ScriptListModel::roleNames() const {
             {Documentation, "documentation"},
             {Video, "video"},
             {Clicks, "clicks"},
-            {Selected, "selected"}};
+            {Selected, "selected"},
+            {Place, "place"},
+            {Primeset, "primeset"}};
 }
 
 }  // namespace quorin

@@ -2,7 +2,7 @@
 // The library's two lists as the screens show them: the category names (CategoryListModel)
 // and the scripts of what is listed (ScriptListModel), each row parsed once into a plain
 // struct when the reads have arrived and set in one reset. The script list also holds the
-// search text over its rows and the selected row that Return runs. Interface thread only.
+// selected row that Return runs. Interface thread only.
 
 #include <QAbstractListModel>
 #include <QString>
@@ -41,6 +41,11 @@ struct ScriptRow {
     QString video;
     QString clicks;
     QUrl icon;  // empty: the row's own picture
+    // Where the script lives: its category (empty for the maker's set) and whether it is of the
+    // maker's set; `place` names it on a search hit's row (empty while one category is listed).
+    QString category;
+    bool primeset = false;
+    QString place;
 };
 
 class ScriptListModel : public QAbstractListModel {
@@ -56,22 +61,20 @@ public:
         Documentation,
         Video,
         Clicks,
-        Selected
+        Selected,
+        Place,
+        Primeset
     };
     using QAbstractListModel::QAbstractListModel;
 
-    // Replaces every row (one reset); the search text stays, the selection goes.
-    void setRows(std::vector<ScriptRow> rows);
-    // Shows only the rows whose name holds `text` (any letter case); while a search is typed
-    // the first match is selected.
-    void setFilter(const QString& text);
-    const QString& filter() const { return m_filter; }
+    // Replaces every row (one reset); the first is selected with `selectFirst` (a search's
+    // hits, which Return runs), none otherwise.
+    void setRows(std::vector<ScriptRow> rows, bool selectFirst = false);
     // Moves the selection by `step` shown rows; with none selected, the first (or last).
     void moveSelection(int step);
     void select(int row);
     int selectedRow() const { return m_selected; }
-    int shownCount() const { return int(m_shown.size()); }
-    int totalCount() const { return int(m_rows.size()); }
+    int shownCount() const { return int(m_rows.size()); }
     // The shown row `row`; null past the end.
     const ScriptRow* at(int row) const;
 
@@ -83,11 +86,7 @@ Q_SIGNALS:
     void selectedRowChanged();
 
 private:
-    void rebuild();
-
     std::vector<ScriptRow> m_rows;
-    std::vector<int> m_shown;  // indices into m_rows
-    QString m_filter;
     int m_selected = -1;
 };
 

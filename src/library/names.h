@@ -1,7 +1,8 @@
 #pragma once
 // Script and category names become keys of the tree verbatim (no trimming, case-sensitive).
 // A name the store refuses as a key, or one holding "/", which would split the path into
-// deeper keys, is refused here with a message for the user before anything is written.
+// deeper keys, is refused here with a message for the user before anything is written: the
+// message names the characters of the name that cannot be kept, and why.
 // Pure functions, callable from any thread.
 
 #include <string_view>

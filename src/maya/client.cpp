@@ -15,6 +15,7 @@
 
 #include "channel/channelreceiver.h"
 #include "channel/framing.h"
+#include "channel/scene.h"
 #include "src/core/applog.h"
 #include "src/core/preferences.h"
 #include "src/maya/mayalink.h"
@@ -33,6 +34,11 @@ constexpr std::string_view kHelloHead = "quorin-hello_velmoraScriptType_";
 constexpr std::string_view kProofHead = "quorin-proof_velmoraScriptType_";
 // Every record of the exchange from Maya begins with these bytes; a script record never does.
 const QByteArray kControlHead = QByteArrayLiteral("{\"quorin\":");
+// A scene record begins with these bytes; it may be larger than the other records.
+const QByteArray kSceneHead = QByteArrayLiteral("{\"quorin\":\"scene\",");
+// The scene records this app reads; a Maya side that answers scene requests says so in its
+// challenge.
+constexpr int kSceneVersion = 1;
 // The most bytes one record of the exchange may take; a result record carries at most 16 KiB
 // of traceback, which its JSON escapes may make up to six times as long.
 constexpr qsizetype kMaxControlBytes = 256 * 1024;
@@ -139,6 +145,18 @@ public:
         socket->connectToHost(host, port);
     }
 
+    // Asks the Maya side for its scene, when it said it answers.
+    void requestScene() {
+        if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState ||
+            m_results != Results::On)
+            return;
+        const QByteArray bytes = QByteArray::fromStdString(sceneRequestMessage());
+        const qint64 run = m_nextRun;
+        write(bytes, QString());
+        m_sceneRuns.push_back(run);
+        if (m_sceneRuns.size() > kMaxAwaitedResults) m_sceneRuns.pop_front();
+    }
+
     // Writes one message (or raw bytes); `label` names it in the result Maya answers.
     void write(const QByteArray& bytes, const QString& label) {
         if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState) return;
@@ -159,6 +177,7 @@ public:
         m_held.clear();
         m_results = Results::Off;
         m_awaited.clear();
+        m_sceneRuns.clear();
         m_nextRun = 1;
         m_split = Split::Boundary;
         m_control.clear();
@@ -293,14 +312,23 @@ private:
                 chunk = {};
                 i = 0;
                 const qsizetype at = m_control.indexOf(kEnd, from);
+                const bool scene = m_control.startsWith(kSceneHead);
                 if (at < 0) {
-                    if (m_control.size() > kMaxControlBytes) {
+                    if (m_control.size() >
+                        (scene ? qsizetype(kMaxSceneRecordBytes) : kMaxControlBytes)) {
                         deliverScripts(scripts);
-                        return fail(QStringLiteral("Maya sent an unreadable result record"));
+                        return fail(scene ? QStringLiteral("Maya sent a scene larger than the app reads")
+                                          : QStringLiteral("Maya sent an unreadable result record"));
                     }
                     break;
                 }
                 chunk = m_control.mid(at + kEnd.size());
+                if (scene) {
+                    sceneRecord(std::string_view(m_control.constData(), std::size_t(at)));
+                    m_control.clear();
+                    m_split = Split::Boundary;
+                    continue;
+                }
                 const QJsonObject record = QJsonDocument::fromJson(m_control.left(at)).object();
                 m_control.clear();
                 m_split = Split::Boundary;
@@ -338,26 +366,71 @@ private:
         return end;
     }
 
-    // A control record after the exchange; false when the connection ended.
-    bool controlRecord(const QJsonObject& record) {
-        if (record.value("quorin").toString() != QLatin1String("result"))
-            return pairingRecord(record);
-        const qint64 run = record.value("run").toInteger(-1);
-        QString label;
+    // Takes the awaited messages up to `run`; true when `run` itself was awaited, its label
+    // in `label` and whether it was a scene request in `scene`.
+    bool takeAwaited(qint64 run, QString& label, bool& scene) {
         bool known = false;
         while (!m_awaited.empty() && m_awaited.front().first <= run) {
             known = m_awaited.front().first == run;
             label = m_awaited.front().second;
             m_awaited.pop_front();
         }
-        if (!known) {
+        scene = false;
+        while (!m_sceneRuns.empty() && m_sceneRuns.front() <= run) {
+            scene = m_sceneRuns.front() == run;
+            m_sceneRuns.pop_front();
+        }
+        return known;
+    }
+
+    // A scene record, read here on the channel's thread and handed over whole.
+    void sceneRecord(std::string_view bytes) {
+        Result<SceneRecord> read = parseSceneRecord(bytes);
+        if (!read.ok()) {
+            const QString why = QString::fromStdString(read.status().message());
+            qCDebug(lcMaya).noquote() << why;
+            report([why](Client& c) { c.onSceneFailed(why); });
+            return;
+        }
+        QString label;
+        bool scene = false;
+        if (!takeAwaited(read.value().run, label, scene) || !scene) {
+            qCDebug(lcMaya) << "a scene for message" << read.value().run << "that was not asked for";
+            return;
+        }
+        auto record = std::make_shared<const SceneRecord>(std::move(read).value());
+        report([record](Client& c) { c.onScene(record); });
+    }
+
+    // A control record after the exchange; false when the connection ended.
+    bool controlRecord(const QJsonObject& record) {
+        const QString kind = record.value("quorin").toString();
+        if (kind == QLatin1String("selection-changed")) {
+            report([](Client& c) { Q_EMIT c.sceneSelectionChanged(); });
+            return true;
+        }
+        if (kind != QLatin1String("result")) return pairingRecord(record);
+        const qint64 run = record.value("run").toInteger(-1);
+        QString label;
+        bool scene = false;
+        if (!takeAwaited(run, label, scene)) {
             qCDebug(lcMaya) << "a result for message" << run << "that was not awaited";
             return true;
         }
-        const bool ok = record.value("ok").toBool();
-        const QString error = record.value("error").toString();
-        const QString trace = record.value("traceback").toString();
-        report([label, ok, error, trace](Client& c) { c.onResult(label, ok, error, trace); });
+        if (scene) {
+            // A Maya side that could not give its scene says why in a failed result.
+            const QString why = record.value("error").toString();
+            report([why](Client& c) { c.onSceneFailed(why); });
+            return true;
+        }
+        Client::RunResult result;
+        result.label = label;
+        result.ok = record.value("ok").toBool();
+        result.error = record.value("error").toString();
+        result.traceback = record.value("traceback").toString();
+        result.output = record.value("output").toString();
+        result.outputDropped = std::max<qint64>(0, record.value("output_dropped").toInteger(0));
+        report([result = std::move(result)](Client& c) { c.onResult(result); });
         return true;
     }
 
@@ -371,6 +444,10 @@ private:
                 m_results = Results::On;
             else
                 noResults();
+            // Scene requests are answered in records among the results, so they need both.
+            const bool scene = m_results == Results::On &&
+                               record.value("scene").toInt() >= kSceneVersion;
+            report([scene](Client& c) { c.onSceneSupport(scene); });
             QByteArray proof;
             if (auto secret = m_credentials->read(Client::pairingKey(maya).toStdString()))
                 proof = Client::pairingProof(QByteArray::fromStdString(*secret), maya, m_device,
@@ -487,6 +564,7 @@ private:
     quint16 m_port = 0;
     Results m_results = Results::Off;
     std::deque<std::pair<qint64, QString>> m_awaited;  // run number, label; oldest first
+    std::deque<qint64> m_sceneRuns;  // the run numbers of the scene requests awaited
     qint64 m_nextRun = 1;
     Split m_split = Split::Boundary;
     QByteArray m_control;  // the control record in progress, or a message's first bytes
@@ -693,6 +771,7 @@ void Client::connectToAddress(const QString& host, const QString& port) {
 void Client::onOpened(const QString& where) {
     m_where = where;
     m_pairingState = Pairing::Unknown;
+    onSceneSupport(false);
     setConnecting(false);
     setStatus(QStringLiteral("Connected to %1").arg(where));
     WriteLog("Maya", "Connected to Maya at " + where.toStdString());
@@ -727,13 +806,31 @@ void Client::onFailed(const QString& error) {
     setConnecting(false);
     setStatus(error);
     WriteLog("Maya", error.toStdString(), LogType::Warning);
+    Q_EMIT attemptFailed();
 }
 
 void Client::onLost(const QString& why) {
+    onSceneSupport(false);
     setStatus(why);
     WriteLog("Maya",
              "The connection to Maya at " + m_where.toStdString() + " ended: " + why.toStdString(),
              LogType::Warning);
+    Q_EMIT connectedChanged();
+    Q_EMIT dropped();
+}
+
+void Client::disconnectFromMaya() {
+    ChannelWorker* worker = m_worker;
+    // The worker forgets the socket before anything it reported can arrive as a drop.
+    QMetaObject::invokeMethod(
+        worker, [worker] { worker->drop(); }, Qt::BlockingQueuedConnection);
+    const bool was = connected() || m_connecting;
+    setConnecting(false);
+    m_pairingState = Pairing::Unknown;
+    if (!m_where.isEmpty() && was)
+        WriteLog("Maya", "Disconnected from Maya at " + m_where.toStdString());
+    setStatus(QStringLiteral("Disconnected"));
+    Q_EMIT pairingChanged();
     Q_EMIT connectedChanged();
 }
 
@@ -747,26 +844,52 @@ void Client::onRefused(const QString& why) {
     Q_EMIT refused();
 }
 
-void Client::onResult(const QString& label, bool ok, const QString& error,
-                      const QString& traceback) {
-    const QString name = label.isEmpty() ? QStringLiteral("The script") : quoted(label);
-    if (ok) {
-        setNotice(QStringLiteral("%1 ran in Maya").arg(name), Tone::Done);
-        WriteLog("MayaResult", (name + QStringLiteral(" ran in Maya")).toStdString());
-        return;
+QString Client::lastLines(const QString& output, int lines, int width) {
+    QStringList kept;
+    QStringView rest(output);
+    while (rest.endsWith(QLatin1Char('\n')) || rest.endsWith(QLatin1Char('\r'))) rest.chop(1);
+    while (!rest.isEmpty() && kept.size() < lines) {
+        const qsizetype at = rest.lastIndexOf(QLatin1Char('\n'));
+        QString line = rest.mid(at + 1).toString();
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+        if (line.size() > width) line = line.left(width - 1) + QChar(0x2026);
+        kept.prepend(line);
+        if (at < 0) break;
+        rest = rest.left(at);
     }
-    const QString why = error.isEmpty() ? QStringLiteral("no reason given") : error;
-    setNotice(QStringLiteral("%1 failed in Maya: %2").arg(name, why), Tone::Failed);
-    QString line = QStringLiteral("%1 failed in Maya: %2").arg(name, why);
-    if (!traceback.isEmpty()) line += QLatin1Char('\n') + traceback;
-    WriteLog("MayaResult", line.toStdString(), LogType::Error);
+    return kept.join(QLatin1Char('\n'));
+}
+
+void Client::onResult(const RunResult& result) {
+    const QString name = result.label.isEmpty() ? QStringLiteral("The script") : quoted(result.label);
+    const QString tail = lastLines(result.output, kNoticeOutputLines, kNoticeOutputWidth);
+    QString line;
+    if (result.ok) {
+        line = QStringLiteral("%1 ran in Maya").arg(name);
+        setNotice(line, Tone::Done, tail);
+    } else {
+        const QString why = result.error.isEmpty() ? QStringLiteral("no reason given") : result.error;
+        line = QStringLiteral("%1 failed in Maya: %2").arg(name, why);
+        setNotice(line, Tone::Failed, tail);
+        if (!result.traceback.isEmpty()) line += QLatin1Char('\n') + result.traceback;
+    }
+    // The log keeps all the output Maya sent back; the notice its last lines.
+    if (!result.output.isEmpty()) {
+        line += result.outputDropped > 0
+                    ? QStringLiteral("\nOutput (the last lines; %1 before them were not kept):\n")
+                          .arg(result.outputDropped)
+                    : QStringLiteral("\nOutput:\n");
+        line += result.output;
+    }
+    WriteLog("MayaResult", line.toStdString(), result.ok ? LogType::Info : LogType::Error);
 }
 
 QString Client::quoted(const QString& label) {
     return QLatin1Char('\'') + label + QLatin1Char('\'');
 }
 
-void Client::setNotice(const QString& text, Tone tone) {
+void Client::setNotice(const QString& text, Tone tone, const QString& output) {
+    m_noticeOutput = output;
     m_notice = text;
     m_noticeTone = tone;
     // Emitted for every notice, the same text twice included: each shows for its own while.
@@ -783,18 +906,21 @@ QString Client::indicator() const {
 }
 
 void Client::sendCommand() {
-    const QString label = std::exchange(m_label, QString());
+    if (send(m_resultText, std::exchange(m_label, QString()))) Q_EMIT messageSent();
+    emptyCommandText();
+}
+
+bool Client::send(const QByteArray& utf8, const QString& label) {
     const QString name = label.isEmpty() ? QStringLiteral("the script") : quoted(label);
-    if (connected()) {
-        SendBytes(m_resultText, label);
-        setNotice(QStringLiteral("Sent %1 to Maya").arg(name), Tone::Info);
-        Q_EMIT messageSent();
-    } else {
+    if (!connected()) {
         setNotice(QStringLiteral("Not connected to Maya: %1 was not sent").arg(name), Tone::Failed);
         // Nothing is sent and nothing kept: the user runs it again once connected.
         Q_EMIT notConnected();
+        return false;
     }
-    emptyCommandText();
+    SendBytes(utf8, label);
+    setNotice(QStringLiteral("Sent %1 to Maya").arg(name), Tone::Info);
+    return true;
 }
 
 void Client::sendMessage(const QByteArray& utf8) {
@@ -828,6 +954,39 @@ void Client::SendBytes(const QByteArray& data, const QString& label) {
     ChannelWorker* worker = m_worker;
     QMetaObject::invokeMethod(
         worker, [worker, data, label] { worker->write(data, label); }, Qt::QueuedConnection);
+}
+
+void Client::requestScene() {
+    if (!connected()) {
+        onSceneFailed(tr("Not connected to Maya: connect first to see its scene."));
+        return;
+    }
+    if (!m_sceneSupported) {
+        onSceneFailed(
+            tr("This Maya side cannot send its scene; install the newer quorin_maya in Maya "
+               "(docs/maya-plugin.md) and connect again."));
+        return;
+    }
+    ChannelWorker* worker = m_worker;
+    QMetaObject::invokeMethod(worker, [worker] { worker->requestScene(); }, Qt::QueuedConnection);
+}
+
+void Client::sendUncounted(const QByteArray& utf8, const QString& name) {
+    send(utf8, name);
+}
+
+void Client::onSceneSupport(bool supported) {
+    if (supported == m_sceneSupported) return;
+    m_sceneSupported = supported;
+    Q_EMIT sceneSupportedChanged();
+}
+
+void Client::onScene(std::shared_ptr<const SceneRecord> scene) {
+    Q_EMIT sceneReceived(std::move(scene));
+}
+
+void Client::onSceneFailed(const QString& why) {
+    Q_EMIT sceneFailed(why);
 }
 
 void Client::saveScript() {

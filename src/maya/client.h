@@ -37,6 +37,7 @@
 #include <memory>
 #include <mutex>
 
+#include "channel/scene.h"
 #include "channel/scriptdata.h"
 #include "src/core/appservices.h"
 #include "src/maya/scriptfrommaya.h"
@@ -65,6 +66,11 @@ class Client : public QObject {
     Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
     /// @brief What the newest notice tells (a Tone value): a send, a run done, a failure.
     Q_PROPERTY(int noticeTone READ noticeToneValue NOTIFY noticeChanged)
+    /// @brief The last lines the run of the newest notice printed in Maya ("" for none, and
+    /// for a notice that is no run's result); the log keeps the whole output.
+    Q_PROPERTY(QString noticeOutput READ noticeOutput NOTIFY noticeChanged)
+    /// @brief Whether the Maya side of this connection answers scene requests.
+    Q_PROPERTY(bool sceneSupported READ sceneSupported NOTIFY sceneSupportedChanged)
 
 public:
     // How long one connect attempt may take before it is given up.
@@ -74,6 +80,9 @@ public:
     // How long a new connection waits for the Maya side's challenge before it takes the Maya
     // side for one that knows no pairing; messages sent meanwhile wait as long.
     static constexpr int kPairingWaitMs = 1000;
+    // How much of a run's output the notice shows: its last lines, each cut to a width.
+    static constexpr int kNoticeOutputLines = 3;
+    static constexpr int kNoticeOutputWidth = 160;
 
     // How the Maya side admitted the current connection.
     enum class Pairing {
@@ -98,6 +107,20 @@ public:
     // The Maya side's refusal, from the reason of its record, in plain words.
     static QString refusal(const QString& reason);
 
+    // The last `lines` lines of `output` (blank lines at its end left out), each longer than
+    // `width` characters cut with an ellipsis.
+    static QString lastLines(const QString& output, int lines, int width);
+
+    // What Maya answered for one message (docs/maya-plugin.md, result records).
+    struct RunResult {
+        QString label;  // the name of the script it ran, as sent
+        bool ok = false;
+        QString error;
+        QString traceback;
+        QString output;  // the last lines the run printed, as Maya kept them
+        qint64 outputDropped = 0;  // lines before those that Maya did not keep
+    };
+
     // The proof of a pairing secret: HMAC-SHA256 of "quorin-proof\n<maya>\n<device>\n<nonce>"
     // under the secret, in lower-case hex.
     static QByteArray pairingProof(const QByteArray& secret, const QString& maya,
@@ -120,6 +143,8 @@ public:
     QString notice() const { return m_notice; }
     Tone noticeTone() const { return m_noticeTone; }
     int noticeToneValue() const { return int(m_noticeTone); }
+    QString noticeOutput() const { return m_noticeOutput; }
+    bool sceneSupported() const { return m_sceneSupported; }
 
     // The outgoing message: whoever sends writes the whole message here; sendCommand()
     // sends exactly this text and empties it. It is kept as the UTF-8 bytes that go out, so
@@ -139,6 +164,8 @@ public:
     /// @brief Connects to `host` (a numeric address or a name) and `port` as typed on the
     /// connect panel; what cannot be connected to is told in `status`, and nothing is tried.
     Q_INVOKABLE void connectToAddress(const QString& host, const QString& port);
+    /// @brief Closes the connection (or stops a connect attempt); the line says so.
+    Q_INVOKABLE void disconnectFromMaya();
     /// @brief Sends the outgoing message, or opens the connect panel when not connected.
     Q_INVOKABLE void sendCommand();
     /// @brief Sends one whole message (its UTF-8 bytes) as sendCommand() sends the outgoing
@@ -150,6 +177,12 @@ public:
     Q_INVOKABLE void setCommandText(const QString& command);
     /// @brief Writes raw bytes to the connection as they are.
     Q_INVOKABLE void sendData(const QByteArray& data);
+    /// @brief Asks Maya for its scene: sceneReceived follows, or sceneFailed says why not (not
+    /// connected, a Maya side that does not know the request, or its own reason).
+    Q_INVOKABLE void requestScene();
+    /// @brief Sends one whole message as sendScript() does, with its notices and result, but
+    /// counts nothing: no score, no click (messageSent is not emitted).
+    Q_INVOKABLE void sendUncounted(const QByteArray& utf8, const QString& name);
     /// @brief Keeps the last received script's JSON record under its name.
     Q_INVOKABLE void saveScript();
 
@@ -173,10 +206,20 @@ Q_SIGNALS:
     void opened();
     // The Maya side refused this device (the connect panel opens again to say why).
     void refused();
+    // A connect attempt failed, or a connection that stood ended (not by disconnectFromMaya).
+    void attemptFailed();
+    void dropped();
     // A send attempt emptied the outgoing message (the shared command text).
     void commandTextCleared();
     // A script arrived from Maya, whole.
     void scriptReceived(const quorin::ScriptFromMaya& script);
+    void sceneSupportedChanged();
+    // The scene Maya answered a request with, whole.
+    void sceneReceived(std::shared_ptr<const quorin::SceneRecord> scene);
+    // A scene request was not answered with a scene; `why` in plain words.
+    void sceneFailed(const QString& why);
+    // Maya's selection changed after a scene was asked for.
+    void sceneSelectionChanged();
 
 private:
     friend class ChannelWorker;
@@ -186,9 +229,14 @@ private:
     void onLost(const QString& why);
     void onPairing(Pairing state);
     void onRefused(const QString& why);
-    void onResult(const QString& label, bool ok, const QString& error, const QString& traceback);
-    void setNotice(const QString& text, Tone tone);
+    void onResult(const RunResult& result);
+    void onSceneSupport(bool supported);
+    void onScene(std::shared_ptr<const SceneRecord> scene);
+    void onSceneFailed(const QString& why);
+    void setNotice(const QString& text, Tone tone, const QString& output = {});
     void SendBytes(const QByteArray& data, const QString& label);
+    // Sends one message named `label` with its notice, or says it cannot; true when sent.
+    bool send(const QByteArray& utf8, const QString& label);
     static QString quoted(const QString& label);
     void setStatus(const QString& s);
     void setConnecting(bool on);
@@ -209,6 +257,8 @@ private:
     QString m_label;      // the name of the message sendCommand() sends next
     QString m_indicator;  // the line as last told
     QString m_notice;
+    QString m_noticeOutput;
+    bool m_sceneSupported = false;
     Tone m_noticeTone = Tone::Info;
 };
 

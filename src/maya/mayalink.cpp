@@ -3,6 +3,7 @@
 #include "src/maya/mayalink.h"
 
 #include <QPointer>
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -65,7 +66,8 @@ MayaLink::MayaLink(AppServices& services, std::shared_ptr<Session> session, Sche
       m_services(services),
       m_session(std::move(session)),
       m_scheduler(scheduler),
-      m_client(new Client(&services, this)) {
+      m_client(new Client(&services, this)),
+      m_scene(new SceneView(m_client, this)) {
     connect(m_client, &Client::noticeChanged, this, &MayaLink::showNotice);
     connect(m_client, &Client::commandTextCleared, this, &MayaLink::commandTextCleared);
     connect(m_client, &Client::scriptReceived, this, &MayaLink::scriptReceived);
@@ -77,6 +79,88 @@ MayaLink::MayaLink(AppServices& services, std::shared_ptr<Session> session, Sche
     connect(m_client, &Client::notConnected, this, &MayaLink::openConnectPanel);
     connect(m_client, &Client::opened, this, &MayaLink::closeConnectPanel);
     connect(m_client, &Client::refused, this, &MayaLink::openConnectPanel);
+    // The remembered connection: kept once it has stood, tried again after a drop or a
+    // failed try of the app's own, given up when Maya refuses or the artist disconnects.
+    connect(m_client, &Client::indicatorChanged, this, &MayaLink::lineChanged);
+    connect(m_client, &Client::opened, this, [this] {
+        m_scheduler.cancel(std::exchange(m_retryTimer, 0));
+        m_retries = 0;
+        m_background = false;
+        m_wanted = true;
+        setReconnect(true);
+        Q_EMIT lineChanged();
+    });
+    connect(m_client, &Client::dropped, this, [this] {
+        if (m_wanted) retryLater();
+    });
+    connect(m_client, &Client::attemptFailed, this, [this] {
+        if (m_wanted && std::exchange(m_background, false)) retryLater();
+    });
+    connect(m_client, &Client::refused, this, [this] {
+        m_wanted = false;
+        m_scheduler.cancel(std::exchange(m_retryTimer, 0));
+        Q_EMIT lineChanged();
+    });
+    if (m_services.preferences().getInt(PrefKey::MayaReconnect, 0) == 1 &&
+        !m_services.preferences().getString(PrefKey::IP, "").empty()) {
+        m_wanted = true;
+        connectRemembered();
+    }
+}
+
+void MayaLink::setReconnect(bool on) {
+    Preferences& prefs = m_services.preferences();
+    if (prefs.getInt(PrefKey::MayaReconnect, 0) == (on ? 1 : 0)) return;
+    prefs.setInt(PrefKey::MayaReconnect, on ? 1 : 0);
+    if (Status saved = prefs.save(); !saved.ok())
+        qCDebug(lcMaya).noquote() << QString::fromStdString(saved.message());
+}
+
+void MayaLink::connectRemembered() {
+    m_retryTimer = 0;
+    if (!m_wanted || m_client->connected() || m_client->connecting()) return;
+    Preferences& prefs = m_services.preferences();
+    m_background = true;
+    m_client->connectToAddress(QString::fromStdString(prefs.getString(PrefKey::IP)),
+                               QString::fromStdString(prefs.getString(PrefKey::Port)));
+    // An address that cannot be connected to at all is not tried again.
+    if (!m_client->connecting()) {
+        m_background = false;
+        m_wanted = false;
+    }
+    Q_EMIT lineChanged();
+}
+
+void MayaLink::retryLater() {
+    m_scheduler.cancel(m_retryTimer);
+    const auto wait = std::min<Scheduler::Ms>(kRetryMost, kRetryFirst * (1 << std::min(m_retries, 5)));
+    ++m_retries;
+    m_retryTimer = m_scheduler.after(wait, [this] { connectRemembered(); }, this);
+    Q_EMIT lineChanged();
+}
+
+QString MayaLink::line() const {
+    if (m_retryTimer && !m_client->connected() && !m_client->connecting()) {
+        const Preferences& prefs = m_services.preferences();
+        return tr("Not connected to Maya at %1:%2; trying again by itself")
+            .arg(QString::fromStdString(prefs.getString(PrefKey::IP)),
+                 QString::fromStdString(prefs.getString(PrefKey::Port)));
+    }
+    return m_client->indicator();
+}
+
+bool MayaLink::ready() const {
+    return m_client->connected() && !m_client->connecting() &&
+           m_client->pairing() != Client::Pairing::Asking;
+}
+
+void MayaLink::disconnectFromMaya() {
+    m_wanted = false;
+    m_background = false;
+    m_scheduler.cancel(std::exchange(m_retryTimer, 0));
+    setReconnect(false);
+    m_client->disconnectFromMaya();
+    Q_EMIT lineChanged();
 }
 
 MayaLink::~MayaLink() = default;
@@ -239,7 +323,9 @@ void MayaLink::setPanelOpen(bool open) {
 void MayaLink::openConnectPanel() {
     Preferences& prefs = m_services.preferences();
     setPort(QString::fromStdString(prefs.getString(PrefKey::Port)));
-    setAddress(QString::fromStdString(prefs.getString(PrefKey::IP)));
+    // A first connection is most often to Maya on this computer.
+    const std::string stored = prefs.getString(PrefKey::IP);
+    setAddress(stored.empty() ? QStringLiteral("localhost") : QString::fromStdString(stored));
     setPanelOpen(true);
     if (prefs.getInt(PrefKey::ConnectTutorial) != 0 || m_tutorialOpen) return;
     // The connect tutorial, once: an overlay over the whole screen that its button closes.
@@ -266,8 +352,12 @@ void MayaLink::closeConnectPanel() {
 }
 
 void MayaLink::connectToMaya() {
+    // The artist's own try: told on the panel, not repeated by itself.
+    m_scheduler.cancel(std::exchange(m_retryTimer, 0));
+    m_background = false;
     // The channel checks what was typed and tells on the panel what cannot be connected to.
     m_client->connectToAddress(m_address, m_port);
+    Q_EMIT lineChanged();
 }
 
 }  // namespace quorin

@@ -30,6 +30,7 @@
 #include "src/core/session.h"
 #include "src/maya/client.h"
 #include "src/maya/runqueue.h"
+#include "src/maya/sceneview.h"
 #include "src/maya/scriptfrommaya.h"
 
 namespace quorin {
@@ -42,11 +43,15 @@ class MayaLink : public QObject, public ports::ScriptRuns, public ports::RunCoun
     QML_UNCREATABLE("the App makes the Maya link")
     /// @brief The channel: its connection state, status line and pairing.
     Q_PROPERTY(quorin::Client* client READ client CONSTANT)
+    /// @brief The scene view: Maya's objects in 3D, selected from the app.
+    Q_PROPERTY(quorin::SceneView* scene READ scene CONSTANT)
     /// @brief The result of the newest run or send, in one line ("Sent 'Hello' to Maya",
     /// "'Hello' ran in Maya"); noticeChanged is emitted for every one, the same text included.
     Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
     /// @brief What the newest notice tells (a Client::Tone value): a send, a run done, a failure.
     Q_PROPERTY(int noticeTone READ noticeTone NOTIFY noticeChanged)
+    /// @brief The last lines the run of the newest notice printed in Maya ("" for none).
+    Q_PROPERTY(QString noticeOutput READ noticeOutput NOTIFY noticeChanged)
     /// @brief Whether the newest notice is still to be shown.
     Q_PROPERTY(bool noticeShown READ noticeShown NOTIFY noticeShownChanged)
     /// @brief Whether the connect panel is shown.
@@ -57,8 +62,18 @@ class MayaLink : public QObject, public ports::ScriptRuns, public ports::RunCoun
     Q_PROPERTY(QString address READ address WRITE setAddress NOTIFY addressChanged)
     /// @brief The port typed on the connect panel, as text.
     Q_PROPERTY(QString port READ port WRITE setPort NOTIFY portChanged)
+    /// @brief The connection in one line for the main screen: the channel's, or that the app
+    /// is trying the remembered Maya again by itself.
+    Q_PROPERTY(QString line READ line NOTIFY lineChanged)
+    /// @brief Whether runs can go now: connected, and not waiting for Maya to allow this device.
+    Q_PROPERTY(bool ready READ ready NOTIFY lineChanged)
+    /// @brief Whether a try of the remembered Maya waits for its time.
+    Q_PROPERTY(bool retryPending READ retryPending NOTIFY lineChanged)
 
 public:
+    // The waits before the app tries the remembered Maya again: 1, 2, 4, 8, 16, then 30 s.
+    static constexpr Scheduler::Ms kRetryFirst{1000};
+    static constexpr Scheduler::Ms kRetryMost{30000};
     // How long a notice shows; a failure longer.
     static constexpr Scheduler::Ms kNoticeTime{3500};
     static constexpr Scheduler::Ms kFailureNoticeTime{7000};
@@ -70,8 +85,10 @@ public:
     ~MayaLink() override;
 
     Client* client() const { return m_client; }
+    SceneView* scene() const { return m_scene; }
     QString notice() const { return m_client->notice(); }
     int noticeTone() const { return m_client->noticeToneValue(); }
+    QString noticeOutput() const { return m_client->noticeOutput(); }
     bool noticeShown() const { return m_noticeShown; }
     bool connectPanelOpen() const { return m_panelOpen; }
     bool connectTutorialOpen() const { return m_tutorialOpen; }
@@ -79,6 +96,10 @@ public:
     void setAddress(const QString& a);
     QString port() const { return m_port; }
     void setPort(const QString& p);
+    QString line() const;
+    bool ready() const;
+    // Whether a try of the remembered Maya is waiting for its time.
+    bool retryPending() const { return m_retryTimer != 0; }
     // Runs started and not yet sent or dropped.
     std::size_t pendingRuns() const { return m_runs->pending(); }
 
@@ -115,6 +136,8 @@ public:
     /// @brief Connects the channel to the typed address and port; what cannot be connected to
     /// is told on the panel (the channel's status).
     Q_INVOKABLE void connectToMaya();
+    /// @brief Closes the connection and stops connecting by itself until the next Connect.
+    Q_INVOKABLE void disconnectFromMaya();
     /// @brief Closes the connect tutorial.
     Q_INVOKABLE void closeConnectTutorial();
     /// @brief Hides the notice before its time (a tap on it).
@@ -127,6 +150,7 @@ Q_SIGNALS:
     void connectTutorialOpenChanged();
     void addressChanged();
     void portChanged();
+    void lineChanged();
     // The shared command text is emptied: by every send attempt, and when a public or
     // shared-set run starts.
     void commandTextCleared();
@@ -140,18 +164,28 @@ private:
     void sendReady();
     void setPanelOpen(bool open);
     void showNotice();
+    // Connects to the stored address in the background (no panel); a failure tries again
+    // after the next wait while the connection is wanted.
+    void connectRemembered();
+    void retryLater();
+    void setReconnect(bool on);
 
     AppServices& m_services;
     std::shared_ptr<Session> m_session;
     Scheduler& m_scheduler;
     std::shared_ptr<RunQueue> m_runs = std::make_shared<RunQueue>();
     Client* m_client;  // a child
+    SceneView* m_scene;  // a child
     bool m_noticeShown = false;
     Scheduler::Id m_noticeTimer = 0;
     bool m_panelOpen = false;
     bool m_tutorialOpen = false;
     QString m_address;
     QString m_port;
+    bool m_wanted = false;      // the artist wants the connection: retries go on
+    bool m_background = false;  // the attempt running is one of the app's own
+    int m_retries = 0;          // failed tries since the connection last stood
+    Scheduler::Id m_retryTimer = 0;
 };
 
 }  // namespace quorin

@@ -11,7 +11,9 @@ QtObject {
     readonly property real settingsScreen: 500
     readonly property real communityPanel: 550      // a message, a job posting
     readonly property real playerProfile: 600       // over the settings screen
+    readonly property real duel: 650                // a duel, over the profile it came from
     readonly property real tutorial: 700            // over the main screen and the library
+    readonly property real sceneScreen: 750         // Maya's objects in 3D, over the main screen and its tours
     readonly property real connectPanel: 800
     readonly property real connectOverlay: 850
     readonly property real scriptDraft: 900         // a script to store (from Maya, new, import)

@@ -25,7 +25,7 @@ Rectangle {
             textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             x: Style.margin
-            text: "App log"
+            text: qsTr("App log")
             font.family: Style.fontFamily
             font.pixelSize: Style.fontTitle
             font.bold: true
@@ -39,7 +39,7 @@ Rectangle {
             implicitWidth: 96
             implicitHeight: 36
             accent: root.settings.accent
-            text: "Close"
+            text: qsTr("Close")
             onClicked: root.notices.closeLog()
         }
     }

@@ -15,7 +15,7 @@ Window {
     minimumWidth: 340
     minimumHeight: 560
     visible: true
-    title: "Quorin"
+    title: qsTr("Quorin")
     color: "#2a2c2f"
 
     // The automation surface the App made; the screens not yet on their feature's controller
@@ -25,13 +25,18 @@ Window {
     readonly property Settings settings: root.app.settings
 
     Item { objectName: "Main Camera" }
+    // Notifications of arrived messages are for while the window is not the active one.
+    Binding { target: root.settings; property: "windowActive"; value: root.active }
+    // The texts follow the language chosen in the settings, or the system's; a change reloads
+    // the translation and redraws every text.
+    Binding { target: Qt; property: "uiLanguage"; value: root.settings.uiLanguage }
 
     Item {
         id: mainCanvas
         objectName: "MainCanvas"
         anchors.fill: parent
 
-        MainScreen { controller: root.controller; settings: root.settings; maya: root.app.maya; voice: root.app.voice; inbox: root.app.inbox; library: root.app.library }
+        MainScreen { controller: root.controller; settings: root.settings; maya: root.app.maya; voice: root.app.voice; inbox: root.app.inbox; library: root.app.library; connection: root.app.connection }
         SettingsScreen {
             app: root.app
             controller: root.controller
@@ -39,6 +44,7 @@ Window {
             accounts: root.app.accounts
             notices: root.app.notices
             tutorials: root.app.tutorials
+            profile: root.app.profile
         }
         JobPanel { board: root.app.jobs; settings: root.settings }
         MessagePanel { inbox: root.app.inbox; settings: root.settings }
@@ -48,6 +54,7 @@ Window {
             settings: root.settings
             avatars: root.app.avatars
         }
+        DuelPanel { duels: root.app.duels; settings: root.settings }
         // Made only while shown: its "NextTutButton" is the only one on screen then.
         Loader {
             id: profileTutorial
@@ -64,13 +71,45 @@ Window {
         Item { objectName: "PanelPhoneSignIn"; anchors.fill: parent; visible: false }
         SignUpPanel { accounts: root.app.accounts; tutorials: root.app.tutorials; settings: root.settings }
         SignInPanel { accounts: root.app.accounts; settings: root.settings }
+        // Over the account screens: the server is not reached (the main screen has the full line).
+        Rectangle {
+            objectName: "ServerOfflineBanner"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 10
+            height: offlineText.implicitHeight + 16
+            radius: 12
+            color: root.app.connection.state === 1 ? "#7a5a12" : "#8c2f2a"
+            visible: root.app.connection.shown && root.app.connection.state !== 0
+                     && (root.app.accounts.signInShown || root.app.accounts.signUpShown)
+            Accessible.role: Accessible.Button
+            Accessible.name: root.app.connection.line
+            Text {
+                id: offlineText
+                objectName: "ServerOfflineText"
+                anchors.fill: parent
+                anchors.margins: 8
+                anchors.leftMargin: 12
+                anchors.rightMargin: 12
+                text: root.app.connection.line
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.family: Style.fontFamily
+                font.pixelSize: Style.fontSmall + 1
+                color: "#ffffff"
+            }
+            MouseArea { anchors.fill: parent; onClicked: root.app.connection.retryNow() }
+        }
         ResetPasswordPanel { accounts: root.app.accounts; settings: root.settings }
         ChangePasswordPanel { accounts: root.app.accounts; settings: root.settings }
         LoadingCover {
             id: libraryCover
             objectName: "LoadingPanel"
-            caption: "Loading your library…"
+            caption: qsTr("Loading your library…")
             accent: root.settings.accent
+            // Taps go on reaching the library while it is read again.
+            blocking: false
             // Shown while the library is read again.
             Connections {
                 target: root.app.library
@@ -79,11 +118,11 @@ Window {
         }
         LoadingCover {
             objectName: "PanelLoading"
-            caption: "Creating your account…"
+            caption: qsTr("Creating your account…")
             accent: root.settings.accent
             visible: root.app.accounts.creatingAccount
         }
-        LoadingCover { visible: root.app.players.covered; caption: "Loading the player…"; accent: root.settings.accent }
+        LoadingCover { visible: root.app.players.covered; caption: qsTr("Loading the player…"); accent: root.settings.accent }
         PopupPanel { notices: root.app.notices; settings: root.settings; z: Layers.popup }
         LogPanel { notices: root.app.notices; settings: root.settings }
         ConnectPanel { maya: root.app.maya; settings: root.settings }
@@ -111,12 +150,27 @@ Window {
                 target: root.app.voice
                 function onScreenOpenChanged() {
                     if (root.app.voice.screenOpen && voiceScreen.status === Loader.Null)
-                        voiceScreen.setSource("VoiceScreen.qml", { voice: root.app.voice })
+                        voiceScreen.setSource("VoiceScreen.qml", { voice: root.app.voice, maya: root.app.maya, settings: root.settings })
+                }
+            }
+        }
+        // The scene view over the main screen, made at its first opening (it needs OpenGL)
+        // and kept.
+        Loader {
+            id: sceneScreen
+            anchors.fill: parent
+            z: Layers.sceneScreen
+            visible: root.app.maya.scene.open
+            Connections {
+                target: root.app.maya.scene
+                function onOpenChanged() {
+                    if (root.app.maya.scene.open && sceneScreen.status === Loader.Null)
+                        sceneScreen.setSource("SceneScreen.qml", { scene: root.app.maya.scene })
                 }
             }
         }
         TabTutorials { settings: root.settings; canvas: mainCanvas }
-        BasicTutorial { tutorials: root.app.tutorials; canvas: mainCanvas }
+        BasicTutorial { tutorials: root.app.tutorials; canvas: mainCanvas; accent: root.settings.accent }
         // The menu and the description of a script of the maker's set, and the question before
         // a script is saved over another of its name.
         ScriptPublicOptionsPanel { library: root.app.library; z: Layers.scriptMenu }
@@ -127,6 +181,7 @@ Window {
         AddScriptPanel {
             draft: root.app.library.draft
             library: root.app.library
+            accent: root.settings.accent
             visible: draft !== null
             z: Layers.scriptDraft
         }

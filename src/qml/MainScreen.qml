@@ -18,6 +18,8 @@ Rectangle {
     property VoiceCommands voice: null
     // The inbox, whose unread count the message button shows.
     property Inbox inbox: null
+    // The connection to the server, whose line shows above the Maya one.
+    property ServerConnection connection: null
 
     objectName: "canvas"
     anchors.fill: parent
@@ -54,7 +56,7 @@ Rectangle {
                 Layout.fillWidth: true
                 Text {
                     textFormat: Text.PlainText
-                    text: "Quorin"
+                    text: qsTr("Quorin")
                     font.family: Style.fontFamily
                     font.pixelSize: Style.fontTitle + 2
                     font.bold: true
@@ -62,7 +64,7 @@ Rectangle {
                 }
                 Text {
                     textFormat: Text.PlainText
-                    text: "Script library"
+                    text: qsTr("Script library")
                     font.family: Style.fontFamily
                     font.pixelSize: Style.fontSmall
                     color: Style.ink
@@ -90,6 +92,7 @@ Rectangle {
                 image: root.themed("question")
                 Layout.preferredWidth: 44
                 Layout.preferredHeight: 44
+                Accessible.name: qsTr("Help")
                 onClicked: root.openTab(root.settings.openAboutSettings)
             }
         }
@@ -119,9 +122,9 @@ Rectangle {
                     Layout.fillWidth: true
                     spacing: 8
                     Text {
+                        text: qsTr("Categories")
                         textFormat: Text.PlainText
-                        text: "Categories"
-                        Layout.preferredWidth: 128
+                        Layout.preferredWidth: categoryColumn.width
                         font.family: Style.fontFamily
                         font.pixelSize: Style.fontSmall
                         font.bold: true
@@ -130,8 +133,8 @@ Rectangle {
                         opacity: 0.75
                     }
                     Text {
+                        text: qsTr("Columns")
                         textFormat: Text.PlainText
-                        text: "Columns"
                         font.family: Style.fontFamily
                         font.pixelSize: Style.fontSmall
                         font.bold: true
@@ -175,27 +178,48 @@ Rectangle {
                         }
                     }
                     Text {
-                        textFormat: Text.PlainText
+                        objectName: "ColumnsValue"
                         text: Math.round(cellSize.value)
+                        textFormat: Text.PlainText
                         Layout.preferredWidth: 16
                         font.family: Style.fontFamily
                         font.pixelSize: Style.fontBody
                         font.bold: true
                         color: Style.ink
                     }
+                    // The slider sets the most columns; a narrow window shows fewer, and says so.
+                    Text {
+                        objectName: "ColumnsFitNote"
+                        visible: scripts.columns < root.library.columns
+                        text: qsTr("%1 fit here").arg(scripts.columns)
+                        textFormat: Text.PlainText
+                        Accessible.name: text
+                        font.family: Style.fontFamily
+                        font.pixelSize: Style.fontSmall
+                        color: Style.ink
+                        opacity: 0.7
+                    }
                 }
 
-                // Filters the listed scripts by name as it is typed; the arrows move the
-                // selection, Return runs the selected script, Ctrl+F comes here.
+                // Searches the whole library as it is typed (every category, the default set
+                // and the maker's set); the arrows move the selection, Return runs the selected
+                // hit, Ctrl+F comes here. Picking a category ends the search.
                 AppField {
                     id: scriptSearch
                     objectName: "ScriptSearchField"
                     Layout.fillWidth: true
-                    Layout.leftMargin: 138
+                    Layout.leftMargin: categoryColumn.width + 10
                     implicitHeight: 38
                     accent: root.settings.accent
-                    placeholderText: "Search scripts (Ctrl+F)"
+                    placeholderText: qsTr("Search all scripts (Ctrl+F)")
+                    Accessible.name: qsTr("Search all scripts")
                     onTextChanged: root.library.filterScripts(text)
+                    Connections {
+                        target: root.library
+                        function onSearchTextChanged() {
+                            if (root.library.searchText === "") scriptSearch.text = ""
+                        }
+                    }
                     Keys.onUpPressed: root.library.moveScriptSelection(-1)
                     Keys.onDownPressed: root.library.moveScriptSelection(1)
                     Keys.onReturnPressed: root.library.runSelectedScript()
@@ -212,8 +236,10 @@ Rectangle {
                     spacing: 10
 
                     // The primeset button, then one button per category; a tap lists its scripts.
+                    // Narrower in a narrow window, so that the grid keeps room for a readable row.
                     ColumnLayout {
-                        Layout.preferredWidth: 128
+                        id: categoryColumn
+                        Layout.preferredWidth: Math.round(Math.max(96, Math.min(128, (parent.width - 10) * 0.32)))
                         Layout.fillWidth: false
                         Layout.fillHeight: true
                         spacing: 6
@@ -221,7 +247,7 @@ Rectangle {
                             objectName: "PrimesetCategoryButton"
                             Layout.fillWidth: true
                             Layout.preferredHeight: 38
-                            label: "Primeset"
+                            label: qsTr("Primeset")
                             image: root.settings.buttonImage(root.settings.theme, "rectangle")
                             selected: root.library.primesetListed
                             onClicked: root.library.updateVelmoraCategory()
@@ -246,12 +272,13 @@ Rectangle {
                         }
                     }
 
-                    // The listed scripts in as many columns as the slider says; only the rows
-                    // in view are made.
+                    // The listed scripts in as many columns as the slider says and the width
+                    // holds (a row narrower than the library's least width cannot show its
+                    // name); only the rows in view are made.
                     GridView {
                         id: scripts
                         objectName: "scriptScrollView"
-                        readonly property int columns: root.library.columns
+                        readonly property int columns: Math.min(root.library.columns, root.library.columnsFitting(width))
                         readonly property real gap: 8
                         Layout.fillWidth: true
                         Layout.fillHeight: true
@@ -271,15 +298,17 @@ Rectangle {
                             // The rows share the width with a gap between columns, none at the edges.
                             NewScriptTemplate {
                                 id: scriptRow
-                                x: (cell.index % scripts.columns) * scripts.gap * (scripts.columns - 1) / scripts.columns
+                                // Row k starts k * (width + gap) from the left: k * gap / columns into its cell.
+                                x: (cell.index % scripts.columns) * scripts.gap / scripts.columns
                                 width: (scripts.width - (scripts.columns - 1) * scripts.gap) / scripts.columns
                                 height: cell.height - scripts.gap
                                 name: cell.model.name
+                                place: cell.model.place
                                 icon: cell.model.icon.toString() !== "" ? cell.model.icon : "images/script.svg"
                                 selected: cell.model.selected
                                 onRun: root.library.runScript(cell.index)
                                 // The maker's scripts' menu opens at the button, an own script's at its row.
-                                onMenu: (button) => root.library.openScriptMenu(cell.index, root.library.primesetListed ? button : scriptRow)
+                                onMenu: (button) => root.library.openScriptMenu(cell.index, cell.model.primeset ? button : scriptRow)
                             }
                         }
                         // Return runs the selected row: it is kept in view.
@@ -315,8 +344,8 @@ Rectangle {
                 }
 
                 Text {
+                    text: root.library.quickScripts.length > 0 ? qsTr("Maya windows and your scripts") : qsTr("Maya windows")
                     textFormat: Text.PlainText
-                    text: "Maya windows"
                     font.family: Style.fontFamily
                     font.pixelSize: Style.fontSmall
                     font.bold: true
@@ -405,21 +434,59 @@ Rectangle {
                                 captionSize: 10
                                 Accessible.name: modelData[1]
                                 onClicked: root.maya.sendShortCommand(modelData[2])
-                                Text {
-                                    textFormat: Text.PlainText
+                                // A drawing of the window it opens.
+                                Image {
+                                    objectName: "QuickButtonIcon"
                                     anchors.horizontalCenter: parent.horizontalCenter
-                                    y: 16
-                                    text: parent.caption.split(" ").map(w => w[0]).join("")
-                                    font.family: Style.fontFamily
-                                    font.pixelSize: 18
-                                    font.bold: true
-                                    color: "#ffffff"
+                                    y: 12
+                                    width: 32
+                                    height: 32
+                                    source: "images/Quick/" + modelData[2] + ".svg"
+                                    sourceSize: Qt.size(64, 64)
+                                }
+                            }
+                        }
+                        // The artist's own scripts, put here from a script's menu as on a
+                        // Maya shelf: a tap runs one, a long press takes it off the row.
+                        Repeater {
+                            model: root.library.quickScripts
+                            delegate: ThemedButton {
+                                id: quickScript
+                                required property var modelData
+                                required property int index
+                                objectName: "QuickScriptButton"
+                                image: root.themed("square")
+                                width: 70
+                                height: 78
+                                caption: modelData.name
+                                captionSize: 10
+                                Accessible.name: qsTr("Run %1").arg(modelData.name)
+                                Accessible.description: qsTr("%1; hold to take it off the row").arg(modelData.category)
+                                onClicked: root.library.runQuickScript(index)
+                                onPressAndHold: root.library.removeQuickScript(index)
+                                Image {
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    y: 12
+                                    width: 30
+                                    height: 30
+                                    source: "images/script.svg"
+                                    sourceSize: Qt.size(60, 60)
                                 }
                             }
                         }
                     }
                 }
             }
+        }
+
+        // ---- The server connection, when there is a server
+        ServerStatusBar {
+            Layout.fillWidth: true
+            Layout.leftMargin: 10
+            Layout.rightMargin: 10
+            Layout.topMargin: 8
+            visible: root.connection !== null && root.connection.shown
+            connection: root.connection
         }
 
         // ---- The Maya connection and the notices of its runs
@@ -450,37 +517,43 @@ Rectangle {
             NavButton {
                 objectName: "listButton"
                 image: root.themed("list")
-                caption: "Library"
+                caption: qsTr("Library")
                 onClicked: root.library.refreshCategories()
             }
             NavButton {
                 objectName: "recordButton"
                 image: root.themed("record")
-                caption: "Voice"
+                caption: qsTr("Voice")
                 onClicked: root.voice.openScreen()
             }
             NavButton {
                 objectName: "connectButton"
                 image: root.themed("connect")
-                caption: "Maya"
+                caption: qsTr("Maya")
                 onClicked: root.maya.openConnectPanel()
+            }
+            NavButton {
+                objectName: "sceneButton"
+                image: root.themed("square")
+                caption: qsTr("Scene")
+                onClicked: root.maya.scene.openView()
             }
             NavButton {
                 objectName: "trophiesButton"
                 image: root.themed("trophies")
-                caption: "Top 50"
+                caption: qsTr("Leaderboard")
                 onClicked: root.openTab(root.settings.openTrophiesSettings)
             }
             NavButton {
                 objectName: "jobsButton"
-                image: root.themed("search")
-                caption: "Jobs"
+                image: root.themed("jobs")
+                caption: qsTr("Jobs")
                 onClicked: root.openTab(root.settings.openJobsSettings)
             }
             NavButton {
                 objectName: "refreshButton"
                 image: root.themed("social")
-                caption: "Social"
+                caption: qsTr("Social")
                 onClicked: root.openTab(root.settings.openSocial)
             }
         }

@@ -36,6 +36,19 @@ ModalCard {
         wrapMode: Text.WordWrap
         lineHeight: 1.15
     }
+    Text {
+        objectName: "PopupDetail"
+        text: root.notices.popupDetail
+        textFormat: Text.PlainText
+        visible: text.length > 0
+        width: parent.width
+        font.family: Style.fontFamily
+        font.pixelSize: Style.fontBody
+        color: Style.ink
+        wrapMode: Text.WordWrap
+        lineHeight: 1.15
+        Accessible.name: text
+    }
     RowLayout {
         width: parent.width
         spacing: Style.spacing
@@ -43,7 +56,7 @@ ModalCard {
             objectName: "PopupLogButton"
             Layout.fillWidth: true
             accent: Qt.darker(root.settings.accent, 1.35)
-            text: "Show log"
+            text: qsTr("Show log")
             onClicked: root.notices.showLog()
         }
         AppButton {
@@ -51,7 +64,7 @@ ModalCard {
             objectName: "PopupOKButton"
             Layout.fillWidth: true
             accent: root.settings.accent
-            text: "OK"
+            text: qsTr("OK")
             onClicked: root.notices.accept()
         }
     }

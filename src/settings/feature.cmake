@@ -1,12 +1,15 @@
-# Settings and tutorials: the controllers of the settings (themes, sound, the settings screen's
-# tabs and their tutorials) and of the basic tutorial, types of the QML module, with the
-# settings screen and its tutorial panels; the themes themselves are plain data (themes.h).
+# Settings and tutorials: the controllers of the settings (themes, sounds, notifications, the
+# settings screen's tabs and their tutorials) and of the basic tutorial, types of the QML
+# module, with the settings screen and its tutorial panels; the themes themselves are plain
+# data (themes.h).
 list(APPEND QUORIN_QML_FILES
   settings/SettingsScreen.qml
   settings/SettingsTab.qml
+  settings/ProfileField.qml
   settings/TabTutorials.qml
   settings/BasicTutorial.qml
   settings/TutorialPanel.qml
+  settings/TourDrawing.qml
   settings/TutorialOverlay.qml
   settings/MessagesTutorialPanel.qml
   settings/TrophiesTutorialPanel.qml
@@ -21,4 +24,11 @@ list(APPEND QUORIN_QML_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tutorials.h
   ${CMAKE_CURRENT_LIST_DIR}/tutorials.cpp
   ${CMAKE_CURRENT_LIST_DIR}/themes.h
-  ${CMAKE_CURRENT_LIST_DIR}/themeimages.h)
+  ${CMAKE_CURRENT_LIST_DIR}/themeimages.h
+  ${CMAKE_CURRENT_LIST_DIR}/soundplayer.h
+  ${CMAKE_CURRENT_LIST_DIR}/soundplayer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/desktopnotifier.h
+  ${CMAKE_CURRENT_LIST_DIR}/desktopnotifier.cpp)
+# The sounds play through Qt Multimedia, the notifications go over D-Bus.
+find_package(Qt6 REQUIRED COMPONENTS Multimedia DBus GLOBAL)
+list(APPEND QUORIN_QML_LIBS Qt6::Multimedia Qt6::DBus)

@@ -1,5 +1,7 @@
 #include "src/settings/settings.h"
 
+#include <QFile>
+#include <QLocale>
 #include <QLoggingCategory>
 
 #include "src/core/preferences.h"
@@ -10,6 +12,8 @@
 namespace quorin {
 
 namespace {
+constexpr const char* kSettingsInfoTutorial = "TutorialSettingsPanel";
+
 QColor toColor(const Rgba& c) {
     return QColor(c.r, c.g, c.b, c.a);
 }
@@ -26,7 +30,10 @@ Settings::Settings(AppServices& services, ports::CommunityTabs& tabs, QObject* p
     const QString theme = firstRun ? QStringLiteral("Yellow")
                                    : QString::fromStdString(prefs.getString(PrefKey::currentTheme));
     m_sound = prefs.getInt(PrefKey::currentSound) != 0;
+    m_notifications =
+        !prefs.hasKey(PrefKey::notifications) || prefs.getInt(PrefKey::notifications) != 0;
     m_columns = prefs.getInt(PrefKey::columns);
+    m_language = QString::fromStdString(prefs.getString(PrefKey::language));
     updateColor(theme);
 }
 
@@ -54,14 +61,76 @@ void Settings::setSound(bool on) {
     Q_EMIT soundChanged();
 }
 
+void Settings::setNotifications(bool on) {
+    if (m_notifications == on) return;
+    m_notifications = on;
+    Preferences& prefs = m_services.preferences();
+    prefs.setInt(PrefKey::notifications, on ? 1 : 0);
+    prefs.save();
+    Q_EMIT notificationsChanged();
+}
+
+void Settings::setLanguage(const QString& language) {
+    if (m_language == language) return;
+    m_language = language;
+    Preferences& prefs = m_services.preferences();
+    prefs.setString(PrefKey::language, language.toStdString());
+    prefs.save();
+    Q_EMIT languageChanged();
+}
+
+// The language the screens' engine loads its translation for; "" for the texts as written
+// (English), also when the language asked for has no translation.
+QString Settings::uiLanguage() const {
+    const QString language = m_language.isEmpty() ? QLocale().name() : m_language;
+    const QLocale locale(language);
+    for (const QString& name : {locale.name(), QLocale::languageToCode(locale.language())}) {
+        if (QFile::exists(QStringLiteral(":/qt/qml/Quorin/i18n/qml_%1.qm").arg(name)))
+            return language;
+    }
+    return {};
+}
+
+void Settings::setWindowActive(bool active) {
+    if (m_windowActive == active) return;
+    m_windowActive = active;
+    Q_EMIT windowActiveChanged();
+}
+
 void Settings::setScreenShown(bool shown) {
     if (m_screenShown == shown) return;
     m_screenShown = shown;
     Q_EMIT screenShownChanged();
 }
 
+// The first opening on a device shows the settings-info tutorial instead of the screen (its
+// "Got it" opens the screen); the tutorial counts as seen from the moment it shows.
 void Settings::openSettings() {
+    Preferences& prefs = m_services.preferences();
+    if (prefs.getInt(PrefKey::SettingsInfoTutorial) == 0) {
+        settingsInfoTutorial();
+        return;
+    }
     setScreenShown(true);
+}
+
+void Settings::settingsInfoTutorial() {
+    Preferences& prefs = m_services.preferences();
+    const bool due = prefs.getInt(PrefKey::SettingsInfoTutorial) == 0;
+    prefs.setInt(PrefKey::SettingsInfoTutorial, 1);
+    prefs.save();
+    if (!due) return;
+    setScreenShown(false);
+    openInnerSettings();
+    m_tabTutorial = QString::fromLatin1(kSettingsInfoTutorial);
+    Q_EMIT tabTutorialChanged();
+}
+
+void Settings::closeSettingsInfoTutorial() {
+    if (m_tabTutorial != QLatin1String(kSettingsInfoTutorial)) return;
+    m_tabTutorial.clear();
+    Q_EMIT tabTutorialChanged();
+    openSettings();
 }
 
 void Settings::closeSettings() {
@@ -113,6 +182,7 @@ void Settings::openAboutSettings() {
 }
 
 void Settings::closeTabTutorial() {
+    if (m_tabTutorial == QLatin1String(kSettingsInfoTutorial)) return closeSettingsInfoTutorial();
     if (m_tabTutorial.isEmpty()) return;
     m_tabTutorial.clear();
     Q_EMIT tabTutorialChanged();

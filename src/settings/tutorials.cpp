@@ -37,6 +37,14 @@ void Tutorials::nextBasicTutorial() {
     setBasicPage(p >= 1 && p <= 6 ? p + 1 : 0);
 }
 
+void Tutorials::replayBasicTutorial() {
+    // The stored page starts again at the first, so the tour's last page ends it as before.
+    Preferences& prefs = m_services.preferences();
+    prefs.setInt(PrefKey::BasicTutorial, 1);
+    prefs.save();
+    setBasicPage(1);
+}
+
 void Tutorials::openTermsAndConditions() {
     m_links.openWebAddress(QString::fromStdString(m_services.config().termsUrl));
 }

@@ -35,6 +35,8 @@ public:
     /// @brief The tour's next page; the last one closes it. The page reached is stored, so an
     /// ended tour stays ended.
     Q_INVOKABLE void nextBasicTutorial();
+    /// @brief Shows the tour again from its first page (from the help tab).
+    Q_INVOKABLE void replayBasicTutorial();
     /// @brief Opens the terms page.
     Q_INVOKABLE void openTermsAndConditions();
 

@@ -4,9 +4,11 @@
 #include "src/shell/authcontroller.h"
 
 #include "src/accounts/accounts.h"
+#include "src/accounts/profileeditor.h"
 #include "src/core/logging.h"
 #include "src/core/noticeboard.h"
 #include "src/core/preferences.h"
+#include "src/game/duelarena.h"
 #include "src/settings/settings.h"
 #include "src/settings/tutorials.h"
 
@@ -42,6 +44,9 @@ void AuthController::start() {
         auto s = weak.lock();
         if (!s) return;
         s->dependencyStatus.store(status, std::memory_order_release);
+        s->link.post([this, status, why = QString::fromStdString(why)] {
+            Q_EMIT servicesChecked(status, why);
+        });
         if (status == 0) {
             s->writeLog("Start", "Initializing the account and database services");
             s->link.post([this] { InitializeServices(); });
@@ -68,6 +73,13 @@ void AuthController::InitializeServices() {
     // The account service is bound: the screens follow its state from now on.
     m_session->requestSignedInRefresh();
     m_accounts->signInRemembered();
+}
+
+void AuthController::servicesAnswered() {
+    if (!m_started || m_auth) return;
+    m_session->dependencyStatus.store(0, std::memory_order_release);
+    m_session->writeLog("Start", "Initializing the account and database services");
+    InitializeServices();
 }
 
 void AuthController::AuthStateChanged() {
@@ -416,6 +428,19 @@ void AuthController::openSettings() {
 void AuthController::closeSettings() {
     m_settings->closeSettings();  // the App empties the tabs' lists as the screen closes
 }
+void AuthController::settingsInfoTutorial() {
+    m_settings->settingsInfoTutorial();
+}
+void AuthController::closeSettingsInfoTutorial(QObject* tutorial) {
+    Q_UNUSED(tutorial);  // the one overlay the settings show
+    m_settings->closeSettingsInfoTutorial();
+}
+void AuthController::CopyUserID() {
+    m_profile->copyUserId();
+}
+void AuthController::openDemoReelPanel() {
+    m_profile->openDemoReel();
+}
 void AuthController::cleanSlots() {
     m_players->clear();
     m_jobsBoard->clear();
@@ -514,7 +539,8 @@ void AuthController::closePlayerProfile(QObject* profile) {
     m_players->closeProfile();
 }
 void AuthController::updateUserProfile(const QString& playerID) {
-    Q_UNUSED(playerID);
+    Q_UNUSED(playerID);  // the signed-in user's own, as the settings screen shows it
+    m_profile->load();
 }
 void AuthController::getWarriorsInfo(const QStringList& warriorList) {
     m_players->loadFollowed(warriorList);
@@ -564,6 +590,22 @@ void AuthController::closeVoiceScreen() {
 }
 QStringList AuthController::voiceScriptNames() const {
     return m_voice->scriptNames();
+}
+
+// ---- Duels
+
+void AuthController::openDuelPanel(const QString& playerID, const QString& username) {
+    if (m_duels) m_duels->openDuel(playerID, username);
+}
+void AuthController::attackEnemy(bool special) {
+    if (!m_duels) return;
+    special ? m_duels->rage() : m_duels->attack();
+}
+void AuthController::closeVictoryPanel() {
+    if (m_duels) m_duels->closeResult();
+}
+void AuthController::closeDuelPanel() {
+    if (m_duels) m_duels->leave();
 }
 
 }  // namespace quorin

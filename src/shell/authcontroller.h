@@ -37,8 +37,10 @@
 namespace quorin {
 
 class Accounts;
+class DuelArena;
 class NoticeBoard;
 class Settings;
+class ProfileEditor;
 class Tutorials;
 
 class AuthController : public QObject {
@@ -75,6 +77,7 @@ public:
 
     // The controllers of the accounts, the notices, the settings and the tutorials, made by the
     // App after the automation surface; their operations forward to them.
+    void useProfile(ProfileEditor* profile) { m_profile = profile; }
     void useAccountsAndSettings(NoticeBoard* notices, Accounts* accounts, Settings* settings,
                                 Tutorials* tutorials);
 
@@ -87,6 +90,8 @@ public:
     void setVoice(VoiceCommands* voice) { m_voice = voice; }
     // The avatars, which their operations forward to (the App sets them).
     void setAvatars(Avatars* avatars) { m_avatars = avatars; }
+    // The duels, which their operations forward to (the App sets them).
+    void setDuels(DuelArena* duels) { m_duels = duels; }
     // The community's controllers, which its operations forward to (the App sets them).
     void setCommunity(JobsBoard* jobs, Inbox* inbox, PlayersBoard* players) {
         m_jobsBoard = jobs;
@@ -108,6 +113,9 @@ public:
     Q_INVOKABLE void start();
     /// @brief Binds to the account service and signs in with remembered credentials.
     Q_INVOKABLE void InitializeServices();
+    // The server answered after a start-up check that could not reach it: binds the account
+    // service as a successful check does.
+    void servicesAnswered();
     /// @brief Follows the account service's current user.
     Q_INVOKABLE void AuthStateChanged();
     /// @brief Unsubscribes from the account service; later completions draw nothing.
@@ -328,6 +336,14 @@ public:
     Q_INVOKABLE void closeSettings();
     /// @brief Empties the lists of the social, trophies, messages and jobs tabs.
     Q_INVOKABLE void cleanSlots();
+    /// @brief Shows the settings-info tutorial if it is due, and marks it shown.
+    Q_INVOKABLE void settingsInfoTutorial();
+    /// @brief Closes the settings-info tutorial and opens the settings screen.
+    Q_INVOKABLE void closeSettingsInfoTutorial(QObject* tutorial);
+    /// @brief Copies the signed-in user's id to the clipboard.
+    Q_INVOKABLE void CopyUserID();
+    /// @brief Opens the own demo reel (as typed on the settings screen) in the browser.
+    Q_INVOKABLE void openDemoReelPanel();
 
     // ---- Inbox and jobs board
     /// @brief Shows a message and marks it read (its row greys; `image` is not needed).
@@ -369,7 +385,7 @@ public:
     Q_INVOKABLE void enableCheckCurrentPlayer();
     /// @brief Closes the open profile.
     Q_INVOKABLE void closePlayerProfile(QObject* profile);
-    /// @brief Kept for callers by name; nothing reads the own record apart.
+    /// @brief Reads the signed-in user's own profile into the settings screen.
     Q_INVOKABLE void updateUserProfile(const QString& playerID);
     /// @brief Loads the records of the given followed players.
     Q_INVOKABLE void getWarriorsInfo(const QStringList& warriorList);
@@ -402,8 +418,20 @@ public:
     /// @brief The script names the recogniser listens for.
     Q_INVOKABLE QStringList voiceScriptNames() const;
 
+    // ---- Duels (the counters come from the backend; the texts of the arguments are not used)
+    /// @brief Starts a duel with a player.
+    Q_INVOKABLE void openDuelPanel(const QString& playerID, const QString& username);
+    /// @brief The player's attack: the rage attack with `special`.
+    Q_INVOKABLE void attackEnemy(bool special);
+    /// @brief Closes the result panel and opens the opponent's profile again.
+    Q_INVOKABLE void closeVictoryPanel();
+    /// @brief Leaves the duel.
+    Q_INVOKABLE void closeDuelPanel();
+
 Q_SIGNALS:
     void startedChanged();
+    // The start-up check's outcome, on the interface thread (0: the services answered).
+    void servicesChecked(int status, const QString& why);
     void screenChanged();
 
 public:
@@ -432,6 +460,7 @@ private:
     MayaLink* m_mayaLink = nullptr;  // the App's
     VoiceCommands* m_voice = nullptr;  // the App's
     Avatars* m_avatars = nullptr;      // the App's
+    DuelArena* m_duels = nullptr;      // the App's
     JobsBoard* m_jobsBoard = nullptr;  // the App's
     Inbox* m_inbox = nullptr;          // the App's
     PlayersBoard* m_players = nullptr;  // the App's
@@ -439,6 +468,7 @@ private:
     Accounts* m_accounts = nullptr;
     Settings* m_settings = nullptr;
     Tutorials* m_tutorials = nullptr;
+    ProfileEditor* m_profile = nullptr;
     bool m_started = false;
     int m_authListener = -1;
 };

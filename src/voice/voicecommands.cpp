@@ -59,6 +59,12 @@ void VoiceCommands::search(const QString& keyword) {
     if (own.empty() && defaults.empty()) return;  // the library is not loaded yet
     const voice::MatchResult found =
         voice::findMatches(keyword.toStdString(), categoriesOf(own), categoriesOf(defaults));
+    m_heard = keyword;
+    m_matched.clear();
+    for (const voice::Match& m : found.matches)
+        m_matched << tr("%1 in %2").arg(QString::fromStdString(m.script),
+                                        QString::fromStdString(m.category));
+    Q_EMIT searched();
     for (const voice::Match& m : found.matches) {
         qCDebug(lcVoice).noquote()
             << "runs" << QString::fromStdString(m.script) << "of"

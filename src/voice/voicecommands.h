@@ -28,6 +28,10 @@ class VoiceCommands : public QObject {
     /// @brief Whether the listening figure shows.
     Q_PROPERTY(bool figureVisible READ figureVisible WRITE setFigureVisible NOTIFY
                    figureVisibleChanged)
+    /// @brief The phrase of the last search as it was heard or typed, and the scripts it
+    /// matched ("Make Cube in Tools"), kept until the next search.
+    Q_PROPERTY(QString heard READ heard NOTIFY searched)
+    Q_PROPERTY(QStringList matched READ matched NOTIFY searched)
     /// @brief Whether the voice screen is shown over the main screen.
     Q_PROPERTY(bool screenOpen READ screenOpen NOTIFY screenOpenChanged)
 
@@ -41,6 +45,8 @@ public:
     bool figureVisible() const { return m_figure; }
     void setFigureVisible(bool visible);
     bool screenOpen() const { return m_open; }
+    QString heard() const { return m_heard; }
+    QStringList matched() const { return m_matched; }
 
     /// @brief Runs the first script per category whose name contains `keyword`.
     Q_INVOKABLE void search(const QString& keyword);
@@ -70,6 +76,7 @@ Q_SIGNALS:
     void textChanged();
     void figureVisibleChanged();
     void screenOpenChanged();
+    void searched();
 
 private:
     ports::ScriptRuns& m_runs;
@@ -78,6 +85,8 @@ private:
     QString m_text;
     bool m_figure = false;
     bool m_open = false;
+    QString m_heard;
+    QStringList m_matched;
 };
 
 }  // namespace quorin

@@ -42,5 +42,34 @@ TEST(AccountRulesTest, ABusyServerAndAnUnreachableOneAreToldApartAtSignUp) {
               "Your account could not be created (ODD). Please check the log for more detail.");
 }
 
+TEST(AccountRulesTest, ASignInFailureSaysWhatHappenedAndWhatToDo) {
+    struct Case {
+        Status status;
+        const char* said;
+    };
+    const std::vector<Case> cases = {
+        {Status::InvalidArgument("INVALID_LOGIN_CREDENTIALS"),
+         "The e-mail or the password is not right. Check both and try again, or use \"Forgot "
+         "password\" to set a new password."},
+        {Status::InvalidArgument("INVALID_EMAIL"),
+         "That is not an e-mail address. Check it and try again."},
+        {Status::Unavailable("cannot connect to http://127.0.0.1:9"),
+         "The server cannot be reached: cannot connect to http://127.0.0.1:9. Check your "
+         "connection; the app tries again by itself."},
+        {Status::Cancelled(), "The sign-in was interrupted before the server answered. Try again."},
+        {Status::Internal("ODD"), "The sign-in failed (ODD)."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(signInFailure(c.status).toStdString(), c.said) << c.status.toString();
+}
+
+TEST(AccountRulesTest, MissingFieldsAreNamedInTheFormsOrder) {
+    EXPECT_EQ(missingFields({}).toStdString(), "");
+    EXPECT_EQ(missingFields({"your password"}).toStdString(),
+              "Type your password. Spaces alone do not count.");
+    EXPECT_EQ(missingFields({"your e-mail address", "a password", "a user name"}).toStdString(),
+              "Type your e-mail address, a password and a user name. Spaces alone do not count.");
+}
+
 }  // namespace
 }  // namespace quorin

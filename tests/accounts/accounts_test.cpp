@@ -134,6 +134,7 @@ TEST_F(AccountsTest, SignUpWritesTheWholeProvisioningMapAndCopiesTheDefaultSet) 
 /users/U/publicClicks/ = 0
 /users/U/scripts/ = 0
 /users/U/username/ = "  Ada L "
+/users/U/usernameLower/ = "  ada l "
 /users/U/video/ = ""
 /users/U/company/ = ""
 /users/U/title/ = ""
@@ -232,6 +233,21 @@ TEST_F(AccountsTest, SignUpReloadsTheLibraryOnceTheProvisioningWritesHaveComplet
     })) << "no signed-in refresh came after the provisioning writes";
 }
 
+// After a sign-out nothing of the account is left in the forms: the sign-up form is empty,
+// and the sign-in form keeps no password (nor the address, unless it is remembered).
+TEST_F(AccountsTest, ASignOutLeavesNothingOfTheAccountInTheForms) {
+    start(*app);
+    signUp(*app, "gone@example.com", "Gone");
+    app->setText("txtSignInEmail", "gone@example.com");
+    app->setText("ipfSignInPwd", kPassword);
+    app->controller->Logout_Click();
+    ASSERT_TRUE(app->waitFor([&] { return app->visible("PanelSignIn"); }));
+    for (const char* field : {"txtSignInEmail", "ipfSignInPwd", "txtSignUpEmail",
+                              "txtSignUpUsername", "ipfSignUpPwd"})
+        EXPECT_EQ(app->text(QString::fromLatin1(field)), "") << field;
+    EXPECT_FALSE(app->item("terms")->property("checked").toBool());
+}
+
 TEST_F(AccountsTest, FailedSignInsLogTheirErrorAndShowThePopup) {
     start(*app);
     signUp(*app, "known@example.com", "Known");
@@ -259,10 +275,53 @@ TEST_F(AccountsTest, FailedSignInsLogTheirErrorAndShowThePopup) {
         EXPECT_EQ(app->text("PopupTitle"), "Error Message");
         EXPECT_EQ(app->text("PopupMessage"),
                   "SigninAsync encountered an error.\n Please check log for more detail.");
+        EXPECT_TRUE(app->text("PopupDetail").startsWith("The e-mail or the password is not right."))
+            << app->text("PopupDetail").toStdString();
+        EXPECT_TRUE(app->visible("PopupDetail"));
         EXPECT_TRUE(app->waitFor([&] { return app->visible("PanelSignIn"); }));
         EXPECT_EQ(AppLog::instance().text().find(c.pwd), std::string::npos);
     }
     EXPECT_FALSE(app->prefs().hasKey(PrefKey::Email)) << "a failed sign-in stored credentials";
+}
+
+TEST_F(AccountsTest, EmptyFieldsKeepTheirMessageAndNameWhatIsMissing) {
+    start(*app);
+    struct Case {
+        const char* email;
+        const char* pwd;
+        const char* user;  // null: the sign-in form
+        const char* message;
+        const char* detail;
+    };
+    const std::vector<Case> cases = {
+        {"  ", "pw", nullptr, "Email or Password is null",
+         "Type your e-mail address. Spaces alone do not count."},
+        {"", " ", nullptr, "Email or Password is null",
+         "Type your e-mail address and your password. Spaces alone do not count."},
+        {"a@example.com", "secret-1", " ", "Email or Pwd or Username is null",
+         "Type a user name. Spaces alone do not count."},
+        {"", "", "Ada", "Email or Pwd or Username is null",
+         "Type your e-mail address and a password. Spaces alone do not count."},
+    };
+    for (const Case& c : cases) {
+        if (c.user) {
+            app->setText("txtSignUpEmail", c.email);
+            app->setText("ipfSignUpPwd", c.pwd);
+            app->setText("txtSignUpUsername", c.user);
+            app->controller->SignUp_Click();
+        } else {
+            signIn(*app, c.email, c.pwd);
+        }
+        EXPECT_EQ(app->text("PopupTitle"), "Error Message");
+        EXPECT_EQ(app->text("PopupMessage").toStdString(), c.message);
+        EXPECT_EQ(app->text("PopupDetail").toStdString(), c.detail);
+        app->controller->OK_Click();
+    }
+    app->controller->ForgotPassword_Click();
+    app->setText("ipfResetPassword", " ");
+    app->controller->SendPasswordResetEmail();
+    EXPECT_EQ(app->text("PopupMessage"), "Email can't be empty");
+    EXPECT_TRUE(app->text("PopupDetail").startsWith("Type the e-mail address of your account"));
 }
 
 TEST_F(AccountsTest, SignInWithRememberMeSignsInAgainFromTheCredentialFile) {
@@ -447,6 +506,7 @@ TEST_F(AccountsTest, PasswordChangeOfAnOldSessionAsksForTheCurrentPassword) {
     };
     auto open = [&] {
         app->controller->openSettings();
+        app->settings->closeSettingsInfoTutorial();  // the first opening's tutorial, if shown
         press("ChangePasswordButton");
         ASSERT_TRUE(app->visible("PanelChangePassword"));
     };
@@ -517,6 +577,12 @@ TEST_F(AccountsTest, ResetMailAndVerificationMail) {
     ASSERT_TRUE(app->waitFor([&] {
         return contains(linesSince(before), "[SendVerificationEmail] Email sent successfully.");
     })) << lastLines(3);
+    ASSERT_TRUE(app->waitFor([&] { return app->visible("PanelPopup"); }));
+    EXPECT_EQ(app->text("PopupTitle"), "Information");
+    EXPECT_EQ(app->text("PopupMessage"), "Verification e-mail sent.");
+    EXPECT_TRUE(app->text("PopupDetail").startsWith("It went to reset@example.com."));
+    app->controller->OK_Click();
+    EXPECT_EQ(app->text("EmailVerifiedText"), "reset@example.com is not verified yet.");
     app->controller->Logout_Click();
     ASSERT_TRUE(app->waitFor([&] { return app->visible("PanelSignIn"); }));
 
@@ -542,6 +608,106 @@ TEST_F(AccountsTest, ResetMailAndVerificationMail) {
     EXPECT_TRUE(app->visible("PanelSignIn"));
     EXPECT_EQ(QDir(app->folder() + "/outbox").entryList(QDir::Files).size(), 2)
         << "one verification and one reset mail";
+}
+
+// The newest mail in the outbox: its link, as the user copies it out of the mail.
+std::string newestMailLink(const QString& folder) {
+    const QStringList mails = QDir(folder + "/outbox").entryList(QDir::Files, QDir::Time);
+    if (mails.isEmpty()) return {};
+    const QString text = fileText(folder + "/outbox/" + mails.first());
+    const qsizetype at = text.indexOf(QLatin1String("http"));
+    if (at < 0) return {};
+    return text.mid(at, text.indexOf(QLatin1Char('\n'), at) - at).trimmed().toStdString();
+}
+
+// On a fresh data folder with no server, the links in the mails point to a page that nothing
+// serves: the link pasted into the app finishes the verification and the reset.
+TEST_F(AccountsTest, TheMailsLinksFinishAVerificationAndAResetWithoutAServer) {
+    start(*app);
+    signUp(*app, "paste@example.com", "Paster");
+    closeTutorial(*app);
+    EXPECT_FALSE(app->auth().currentUser()->emailVerified);
+    app->controller->SendVerificationEmail();
+    ASSERT_TRUE(app->waitFor([&] { return !newestMailLink(app->folder()).empty(); }));
+    const std::string verifyLink = newestMailLink(app->folder());
+    ASSERT_NE(verifyLink.find("mode=verifyEmail"), std::string::npos) << verifyLink;
+
+    app->setText("VerificationLinkField", "not a link at all");
+    app->controller->openSettings();
+    app->settings->closeSettingsInfoTutorial();
+    ASSERT_TRUE(app->click("VerifyEmailButton"));
+    EXPECT_EQ(app->text("PopupMessage"),
+              "Paste the whole link from the verification mail, or its code.");
+    app->controller->OK_Click();
+    app->setText("VerificationLinkField", QString::fromStdString(verifyLink));
+    ASSERT_TRUE(app->click("VerifyEmailButton"));
+    ASSERT_TRUE(app->waitFor([&] {
+        return app->text("PopupMessage") == "Your e-mail address is verified.";
+    })) << app->text("PopupMessage").toStdString();
+    EXPECT_TRUE(app->auth().currentUser()->emailVerified);
+    app->controller->OK_Click();
+    // A used link says so.
+    app->setText("VerificationLinkField", QString::fromStdString(verifyLink));
+    ASSERT_TRUE(app->click("VerifyEmailButton"));
+    ASSERT_TRUE(app->waitFor([&] {
+        return app->text("PopupMessage") ==
+               "That is not the link of a verification mail, or it was used already.";
+    })) << app->text("PopupMessage").toStdString();
+    app->controller->OK_Click();
+    app->controller->Logout_Click();
+    ASSERT_TRUE(app->waitFor([&] { return app->visible("PanelSignIn"); }));
+
+    app->controller->ForgotPassword_Click();
+    EXPECT_TRUE(app->visible("ResetMailFolderText")) << "the app says where its mails are";
+    app->setText("ipfResetPassword", "paste@example.com");
+    app->controller->SendPasswordResetEmail();
+    ASSERT_TRUE(app->waitFor(
+        [&] { return app->text("PopupMessage") == "Password reset email sent successfully."; }));
+    app->controller->OK_Click();
+    const std::string resetLink = newestMailLink(app->folder());
+    ASSERT_NE(resetLink.find("mode=resetPassword"), std::string::npos) << resetLink;
+
+    app->controller->ForgotPassword_Click();
+    struct Case {
+        std::string pasted, password, said;
+    };
+    const std::string code = resetLink.substr(resetLink.find("oobCode=") + 8);
+    const std::vector<Case> refused = {
+        {verifyLink, "new-pass-1", "Paste the whole link from the reset mail, or its code."},
+        {"", "new-pass-1", "Paste the whole link from the reset mail, or its code."},
+        {resetLink, "", "Type the new password."},
+        {resetLink, "123", "The new password is too short: use at least 6 characters."},
+        {code.substr(0, code.size() - 2) + "xx", "new-pass-1",
+         "That is not the link of a reset mail, or it was used already."},
+    };
+    for (const Case& c : refused) {
+        app->setText("ipfResetLink", QString::fromStdString(c.pasted));
+        app->setText("ipfResetNewPassword", QString::fromStdString(c.password));
+        ASSERT_FALSE(app->visible("PanelPopup"));
+        ASSERT_TRUE(app->click("FinishResetButton"));
+        EXPECT_TRUE(app->waitFor([&] { return app->visible("PanelPopup"); }));
+        EXPECT_EQ(app->text("PopupMessage").toStdString(), c.said) << c.pasted;
+        app->controller->OK_Click();
+        EXPECT_TRUE(app->visible("PanelResetPassword")) << "a refused reset keeps the panel";
+    }
+    // The bare code works as well as the link (the short password left the code usable).
+    app->setText("ipfResetLink", QString::fromStdString("  " + code + " "));
+    app->setText("ipfResetNewPassword", "new-pass-1");
+    ASSERT_TRUE(app->click("FinishResetButton"));
+    ASSERT_TRUE(app->waitFor([&] {
+        return app->text("PopupMessage") == "Your password was changed. Sign in with the new one.";
+    })) << app->text("PopupMessage").toStdString();
+    app->controller->OK_Click();
+    EXPECT_FALSE(app->visible("PanelResetPassword"));
+    EXPECT_EQ(app->text("ipfResetLink"), "") << "the used link is not kept on screen";
+
+    signIn(*app, "paste@example.com", kPassword);
+    ASSERT_TRUE(app->waitFor([&] { return app->visible("PanelPopup"); }));
+    EXPECT_FALSE(app->auth().currentUser()) << "the old password no longer signs in";
+    app->controller->OK_Click();
+    signIn(*app, "paste@example.com", "new-pass-1");
+    ASSERT_TRUE(app->waitFor([&] { return app->auth().currentUser().has_value(); }))
+        << lastLines(3);
 }
 
 TEST_F(AccountsTest, SignInCompletingAfterTeardownDrawsNothing) {
@@ -666,6 +832,13 @@ TEST_F(SignUpFailureTest, EachFailureShowsItsReasonInAPopup) {
     EXPECT_EQ(failedSignUp(*remote, "late@example.com", "secret-1"),
               "The server cannot be reached, so no account was created. Check your connection "
               "and try again.");
+    remote->controller->GotoSignIn();
+    signIn(*remote, "taken@example.com", "secret-1");
+    ASSERT_TRUE(remote->waitFor([&] { return remote->visible("PanelPopup"); }, 10000));
+    EXPECT_EQ(remote->text("PopupMessage"),
+              "SigninAsync encountered an error.\n Please check log for more detail.");
+    EXPECT_TRUE(remote->text("PopupDetail").startsWith("The server cannot be reached: cannot connect to http"))
+        << remote->text("PopupDetail").toStdString();
 }
 
 TEST_F(SignUpFailureTest, AServerThatNeverAnsweredIsSaidSo) {

@@ -331,7 +331,7 @@ TEST_F(AdminFixture, CheckRulesNeedsNoSignInAndNamesWhereAFileIsWrong) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {std::string(defaultRulesText()), 0, ": the rules are valid (5 indexes)."},
+        {std::string(defaultRulesText()), 0, ": the rules are valid (6 indexes)."},
         {"{\n  \"rules\": {\n    \".read\": true,\n  }\n}", 1,
          ": not valid JSON at line 4, column 3"},
         {R"json({"rules": {"users": {"$uid": {".write": "auth.uid == $usr"}}}})json", 1,

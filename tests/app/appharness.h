@@ -26,6 +26,7 @@
 #include "src/app/appbackend.h"
 #include "client/auth.h"
 #include "client/database.h"
+#include "client/duels.h"
 #include "src/core/appservices.h"
 #include "src/core/browser.h"
 #include "src/core/devicepreferences.h"
@@ -79,7 +80,10 @@ public:
         AppServices::Parts parts = m_backend->parts();
         if (m_db) parts.database = m_db;
         if (m_auth) parts.auth = m_auth;
+        // The duels go with the account service that signed the user in.
+        if (m_auth || m_duels) parts.duels = m_duels;
         parts.browser = &browser;
+        if (config.mailFolder.empty()) config.mailFolder = parts.config.mailFolder;
         parts.config = std::move(config);
         m_services = std::make_unique<AppServices>(std::move(parts));
         std::unique_ptr<Scheduler> scheduler = std::move(m_scheduler);
@@ -185,6 +189,8 @@ public:
     Database& database() { return m_db ? *m_db : m_backend->database(); }
     // The app uses `db` from the next load() on (a wrapper around database(), say).
     void useDatabase(Database& db) { m_db = &db; }
+    // The app's duels go to `duels` from the next load() on (those of the test's own Auth).
+    void useDuels(DuelService& duels) { m_duels = &duels; }
     // Reads `path` from the database and waits for the answer.
     Result<Snapshot> read(const std::string& path) {
         std::promise<Result<Snapshot>> answer;
@@ -221,6 +227,7 @@ private:
     ManualScheduler* m_clock = nullptr;  // the App's, while it lives
     Database* m_db = nullptr;
     Auth* m_auth = nullptr;
+    DuelService* m_duels = nullptr;
     QTemporaryDir m_tmp;
     QString m_folder;
     std::unique_ptr<AppBackend> m_backend;

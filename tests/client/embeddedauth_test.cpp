@@ -226,6 +226,34 @@ TEST_F(EmbeddedAuthTest, ResetAndVerificationMailsGoToTheOutbox) {
     EXPECT_TRUE(in->emailVerified);
 }
 
+// The codes of the mails, pasted into the app, finish their own action: a reset's code sets
+// no verification and a verification's code no password; a reset ends the session it was
+// asked from.
+TEST_F(EmbeddedAuthTest, TheMailsCodesFinishAResetAndAVerificationEachOnlyItsOwn) {
+    auto auth = start(creds);
+    ASSERT_TRUE(createUser(*auth, "ada@example.com", "secret1").ok());
+    ASSERT_EQ(describe(call([&](auto d) { auth->sendEmailVerification(d); })), "ok");
+    const std::string verify = testing::oobCodeIn(testing::takeMails(dir.path() / "outbox").at(0));
+    ASSERT_EQ(describe(call([&](auto d) { auth->sendPasswordReset("ada@example.com", d); })), "ok");
+    const std::string reset = testing::oobCodeIn(testing::takeMails(dir.path() / "outbox").at(0));
+
+    EXPECT_EQ(describe(call([&](auto d) { auth->confirmPasswordReset(verify, "brand new", d); })),
+              "INVALID_OOB_CODE");
+    EXPECT_EQ(describe(call([&](auto d) { auth->confirmEmailVerification(reset, d); })),
+              "INVALID_OOB_CODE");
+    EXPECT_FALSE(auth->currentUser()->emailVerified);
+    EXPECT_EQ(describe(call([&](auto d) { auth->confirmEmailVerification(verify, d); })), "ok");
+    EXPECT_TRUE(auth->currentUser()->emailVerified) << "the signed-in user is verified at once";
+    EXPECT_EQ(describe(call([&](auto d) { auth->confirmPasswordReset(reset, "123", d); })),
+              "WEAK_PASSWORD");
+    ASSERT_TRUE(auth->currentUser()) << "a refused password keeps the session";
+    EXPECT_EQ(describe(call([&](auto d) { auth->confirmPasswordReset(reset, "brand new", d); })),
+              "ok");
+    EXPECT_FALSE(auth->currentUser()) << "the reset ended the session";
+    EXPECT_EQ(describe(signIn(*auth, "ada@example.com", "secret1")), "INVALID_LOGIN_CREDENTIALS");
+    EXPECT_TRUE(signIn(*auth, "ada@example.com", "brand new").ok());
+}
+
 TEST_F(EmbeddedAuthTest, RequestsStillWaitingAtDestructionAreCancelledOnce) {
     auto auth = start(creds);
     std::promise<void> release;

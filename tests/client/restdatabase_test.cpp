@@ -62,6 +62,9 @@ public:
         std::lock_guard lock(m_mutex);
         return m_lines;
     }
+    std::vector<std::string> takeMails() {
+        return testing::takeMails(m_dir.path() / "data" / "outbox");
+    }
 
 private:
     TempDir m_dir;
@@ -180,6 +183,44 @@ public:
 private:
     std::thread m_thread;
 };
+
+// A mail's code pasted into the app finishes its own action through the server's API, and a
+// code of the other kind does nothing.
+TEST(RestAuthTest, TheMailsCodesFinishAResetAndAVerificationEachOnlyItsOwn) {
+    TestServer server;
+    auto auth =
+        std::make_shared<RestAuth>(server.options(), std::make_shared<MemoryCredentialStore>());
+    auto status = [](auto start) {
+        std::promise<Status> p;
+        start([&p](Status s) { p.set_value(std::move(s)); });
+        const Status s = p.get_future().get();
+        return s.ok() ? std::string("ok") : s.message().substr(0, s.message().find(' '));
+    };
+    ASSERT_TRUE(createUser(*auth, "ada@quorin.test", "secret1").ok());
+    ASSERT_EQ(status([&](auto d) { auth->sendEmailVerification(d); }), "ok");
+    const std::string verify = testing::oobCodeIn(server.takeMails().at(0));
+    ASSERT_EQ(status([&](auto d) { auth->sendPasswordReset("ada@quorin.test", d); }), "ok");
+    const std::string reset = testing::oobCodeIn(server.takeMails().at(0));
+
+    EXPECT_EQ(status([&](auto d) { auth->confirmPasswordReset(verify, "brand new", d); }),
+              "INVALID_OOB_CODE");
+    EXPECT_EQ(status([&](auto d) { auth->confirmEmailVerification(reset, d); }),
+              "INVALID_OOB_CODE");
+    EXPECT_EQ(status([&](auto d) { auth->confirmEmailVerification(verify, d); }), "ok");
+    EXPECT_EQ(status([&](auto d) { auth->confirmEmailVerification(verify, d); }),
+              "INVALID_OOB_CODE");
+    EXPECT_EQ(status([&](auto d) { auth->confirmPasswordReset(reset, "123", d); }),
+              "WEAK_PASSWORD");
+    EXPECT_EQ(status([&](auto d) { auth->confirmPasswordReset(reset, "brand new", d); }), "ok");
+    EXPECT_EQ(status([&](auto d) { auth->confirmPasswordReset(reset, "again new", d); }),
+              "INVALID_OOB_CODE");
+    auth->signOut();
+    std::promise<Result<User>> in;
+    auth->signIn("ada@quorin.test", "brand new", [&in](Result<User> u) { in.set_value(u); });
+    const Result<User> user = in.get_future().get();
+    ASSERT_TRUE(user.ok()) << user.status().toString();
+    EXPECT_TRUE(user->emailVerified);
+}
 
 TEST(RestAuthTest, TheSessionIsKeptInTheCredentialStoreAcrossRestarts) {
     TestServer server;

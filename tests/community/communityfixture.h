@@ -56,6 +56,7 @@ protected:
         app->prefs().setString(PrefKey::currentTheme, "Yellow");
         for (const char* seen : m_tutorials) app->prefs().setInt(seen, seenTutorials ? 1 : 0);
         app->prefs().setInt("BasicTutorial", 1);
+        app->prefs().setInt("SettingsInfoTutorial", settingsInfoSeen ? 1 : 0);
         app->prefs().save();
         ASSERT_TRUE(app->load());
         auto libraryDrawn = std::make_shared<bool>(false);
@@ -138,6 +139,7 @@ protected:
     std::unique_ptr<AppHarness> app;
     std::string uid;
     bool seenTutorials = true;  // set before start()
+    bool settingsInfoSeen = true;  // the settings screen's own tutorial; set before start()
 
 private:
     std::vector<const char*> m_tutorials;

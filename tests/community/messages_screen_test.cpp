@@ -10,6 +10,7 @@
 #include "src/app/app.h"
 #include "src/community/inbox.h"
 #include "src/ui/themeimage.h"
+#include "tree/pushid.h"
 #include "messagesfixture.h"
 
 namespace quorin::testing {
@@ -151,6 +152,36 @@ TEST_F(InboxTest, FourMessagesReadAndUnreadAndTheBadgesHiddenAtZero) {
                  Value{{"messages/" + uid + "/m10", message("m10", false, dateOf(10))},
                        {"messages/other/m10", message("m10", false, dateOf(10))}});
     ASSERT_TRUE(badgesBecome("2/shown 2/shown")) << badges();
+}
+
+// Keys made as the app makes them, at the given milliseconds since the epoch.
+std::string pushKeyAt(std::int64_t ms) {
+    PushIdGenerator keys([ms] { return ms; });
+    return keys.next();
+}
+
+TEST_F(InboxTest, AnOpenInboxTakesAnArrivingMessageUnreadFirstThenNewestByItsKey) {
+    // The date texts are in the senders' languages and order nothing; the keys' times do.
+    const std::int64_t day = 86400000, t0 = 1790000000000;
+    Value seeded = Value::object();
+    seeded[pushKeyAt(t0 + 3 * day)] = message("read-newer", true, "1 janv. 2027");
+    seeded[pushKeyAt(t0 + 1 * day)] = message("unread-older", false, "Jan 9, 2027");
+    seeded[pushKeyAt(t0 + 2 * day)] = message("unread-newer", false, "2027-01-01");
+    seeded[pushKeyAt(t0)] = message("read-older", true, "9.1.2027");
+    asMaintainer("PUT", "/messages/" + uid, seeded);
+    startShown();
+    openInbox();
+    ASSERT_TRUE(app->waitFor([&] { return inbox().messages()->count() == 4; }));
+    EXPECT_EQ(rows(), "unread-newer:unread,unread-older:unread,read-newer:read,read-older:read");
+
+    // A message arrives while the list is on screen: it takes its place without a tap.
+    const std::string key = pushKeyAt(t0 + 4 * day);
+    asMaintainer("PUT", "/messages/" + uid + "/" + key, message("arrived", false, "x"));
+    ASSERT_TRUE(app->waitFor([&] { return inbox().messages()->count() == 5; }))
+        << rows();
+    ASSERT_TRUE(app->waitFor([&] { return rows().rfind("arrived:unread,", 0) == 0; })) << rows();
+    // The stored record is as it was sent.
+    EXPECT_EQ(read("/messages/" + uid + "/" + key + "/date").dump(), "\"x\"");
 }
 
 TEST_F(InboxTest, DeletingTheLastMessageLeavesAnEmptyInbox) {

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QQuickItem>
 
+#include "layout/community.h"
 #include "src/app/app.h"
 #include "src/community/playersboard.h"
 #include "community/playersfixture.h"
@@ -216,6 +217,55 @@ TEST_F(PlayersScreenTest, AnIdThatNamesNobodyTakesTheCoverDownAndSaysSo) {
     EXPECT_FALSE(app->visible("PanelPopup"));
 }
 
+// The search box finds players by the beginning of their name in any letter case, through
+// the lowered copy of the name in their record, and still opens a profile by its id.
+TEST_F(PlayersScreenTest, PlayersAreFoundByTheBeginningOfTheirNameInAnyCase) {
+    seedMe(10);
+    auto named = [this](const char* name, int score) {
+        Value r = record(name, score);
+        r["usernameLower"] = usernameLower(name);
+        return r;
+    };
+    asMaintainer("PATCH", "/",
+                 {{"users/ada1", named("Ada Lovelace", 30)},
+                  {"users/adam", named("adam", 20)},
+                  {"users/bob", named("Bob", 50)},
+                  {"users/ad", named("Zed", 5)}});
+    started();
+    openSocial();
+    int answers = 0;
+    QObject::connect(&players(), &PlayersBoard::foundChanged, [&answers] { ++answers; });
+    auto find = [&](const char* text) {
+        app->setText("PlayerProfileSearchText", QString::fromUtf8(text));
+        const int before = answers;
+        click(item("PlayerProfileSearchButton"));
+        EXPECT_TRUE(app->waitFor([&] { return answers > before; })) << text;
+        app->settle(50);
+        std::string s;
+        for (QQuickItem* r : rowsOf("PlayersFoundView"))
+            s += (s.empty() ? "" : ",") + textOf(r, "ArtistNameText").toStdString();
+        return players().foundText().toStdString() + " " + s;
+    };
+    EXPECT_EQ(find("ADA"), "2 players' names begin with “ADA”: Ada Lovelace,adam");
+    screenshot("players-search");
+    EXPECT_EQ(find(" ada L"), "One player's name begins with “ada L”: Ada Lovelace");
+    EXPECT_EQ(find("nobody"), "No player's name begins with “nobody”. ");
+    EXPECT_FALSE(players().profileOpen());  // neither a name nor an id opens anything
+    // A tap on a found player opens their profile.
+    find("adam");
+    QList<QQuickItem*> found = rowsOf("PlayersFoundView");
+    ASSERT_EQ(found.size(), 1);
+    click(found.first());
+    ASSERT_TRUE(waitAdvancing([&] { return players().profileOpen(); }));
+    EXPECT_EQ(textOf(profile(), "PlayerProfileIDLabel"), "adam");
+    app->controller->closePlayerProfile(profile());
+    // An id opens its player's profile, though the text begins no name ("ad" begins two, and
+    // is Zed's id).
+    EXPECT_EQ(find("ad"), "2 players' names begin with “ad”: Ada Lovelace,adam");
+    ASSERT_TRUE(waitAdvancing([&] { return players().profileOpen(); }));
+    EXPECT_EQ(textOf(profile(), "PlayerProfileUsernameText"), "Zed");
+}
+
 TEST_F(PlayersScreenTest, AProfileShowsThePlayerAndAPlayerLikesAnotherOnce) {
     seedMe(10);
     asMaintainer(
@@ -247,6 +297,10 @@ TEST_F(PlayersScreenTest, AProfileShowsThePlayerAndAPlayerLikesAnotherOnce) {
     QQuickItem* scripts = child(p, "PlayerProfileScriptContent");
     EXPECT_EQ(scripts->property("count").toInt(), 1);
     ASSERT_EQ(overlays("ProfileTutorialPanel"), 1);
+    // The tip leaves the profile it describes in sight: its card lies below the counters.
+    QQuickItem* tipCard = child(item("ProfileTutorialPanel"), "NextTutButton")->parentItem()->parentItem();
+    QQuickItem* score = child(p, "PlayerProfileScoreText");
+    EXPECT_GT(tipCard->mapToScene(QPointF(0, 0)).y(), score->mapToScene(QPointF(0, score->height())).y());
     screenshot("players-profile-tutorial");
     click(child(item("ProfileTutorialPanel"), "NextTutButton"));
     app->settle(50);
@@ -314,6 +368,41 @@ TEST_F(PlayersScreenTest, FollowingListsThePlayerAndUnfollowingNeverGoesBelowZer
     EXPECT_EQ(players().followed()->value(0, "username").toString(), "Lou");
     EXPECT_FALSE(item("SocialEmptyText")->isVisible());
     screenshot("players-social");
+}
+
+// Another player, signed in elsewhere, likes and follows the artist while the artist's own
+// profile is open; the artist's follow list changes on another device while the social tab is
+// open. Both screens follow their records without a tap.
+TEST_F(PlayersScreenTest, AnOpenProfileAndTheSocialListFollowTheirRecordsLive) {
+    seedMe(10);
+    const test::TestUser bea = server.signUp("bea@example.com", "bea-pass-1");
+    asMaintainer("PATCH", "/", {{"users/" + bea.uid, record("Bea", 5)}});
+    started();
+    openSocial();
+    EXPECT_EQ(players().followed()->count(), 0);
+    QQuickItem* p = open(uid);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(textOf(p, "PlayerLikesText"), "0 Likes");
+    EXPECT_EQ(textOf(p, "PlayerProfileFollowersText"), "0");
+
+    auto asBea = [&](const Value& body) {
+        test::Reply r = server.db("PATCH", "/", &bea, body.dump());
+        ASSERT_EQ(r.status, 200) << r.text;
+    };
+    asBea({{"users/" + uid + "/likes", 1},
+           {"users/" + uid + "/score", 13},
+           {"likes/" + bea.uid + "/" + uid, true}});
+    ASSERT_TRUE(app->waitFor([&] { return textOf(p, "PlayerLikesText") == "1 Likes"; }))
+        << textOf(p, "PlayerLikesText").toStdString();
+    EXPECT_EQ(textOf(p, "PlayerProfileScoreText"), "13");
+    asBea({{"users/" + bea.uid + "/following/" + uid, "artist"}, {"users/" + uid + "/followers", 1}});
+    ASSERT_TRUE(app->waitFor([&] { return textOf(p, "PlayerProfileFollowersText") == "1"; }));
+    app->controller->closePlayerProfile(p);
+
+    // The artist follows Bea from another device: the social list takes her.
+    asMaintainer("PATCH", "/", {{"users/" + uid + "/following/" + bea.uid, "Bea"}});
+    ASSERT_TRUE(app->waitFor([&] { return players().followed()->count() == 1; }));
+    EXPECT_EQ(players().followed()->value(0, "username").toString(), "Bea");
 }
 
 TEST_F(PlayersScreenTest, APublicScriptRunByAnotherPlayerCountsForBoth) {

@@ -4,6 +4,7 @@
 // script list; the empty list's note and the marked category; the named delete confirmation;
 // Escape; and the starter sets of a fresh embedded store with the welcome tour skipped.
 #include <QDropEvent>
+#include <filesystem>
 #include <QFile>
 #include <QMimeData>
 #include <QQuickItem>
@@ -82,8 +83,19 @@ TEST_P(LibraryStoringTest, ANewScriptIsTypedAndStoredAsOneFromMaya) {
     EXPECT_EQ(child(p, "Dropdown")->property("currentText").toString(), "Animation");
 
     child(p, "nameText")->setProperty("text", "Hello");
-    child(p, "ScriptCodeText")->setProperty("text", "print \"héllo\";");
+    // The code box numbers its lines; in Python Tab indents with four spaces, in MEL it is a tab.
+    QQuickItem* code = child(p, "ScriptCodeText");
+    code->setProperty("text", "def f():\n");
+    code->setProperty("cursorPosition", 9);
+    code->forceActiveFocus();
+    key(Qt::Key_Tab);
+    EXPECT_EQ(code->property("text").toString(), "def f():\n    ");
+    EXPECT_EQ(child(p, "ScriptCodeLineNumbers")->childItems().size() - 1, 2);  // and its Repeater
     child(p, "LanguageChoice")->setProperty("currentIndex", 1);
+    code->setProperty("text", "");
+    key(Qt::Key_Tab);
+    EXPECT_EQ(code->property("text").toString(), "\t");
+    code->setProperty("text", "print \"héllo\";");
     child(p, "descriptionText")->setProperty("text", "Says hello");
     screenshot("library-new-script");
     click(child(p, "OkScriptButton"));
@@ -144,19 +156,13 @@ TEST_P(LibraryStoringTest, ImportTakesPyAndMelFilesAndRefusesWhatIsNoScript) {
         app->controller->OK_Click();
     }
 
-    // The menu's entry opens the platform's file dialog, filtered to Maya scripts.
+    // The menu's entry opens the import panel in Maya's scripts folder, or the home folder.
     ASSERT_TRUE(click(item("ImportScriptMenuButton")));
-    QObject* dialog = app->window()->findChild<QObject*>(QStringLiteral("ImportFileDialog"));
-    ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(app->waitFor([&] { return dialog->property("visible").toBool(); }));
-    EXPECT_EQ(dialog->property("nameFilters").toStringList().value(0), "Maya scripts (*.py *.mel)");
-    dialog->setProperty("currentFolder",
-                        QUrl::fromLocalFile(QString::fromStdString(dir.path().string())));
-    screenshot("library-import-dialog");
-    QMetaObject::invokeMethod(dialog, "reject");
-    frames();
-    EXPECT_FALSE(dialog->property("visible").toBool());
-
+    QQuickItem* dialog = item("ImportFileDialog");
+    ASSERT_TRUE(dialog && dialog->isVisible());
+    EXPECT_EQ(dialog->property("folder").toUrl(), library()->importFolder());
+    QMetaObject::invokeMethod(dialog, "dismiss");
+    EXPECT_FALSE(dialog->isVisible());
     // A good file: its name, its language, its text (a byte-order mark dropped).
     const QString melFile = fileIn("Tidy Up.mel", QByteArray("\xEF\xBB\xBF// tidy\ndelete -ch;\n"));
     app->controller->importScriptFile(QUrl::fromLocalFile(melFile));
@@ -301,50 +307,151 @@ TEST_F(LibraryAuthoringTest, ScriptsFromMayaWaitTheirTurnAndNoneOverwritesTheOne
     EXPECT_EQ(read(small + "Animation/Second").dump(), "null");
 }
 
-TEST_F(LibraryAuthoringTest, SearchFiltersTheListAsTypedAndTheKeysRunTheSelection) {
+// The import panel lists a folder's sub-folders and Maya scripts with their dates; ticked
+// files, or a whole folder, become drafts shown one after the other, and one popup says what
+// was added and what was refused.
+TEST_F(LibraryAuthoringTest, SeveralFilesOrAFolderAreImportedWithOneSummary) {
     seedLibrary();
+    start();
+    list("Empty");
+    const std::filesystem::path folder = dir.path() / "scripts";
+    std::filesystem::create_directories(folder / "old");
+    auto file = [&](const char* name, const QByteArray& bytes) {
+        QFile f(QString::fromStdString((folder / name).string()));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    file("wave.py", "import maya.cmds\n");
+    file("tidy.mel", "delete -ch;\n");
+    file("broken.py", QByteArray("\x89PNG\r\n\x1a\n\x00\xff", 10));
+    file("notes.txt", "not a script");
+
+    ASSERT_TRUE(click(item("ImportScriptMenuButton")));
+    QQuickItem* dialog = item("ImportFileDialog");
+    dialog->setProperty("folder", QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+    std::vector<QQuickItem*> entries;
+    ASSERT_TRUE(app->waitFor([&] {
+        entries = delegates("ImportFileList", "ImportEntry");
+        return entries.size() == 4;
+    }));
+    // Folders first, then the scripts by name; the text file is not offered. Each entry's
+    // details are one line of their own: its size (or "Folder") and its date.
+    std::string names;
+    for (QQuickItem* e : entries) {
+        names += (names.empty() ? "" : ",") + e->property("fileName").toString().toStdString();
+        QQuickItem* details = child(e, "ImportEntryDetails");
+        EXPECT_EQ(details->property("lineCount").toInt(), 1);
+        EXPECT_TRUE(details->property("text").toString().contains(
+            QLocale().toString(QDate::currentDate(), QLocale::ShortFormat).left(2)));
+    }
+    EXPECT_EQ(names, "old,broken.py,tidy.mel,wave.py");
+    screenshot("library-import-dialog");
+    auto entry = [&](const char* name) {
+        for (QQuickItem* e : entries)
+            if (e->property("fileName").toString() == QLatin1String(name)) return e;
+        return static_cast<QQuickItem*>(nullptr);
+    };
+    click(entry("wave.py"));
+    click(entry("tidy.mel"));
+    click(entry("wave.py"));  // untick
+    click(entry("wave.py"));
+    EXPECT_EQ(dialog->property("ticked").toList().size(), 2);
+    click(child(dialog, "ImportAddButton"));
+    EXPECT_FALSE(dialog->isVisible());
+    // Two drafts, the first shown, and one popup that names both.
+    ASSERT_NE(panel(), nullptr);
+    EXPECT_EQ(library()->waitingDrafts(), 1);
+    EXPECT_EQ(popupMessage(),
+              "Added to review, one after the other (2): tidy, wave.");
+    app->controller->OK_Click();
+    library()->cancelDraft();
+    library()->cancelDraft();
+    ASSERT_EQ(panel(), nullptr);
+
+    // The whole folder: its .py and .mel files, the broken one refused and said why.
+    click(item("ImportScriptMenuButton"));
+    dialog->setProperty("folder", QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+    click(child(dialog, "ImportFolderButton"));
+    EXPECT_EQ(library()->waitingDrafts(), 1);
+    EXPECT_EQ(popupMessage(),
+              "Added to review, one after the other (2): tidy, wave.\nRefused (1):\nbroken.py is not "
+              "a text file: a script must be UTF-8 text.");
+
+    // The panel opens in Maya's scripts folder when the home folder has one.
+    EXPECT_EQ(Library::importFolderIn(QString::fromStdString(dir.path().string())),
+              QString::fromStdString(dir.path().string()));
+    std::filesystem::create_directories(dir.path() / "maya" / "scripts");
+    EXPECT_EQ(Library::importFolderIn(QString::fromStdString(dir.path().string())),
+              QString::fromStdString((dir.path() / "maya" / "scripts").string()));
+}
+
+TEST_F(LibraryAuthoringTest, SearchFindsScriptsAcrossTheLibraryAndTheKeysRunTheSelection) {
+    seedLibrary();
+    const std::string mine = "/scripts/" + uid + "/smallData/";
+    seed(mine + "Rigging", kPlaceholderCategory);
+    write({{mine + "Rigging/Wiggle",
+            Value{{"user", "custom"}, {"description", "Adds a NUDGE layer"}, {"clicks", 2}}},
+           {"/scripts/" + uid + "/largeData/Rigging/Wiggle",
+            Value::parse(R"({"command":"import wiggle","type":"python"})")}});
+    seed("/primeset/smallData/Nudgetool", R"({"user":"custom","description":"From the maker"})");
     start();
     list("Animation");
     EXPECT_EQ(rows(), "Blink,Nudge,Curvenudge");
-    // The shown rows, the selected one marked, as the list's model holds them and as the
-    // rows on the screen mark them.
+    // The shown rows, where each lives, the selected one marked, as the list's model holds
+    // them and as the rows on the screen mark them.
     auto shown = [this] {
         std::string s;
         ScriptListModel* m = library()->scriptList();
         for (int i = 0; i < m->rowCount(); ++i) {
             const QString name = m->data(m->index(i), ScriptListModel::Name).toString();
+            const QString place = m->data(m->index(i), ScriptListModel::Place).toString();
             const bool selected = m->data(m->index(i), ScriptListModel::Selected).toBool();
             QQuickItem* r = row(name.toUtf8().constData());
             EXPECT_TRUE(r && r->property("selected").toBool() == selected) << name.toStdString();
-            s += (s.empty() ? "" : ",") + name.toStdString() + (selected ? "*" : "");
+            EXPECT_TRUE(r && child(r, "PlaceText")->property("text").toString() == place);
+            s += (s.empty() ? "" : ",") + name.toStdString() + (place.isEmpty() ? "" : "@") +
+                 place.toStdString() + (selected ? "*" : "");
         }
         return s;
     };
-    // Ctrl+F reaches the field; typing filters in any letter case and selects the first match.
+    // Ctrl+F reaches the field; typing searches every category, the default set and the
+    // maker's set in any letter case: names first, then descriptions; the first is selected.
     key(Qt::Key_F, Qt::ControlModifier);
     ASSERT_TRUE(item("ScriptSearchField")->hasActiveFocus());
-    for (char c : {'N', 'u'}) QTest::keyClick(app->window(), c);
+    for (char c : {'N', 'u', 'D'}) QTest::keyClick(app->window(), c);
+    ASSERT_TRUE(app->waitFor([&] { return library()->scriptList()->rowCount() == 4; }));
     frames();
-    EXPECT_EQ(shown(), "Nudge*,Curvenudge");
-    key(Qt::Key_Down);
-    EXPECT_EQ(shown(), "Nudge,Curvenudge*");
-    key(Qt::Key_Down);  // stays on the last
-    key(Qt::Key_Up);
-    EXPECT_EQ(shown(), "Nudge*,Curvenudge");
+    EXPECT_EQ(shown(),
+              "Nudge@Animation*,Curvenudge@Animation · default set,Nudgetool@Maker's set,"
+              "Wiggle@Rigging");
     screenshot("library-search");
-    key(Qt::Key_Return);  // runs Nudge as a tap would: its run is counted
-    ASSERT_TRUE(becomes("scripts/" + uid + "/smallData/Animation/Nudge/clicks", "5"));
+    key(Qt::Key_Down);
+    EXPECT_EQ(shown(),
+              "Nudge@Animation,Curvenudge@Animation · default set*,Nudgetool@Maker's set,"
+              "Wiggle@Rigging");
+    for (int i = 0; i < 4; ++i) key(Qt::Key_Down);  // stays on the last
+    // Return runs the selected hit in its own category, though another one was listed.
+    key(Qt::Key_Return);
+    ASSERT_TRUE(becomes("scripts/" + uid + "/smallData/Rigging/Wiggle/clicks", "3"));
+    EXPECT_EQ(read("scripts/" + uid + "/smallData/Animation/Nudge/clicks").dump(), "4");
 
-    // The filter holds for the next category listed; nothing matching says so.
-    list("Empty");
+    // Nothing found says so; picking a category ends the search and empties the field.
     app->setText("ScriptSearchField", "zz");
-    list("Animation");
+    frames();
     EXPECT_EQ(shown(), "");
     EXPECT_TRUE(item("ScriptListEmptyNote")->isVisible());
-    EXPECT_EQ(app->text("ScriptListEmptyText"), "No script here has “zz” in its name.");
+    EXPECT_EQ(app->text("ScriptListEmptyText"),
+              "No script has “zz” in its name or its description.");
+    list("Rigging");
+    EXPECT_EQ(app->text("ScriptSearchField"), "");
+    EXPECT_EQ(shown(), "Wiggle");
+    // An emptied field lists again what was picked before the search.
+    app->setText("ScriptSearchField", "blink");
+    frames();
+    EXPECT_EQ(shown(), "Blink@Animation*");
     app->setText("ScriptSearchField", "");
     frames();
-    EXPECT_EQ(shown(), "Blink,Nudge,Curvenudge");
+    EXPECT_EQ(shown(), "Wiggle");
     EXPECT_FALSE(item("ScriptListEmptyNote")->isVisible());
 }
 
@@ -459,6 +566,29 @@ TEST(FreshEmbeddedStoreTest, TheFirstAccountFindsTheStarterSetsAndSkipsTheTour) 
     app.settle(100);
     EXPECT_EQ(app.item("TutorialPanel"), nullptr);
     EXPECT_EQ(app.prefs().getInt(PrefKey::BasicTutorial), 8);
+
+    // The settings screen is titled by its tab; the "?" button opens help, whose button shows
+    // the tour again from its first page, and the tour ends as before.
+    struct Tab {
+        const char* button;
+        const char* title;
+    };
+    QMetaObject::invokeMethod(app.item("questionButton"), "clicked");
+    EXPECT_EQ(app.text("SettingsTitle"), "Help");
+    for (const Tab& t : {Tab{"TrophiesTabButton", "Leaderboard"}, Tab{"JobsTabButton", "Jobs"},
+                         Tab{"SocialTabButton", "Social"}, Tab{"MessagesTabButton", "Inbox"},
+                         Tab{"AboutTabButton", "Help"}}) {
+        QMetaObject::invokeMethod(app.item(QString::fromLatin1(t.button)), "clicked");
+        EXPECT_EQ(app.text("SettingsTitle"), t.title) << t.button;
+    }
+    QMetaObject::invokeMethod(app.item("ReplayTourButton"), "clicked");
+    ASSERT_TRUE(app.waitFor([&] { return app.item("TutorialPanel") != nullptr; }));
+    EXPECT_TRUE(ScreenSystem::child(app.item("TutorialPanel"), QStringLiteral("Tut1"))->isVisible());
+    EXPECT_FALSE(app.visible("SettingsPanel"));
+    QMetaObject::invokeMethod(
+        ScreenSystem::child(app.item("TutorialPanel"), QStringLiteral("SkipTutButton")), "clicked");
+    app.settle(100);
+    EXPECT_EQ(app.item("TutorialPanel"), nullptr);
 
     // The default set's copy lists under "Default", icons decoded; the maker's set under its
     // button.

@@ -2,6 +2,7 @@
 // saving and replacing scripts, names the store refuses, categories, deleting and moving,
 // the menus and details, the built-in sets and the script count.
 #include <QQuickItem>
+#include <QTest>
 
 #include "app/recordingdatabase.h"
 #include "library/libraryfixture.h"
@@ -173,7 +174,8 @@ TEST_F(LibraryScreenTest, NamesTheStoreRefusesAreNotWritten) {
     ASSERT_TRUE(ok());
     ASSERT_TRUE(app->waitFor([&] { return app->visible("PanelPopup"); }));
     EXPECT_EQ(app->text("PopupMessage"),
-              "A script name cannot contain \"/\". Please choose another name.");
+              "A script name cannot contain \"/\": the library keeps each name as one part of a "
+              "path, where it has a meaning of its own. Please choose another name.");
     QQuickItem* panel = draftPanel(*app);
     ASSERT_NE(panel, nullptr) << "the panel stays open to rename";
     EXPECT_TRUE(click(child(panel, "CancelScriptButton")));
@@ -184,15 +186,23 @@ TEST_F(LibraryScreenTest, NamesTheStoreRefusesAreNotWritten) {
     EXPECT_TRUE(click(item("AddCategoryOkButton")));
     QQuickItem* error = child(item("addCategoryPanel"), "NameErrorText");
     EXPECT_TRUE(error->isVisible());
-    EXPECT_EQ(
-        error->property("text").toString().toStdString(),
-        "A category name must not contain \".\", \"#\", \"$\", \"/\", \"[\", \"]\" or control "
-        "characters. Please choose another name.");
+    EXPECT_EQ(error->property("text").toString().toStdString(),
+              "A category name cannot contain \".\": the library keeps each name as one part of "
+              "a path, where it has a meaning of its own. Please choose another name.");
     EXPECT_TRUE(item("addCategoryPanel")->isVisible());
-    // "Velmora" and an existing own category are refused without a word.
-    for (const char* name : {"Velmora", "Animation"}) {
-        app->setText("categoryName", name);
+    // The maker's set's names and an existing own category are refused, each with its reason.
+    struct Refusal {
+        const char* name;
+        const char* why;
+    };
+    for (const Refusal& r :
+         {Refusal{"Velmora", "“Velmora” is the name of the maker's set. Please choose another name."},
+          Refusal{"primeset", "“primeset” is the name of the maker's set. Please choose another name."},
+          Refusal{"Animation", "You have a category named “Animation” already. Please choose another name."}}) {
+        app->setText("categoryName", r.name);
         click(item("AddCategoryOkButton"));
+        EXPECT_EQ(error->property("text").toString().toStdString(), r.why);
+        EXPECT_TRUE(item("addCategoryPanel")->isVisible());
     }
     app->settle(200);
     EXPECT_EQ(read("scripts/" + uid + "/smallData").size(), 2u);
@@ -427,14 +437,109 @@ TEST_F(LibraryScreenTest, AnnouncedToolAndRestoredDefaults) {
     app->settle(200);
     EXPECT_EQ(read(base + "smallDefault/Animation/Missing").dump(), "null");
 
+    // Restoring asks first: Cancel copies nothing, Restore copies the set.
     click(item("RefreshDefaultScriptsButton"));
+    ASSERT_TRUE(item("RestoreDefaultsPanel")->isVisible());
+    click(item("RestoreDefaultsCancelButton"));
+    app->settle(200);
+    EXPECT_FALSE(item("RestoreDefaultsPanel")->isVisible());
+    EXPECT_EQ(read(base + "largeDefault/Rigging").dump(), "null");
+    click(item("RefreshDefaultScriptsButton"));
+    click(item("RestoreDefaultsOkButton"));
+    EXPECT_FALSE(item("RestoreDefaultsPanel")->isVisible());
     ASSERT_TRUE(becomes(base + "largeDefault/Rigging/Bind/command", R"("import bind")"));
     EXPECT_EQ(read(base + "smallDefault/Animation/Old/user").dump(), R"("locked")");  // stays
+}
+
+// A category just made is the one listed; the delete panel starts on the listed category; a
+// starter script's code is shown in a draft that saves it into an own category.
+TEST_F(LibraryScreenTest, ANewCategoryIsListedAndStarterScriptsAreCopiedIntoOwnOnes) {
+    seedLibrary();
+    seed("/scripts/" + uid + "/largeDefault/Modeling/Bevel",
+         R"({"command":"import bevel","type":"python"})");
+    start();
+    list("Modeling");
+    app->controller->openAddCategoryPanel();
+    app->setText("categoryName", "Tools");
+    click(item("AddCategoryOkButton"));
+    ASSERT_TRUE(app->waitFor([&] { return categories() == "Animation,Empty,Tools,Modeling"; }));
+    frames();
+    EXPECT_TRUE(categoryButton("Tools")->property("selected").toBool());
+    EXPECT_FALSE(categoryButton("Modeling")->property("selected").toBool());
+    app->controller->openDeleteCategoryPanel();
+    frames();
+    EXPECT_EQ(item("deleteCategoryName")->property("currentText").toString(), "Tools");
+    library()->closeDeleteCategoryPanel();
+
+    // A tap while the library reloads reaches its category.
+    library()->refreshCategories();
+    ASSERT_TRUE(app->visible("LoadingPanel"));
+    QQuickItem* modeling = categoryButton("Modeling");
+    QTest::mouseClick(app->window(), Qt::LeftButton, {},
+                      modeling->mapToScene(QPointF(modeling->width() / 2, modeling->height() / 2))
+                          .toPoint());
+    frames();
+    EXPECT_EQ(rows(), "Bevel");
+    ASSERT_TRUE(app->waitFor([&] { return !library()->loading(); }));
+    EXPECT_EQ(rows(), "Bevel");
+    click(child(row("Bevel"), "OptionsButton"));
+    QQuickItem* copy = item("ScriptCopyButton");
+    ASSERT_TRUE(copy && copy->isVisible());
+    click(copy);
+    ASSERT_TRUE(app->waitFor([&] { return library()->draft() && library()->draft()->ready(); }));
+    QQuickItem* panel = draftPanel(*app);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(library()->draft()->command(), "import bevel");
+    QQuickItem* dropdown = child(panel, "Dropdown");
+    EXPECT_EQ(dropdown->property("model").toStringList(), (QStringList{"Animation", "Empty", "Tools"}));
+    const int tools = 2;
+    dropdown->setProperty("currentIndex", tools);
+    QMetaObject::invokeMethod(dropdown, "activated", Q_ARG(int, tools));
+    ASSERT_TRUE(click(child(panel, "OkScriptButton")));
+    ASSERT_TRUE(becomes("scripts/" + uid + "/largeData/Tools/Bevel/command", R"("import bevel")"));
+    EXPECT_EQ(read("scripts/" + uid + "/smallData/Tools/Bevel/user").dump(), R"("custom")");
+}
+
+// A script put on the quick row from its menu stays there for this account (not another's),
+// and a tap on it runs it as its row does; a long press takes it off.
+TEST_F(LibraryScreenTest, OwnScriptsOnTheQuickRowRunAndStay) {
+    seedLibrary();
+    start();
+    list("Animation");
+    click(child(row("Nudge"), "OptionsButton"));
+    click(item("ScriptQuickRowButton"));
+    list("Modeling");
+    click(child(row("Bevel"), "OptionsButton"));
+    click(item("ScriptQuickRowButton"));
+    click(child(row("Bevel"), "OptionsButton"));
+    click(item("ScriptQuickRowButton"));  // once only
+    auto quick = [this] {
+        std::string s;
+        for (QQuickItem* b : delegates("MainCanvas", "QuickScriptButton"))
+            s += (s.empty() ? "" : ",") + b->property("caption").toString().toStdString();
+        return s;
+    };
+    frames();
+    EXPECT_EQ(quick(), "Nudge,Bevel");
+    list("Empty");  // the row runs a script of any category
+    click(delegates("MainCanvas", "QuickScriptButton").front());
+    ASSERT_TRUE(becomes("scripts/" + uid + "/smallData/Animation/Nudge/clicks", "5"));
+
+    // Kept for this account on this device; another account's row is its own.
+    EXPECT_EQ(app->prefs().getString("quickScripts/" + uid),
+              R"([{"category":"Animation","name":"Nudge","user":"custom"},)"
+              R"({"category":"Modeling","name":"Bevel","user":"locked"}])");
+    QMetaObject::invokeMethod(delegates("MainCanvas", "QuickScriptButton").front(), "pressAndHold");
+    frames();
+    EXPECT_EQ(quick(), "Bevel");
+    app->prefs().setString("quickScripts/someone-else", R"([{"category":"X","name":"Theirs"}])");
+    EXPECT_EQ(library()->quickScripts().size(), 1);
 }
 
 TEST_F(LibraryScreenTest, ColumnSliderSetsAndStoresTheColumns) {
     seedLibrary();
     start();
+    app->window()->resize(1000, 860);
     list("Animation");
     QQuickItem* slider = item("CellSize");
     slider->setProperty("value", 3);
@@ -443,6 +548,54 @@ TEST_F(LibraryScreenTest, ColumnSliderSetsAndStoresTheColumns) {
     EXPECT_EQ(app->prefs().getInt(PrefKey::columns), 3);
     frames();
     EXPECT_EQ(row("Blink")->y(), row("Curvenudge")->y());  // one row of three
+}
+
+// The slider's count is the most the grid shows: a window too narrow for rows of that many
+// columns shows fewer, each wide enough for its name, and says how many fit.
+TEST_F(LibraryScreenTest, TheGridShowsTheColumnsItsWidthHolds) {
+    const std::string mine = "/scripts/" + uid + "/smallData/Rigging/";
+    seed("/scripts/" + uid + "/smallData/Rigging", kPlaceholderCategory);
+    for (const char* name : {"Create_Joint_Chain_From_Selection", "Mirror_Skin_Weights",
+                             "Reset_Bind_Pose", "Zero_Out_Controls"})
+        write({{mine + name, Value{{"user", "custom"}}}});
+    start();
+    library()->setColumns(4);
+    list("Rigging");
+    QQuickItem* grid = item("scriptScrollView");
+    struct Case {
+        int windowWidth;
+        int columns;
+    };
+    for (const Case& c : {Case{340, 1}, Case{420, 1}, Case{600, 2}, Case{800, 3}, Case{1100, 4}}) {
+        app->window()->resize(c.windowWidth, 860);
+        frames();
+        SCOPED_TRACE(c.windowWidth);
+        EXPECT_EQ(grid->property("columns").toInt(), c.columns);
+        EXPECT_EQ(item("ColumnsFitNote")->isVisible(), c.columns < 4);
+        // Every row inside the grid, and a gap between neighbours.
+        std::vector<QRectF> placed;
+        for (QQuickItem* r : delegates("scriptScrollView", "NewScriptTemplate")) {
+            EXPECT_GE(r->width(), Library::kMinRowWidth);
+            const QRectF at = r->mapRectToItem(grid, QRectF(0, 0, r->width(), r->height()));
+            EXPECT_GE(at.left(), -0.5);
+            EXPECT_LE(at.right(), grid->width() + 0.5);
+            for (const QRectF& other : placed)
+                EXPECT_FALSE(at.adjusted(-4, -4, 4, 4).intersects(other)) << "rows touch";
+            placed.push_back(at);
+            // The name keeps at least a few letters' room and never runs past two lines.
+            QQuickItem* name = child(r, "NameText");
+            EXPECT_GE(name->width(), 60);
+            EXPECT_LE(name->property("lineCount").toInt(), 2);
+        }
+        screenshot(("library-grid-" + std::to_string(c.windowWidth)).c_str());
+    }
+    // The long name is elided after two lines in one column of a narrow window.
+    app->window()->resize(340, 860);
+    frames();
+    EXPECT_TRUE(child(row("Create_Joint_Chain_From_Selection"), "NameText")
+                    ->property("truncated")
+                    .toBool());
+    EXPECT_EQ(app->prefs().getInt(PrefKey::columns), 4);  // the stored count stays
 }
 
 }  // namespace

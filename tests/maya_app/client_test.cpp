@@ -27,6 +27,7 @@
 #include "client/auth.h"
 #include "src/core/applog.h"
 #include "maya_app/memoryservices.h"
+#include "src/maya/sceneview.h"
 #include "src/shell/authcontroller.h"
 
 namespace quorin {
@@ -228,7 +229,8 @@ TEST_F(ClientTest, NotConnectedOpensTheConnectPanelWithStoredValuesAndTheTutoria
     app.prefs().setInt("ConnectTutorial", 0);
     client->setCommandText("Outliner");
     EXPECT_TRUE(app.visible("ConnectPanel"));
-    EXPECT_EQ(app.text("IPInputField"), "");
+    // nothing stored yet: Maya on this computer
+    EXPECT_EQ(app.text("IPInputField"), "localhost");
     EXPECT_EQ(app.text("PortInputField"), "8888");
     EXPECT_EQ(tutorials(), 1);
     EXPECT_EQ(app.prefs().getInt("ConnectTutorial"), 1);
@@ -757,7 +759,10 @@ TEST_F(ClientTest, TheConnectionLineFollowsConnectDropAndReconnect) {
     const QString at = QString("127.0.0.1:%1").arg(first.port());
     EXPECT_EQ(app.text("MayaStateText"), "Connected to Maya at " + at);
     first.closeConnection();
-    ASSERT_TRUE(app.waitFor([&] { return app.text("MayaStateText") == "Not connected to Maya"; }));
+    ASSERT_TRUE(app.waitFor([&] {
+        return app.text("MayaStateText") ==
+               "Not connected to Maya at " + at + "; trying again by itself";
+    })) << app.text("MayaStateText").toStdString();
     MayaPeer second;
     ASSERT_TRUE(connectTo(second));
     const QString again = QString("127.0.0.1:%1").arg(second.port());
@@ -766,6 +771,44 @@ TEST_F(ClientTest, TheConnectionLineFollowsConnectDropAndReconnect) {
               ("Connecting to " + at + "…|Connected to Maya at " + at +
                "|Not connected to Maya|Connecting to " + again + "…|Connected to Maya at " + again)
                   .toStdString());
+}
+
+// The remembered connection after a drop: tried again on the app's clock (1, 2, 4 s ...) until
+// the Maya side is back, the dot green only while runs can go; Disconnect ends it and the
+// retries with it.
+TEST_F(ClientTest, ADroppedConnectionIsTriedAgainWithLongerWaitsUntilMayaIsBack) {
+    auto dot = [&] { return app.item("MayaStateDot")->property("color").value<QColor>(); };
+    const QColor green("#2e9e5b");
+    auto peer = std::make_unique<MayaPeer>();
+    const quint16 port = peer->port();
+    ASSERT_TRUE(connectTo(*peer));
+    ASSERT_TRUE(app.waitFor([&] { return dot() == green; }));
+    EXPECT_EQ(app.prefs().getInt("MayaReconnect"), 1);
+    peer->closeConnection();
+    peer.reset();  // nothing listens on the port any more
+    ASSERT_TRUE(app.waitFor([&] { return app.app()->maya()->retryPending(); }));
+    EXPECT_NE(dot(), green);
+    // 1 s: refused (nothing listens); the next wait is 2 s
+    clock->advance(1000ms);
+    ASSERT_TRUE(app.waitFor([&] { return !client->connecting() && app.app()->maya()->retryPending(); }));
+    EXPECT_FALSE(app.visible("ConnectPanel")) << "the app's own tries open no panel";
+    // Maya is back on the same port
+    QTcpServer back;
+    ASSERT_TRUE(back.listen(QHostAddress::LocalHost, port));
+    clock->advance(1000ms);
+    app.settle(100);
+    EXPECT_FALSE(client->connected()) << "2 s had not passed";
+    clock->advance(1000ms);
+    ASSERT_TRUE(app.waitFor([&] { return client->connected(); })) << client->status().toStdString();
+    ASSERT_TRUE(app.waitFor([&] { return dot() == green; }));
+
+    controller->openConnectPanel();
+    ASSERT_TRUE(app.visible("DisconnectButton"));
+    ASSERT_TRUE(app.click("DisconnectButton"));
+    EXPECT_FALSE(client->connected());
+    EXPECT_EQ(app.text("MayaStateText"), "Not connected to Maya");
+    EXPECT_EQ(app.prefs().getInt("MayaReconnect"), 0);
+    EXPECT_FALSE(app.app()->maya()->retryPending());
 }
 
 const QByteArray kChallengeWithResults =
@@ -895,6 +938,80 @@ TEST_F(ClientTest, AScriptHoldingTheEndMarkerCountsAsTheTwoMessagesMayaReads) {
     EXPECT_EQ(notices.join("|").toStdString(),
               "'Split' ran in Maya|'Split' failed in Maya: the message has no kind|"
               "'Sphere' ran in Maya");
+}
+
+// The scene request: a Maya side that does not say it answers one is told apart and never
+// sent it; one that does gets it numbered among the runs, and its scene (or its reason for
+// none) comes back to the scene view, whose refreshes do not pile up.
+TEST_F(ClientTest, TheSceneRequestIsSentOnlyToAMayaSideThatAnswersIt) {
+    client->setPairingWait(10000);
+    SceneView* view = app.app()->maya()->scene();
+    MayaPeer older;
+    ASSERT_TRUE(connectTo(older));
+    ASSERT_TRUE(app.waitFor([&] { return !older.hello.isEmpty(); }));
+    older.send({kChallengeWithResults, kWelcomeOnce});
+    ASSERT_TRUE(app.waitFor([&] { return client->pairing() == Client::Pairing::AllowedOnce; }));
+    view->refresh();
+    EXPECT_FALSE(view->loading());
+    EXPECT_TRUE(view->status().startsWith("This Maya side cannot send its scene")) << view->status().toStdString();
+    app.settle(200);
+    EXPECT_FALSE(older.received.contains("quorin-scene"));
+
+    MayaPeer newer;
+    ASSERT_TRUE(connectTo(newer));
+    ASSERT_TRUE(app.waitFor([&] { return !newer.hello.isEmpty(); }));
+    newer.send({R"({"quorin":"challenge","maya":"maya-2","nonce":"n","results":1,"scene":1,"version":1})" + kEnd,
+                kWelcomeOnce});
+    ASSERT_TRUE(app.waitFor([&] { return client->sceneSupported(); }));
+    client->setCommandText("Outliner");  // run 1
+    view->refresh();                     // run 2
+    view->refresh();                     // while it is out: one more after it, not two
+    view->refresh();
+    ASSERT_TRUE(app.waitFor([&] { return newer.received.count("quorin-scene") == 1; }));
+    EXPECT_TRUE(newer.received.endsWith("quorin-scene_velmoraScriptType_{\"version\":1}" + kEnd));
+    EXPECT_TRUE(view->loading());
+    // the scene, split inside its head, after the first run's result and a selection notice
+    const QByteArray scene =
+        R"({"quorin":"scene","more":0,"objects":[{"name":"|a","position":[1,2,3],"size":[1,1,1],"selected":true}],"run":2})" + kEnd;
+    const QByteArray all = R"({"quorin":"result","ok":true,"run":1})" + kEnd + scene;
+    newer.send({all.left(50), all.mid(50)});
+    ASSERT_TRUE(app.waitFor([&] { return view->objectCount() == 1; }));
+    EXPECT_EQ(view->selectedNames(), std::vector<std::string>{"|a"});
+    EXPECT_EQ(client->notice(), "'Outliner' ran in Maya");  // the scene is no run's result
+    ASSERT_TRUE(app.waitFor([&] { return newer.received.count("quorin-scene") == 2; }));
+    // a failed answer to the second request says why; nothing was counted for either
+    newer.send({R"({"quorin":"result","error":"there is no scene outside Maya","ok":false,"run":3})" + kEnd});
+    ASSERT_TRUE(app.waitFor([&] { return view->status() == "there is no scene outside Maya"; }));
+    EXPECT_EQ(view->objectCount(), 1);
+    EXPECT_EQ(client->notice(), "'Outliner' ran in Maya");
+    app.settle(200);
+    EXPECT_EQ(counters().substr(0, 17), "score=11 clicks=5");  // the Outliner's point alone
+    // a connection that ends while a request is out leaves the view ready to ask again
+    view->refresh();
+    ASSERT_TRUE(app.waitFor([&] { return newer.received.count("quorin-scene") == 3; }));
+    EXPECT_TRUE(view->loading());
+    newer.closeConnection();
+    ASSERT_TRUE(app.waitFor([&] { return !view->loading(); }));
+    EXPECT_EQ(view->status(), "The connection to Maya ended before it sent its scene.");
+}
+
+// The notice shows the last lines a run printed: trailing blank lines and carriage returns
+// left out, long lines cut.
+TEST(ClientOutputTest, TheLastLinesOfARunsOutput) {
+    const struct {
+        const char* output;
+        const char* shown;
+    } cases[] = {
+        {"", ""},
+        {"one", "one"},
+        {"a\nb\nc\nd\n", "b\nc\nd"},
+        {"a\r\nb\r\n\n\n", "a\nb"},
+        {"a\n\nb", "a\n\nb"},
+        {"0123456789abc\nx", "012345678\u2026\nx"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Client::lastLines(QString::fromUtf8(c.output), 3, 10), QString::fromUtf8(c.shown))
+            << c.output;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "app/appharness.h"
 #include "src/core/applog.h"
 #include "src/maya/client.h"
+#include "maya_app/mayastandalone.h"
 #include "maya_app/memoryservices.h"
 #include "src/shell/authcontroller.h"
 
@@ -24,50 +25,9 @@ namespace quorin {
 namespace {
 
 using testing::AppHarness;
+using testing::MayaStandalone;
 using testing::MemoryDatabase;
 using testing::SignedInAuth;
-
-class MayaStandalone {
-public:
-    // The Maya side keeps its paired devices in `home` (a fresh folder when empty).
-    explicit MayaStandalone(QString home = {})
-        : m_homePath(home.isEmpty() ? m_home.path() : home) {}
-
-    // Starts the server; `extra` are more command-line options. Answers the port, or 0.
-    quint16 start(const QStringList& extra) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("PYTHONPATH", QUORIN_MAYA_PLUGIN);
-        env.insert("PYTHONUNBUFFERED", "1");
-        env.insert("QUORIN_MAYA_HOME", m_homePath);
-        m_process.setProcessEnvironment(env);
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start("python3",
-                        QStringList{"-m", "quorin_maya", "--standalone", "--port", "0"} + extra);
-        if (!m_process.waitForStarted(10000)) return 0;
-        static const QRegularExpression listening("listening on 127\\.0\\.0\\.1:(\\d+)");
-        while (m_process.waitForReadyRead(10000)) {
-            m_output += m_process.readAll();
-            const auto match = listening.match(QString::fromUtf8(m_output));
-            if (match.hasMatch()) return quint16(match.captured(1).toUInt());
-        }
-        return 0;
-    }
-    QString output() {
-        m_output += m_process.readAll();
-        return QString::fromUtf8(m_output);
-    }
-    ~MayaStandalone() {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) m_process.kill();
-        m_process.waitForFinished(2000);
-    }
-
-private:
-    QTemporaryDir m_home;
-    QString m_homePath;
-    QProcess m_process;
-    QByteArray m_output;
-};
 
 TEST(MayaStandaloneTest, ScriptsTravelBothWays) {
     QTemporaryDir folder;
@@ -83,11 +43,13 @@ TEST(MayaStandaloneTest, ScriptsTravelBothWays) {
     SignedInAuth auth{User{"u1", "ann@example.com", "Ann", "", true}};
     db.put("users/u1", Value{{"score", 0}, {"clicks", 0}});
     const std::string command =
-        "open(" + Value(ran.toStdString()).dump() + ", 'w').write('caf\u00e9')";
+        "open(" + Value(ran.toStdString()).dump() + ", 'w').write('caf\u00e9')\n"
+        "for i in range(5): print('marked', i)";
     db.put("scripts/u1/largeData/Tools/Mark", Value{{"command", command}, {"type", "python"}});
     db.put("scripts/u1/smallData/Tools/Mark", Value{{"clicks", 0}});
     db.put("scripts/u1/largeData/Tools/Broken",
-           Value{{"command", "x = 1\nx / 0"}, {"type", "python"}});
+           Value{{"command", "import sys\nprint('dividing')\nsys.stderr.write('by zero\\n')\nx = 1\nx / 0"},
+                 {"type", "python"}});
 
     MayaStandalone maya;
     const quint16 port = maya.start({"--allow-all", "--record", record, "--send", toSend, "--name",
@@ -139,6 +101,7 @@ TEST(MayaStandaloneTest, ScriptsTravelBothWays) {
     }));
 
     // a library script runs on the Maya side, sent as exactly the framed bytes
+    const std::uint64_t logFrom = AppLog::instance().count();
     app.controller->executeScriptToMaya("Mark", "Tools", "custom");
     auto content = [&] {
         QFile f(ran);
@@ -163,7 +126,9 @@ TEST(MayaStandaloneTest, ScriptsTravelBothWays) {
     // keeps
     ASSERT_TRUE(app.waitFor([&] { return client->notice() == "'Mark' ran in Maya"; }, 10000))
         << client->notice().toStdString();
-    const std::uint64_t logFrom = AppLog::instance().count();
+    // with the last lines it printed there, all of them in the log
+    EXPECT_EQ(client->noticeOutput(), "marked 2\nmarked 3\nmarked 4");
+    EXPECT_EQ(app.text("MayaNoticeOutput"), client->noticeOutput());
     app.controller->executeScriptToMaya("Broken", "Tools", "custom");
     ASSERT_TRUE(app.waitFor(
         [&] {
@@ -180,7 +145,17 @@ TEST(MayaStandaloneTest, ScriptsTravelBothWays) {
                           "zero\nTraceback (most recent call last):"),
               std::string::npos)
         << logged;
-    EXPECT_NE(logged.find("line 2"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("line 5"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("[MayaResult] 'Mark' ran in Maya\nOutput:\nmarked 0\nmarked 1\nmarked "
+                          "2\nmarked 3\nmarked 4\n"),
+              std::string::npos)
+        << logged;
+    EXPECT_NE(logged.find("\nOutput:\ndividing\nby zero\n"), std::string::npos) << logged;
+    EXPECT_EQ(client->noticeOutput(), "dividing\nby zero");
+    // a notice that is no result shows no output
+    client->setCommandText("Outliner");
+    EXPECT_EQ(client->notice(), "Sent 'Outliner' to Maya");
+    EXPECT_EQ(client->noticeOutput(), "");
 }
 
 unsigned modeOf(const QString& path) {
@@ -195,6 +170,38 @@ QByteArray contentOf(const QString& path) {
 
 // The artist pairs the app once ("Always"); after both sides start again the app is admitted
 // without a question (the Maya side would now refuse any), and without its secret it is not.
+// The app connects at start to the Maya it was last connected to, with no tap: the line says
+// so, and a quick button's command reaches the Maya side.
+TEST(MayaStandaloneTest, TheRememberedMayaIsConnectedAtStart) {
+    QTemporaryDir appFolder;
+    MemoryDatabase db;
+    SignedInAuth auth{User{"u1", "ann@example.com", "Ann", "", true}};
+    db.put("users/u1", Value{{"score", 0}, {"clicks", 0}});
+    MayaStandalone maya;
+    const quint16 port = maya.start({"--approve", "always"});
+    ASSERT_NE(port, 0) << maya.output().toStdString();
+    {
+        // The last session connected, and its connection stood.
+        AppHarness first(db, auth, appFolder.path());
+        first.prefs().setString("IP", "127.0.0.1");
+        first.prefs().setString("Port", std::to_string(port));
+        first.prefs().setInt("MayaReconnect", 1);
+        ASSERT_TRUE(first.prefs().save().ok());
+    }
+    AppHarness app(db, auth, appFolder.path());
+    ASSERT_TRUE(app.load());
+    auto* client = app.app()->maya()->findChild<Client*>(QStringLiteral("Client"));
+    ASSERT_NE(client, nullptr);
+    ASSERT_TRUE(app.waitFor([&] { return app.app()->maya()->ready(); }, 10000))
+        << client->status().toStdString() << maya.output().toStdString();
+    EXPECT_FALSE(app.visible("ConnectPanel"));
+    EXPECT_EQ(app.text("MayaStateText"), QString("Connected to Maya at 127.0.0.1:%1").arg(port));
+    client->setCommandText("Outliner");
+    ASSERT_TRUE(
+        app.waitFor([&] { return maya.output().contains("would open Outliner"); }, 10000))
+        << maya.output().toStdString();
+}
+
 TEST(MayaStandaloneTest, APairedAppConnectsAfterARestartOfBothSidesWithoutAsking) {
     QTemporaryDir mayaHome, appFolder, folder;
     MemoryDatabase db;

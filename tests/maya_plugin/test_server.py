@@ -1,6 +1,7 @@
 """The command server over real loopback sockets, with the stand-in maya package."""
 
 import base64
+import io
 import json
 import os
 import re
@@ -19,6 +20,8 @@ import maya.mel
 import maya.utils
 
 import quorin_maya
+import quorin_maya.output
+import quorin_maya.scene
 import quorin_maya.shelf
 from quorin_maya import protocol, trust
 from quorin_maya.runners import MayaRunner, StandaloneRunner
@@ -305,6 +308,184 @@ class ResultTest(ServerCase):
         self.assertEqual(got[3]["error"],
                          "this Maya cannot open Outliner (it has none of OutlinerWindow)")
         self.assertEqual(runner.namespace["made"], 42)
+
+
+class OutputTest(ServerCase):
+    """What a run prints comes back in its result record: the last lines, bounded."""
+
+    def test_a_runs_output_comes_back_with_its_result(self):
+        # what the scripts print still goes where it always went: here, into `sink`
+        sink = io.StringIO()
+        self.addCleanup(setattr, sys, "stdout", sys.stdout)
+        sys.stdout = sink
+        server = self.standalone()
+        app = self.connect(server)
+        app.hello(results=1)
+        app.send(frame("python", "print('made pCube1')\nimport sys\n"
+                                 "sys.stderr.write('careful\\n')\nprint('done', end='')"),
+                 frame("python", "for i in range(250): print('line', i)"),
+                 frame("python", "print('before the error')\n1/0"),
+                 frame("python", "import sys, io\nsys.stdout = io.StringIO()\nprint('hidden')"),
+                 frame("python", "print('x' * 40000, end='')"),
+                 frame("python", "seen.append(1)"))
+        got = [app.receive_record() for _ in range(6)]
+        # stdout and stderr together, in the order written
+        self.assertEqual(got[0]["output"], "made pCube1\ncareful\ndone")
+        self.assertNotIn("output_dropped", got[0])
+        # the last 100 lines are kept, and the ones left out counted
+        self.assertEqual(got[1]["output"].splitlines(),
+                         ["line %d" % i for i in range(150, 250)])
+        self.assertEqual(got[1]["output_dropped"], 150)
+        self.assertEqual((got[2]["ok"], got[2]["output"]), (False, "before the error\n"))
+        # a script that replaces the streams gets them put back after its run
+        self.assertNotIn("output", got[3])
+        self.assertIs(sys.stdout, sink)
+        self.assertIn("made pCube1\n", sink.getvalue())
+        # one long line keeps its end, within the bound
+        self.assertEqual(got[4]["output"], "x" * quorin_maya.output.OUTPUT_LIMIT)
+        self.assertEqual(got[5], {"quorin": "result", "ok": True, "run": 6})
+
+    def test_the_tail_is_bounded_in_lines_and_characters(self):
+        from quorin_maya.output import OutputTail
+        cases = [
+            ("lines over the bound", 3, 100, ["a\n", "b\n", "c\n", "d\n"], "b\nc\nd\n", 1),
+            ("a line in pieces", 3, 100, ["ab", "c\nd", "e"], "abc\nde", 0),
+            ("characters over the bound", 10, 6, ["1234\n", "5678\n"], "5678\n", 1),
+            ("a partial line counts as one", 2, 100, ["a\nb\nc"], "b\nc", 1),
+            ("one line longer than the bound", 10, 4, ["abcdefgh\n"], "fgh\n", 0),
+        ]
+        for what, lines, limit, writes, text, dropped in cases:
+            tail = OutputTail(lines, limit)
+            for w in writes:
+                tail.write(w)
+            self.assertEqual((tail.text(), tail.dropped), (text, dropped), what)
+            self.assertLessEqual(len(tail.text()), limit, what)
+
+    def test_maya_runs_are_one_undo_chunk_each_and_keep_mel_output(self):
+        import maya.api.OpenMaya as om
+        runner = self.maya_runner()
+        server = self.serve(runner, allow_all=True)
+        app = self.connect(server)
+        app.hello(results=1)
+        maya.mel.prints["hello;"] = "hello from MEL\n"
+        maya.mel.prints["bad;"] = "about to fail"
+        maya.mel.results["bad;"] = RuntimeError("Cannot find procedure \"bad\".")
+        app.send(frame("python", "print('py out')"), frame("python", "print('x')\n1/0"),
+                 frame("mel", "hello;"), frame("mel", "bad;"), frame("short", "Outliner"))
+        got = [app.receive_record() for _ in range(5)]
+        self.assertEqual([(r["ok"], r.get("output")) for r in got],
+                         [(True, "py out\n"), (False, "x\n"), (True, "hello from MEL\n"),
+                          (False, "about to fail\n"), (True, None)])
+        chunks = [(c[2].get("openChunk", False), c[2].get("closeChunk", False), c[2]["on_main"])
+                  for c in maya.calls_named("undoInfo")]
+        # each python and MEL run opened one chunk and closed it, failed or not, on the main
+        # thread; opening a window is no chunk
+        self.assertEqual(chunks, [(True, False, True), (False, True, True)] * 4)
+        self.assertTrue(all(c[2]["chunkName"].startswith("Quorin script from 127.0.0.1")
+                            for c in maya.calls_named("undoInfo") if c[2].get("openChunk")))
+        self.assertEqual(om.callbacks(), 0)  # every output callback was removed
+
+
+class SceneTest(ServerCase):
+    """The scene request: the scene record, the selection-changed notice, the bounds."""
+
+    def scene_request(self):
+        return frame("quorin-scene", '{"version":1}')
+
+    def test_maya_answers_with_its_shapes_and_tells_selection_changes(self):
+        maya.cmds.nodes.update({
+            "|pCube1": ("mesh", [-1, 0, -1, 1, 2, 1]),
+            "|group1": (None, [0, 0, 0, 0, 0, 0]),
+            "|persp": ("camera", [0, 0, 0, 0, 0, 0]),
+            "|group1|pSphere1": ("mesh", [2, 2, 2, 4, 3, 5]),
+        })
+        maya.cmds.selection.append("|group1|pSphere1")
+        runner = self.maya_runner()
+        server = self.serve(runner, allow_all=True)
+        app = self.connect(server)
+        challenge, _ = app.hello(results=1)
+        self.assertEqual(challenge["scene"], 1)
+        other = self.connect(server)
+        other.hello(results=1)
+        app.send(frame("python", "x = 1"), self.scene_request())
+        self.assertEqual(app.receive_record()["run"], 1)
+        record = app.receive_record()
+        self.assertEqual(record, {"quorin": "scene", "run": 2, "more": 0, "objects": [
+            {"name": "|group1|pSphere1", "position": [3.0, 2.5, 3.5], "size": [2.0, 1.0, 3.0],
+             "selected": True},
+            {"name": "|pCube1", "position": [0.0, 1.0, 0.0], "size": [2.0, 2.0, 2.0]}]})
+        # the selection changes in Maya: the app that asked for the scene is told, once per
+        # change it can see, the other app not at all
+        self.assertEqual(len(maya.cmds.script_jobs), 1)
+        maya.cmds.select(["|pCube1"], replace=True)
+        self.assertEqual(app.receive_record(), {"quorin": "selection-changed"})
+        other.sock.settimeout(0.3)
+        with self.assertRaises(socket.timeout):
+            other.sock.recv(100)
+        # asking again answers the new selection, and the watch stays one
+        app.send(self.scene_request())
+        again = app.receive_record()
+        while again["quorin"] != "scene":
+            again = app.receive_record()
+        self.assertEqual([o.get("selected", False) for o in again["objects"]], [False, True])
+        self.assertEqual(len(maya.cmds.script_jobs), 1)
+        server.stop()
+        self.assertEqual(maya.cmds.script_jobs, {})
+
+    def test_the_standalone_fixed_scene_and_the_bounds(self):
+        path = os.path.join(self.folder, "scene.json")
+        objects = [{"name": "|box%d" % i, "position": [i, 0, 0], "size": [1, 1, 1]}
+                   for i in range(5)]
+        objects.append({"name": "|" + "n" * 2000, "position": [0, 0, 0], "size": [1, 1, 1]})
+        objects.append({"name": "|odd", "position": [float("nan"), 1e400, 2],
+                        "size": [-2, 1, 1], "selected": 1})
+        with open(path, "w") as f:
+            json.dump({"objects": objects}, f)
+        saved = quorin_maya.scene.MAX_OBJECTS
+        quorin_maya.scene.MAX_OBJECTS = 4
+        self.addCleanup(setattr, quorin_maya.scene, "MAX_OBJECTS", saved)
+        server = self.standalone()
+        app = self.connect(server)
+        app.hello(results=1)
+        app.send(self.scene_request())
+        failed = app.receive_record()
+        self.assertEqual((failed["quorin"], failed["ok"], failed["run"]), ("result", False, 1))
+        self.assertIn("there is no scene outside Maya", failed["error"])
+        quorin_maya.scene.MAX_OBJECTS = 6
+        self.runner.fixed_scene = quorin_maya.scene.load(path)
+        app.send(self.scene_request())
+        record = app.receive_record()
+        self.assertEqual([o["name"] for o in record["objects"]],
+                         ["|box0", "|box1", "|box2", "|box3", "|box4", "|odd"])
+        self.assertEqual(record["more"], 1)  # the name over 1,024 characters
+        self.assertEqual(record["objects"][-1], {"name": "|odd", "position": [0.0, 0.0, 2.0],
+                                                 "size": [2.0, 1.0, 1.0], "selected": True})
+        # a file that is no scene is said so
+        with open(path, "w") as f:
+            json.dump({"objects": [{"name": "x", "position": [1, 2]}]}, f)
+        with self.assertRaises(ValueError) as caught:
+            quorin_maya.scene.load(path)
+        self.assertIn("object 0", str(caught.exception))
+
+    def test_the_standalone_answers_a_scene_given_on_its_command_line(self):
+        path = os.path.join(self.folder, "scene.json")
+        with open(path, "w") as f:
+            json.dump({"objects": [{"name": "|a", "position": [0, 0, 0], "size": [1, 1, 1]}]},
+                      f)
+        env = dict(os.environ, PYTHONPATH=PLUGIN, QUORIN_MAYA_HOME=self.folder)
+        process = subprocess.Popen([sys.executable, "-m", "quorin_maya", "--standalone",
+                                    "--port", "0", "--allow-all", "--scene", path],
+                                   env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        self.addCleanup(process.wait)
+        self.addCleanup(process.terminate)
+        line = process.stdout.readline().decode()
+        port = int(re.search(r"listening on 127\.0\.0\.1:(\d+)", line).group(1))
+        app = App(port)
+        self.apps.append(app)
+        app.hello(results=1)
+        app.send(self.scene_request())
+        self.assertEqual(app.receive_record()["objects"][0]["name"], "|a")
+        process.stdout.close()
 
 
 class TrustTest(ServerCase):

@@ -4,6 +4,8 @@
 // flags raised during a pass, a step that fails on malformed layout, teardown).
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QColor>
 #include <QMetaObject>
 #include <QQuickItem>
@@ -39,7 +41,7 @@ inline constexpr std::array<ThemedElement, 20> kThemedElements{{
     {"refreshButton", "social"},
     {"questionButton", "question"},
     {"trophiesButton", "trophies"},
-    {"jobsButton", "search"},
+    {"jobsButton", "jobs"},
     {"recordButton", "record"},
     {"connectButton", "connect"},
     {"profileButton", "round"},
@@ -207,7 +209,7 @@ TEST_F(ScreensTest, GrayGivesBothBackgroundsAndEveryImageOfItsSet) {
 }
 
 TEST_F(ScreensTest, EveryThemeHasItsColourAndAllItsImages) {
-    const char* images[] = {"list",   "message", "social", "question", "trophies", "search",
+    const char* images[] = {"list",   "message", "social", "question", "trophies", "search", "jobs",
                             "record", "connect", "round",  "square",   "rectangle"};
     for (const Theme& t : kThemes) {
         const QString theme = QString::fromLatin1(t.name.data(), qsizetype(t.name.size()));
@@ -323,6 +325,45 @@ TEST_F(ScreensTest, SignUpButtonWorksOnlyWhileTheTermsAreAccepted) {
     EXPECT_FALSE(app.item("signUpButton")->isEnabled());
     tap("TermsButton");
     EXPECT_EQ(app.browser.opened, std::vector<std::string>{AppConfig().termsUrl});
+}
+
+// In the smallest window the sign-in card begins below the app's name and tagline, and the
+// whole form is in sight, the link to sign up included.
+TEST_F(ScreensTest, TheSignInCardLeavesTheTitleInSightInTheSmallestWindow) {
+    QQuickWindow* w = app.window();
+    ASSERT_LE(w->minimumWidth(), 340);
+    w->resize(w->minimumWidth(), w->minimumHeight());
+    app.settle(100);
+    auto bottom = [this](const char* name) {
+        QQuickItem* i = app.item(QString::fromLatin1(name));
+        return i->mapToScene(QPointF(0, i->height())).y();
+    };
+    constexpr double kCardCurve = 18;  // the card's rounded top reaches this far into the band
+    EXPECT_LT(bottom("SignInTagline"), bottom("SignInBand") - kCardCurve);
+    for (const char* name : {"SignInButton", "GotoSignUpButton", "ForgotPasswordButton"}) {
+        QQuickItem* i = app.item(QString::fromLatin1(name));
+        const QRectF r = i->mapRectToScene(QRectF(0, 0, i->width(), i->height()));
+        EXPECT_LE(r.bottom(), w->height()) << name;
+        EXPECT_LE(r.right(), w->width() - 8) << name;
+    }
+}
+
+// Each quick button shows a drawing of the Maya window it opens (every one is in the
+// resources and loads), under its name.
+TEST_F(ScreensTest, EveryQuickButtonShowsTheDrawingOfItsWindow) {
+    std::vector<QQuickItem*> icons;
+    std::function<void(QQuickItem*)> visit = [&](QQuickItem* at) {
+        for (QQuickItem* c : at->childItems()) {
+            if (c->objectName() == QLatin1String("QuickButtonIcon")) icons.push_back(c);
+            visit(c);
+        }
+    };
+    visit(app.item(QStringLiteral("canvas")));
+    ASSERT_EQ(icons.size(), 9u);
+    for (QQuickItem* i : icons) {
+        ASSERT_TRUE(app.waitFor([i] { return i->property("status").toInt() != 2; }));  // Loading
+        EXPECT_EQ(i->property("status").toInt(), 1) << i->property("source").toString().toStdString();
+    }
 }
 
 TEST_F(ScreensTest, FirstChangeOfRememberMeIsNotStored) {

@@ -84,6 +84,20 @@ TEST_F(VoiceScreenTest, ATypedPhraseRunsOneScriptPerCategoryTheArtistsFirst) {
     ASSERT_TRUE(app->waitFor([&] { return text() == "Say something :-)"; }, 3000))
         << text().toStdString();
     EXPECT_FALSE(item("resultImage")->isVisible());
+    // What was heard, what it matched and the run's result stay on the screen.
+    QQuickItem* canvas = item("RecordingCanvas");
+    auto said = [&](const char* name) {
+        return child(canvas, name)->property("text").toString().toStdString();
+    };
+    EXPECT_EQ(said("voiceHeardText"), "Heard: \u201cpaint skin\u201d");
+    EXPECT_EQ(said("voiceMatchedText"), "Runs: PaintSkinTool in Rigging, PaintSkinWeights in Basics");
+    ASSERT_TRUE(app->waitFor([&] { return said("voiceResultText") != "Result: waiting for Maya…"; }))
+        << said("voiceResultText");
+    EXPECT_EQ(said("voiceResultText"), "Result: " + app->app()->maya()->notice().toStdString());
+    // The screen wears the app's theme.
+    app->settings->updateColor("Blue");
+    EXPECT_EQ(child(canvas, "voiceBackground")->property("color").value<QColor>(),
+              app->settings->background());
 }
 
 TEST_F(VoiceScreenTest, NoMatchSaysSoThenThePromptReturns) {
@@ -121,6 +135,8 @@ protected:
         QQuickItem* canvas = app->controller->screenSystem().create(
             QStringLiteral("VoiceScreen"), item("MainCanvas"),
             {{"voice", QVariant::fromValue(app->app()->voice())},
+             {"maya", QVariant::fromValue(app->app()->maya())},
+             {"settings", QVariant::fromValue(app->settings)},
              {"recognizer", QVariant::fromValue(static_cast<SpeechRecognizer*>(recognizer))}});
         ASSERT_NE(canvas, nullptr);
         recognizer->setParent(canvas);

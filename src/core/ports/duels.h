@@ -1,6 +1,7 @@
 #pragma once
-// Duels between players, provided by the game feature once it is built; until then the empty
-// port NoDuels, for which a profile shows no duel button. Interface thread only.
+// Duels between players, provided by the game feature where the backend scores duels;
+// otherwise the empty port NoDuels, for which a profile shows no duel button. Interface
+// thread only.
 
 #include <QString>
 

@@ -10,6 +10,7 @@
 #include "src/core/ports/profiles.h"
 #include "src/core/ports/runcounts.h"
 #include "src/core/ports/scriptruns.h"
+#include "src/core/ports/sounds.h"
 
 namespace quorin::ports {
 
@@ -23,6 +24,7 @@ struct Ports {
     AccountSession* account = nullptr;
     Duels* duels = nullptr;
     CommunityTabs* tabs = nullptr;
+    Sounds* sounds = nullptr;
 };
 
 }  // namespace quorin::ports

@@ -24,7 +24,7 @@ ModalCard {
 
     Text {
         textFormat: Text.PlainText
-        text: "Change password"
+        text: qsTr("Change password")
         font.family: Style.fontFamily
         font.pixelSize: Style.fontTitle
         font.bold: true
@@ -35,7 +35,7 @@ ModalCard {
         objectName: "ipfCurrentPassword"
         width: parent.width
         accent: root.settings.accent
-        placeholderText: "Current password"
+        placeholderText: qsTr("Current password")
         echoMode: TextInput.Password
         onTextChanged: root.accounts.currentPassword = text
     }
@@ -44,7 +44,7 @@ ModalCard {
         objectName: "ipfNewPassword"
         width: parent.width
         accent: root.settings.accent
-        placeholderText: "New password"
+        placeholderText: qsTr("New password")
         echoMode: TextInput.Password
         onTextChanged: root.accounts.newPassword = text
     }
@@ -53,7 +53,7 @@ ModalCard {
         objectName: "ipfConfirmPassword"
         width: parent.width
         accent: root.settings.accent
-        placeholderText: "Repeat the new password"
+        placeholderText: qsTr("Repeat the new password")
         echoMode: TextInput.Password
         onTextChanged: root.accounts.confirmPassword = text
     }
@@ -76,14 +76,14 @@ ModalCard {
             objectName: "CancelChangePasswordButton"
             Layout.fillWidth: true
             accent: "#8d8f93"
-            text: "Cancel"
+            text: qsTr("Cancel")
             onClicked: root.accounts.cancelChangePassword()
         }
         AppButton {
             objectName: "SetPasswordButton"
             Layout.fillWidth: true
             accent: root.settings.accent
-            text: "Change"
+            text: qsTr("Change")
             onClicked: root.accounts.changePassword()
         }
     }

@@ -18,10 +18,22 @@ Rectangle {
 
     MouseArea { anchors.fill: parent }  // the main screen below stays untouched
 
+    // The password of the account that signed out goes, and its address unless it is to be
+    // remembered.
+    Connections {
+        target: root.accounts
+        function onSignedOut() {
+            signInPassword.text = ""
+            if (!root.accounts.rememberMe) signInEmail.text = ""
+        }
+    }
+
     Rectangle {
         id: band
+        objectName: "SignInBand"
         width: parent.width
-        height: parent.height * 0.34
+        // Always ends below the app's name and tagline, which the card must not cover.
+        height: column.y + tagline.y + tagline.height + 30
         color: root.settings.background
         Rectangle {
             anchors.bottom: parent.bottom
@@ -34,6 +46,7 @@ Rectangle {
     }
 
     ColumnLayout {
+        id: column
         anchors.fill: parent
         anchors.leftMargin: Style.margin + 8
         anchors.rightMargin: Style.margin + 8
@@ -42,12 +55,14 @@ Rectangle {
         spacing: Style.spacing
 
         Logo {
+            // A short window keeps its room for the form.
+            visible: root.height >= 640
             accent: root.settings.accent
             Layout.alignment: Qt.AlignHCenter
         }
         Text {
             textFormat: Text.PlainText
-            text: "Quorin"
+            text: qsTr("Quorin")
             Layout.alignment: Qt.AlignHCenter
             font.family: Style.fontFamily
             font.pixelSize: Style.fontHeadline + 4
@@ -55,56 +70,62 @@ Rectangle {
             color: Style.ink
         }
         Text {
+            id: tagline
+            objectName: "SignInTagline"
             textFormat: Text.PlainText
-            text: "Your Maya scripts, one tap away"
+            text: qsTr("Your Maya scripts, one tap away")
             Layout.alignment: Qt.AlignHCenter
             font.family: Style.fontFamily
             font.pixelSize: Style.fontBody
             color: Style.inkSoft
         }
-        Item { Layout.preferredHeight: 36 }
+        Item { Layout.fillHeight: true; Layout.maximumHeight: 36 }
 
         Text {
             textFormat: Text.PlainText
-            text: "Sign in"
+            text: qsTr("Sign in")
             font.family: Style.fontFamily
             font.pixelSize: Style.fontTitle
             font.bold: true
             color: Style.ink
         }
         AppField {
+            id: signInEmail
             objectName: "txtSignInEmail"
             Layout.fillWidth: true
             accent: root.settings.accent
-            placeholderText: "E-mail"
+            placeholderText: qsTr("E-mail")
             inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
             onTextChanged: root.accounts.signInEmail = text
         }
         AppField {
+            id: signInPassword
             objectName: "ipfSignInPwd"
             Layout.fillWidth: true
             accent: root.settings.accent
-            placeholderText: "Password"
+            placeholderText: qsTr("Password")
             echoMode: TextInput.Password
             onTextChanged: root.accounts.signInPassword = text
             onAccepted: root.accounts.signIn()
         }
-        RowLayout {
+        // The link goes below the toggle when the two do not fit on one line.
+        Flow {
             Layout.fillWidth: true
+            Layout.preferredWidth: 0  // the column's width, whatever the row would take
+            spacing: Style.spacing
             AppToggle {
                 objectName: "toggleRememberMe"
                 accent: root.settings.accent
-                text: "Remember me"
+                text: qsTr("Remember me")
                 checked: root.accounts.rememberMe
                 onCheckedChanged: root.accounts.rememberMe = checked
                 onToggled: root.accounts.toggleRememberMe()
             }
-            Item { Layout.fillWidth: true }
             AppButton {
                 objectName: "ForgotPasswordButton"
                 link: true
                 accent: root.settings.accent
-                text: "Forgot password?"
+                text: qsTr("Forgot password?")
                 onClicked: root.accounts.openResetPassword()
             }
         }
@@ -113,7 +134,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.topMargin: 4
             accent: root.settings.accent
-            text: "Sign in"
+            text: qsTr("Sign in")
             onClicked: root.accounts.signIn()
         }
         Item { Layout.fillHeight: true }
@@ -122,7 +143,7 @@ Rectangle {
             spacing: 2
             Text {
                 textFormat: Text.PlainText
-                text: "New to Quorin?"
+                text: qsTr("New to Quorin?")
                 font.family: Style.fontFamily
                 font.pixelSize: Style.fontSmall + 1
                 color: Style.inkSoft
@@ -131,7 +152,7 @@ Rectangle {
                 objectName: "GotoSignUpButton"
                 link: true
                 accent: root.settings.accent
-                text: "Create an account"
+                text: qsTr("Create an account")
                 onClicked: root.accounts.gotoSignUp()
             }
         }

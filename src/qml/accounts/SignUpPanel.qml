@@ -19,6 +19,15 @@ Rectangle {
 
     MouseArea { anchors.fill: parent }
 
+    // Nothing of the account that signed out (or was deleted) stays in the form.
+    Connections {
+        target: root.accounts
+        function onSignedOut() {
+            for (const field of [signUpEmail, signUpUsername, signUpPassword]) field.text = ""
+            terms.checked = false
+        }
+    }
+
     Rectangle {
         width: parent.width
         height: 150
@@ -42,6 +51,7 @@ Rectangle {
         spacing: Style.spacing
 
         RowLayout {
+            Layout.fillWidth: true
             spacing: Style.spacing
             Logo {
                 accent: root.settings.accent
@@ -49,17 +59,24 @@ Rectangle {
                 implicitHeight: 56
             }
             Column {
+                // The rest of the row, however long the texts are: they wrap.
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
                 Text {
+                    width: parent.width
+                    wrapMode: Text.WordWrap
                     textFormat: Text.PlainText
-                    text: "Create your account"
+                    text: qsTr("Create your account")
                     font.family: Style.fontFamily
                     font.pixelSize: Style.fontTitle
                     font.bold: true
                     color: Style.ink
                 }
                 Text {
+                    width: parent.width
+                    wrapMode: Text.WordWrap
                     textFormat: Text.PlainText
-                    text: "Keep your library in sync everywhere"
+                    text: qsTr("Keep your library in sync everywhere")
                     font.family: Style.fontFamily
                     font.pixelSize: Style.fontSmall + 1
                     color: Style.ink
@@ -70,35 +87,41 @@ Rectangle {
         Item { Layout.preferredHeight: 44 }
 
         AppField {
+            id: signUpEmail
             objectName: "txtSignUpEmail"
             Layout.fillWidth: true
             accent: root.settings.accent
-            placeholderText: "E-mail"
+            placeholderText: qsTr("E-mail")
             inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
             onTextChanged: root.accounts.signUpEmail = text
         }
         AppField {
+            id: signUpUsername
             objectName: "txtSignUpUsername"
             Layout.fillWidth: true
             accent: root.settings.accent
-            placeholderText: "User name"
+            placeholderText: qsTr("User name")
             onTextChanged: root.accounts.signUpUsername = text
         }
         AppField {
+            id: signUpPassword
             objectName: "ipfSignUpPwd"
             Layout.fillWidth: true
             accent: root.settings.accent
-            placeholderText: "Password (at least 6 characters)"
+            placeholderText: qsTr("Password (at least 6 characters)")
             echoMode: TextInput.Password
             onTextChanged: root.accounts.signUpPassword = text
         }
-        RowLayout {
+        // The link goes below the toggle when the two do not fit on one line.
+        Flow {
             Layout.fillWidth: true
+            Layout.preferredWidth: 0  // the column's width, whatever the row would take
             spacing: 4
             AppToggle {
+                id: terms
                 objectName: "terms"
                 accent: root.settings.accent
-                text: "I accept the"
+                text: qsTr("I accept the")
                 onCheckedChanged: root.accounts.termsChecked = checked
                 onToggled: root.accounts.agreeTerms()
             }
@@ -106,17 +129,16 @@ Rectangle {
                 objectName: "TermsButton"
                 link: true
                 accent: root.settings.accent
-                text: "terms and conditions"
+                text: qsTr("terms and conditions")
                 onClicked: root.tutorials.openTermsAndConditions()
             }
-            Item { Layout.fillWidth: true }
         }
         AppButton {
             objectName: "signUpButton"
             Layout.fillWidth: true
             Layout.topMargin: 4
             accent: root.settings.accent
-            text: "Create account"
+            text: qsTr("Create account")
             enabled: root.accounts.termsAccepted
             onClicked: root.accounts.signUp()
         }
@@ -126,7 +148,7 @@ Rectangle {
             spacing: 2
             Text {
                 textFormat: Text.PlainText
-                text: "Already have an account?"
+                text: qsTr("Already have an account?")
                 font.family: Style.fontFamily
                 font.pixelSize: Style.fontSmall + 1
                 color: Style.inkSoft
@@ -135,7 +157,7 @@ Rectangle {
                 objectName: "GotoSignInButton"
                 link: true
                 accent: root.settings.accent
-                text: "Sign in"
+                text: qsTr("Sign in")
                 onClicked: root.accounts.gotoSignIn()
             }
         }

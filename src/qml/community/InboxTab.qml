@@ -25,7 +25,7 @@ Column {
         textFormat: Text.PlainText
         width: root.width
         visible: rows.count === 0
-        text: "Your inbox is empty. News from the Quorin team and new tools for your library will arrive here."
+        text: qsTr("Your inbox is empty. News from the Quorin team and new tools for your library will arrive here.")
         wrapMode: Text.WordWrap
         font.family: Style.fontFamily
         font.pixelSize: Style.fontBody

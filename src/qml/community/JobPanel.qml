@@ -59,7 +59,7 @@ ModalCard {
             objectName: "NewJobCloseButton"
             Layout.fillWidth: true
             accent: "#8d8f93"
-            text: "Close"
+            text: qsTr("Close")
             Accessible.name: text
             onClicked: root.board.closePosting()
         }
@@ -67,7 +67,7 @@ ModalCard {
             objectName: "NewJobApplyButton"
             Layout.fillWidth: true
             accent: root.settings.accent
-            text: "Apply"
+            text: qsTr("Apply")
             Accessible.name: text
             onClicked: root.board.apply()
         }

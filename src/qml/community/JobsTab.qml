@@ -30,7 +30,7 @@ Column {
         width: parent.width
         visible: !root.board.formOpen
         accent: root.settings.accent
-        text: "Post a job"
+        text: qsTr("Post a job")
         Accessible.name: text
         onClicked: root.board.formOpen = true
     }
@@ -43,18 +43,18 @@ Column {
         visible: root.board.formOpen
         Text {
             textFormat: Text.PlainText
-            text: "Post a job"
+            text: qsTr("Post a job")
             font.family: Style.fontFamily
             font.pixelSize: Style.fontBody + 2
             font.bold: true
             color: Style.ink
         }
-        FormField { objectName: "jobTitle"; key: "title"; placeholderText: "Job title" }
-        FormField { objectName: "jobCompany"; key: "company"; placeholderText: "Company" }
-        FormField { objectName: "jobLocation"; key: "location"; placeholderText: "Location (optional)" }
-        FormField { objectName: "jobRate"; key: "rate"; placeholderText: "Rate, e.g. 400 a day (optional)" }
-        FormField { objectName: "jobWebsite"; key: "website"; placeholderText: "Web address to apply at" }
-        FormField { objectName: "jobContent"; key: "content"; placeholderText: "Description (optional)" }
+        FormField { objectName: "jobTitle"; key: "title"; placeholderText: qsTr("Job title") }
+        FormField { objectName: "jobCompany"; key: "company"; placeholderText: qsTr("Company") }
+        FormField { objectName: "jobLocation"; key: "location"; placeholderText: qsTr("Location (optional)") }
+        FormField { objectName: "jobRate"; key: "rate"; placeholderText: qsTr("Rate, e.g. 400 a day (optional)") }
+        FormField { objectName: "jobWebsite"; key: "website"; placeholderText: qsTr("Web address to apply at") }
+        FormField { objectName: "jobContent"; key: "content"; placeholderText: qsTr("Description (optional)") }
         Text {
             objectName: "JobFormErrorText"
             width: parent.width
@@ -73,7 +73,7 @@ Column {
                 objectName: "CancelJobButton"
                 Layout.fillWidth: true
                 accent: "#8d8f93"
-                text: "Cancel"
+                text: qsTr("Cancel")
                 Accessible.name: text
                 onClicked: root.board.formOpen = false
             }
@@ -81,7 +81,7 @@ Column {
                 objectName: "SendJobButton"
                 Layout.fillWidth: true
                 accent: root.settings.accent
-                text: "Post"
+                text: qsTr("Post")
                 Accessible.name: text
                 onClicked: root.board.post()
             }
@@ -103,7 +103,7 @@ Column {
         textFormat: Text.PlainText
         width: parent.width
         visible: rows.count === 0
-        text: "No job has been posted yet. Have work for a Maya artist? Post the first one."
+        text: qsTr("No job has been posted yet. Have work for a Maya artist? Post the first one.")
         wrapMode: Text.WordWrap
         font.family: Style.fontFamily
         font.pixelSize: Style.fontBody

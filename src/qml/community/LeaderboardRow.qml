@@ -86,6 +86,30 @@ AbstractButton {
                     item.appearance = Qt.binding(() => root.avatar)
                 }
             }
+            // The place of an avatar row, on the avatar's corner.
+            Rectangle {
+                objectName: "RankBadge"
+                visible: root.avatarRow
+                anchors.left: parent.left
+                anchors.top: parent.top
+                anchors.leftMargin: -6
+                width: 22
+                height: 22
+                radius: 11
+                color: root.rank <= 3 ? root.accent : "#ecebe5"
+                border.color: "#ffffff"
+                border.width: 2
+                Text {
+                    anchors.centerIn: parent
+                    text: root.rank
+                    textFormat: Text.PlainText
+                    font.family: Style.fontFamily
+                    font.pixelSize: Style.fontSmall
+                    font.bold: true
+                    color: Style.ink
+                }
+                Accessible.name: qsTr("Place %1").arg(root.rank)
+            }
             Rectangle {
                 visible: root.ranked && !root.avatarRow
                 anchors.centerIn: parent
@@ -123,15 +147,15 @@ AbstractButton {
                 objectName: "YouMark"
                 textFormat: Text.PlainText
                 visible: root.me
-                text: "You"
+                text: qsTr("You")
                 font.family: Style.fontFamily
                 font.pixelSize: Style.fontSmall
                 font.bold: true
                 color: Qt.darker(root.accent, 1.6)
             }
         }
-        Counter { name: "ScoreText"; label: "score"; value: root.score }
-        Counter { name: "ClicksText"; label: "likes"; value: root.likes }
-        Counter { name: "ScriptsText"; label: "scripts"; value: root.scripts }
+        Counter { name: "ScoreText"; label: qsTr("score"); value: root.score }
+        Counter { name: "ClicksText"; label: qsTr("likes"); value: root.likes }
+        Counter { name: "ScriptsText"; label: qsTr("scripts"); value: root.scripts }
     }
 }

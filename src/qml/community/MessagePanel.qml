@@ -4,9 +4,9 @@ import Quorin
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 
-// The open-message panel: the inbox's open message with its subject, sender, date, the body,
-// the featured line "MessageFeaturedText" with its button "MessageFeaturedButton" (label: its
-// child "Text"; hidden when the message features nothing), delete and close. Every text here
+// The open-message panel: the inbox's open message with its subject, sender, date, the
+// featured line "MessageFeaturedText" with its button "MessageFeaturedButton" (label: its
+// child "Text"; hidden when the message features nothing) above the body, delete and close. Every text here
 // comes from a message and is shown as plain text, never as markup.
 ModalCard {
     id: root
@@ -32,7 +32,18 @@ ModalCard {
     RowLayout {
         width: parent.width
         spacing: 8
+        // Who wrote it, in words.
         Text {
+            objectName: "MessageFromLabel"
+            visible: sender.text !== ""
+            text: qsTr("From")
+            textFormat: Text.PlainText
+            font.family: Style.fontFamily
+            font.pixelSize: Style.fontSmall
+            color: Style.inkSoft
+        }
+        Text {
+            id: sender
             objectName: "MessageSender"
             text: root.inbox.message.sender ?? ""
             Layout.fillWidth: true
@@ -52,27 +63,7 @@ ModalCard {
             color: Style.inkSoft
         }
     }
-    Rectangle { width: parent.width; height: 1; color: Style.surfaceLine }
-    Flickable {
-        id: body
-        width: parent.width
-        height: Math.min(content.implicitHeight, 320)
-        contentHeight: content.implicitHeight
-        clip: true
-        ScrollBar.vertical: ScrollBar {}
-        Text {
-            id: content
-            objectName: "MessageContent"
-            text: root.inbox.message.content ?? ""
-            width: body.width
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            lineHeight: 1.2
-            font.family: Style.fontFamily
-            font.pixelSize: Style.fontBody
-            color: Style.ink
-        }
-    }
+    // The featured line comes before the body, which may speak of "the button above".
     RowLayout {
         width: parent.width
         spacing: Style.spacing
@@ -115,6 +106,27 @@ ModalCard {
             }
         }
     }
+    Rectangle { width: parent.width; height: 1; color: Style.surfaceLine }
+    Flickable {
+        id: body
+        width: parent.width
+        height: Math.min(content.implicitHeight, 320)
+        contentHeight: content.implicitHeight
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+        Text {
+            id: content
+            objectName: "MessageContent"
+            text: root.inbox.message.content ?? ""
+            width: body.width
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            lineHeight: 1.2
+            font.family: Style.fontFamily
+            font.pixelSize: Style.fontBody
+            color: Style.ink
+        }
+    }
     RowLayout {
         width: parent.width
         spacing: Style.spacing
@@ -122,7 +134,7 @@ ModalCard {
             objectName: "MessageDeleteButton"
             Layout.fillWidth: true
             accent: Style.danger
-            text: "Delete"
+            text: qsTr("Delete")
             Accessible.name: text
             onClicked: root.inbox.deleteOpen()
         }
@@ -130,7 +142,7 @@ ModalCard {
             objectName: "MessageCloseButton"
             Layout.fillWidth: true
             accent: "#8d8f93"
-            text: "Close"
+            text: qsTr("Close")
             Accessible.name: text
             onClicked: root.inbox.closeMessage()
         }

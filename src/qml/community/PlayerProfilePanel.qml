@@ -82,9 +82,9 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             link: true
             accent: "#3a3d42"
-            text: "‹  Back"
+            text: qsTr("‹  Back")
             font.pixelSize: Style.fontBody + 2
-            Accessible.name: "Back"
+            Accessible.name: qsTr("Back")
             onClicked: root.players.closeProfile()
         }
         Text {
@@ -156,7 +156,7 @@ Rectangle {
                                 accent: "#3a3d42"
                                 implicitWidth: 44
                                 text: "◀"
-                                Accessible.name: "Turn left"
+                                Accessible.name: qsTr("Turn left")
                                 onClicked: root.avatars.turnProfileLeft()
                             }
                             AppButton {
@@ -165,7 +165,7 @@ Rectangle {
                                 accent: "#3a3d42"
                                 implicitWidth: 44
                                 text: "▶"
-                                Accessible.name: "Turn right"
+                                Accessible.name: qsTr("Turn right")
                                 onClicked: root.avatars.turnProfileRight()
                             }
                         }
@@ -190,7 +190,7 @@ Rectangle {
                         Label {
                             objectName: "PlayerLikesText"
                             textFormat: Text.PlainText
-                            text: (root.profile.likes ?? "") + " Likes"
+                            text: (root.profile.likes ?? "") + qsTr(" Likes")
                             width: parent.width
                             color: Qt.darker(root.settings.accent, 1.6)
                             font.bold: true
@@ -199,7 +199,7 @@ Rectangle {
                             spacing: 6
                             Text {
                                 textFormat: Text.PlainText
-                                text: "id"
+                                text: qsTr("id")
                                 font.family: Style.fontFamily
                                 font.pixelSize: Style.fontSmall
                                 color: Style.inkSoft
@@ -227,7 +227,7 @@ Rectangle {
                         visible: !root.players.following
                         enabled: !root.players.following && !root.players.ownProfile
                         accent: root.settings.accent
-                        text: "Follow"
+                        text: qsTr("Follow")
                         Accessible.name: text
                         onClicked: root.players.follow()
                     }
@@ -236,7 +236,7 @@ Rectangle {
                         Layout.fillWidth: true
                         visible: root.players.following
                         accent: "#8d8f93"
-                        text: "Unfollow"
+                        text: qsTr("Unfollow")
                         Accessible.name: text
                         onClicked: root.players.unfollow()
                     }
@@ -248,7 +248,7 @@ Rectangle {
                         enabled: !root.players.ownProfile && !root.players.liked
                         accent: "#d35d6e"
                         text: "♥"
-                        Accessible.name: "Like"
+                        Accessible.name: qsTr("Like")
                         onClicked: root.players.like()
                         font.pixelSize: Style.fontTitle
                     }
@@ -258,7 +258,7 @@ Rectangle {
                         visible: root.players.duelsAvailable
                         enabled: !root.players.ownProfile
                         accent: "#3a3d42"
-                        text: "Duel"
+                        text: qsTr("Duel")
                         Accessible.name: text
                         onClicked: root.players.duel()
                     }
@@ -276,11 +276,11 @@ Rectangle {
                         anchors.margins: 12
                         columns: 3
                         rowSpacing: 10
-                        Stat { name: "PlayerProfileScoreText"; field: "score"; label: "score" }
-                        Stat { name: "PlayerProfileFollowersText"; field: "followers"; label: "followers" }
-                        Stat { name: "PlayerProfileScriptsText"; field: "scripts"; label: "scripts" }
-                        Stat { name: "PlayerProfileWinsValue"; field: "wins"; label: "wins" }
-                        Stat { name: "PlayerProfileLossesValue"; field: "loses"; label: "losses" }
+                        Stat { name: "PlayerProfileScoreText"; field: "score"; label: qsTr("score") }
+                        Stat { name: "PlayerProfileFollowersText"; field: "followers"; label: qsTr("followers") }
+                        Stat { name: "PlayerProfileScriptsText"; field: "scripts"; label: qsTr("scripts") }
+                        Stat { name: "PlayerProfileWinsValue"; field: "wins"; label: qsTr("wins") }
+                        Stat { name: "PlayerProfileLossesValue"; field: "loses"; label: qsTr("losses") }
                     }
                 }
 
@@ -295,15 +295,15 @@ Rectangle {
                 Flow {
                     width: parent.width
                     spacing: 4
-                    LinkButton { objectName: "PlayerProfileFacebookButton"; field: "facebook"; text: "Facebook" }
-                    LinkButton { objectName: "PlayerProfileTwitterButton"; field: "twitter"; text: "Twitter" }
-                    LinkButton { objectName: "PlayerProfileLinkedinButton"; field: "linkedin"; text: "LinkedIn" }
-                    LinkButton { objectName: "PlayerProfileYoutubeButton"; field: "youtube"; text: "YouTube" }
-                    LinkButton { objectName: "PlayerProfileVimeoButton"; field: "vimeo"; text: "Vimeo" }
+                    LinkButton { objectName: "PlayerProfileFacebookButton"; field: "facebook"; text: qsTr("Facebook") }
+                    LinkButton { objectName: "PlayerProfileTwitterButton"; field: "twitter"; text: qsTr("Twitter") }
+                    LinkButton { objectName: "PlayerProfileLinkedinButton"; field: "linkedin"; text: qsTr("LinkedIn") }
+                    LinkButton { objectName: "PlayerProfileYoutubeButton"; field: "youtube"; text: qsTr("YouTube") }
+                    LinkButton { objectName: "PlayerProfileVimeoButton"; field: "vimeo"; text: qsTr("Vimeo") }
                     LinkButton {
                         objectName: "PlayerProfileDemoReelButton"
                         field: "video"
-                        text: "Demo reel"
+                        text: qsTr("Demo reel")
                         onClicked: root.players.openDemoReel()
                     }
                 }
@@ -311,7 +311,7 @@ Rectangle {
 
             Text {
                 textFormat: Text.PlainText
-                text: "Public scripts"
+                text: qsTr("Public scripts")
                 topPadding: 8
                 font.family: Style.fontFamily
                 font.pixelSize: Style.fontSmall
@@ -324,7 +324,7 @@ Rectangle {
                 textFormat: Text.PlainText
                 width: parent.width
                 visible: scriptList.count === 0
-                text: "This player shares no public script yet."
+                text: qsTr("This player shares no public script yet.")
                 wrapMode: Text.WordWrap
                 font.family: Style.fontFamily
                 font.pixelSize: Style.fontBody

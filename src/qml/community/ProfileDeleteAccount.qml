@@ -24,7 +24,7 @@ Column {
         visible: !panel.visible
         link: true
         accent: Style.danger
-        text: "Delete my account"
+        text: qsTr("Delete my account")
         Accessible.name: text
         onClicked: {
             password.text = ""
@@ -54,7 +54,7 @@ Column {
             Text {
                 textFormat: Text.PlainText
                 width: parent.width
-                text: "Deleting your account removes your profile, your scripts, your avatar and your inbox for good, and takes you off the leaderboard. Type your password to confirm."
+                text: qsTr("Deleting your account removes your profile, your scripts, your avatar and your inbox for good, and takes you off the leaderboard. Type your password to confirm.")
                 wrapMode: Text.WordWrap
                 font.family: Style.fontFamily
                 font.pixelSize: Style.fontBody
@@ -66,14 +66,14 @@ Column {
                 width: parent.width
                 accent: Style.danger
                 echoMode: TextInput.Password
-                placeholderText: "Password"
+                placeholderText: qsTr("Password")
                 Accessible.name: placeholderText
             }
             AppButton {
                 objectName: "ProfileDeleteConfirmButton"
                 width: parent.width
                 accent: Style.danger
-                text: "Delete my account"
+                text: qsTr("Delete my account")
                 enabled: password.text !== ""
                 Accessible.name: text
                 onClicked: root.players.deleteAccount(password.text)
@@ -83,7 +83,7 @@ Column {
                 width: parent.width
                 link: true
                 accent: "#3a3d42"
-                text: "Cancel"
+                text: qsTr("Cancel")
                 Accessible.name: text
                 onClicked: panel.visible = false
             }

@@ -4,7 +4,8 @@ import Quorin
 
 // The social tab's content: the players the signed-in player follows in the view
 // "WarriorScrollView" (the board's followed players), a hint how to find a player while
-// there is none, and the search box that opens a player's profile by id.
+// there is none, and the search box that finds players by the beginning of their name (and
+// opens a profile by its id).
 Column {
     id: root
     required property PlayersBoard players
@@ -18,7 +19,7 @@ Column {
         textFormat: Text.PlainText
         width: parent.width
         visible: list.count === 0
-        text: "You don't follow anyone yet. Open a player from the leaderboard (the Top tab), or type a player's id below, and tap Follow on their profile."
+        text: qsTr("You don't follow anyone yet. Open a player from the leaderboard, or find one by name below, and tap Follow on their profile.")
         wrapMode: Text.WordWrap
         font.family: Style.fontFamily
         font.pixelSize: Style.fontBody
@@ -39,8 +40,8 @@ Column {
         }
     }
     Text {
+        text: qsTr("Find a player")
         textFormat: Text.PlainText
-        text: "Find a player"
         topPadding: 8
         font.family: Style.fontFamily
         font.pixelSize: Style.fontSmall
@@ -52,7 +53,7 @@ Column {
         objectName: "PlayerProfileSearchText"
         width: parent.width
         accent: root.settings.accent
-        placeholderText: "Player id, as their profile shows it"
+        placeholderText: qsTr("Name, or the id their profile shows")
         Accessible.name: placeholderText
         text: root.players.searchText
         onTextChanged: if (root.players.searchText !== text) root.players.searchText = text
@@ -62,8 +63,34 @@ Column {
         objectName: "PlayerProfileSearchButton"
         width: parent.width
         accent: root.settings.accent
-        text: "Open profile"
+        text: qsTr("Find")
         Accessible.name: text
         onClicked: root.players.search()
+    }
+    // What the search found: a word, then the players (a tap opens the profile).
+    Text {
+        objectName: "PlayersFoundText"
+        width: parent.width
+        visible: text !== ""
+        text: root.players.foundText
+        textFormat: Text.PlainText
+        wrapMode: Text.WordWrap
+        font.family: Style.fontFamily
+        font.pixelSize: Style.fontBody
+        color: Style.inkSoft
+    }
+    ListView {
+        objectName: "PlayersFoundView"
+        width: parent.width
+        height: contentHeight
+        interactive: false
+        spacing: 8
+        model: root.players.found
+        delegate: LeaderboardRow {
+            objectName: "FoundPlayerRow"
+            players: root.players
+            accent: root.settings.accent
+            ranked: false
+        }
     }
 }

@@ -22,8 +22,8 @@ Column {
         width: parent.width
         visible: board.count <= 1
         text: board.count === 0
-              ? "Nobody is on the leaderboard yet. Running scripts, saving them and sharing public scripts earn points."
-              : "Only one player is on the leaderboard so far. When other artists run, save and share scripts, they appear here too."
+              ? qsTr("Nobody is on the leaderboard yet. Running scripts, saving them and sharing public scripts earn points.")
+              : qsTr("Only one player is on the leaderboard so far. When other artists run, save and share scripts, they appear here too.")
         wrapMode: Text.WordWrap
         font.family: Style.fontFamily
         font.pixelSize: Style.fontBody

@@ -3,10 +3,9 @@ import QtQuick
 import Quorin
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import QtQuick.Dialogs
 
 // The script library's panels over the main screen: the library menu (new category, delete
-// category, new script, import a file, restore the default scripts), the file dialog and the
+// category, new script, import files, restore the default scripts), the import panel and the
 // drop target for script files, the add- and delete-category panels, the script menu with its
 // close cover, the delete and move confirmations, the script details and the backdrop of the
 // demo-reel player. Which panel is open, and what it is about, are the library's properties.
@@ -71,16 +70,8 @@ Item {
         background: Rectangle { color: entry.down ? "#ecebe5" : "transparent"; radius: 8 }
     }
 
-    // ---- Script files: the platform's file dialog, and files dropped onto the window
-    FileDialog {
-        id: importDialog
-        objectName: "ImportFileDialog"
-        title: "Import a script"
-        // The panels are made before they join the window; the dialog needs it to open.
-        parentWindow: root.Window.window
-        nameFilters: ["Maya scripts (*.py *.mel)", "All files (*)"]
-        onAccepted: root.library.importScriptFile(selectedFile)
-    }
+    // ---- Script files: the import panel (at the end, over the others), and files dropped
+    // onto the window
     DropArea {
         id: drop
         objectName: "ScriptDropArea"
@@ -89,7 +80,7 @@ Item {
         onDropped: (event) => {
             if (event.hasUrls && event.urls.length > 0) {
                 event.accept(Qt.CopyAction)
-                root.library.importScriptFile(event.urls[0])
+                root.library.importScriptFiles(event.urls)
             }
         }
         Rectangle {
@@ -103,7 +94,10 @@ Item {
             Text {
                 textFormat: Text.PlainText
                 anchors.centerIn: parent
-                text: "Drop a .py or .mel file to add it"
+                text: qsTr("Drop .py or .mel files, or a folder, to add them")
+                width: parent.width - 40
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
                 font.family: Style.fontFamily
                 font.pixelSize: Style.fontTitle
                 font.bold: true
@@ -116,7 +110,7 @@ Item {
     AbstractButton {
         id: menuButton
         objectName: "LibraryMenuButton"
-        Accessible.name: "Library menu"
+        Accessible.name: qsTr("Library menu")
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.rightMargin: 28
@@ -161,28 +155,28 @@ Item {
             width: parent.width - 12
             MenuEntry {
                 objectName: "NewScriptMenuButton"
-                label: "New script"
+                label: qsTr("New script")
                 onClicked: { libraryMenu.visible = false; root.library.openNewScriptPanel() }
             }
             MenuEntry {
                 objectName: "ImportScriptMenuButton"
-                label: "Import file…"
-                onClicked: { libraryMenu.visible = false; importDialog.open() }
+                label: qsTr("Import files…")
+                onClicked: { libraryMenu.visible = false; root.library.openImportPanel() }
             }
             MenuEntry {
                 objectName: "AddCategoryMenuButton"
-                label: "New category"
+                label: qsTr("New category")
                 onClicked: { libraryMenu.visible = false; root.library.openAddCategoryPanel() }
             }
             MenuEntry {
                 objectName: "DeleteCategoryMenuButton"
-                label: "Delete a category"
+                label: qsTr("Delete a category")
                 onClicked: { libraryMenu.visible = false; root.library.openDeleteCategoryPanel() }
             }
             MenuEntry {
                 objectName: "RefreshDefaultScriptsButton"
-                label: "Restore default scripts"
-                onClicked: { libraryMenu.visible = false; root.library.refreshDefaultScripts() }
+                label: qsTr("Restore default scripts")
+                onClicked: { libraryMenu.visible = false; root.library.openRestoreDefaultsPanel() }
             }
         }
     }
@@ -193,12 +187,12 @@ Item {
         visible: root.library.openPanel === "addCategory"
         cancelButton: addCategoryCancelButton
         accent: root.settings.accent
-        Title { text: "New category" }
+        Title { text: qsTr("New category") }
         AppField {
             objectName: "categoryName"
             width: parent.width
             accent: root.settings.accent
-            placeholderText: "Category name"
+            placeholderText: qsTr("Category name")
             onTextChanged: root.library.newCategoryName = text
         }
         ErrorNote {
@@ -210,14 +204,14 @@ Item {
             AppButton {
                 objectName: "AddCategoryOkButton"
                 Layout.fillWidth: true
-                text: "Create"
+                text: qsTr("Create")
                 accent: root.settings.accent
                 onClicked: root.library.addCategory()
             }
             AppButton {
                 id: addCategoryCancelButton
             objectName: "AddCategoryCancelButton"
-                text: "Cancel"
+                text: qsTr("Cancel")
                 link: true
                 accent: root.settings.accent
                 onClicked: root.library.closeAddCategoryPanel()
@@ -229,16 +223,18 @@ Item {
         visible: root.library.openPanel === "deleteCategory"
         cancelButton: deleteCategoryCancelButton
         accent: root.settings.accent
-        Title { text: "Delete a category" }
+        Title { text: qsTr("Delete a category") }
         Note {
             text: deleteChoice.currentIndex < 0
-                  ? "There is no category to delete."
+                  ? qsTr("There is no category to delete.")
                   : "“" + deleteChoice.currentText + "” and every script in it are removed, the default scripts of that name too."
         }
         Choice {
             id: deleteChoice
             objectName: "deleteCategoryName"
             model: root.library.categoryNames
+            // The listed category is chosen when the panel opens.
+            currentIndex: Math.max(0, model.indexOf(root.library.deleteCategoryChoice))
             onCurrentTextChanged: root.library.deleteCategoryChoice = currentText
         }
         RowLayout {
@@ -246,17 +242,50 @@ Item {
             AppButton {
                 objectName: "DeleteCategoryOkButton"
                 Layout.fillWidth: true
-                text: "Delete"
+                text: qsTr("Delete")
                 accent: Style.danger
                 onClicked: root.library.deleteCategory()
             }
             AppButton {
                 id: deleteCategoryCancelButton
             objectName: "DeleteCategoryCancelButton"
-                text: "Cancel"
+                text: qsTr("Cancel")
                 link: true
                 accent: root.settings.accent
                 onClicked: root.library.closeDeleteCategoryPanel()
+            }
+        }
+    }
+
+    // ---- Restoring the default scripts asks first
+    ModalCard {
+        objectName: "RestoreDefaultsPanel"
+        visible: root.library.openPanel === "restoreDefaults"
+        cancelButton: restoreCancelButton
+        accent: root.settings.accent
+        Title { text: qsTr("Restore the default scripts?"); textFormat: Text.PlainText }
+        Note {
+            text: qsTr("The default set is copied into your library again: its scripts come back as they were shipped, over any default script of the same name. Your own scripts stay as they are.")
+            textFormat: Text.PlainText
+        }
+        RowLayout {
+            width: parent.width
+            AppButton {
+                objectName: "RestoreDefaultsOkButton"
+                Layout.fillWidth: true
+                text: qsTr("Restore")
+                Accessible.name: text
+                accent: root.settings.accent
+                onClicked: root.library.refreshDefaultScripts()
+            }
+            AppButton {
+                id: restoreCancelButton
+                objectName: "RestoreDefaultsCancelButton"
+                text: qsTr("Cancel")
+                Accessible.name: text
+                link: true
+                accent: root.settings.accent
+                onClicked: root.library.closeRestoreDefaultsPanel()
             }
         }
     }
@@ -293,26 +322,39 @@ Item {
             width: parent.width - 12
             MenuEntry {
                 objectName: "ScriptDescriptionButton"
-                label: "Details"
+                label: qsTr("Details")
                 onClicked: root.library.openScriptDescriptionPanel(scriptMenu.script.description, scriptMenu.script.name,
                                                                    scriptMenu.script.documentation, scriptMenu.script.video,
                                                                    scriptMenu.script.user)
             }
             MenuEntry {
                 objectName: "ScriptEditCodeButton"
-                label: "Edit code"
+                label: qsTr("Edit code")
                 enabled: scriptMenu.script.user === "custom"  // built-in code stays as it is
                 onClicked: root.library.openEditCodePanel(scriptMenu.script.name)
             }
+            // A starter script's code is read in a new draft, which saves it as one's own.
+            MenuEntry {
+                objectName: "ScriptCopyButton"
+                label: qsTr("View and copy…")
+                visible: scriptMenu.script.user === "locked"
+                height: visible ? 44 : 0
+                onClicked: root.library.openCopyPanel(scriptMenu.script.name)
+            }
             MenuEntry {
                 objectName: "ScriptMoveButton"
-                label: "Move to…"
+                label: qsTr("Move to…")
                 enabled: scriptMenu.script.user !== "locked"
                 onClicked: root.library.showMoveScriptPanel(scriptMenu.script.name)
             }
             MenuEntry {
+                objectName: "ScriptQuickRowButton"
+                label: qsTr("Put on the quick row")
+                onClicked: root.library.addQuickScript(scriptMenu.script.name)
+            }
+            MenuEntry {
                 objectName: "ScriptDeleteButton"
-                label: "Delete"
+                label: qsTr("Delete")
                 onClicked: root.library.showScriptDeletePanel(scriptMenu.script.name)
             }
         }
@@ -339,14 +381,14 @@ Item {
                     AppButton {
                         objectName: "OkDeleteScriptButton"
                         Layout.fillWidth: true
-                        text: "Delete"
+                        text: qsTr("Delete")
                         accent: Style.danger
                         onClicked: root.library.deleteScript(root.library.subjectScript)
                     }
                     AppButton {
                         id: cancelDeleteScriptButton
             objectName: "CancelDeleteScriptButton"
-                        text: "Cancel"
+                        text: qsTr("Cancel")
                         link: true
                         accent: root.settings.accent
                         onClicked: root.library.closeConfirmDeleteScriptPanel()
@@ -368,7 +410,7 @@ Item {
                 id: moveColumn
                 width: parent.width
                 spacing: Style.spacing
-                Title { text: "Move to category" }
+                Title { text: qsTr("Move to category") }
                 Choice {
                     objectName: "moveScriptDropdown"
                     model: root.library.categoryNames
@@ -379,14 +421,14 @@ Item {
                     AppButton {
                         objectName: "OkMoveCategoryButton"
                         Layout.fillWidth: true
-                        text: "Move"
+                        text: qsTr("Move")
                         accent: root.settings.accent
                         onClicked: root.library.moveScript(root.library.subjectScript)
                     }
                     AppButton {
                         id: cancelMoveCategoryButton
             objectName: "CancelMoveCategoryButton"
-                        text: "Cancel"
+                        text: qsTr("Cancel")
                         link: true
                         accent: root.settings.accent
                         onClicked: root.library.closeMoveCategoryPanel()
@@ -406,7 +448,7 @@ Item {
         cancelButton: scriptDescriptionCloseButton
         accent: root.settings.accent
         Title { objectName: "ScriptDescriptionTitle"; text: root.library.detailsTitle }
-        Note { text: "Description" }
+        Note { text: qsTr("Description") }
         ScrollView {
             width: parent.width
             height: 110
@@ -429,7 +471,7 @@ Item {
             onTextChanged: if (root.library.detailsDocumentation !== text) root.library.detailsDocumentation = text
             width: parent.width
             accent: root.settings.accent
-            placeholderText: "Documentation link"
+            placeholderText: qsTr("Documentation link")
         }
         AppField {
             objectName: "ScriptDemoLinkText"
@@ -438,7 +480,7 @@ Item {
             onTextChanged: if (root.library.detailsVideo !== text) root.library.detailsVideo = text
             width: parent.width
             accent: root.settings.accent
-            placeholderText: "Demo video link"
+            placeholderText: qsTr("Demo video link")
         }
         AppToggle {
             objectName: "ScriptDescriptionToggle"
@@ -447,14 +489,14 @@ Item {
             onCheckedChanged: if (root.library.detailsPublic !== checked) root.library.detailsPublic = checked
             width: parent.width
             accent: root.settings.accent
-            text: "Public: listed on your profile"
+            text: qsTr("Public: listed on your profile")
         }
         RowLayout {
             width: parent.width
             AppButton {
                 objectName: "ScriptViewDocumentationButton"
                 Layout.fillWidth: true
-                text: "Documentation"
+                text: qsTr("Documentation")
                 accent: root.settings.accent
                 visible: !details.editable
                 enabled: root.library.detailsDocumentation !== ""
@@ -463,7 +505,7 @@ Item {
             AppButton {
                 objectName: "ScriptWatchDemoButton"
                 Layout.fillWidth: true
-                text: "Watch demo"
+                text: qsTr("Watch demo")
                 accent: root.settings.accent
                 visible: !details.editable
                 enabled: root.library.detailsVideo !== ""
@@ -475,14 +517,14 @@ Item {
             AppButton {
                 objectName: "ScriptDescriptionSaveButton"
                 Layout.fillWidth: true
-                text: "Save"
+                text: qsTr("Save")
                 accent: root.settings.accent
                 onClicked: root.library.saveScriptDescriptionPanel()
             }
             AppButton {
                 id: scriptDescriptionCloseButton
             objectName: "ScriptDescriptionCloseButton"
-                text: "Close"
+                text: qsTr("Close")
                 link: true
                 accent: root.settings.accent
                 onClicked: root.library.closeScriptDescriptionPanel()
@@ -502,5 +544,10 @@ Item {
             anchors.fill: parent
             library: root.library
         }
+    }
+
+    ImportPanel {
+        library: root.library
+        settings: root.settings
     }
 }

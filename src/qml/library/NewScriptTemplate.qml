@@ -11,6 +11,8 @@ Rectangle {
     objectName: "NewScriptTemplate"
     property alias icon: iconImage.source
     property alias name: nameText.text
+    // Where the script lives, on a search hit's row (empty: not shown).
+    property string place
     property bool selected: false
     signal run()
     signal menu(Item anchor)
@@ -50,23 +52,44 @@ Rectangle {
             onClicked: root.run()
             Layout.fillWidth: true
             Layout.fillHeight: true
-            contentItem: Text {
-                id: nameText
-                objectName: "NameText"
-                textFormat: Text.PlainText
-                verticalAlignment: Text.AlignVCenter
-                elide: Text.ElideRight
-                maximumLineCount: 2
-                wrapMode: Text.Wrap
-                font.family: Style.fontFamily
-                font.pixelSize: Style.fontBody
-                color: Style.ink
+            contentItem: Item {
+                // The texts centred in the row's height.
+                Column {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width
+                    spacing: 1
+                    Text {
+                        id: nameText
+                        objectName: "NameText"
+                        width: parent.width
+                        textFormat: Text.PlainText
+                        // Two lines (one above a place), broken between words where it can, the
+                        // rest elided.
+                        elide: Text.ElideRight
+                        maximumLineCount: root.place === "" ? 2 : 1
+                        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                        font.family: Style.fontFamily
+                        font.pixelSize: Style.fontBody
+                        color: Style.ink
+                    }
+                    Text {
+                        objectName: "PlaceText"
+                        width: parent.width
+                        visible: root.place !== ""
+                        text: root.place
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.family: Style.fontFamily
+                        font.pixelSize: Style.fontSmall
+                        color: Style.inkSoft
+                    }
+                }
             }
         }
         AbstractButton {
             id: options
             objectName: "OptionsButton"
-            Accessible.name: "Options of " + root.name
+            Accessible.name: qsTr("Options of ") + root.name
             onClicked: root.menu(options)
             Layout.preferredWidth: 32
             Layout.fillHeight: true

@@ -16,7 +16,7 @@ ModalCard {
         textFormat: Text.PlainText
         width: parent.width
         wrapMode: Text.WordWrap
-        text: "Replace the script?"
+        text: qsTr("Replace the script?")
         font.family: Style.fontFamily
         font.pixelSize: Style.fontTitle
         font.bold: true
@@ -26,7 +26,7 @@ ModalCard {
         textFormat: Text.PlainText
         width: parent.width
         wrapMode: Text.WordWrap
-        text: "This category already has a script of this name. Its text and details are replaced; its run counts stay."
+        text: qsTr("This category already has a script of this name. Its text and details are replaced; its run counts stay.")
         font.family: Style.fontFamily
         font.pixelSize: Style.fontBody
         color: Style.inkSoft
@@ -36,14 +36,14 @@ ModalCard {
         AppButton {
             objectName: "OkConnectButton"
             Layout.fillWidth: true
-            text: "Replace"
+            text: qsTr("Replace")
             accent: root.accent
             onClicked: root.library.replaceScriptToDB(null)
         }
         AppButton {
             id: cancel
             objectName: "CancelConnectButton"
-            text: "Cancel"
+            text: qsTr("Cancel")
             link: true
             accent: root.accent
             onClicked: root.library.closeReplacePanel(null)

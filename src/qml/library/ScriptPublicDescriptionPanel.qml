@@ -52,7 +52,7 @@ Item {
             spacing: 6
             Text {
                 textFormat: Text.PlainText
-                text: "Runs:"
+                text: qsTr("Runs:")
                 font.family: Style.fontFamily
                 font.pixelSize: Style.fontBody
                 color: Style.inkSoft
@@ -102,7 +102,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottom: parent.bottom
             anchors.bottomMargin: Style.margin
-            text: "OK"
+            text: qsTr("OK")
             onClicked: root.library.closeScriptPublicDescriptionPanel()
         }
     }
@@ -114,7 +114,7 @@ Item {
         anchors.margins: Style.margin
         width: 44
         height: 44
-        Accessible.name: "Close"
+        Accessible.name: qsTr("Close")
         onClicked: root.library.closeScriptPublicDescriptionPanel()
         contentItem: Text {
             textFormat: Text.PlainText

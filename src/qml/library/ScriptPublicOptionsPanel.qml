@@ -35,24 +35,24 @@ Rectangle {
         width: parent.width - 12
         Entry {
             objectName: "VelmoraDocumentationButton"
-            text: "Documentation"
+            text: qsTr("Documentation")
             onClicked: root.library.openLink(root.script.documentation)
         }
         Entry {
             objectName: "VelmoraScriptVideoButton"
-            text: "Video"
+            text: qsTr("Video")
             onClicked: root.library.openProfileDemoReelPanel(root.script.video)
         }
         Entry {
             objectName: "VelmoraDescriptionButton"
-            text: "Description"
+            text: qsTr("Description")
             onClicked: root.library.openScriptPublicDescriptionPanel(root.script.description, root.script.name,
                                                                      root.script.clicks, null)
         }
         Entry {
             id: closeEntry
             objectName: "CloseButton"
-            text: "Close"
+            text: qsTr("Close")
             onClicked: root.library.closeScriptPublicMenu()
         }
     }

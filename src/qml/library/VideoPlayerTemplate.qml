@@ -21,7 +21,7 @@ Item {
         Text {
             textFormat: Text.PlainText
             Layout.fillWidth: true
-            text: "Demo reel"
+            text: qsTr("Demo reel")
             horizontalAlignment: Text.AlignHCenter
             font.family: Style.fontFamily
             font.pixelSize: Style.fontTitle
@@ -44,14 +44,14 @@ Item {
             objectName: "OpenDemoButton"
             Layout.alignment: Qt.AlignHCenter
             enabled: root.playing && root.address !== ""
-            text: "Watch in the browser"
+            text: qsTr("Watch in the browser")
             onClicked: root.library.openLink(root.address)
         }
         AppButton {
             objectName: "CloseDemoButton"
             Layout.alignment: Qt.AlignHCenter
             link: true
-            text: "Close"
+            text: qsTr("Close")
             onClicked: root.library.closeDemoReelPanel(null)
         }
     }

@@ -16,7 +16,7 @@ ModalCard {
     objectName: "AddScriptPanel"
     property ScriptDraft draft: null
     property Library library: null
-    title: draft ? draft.title : "Script from Maya"
+    title: draft ? draft.title : qsTr("Script from Maya")
     property bool editing: draft ? draft.editing : false
     cancelButton: cancelScript
     // A new draft is typed into from its name on.
@@ -86,7 +86,7 @@ ModalCard {
         id: nameField
         objectName: "nameText"
         width: parent.width
-        placeholderText: "Name"
+        placeholderText: qsTr("Name")
         text: root.draft ? root.draft.name : ""
         onTextChanged: {
             if (root.draft && root.draft.name !== text) root.draft.name = text
@@ -96,7 +96,7 @@ ModalCard {
     AppField {
         objectName: "descriptionText"
         width: parent.width
-        placeholderText: "Description"
+        placeholderText: qsTr("Description")
         text: root.draft ? root.draft.description : ""
         onTextChanged: if (root.draft && root.draft.description !== text) root.draft.description = text
     }
@@ -106,7 +106,7 @@ ModalCard {
         spacing: Style.spacing
         Text {
             textFormat: Text.PlainText
-            text: "Language"
+            text: qsTr("Language")
             font.family: Style.fontFamily
             font.pixelSize: Style.fontBody
             color: Style.inkSoft
@@ -123,25 +123,65 @@ ModalCard {
             font.pixelSize: Style.fontBody
         }
     }
-    ScrollView {
-        visible: root.editing
+    // The code, in a monospace font with its line numbers; read-only for a script from Maya.
+    // In Python, Tab indents with four spaces.
+    Rectangle {
         width: parent.width
-        height: 150
-        TextArea {
-            id: codeText
-            objectName: "ScriptCodeText"
-            textFormat: TextEdit.PlainText
-            placeholderText: "The script's code"
-            text: root.draft ? root.draft.command : ""
-            onTextChanged: {
-                if (root.draft && root.draft.command !== text) root.draft.command = text
-                root.edited()
+        height: 160
+        radius: 12
+        color: "#ffffff"
+        border.color: Style.surfaceLine
+        clip: true
+        ScrollView {
+            id: codeScroll
+            anchors.fill: parent
+            anchors.margins: 1
+            Row {
+                width: codeScroll.availableWidth
+                Column {
+                    objectName: "ScriptCodeLineNumbers"
+                    topPadding: codeText.topPadding
+                    width: 34
+                    Repeater {
+                        model: codeText.lineCount
+                        Text {
+                            required property int index
+                            width: 28
+                            horizontalAlignment: Text.AlignRight
+                            text: index + 1
+                            textFormat: Text.PlainText
+                            font: codeText.font
+                            color: Style.inkSoft
+                            opacity: 0.7
+                        }
+                    }
+                }
+                TextArea {
+                    id: codeText
+                    objectName: "ScriptCodeText"
+                    width: parent.width - 34
+                    readOnly: !root.editing
+                    placeholderText: qsTr("The script's code")
+                    Accessible.name: qsTr("Code")
+                    text: root.draft ? root.draft.command : ""
+                    textFormat: TextEdit.PlainText
+                    onTextChanged: {
+                        if (root.editing && root.draft && root.draft.command !== text) root.draft.command = text
+                        root.edited()
+                    }
+                    Keys.onTabPressed: (event) => {
+                        if (readOnly || languageChoice.currentText !== "python") { event.accepted = false; return }
+                        insert(cursorPosition, "    ")
+                        event.accepted = true
+                    }
+                    font.family: "DejaVu Sans Mono"
+                    font.pixelSize: Style.fontSmall
+                    wrapMode: TextEdit.NoWrap
+                    color: Style.ink
+                    selectByMouse: true
+                    background: null
+                }
             }
-            font.family: "DejaVu Sans Mono"
-            font.pixelSize: Style.fontSmall
-            color: Style.ink
-            selectByMouse: true
-            background: Rectangle { radius: 12; color: "#ffffff"; border.color: Style.surfaceLine }
         }
     }
     Text {
@@ -173,7 +213,7 @@ ModalCard {
         text: root.draft ? root.draft.website : ""
         onTextChanged: if (root.draft && root.draft.website !== text) root.draft.website = text
         width: parent.width
-        placeholderText: "Web page (optional)"
+        placeholderText: qsTr("Web page (optional)")
     }
     AppField {
         objectName: "scriptVideoText"
@@ -181,13 +221,13 @@ ModalCard {
         text: root.draft ? root.draft.video : ""
         onTextChanged: if (root.draft && root.draft.video !== text) root.draft.video = text
         width: parent.width
-        placeholderText: "Video link (optional)"
+        placeholderText: qsTr("Video link (optional)")
     }
     AppToggle {
         objectName: "ScriptPublicToggle"
         checked: root.draft ? root.draft.isPublic : false
         onCheckedChanged: if (root.draft && root.draft.isPublic !== checked) root.draft.isPublic = checked
-        text: "Public: other players may run it"
+        text: qsTr("Public: other players may run it")
     }
     Text {
         objectName: "ScriptValue"
@@ -209,14 +249,14 @@ ModalCard {
             objectName: "CancelScriptButton"
             Layout.fillWidth: true
             accent: "#8d8f93"
-            text: "Cancel"
+            text: qsTr("Cancel")
             onClicked: if (root.draft) root.library.cancelDraft()
         }
         AppButton {
             objectName: "OkScriptButton"
             Layout.fillWidth: true
             accent: root.accent
-            text: root.draft ? root.draft.okText : "Add to library"
+            text: root.draft ? root.draft.okText : qsTr("Add to library")
             enabled: root.draft ? root.draft.ready : true
             onClicked: if (root.draft) root.library.saveDraft()
         }

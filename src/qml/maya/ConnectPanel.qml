@@ -32,7 +32,7 @@ ModalCard {
 
     Text {
         textFormat: Text.PlainText
-        text: "Connect to Maya"
+        text: qsTr("Connect to Maya")
         font.family: Style.fontFamily
         font.pixelSize: Style.fontTitle
         font.bold: true
@@ -41,7 +41,7 @@ ModalCard {
     Text {
         textFormat: Text.PlainText
         width: parent.width
-        text: "Start the Quorin command server in Maya and enter the address and port of that computer."
+        text: qsTr("Start the Quorin command server in Maya and enter the address and port of that computer.")
         font.family: Style.fontFamily
         font.pixelSize: Style.fontBody
         color: Style.inkSoft
@@ -54,28 +54,28 @@ ModalCard {
         font.bold: true
         color: Style.inkSoft
     }
-    FieldLabel { text: "Address" }
+    FieldLabel { text: qsTr("Address") }
     AppField {
         id: addressField
         objectName: "IPInputField"
         width: parent.width
         text: root.maya.address
         onTextChanged: root.maya.address = text
-        Accessible.name: "Address"
+        Accessible.name: qsTr("Address")
         accent: root.settings.accent
-        placeholderText: "Address, e.g. 192.168.1.20 or maya-pc.local"
+        placeholderText: qsTr("e.g. localhost or 192.168.1.20")
         inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhUrlCharactersOnly
     }
-    FieldLabel { text: "Port" }
+    FieldLabel { text: qsTr("Port") }
     AppField {
         id: portField
         objectName: "PortInputField"
         width: parent.width
         text: root.maya.port
         onTextChanged: root.maya.port = text
-        Accessible.name: "Port"
+        Accessible.name: qsTr("Port")
         accent: root.settings.accent
-        placeholderText: "Port"
+        placeholderText: qsTr("Port")
         inputMethodHints: Qt.ImhDigitsOnly
     }
     Text {
@@ -97,16 +97,25 @@ ModalCard {
             objectName: "CloseConnectButton"
             Layout.fillWidth: true
             accent: "#8d8f93"
-            text: "Close"
+            text: qsTr("Close")
             Accessible.name: text
             onClicked: root.maya.closeConnectPanel()
+        }
+        AppButton {
+            objectName: "DisconnectButton"
+            Layout.fillWidth: true
+            visible: root.client.connected || root.client.connecting || root.maya.retryPending
+            accent: Style.danger
+            text: qsTr("Disconnect")
+            Accessible.name: text
+            onClicked: root.maya.disconnectFromMaya()
         }
         AppButton {
             objectName: "ConnectButton"
             Layout.fillWidth: true
             accent: root.settings.accent
             enabled: !root.client.connecting
-            text: root.client.connecting ? "Connecting…" : "Connect"
+            text: root.client.connecting ? qsTr("Connecting…") : qsTr("Connect")
             Accessible.name: text
             onClicked: root.maya.connectToMaya()
         }

@@ -2,8 +2,9 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Quorin
 
-// The Maya connection on the main screen, at all times: a dot and one line (connected to an
-// address, connecting, not connected); a tap opens the connect panel. Above it, each notice
+// The Maya connection on the main screen, at all times: a dot (green only when runs can go) and
+// the whole line (connected to an address, connecting, waiting for Maya to allow this device,
+// trying again by itself, not connected); a tap opens the connect panel. Above it, each notice
 // of the Maya link (the result of a send or a run in Maya) shows for a few seconds.
 Item {
     id: root
@@ -12,21 +13,23 @@ Item {
     property color accent: "#e8b828"
 
     objectName: "MayaStatusBar"
-    implicitHeight: 34
+    implicitHeight: Math.max(34, stateText.implicitHeight + 14)
 
-    // 0 not connected, 1 connecting, 2 connected.
-    readonly property int link: root.client.connecting ? 1 : (root.client.connected ? 2 : 0)
+    // 0 not connected, 1 connecting (or connected and waiting for Maya to allow this device,
+    // or trying again), 2 runs can go.
+    readonly property int link: root.maya.ready ? 2
+        : (root.client.connecting || root.client.connected || root.maya.line !== root.client.indicator ? 1 : 0)
 
     Rectangle {
         objectName: "MayaStateButton"
         anchors.fill: parent
-        radius: height / 2
+        radius: 17
         color: Qt.rgba(1, 1, 1, stateArea.pressed ? 0.5 : 0.32)
 
         signal clicked()
         onClicked: root.maya.openConnectPanel()
         Accessible.role: Accessible.Button
-        Accessible.name: root.client.indicator
+        Accessible.name: root.maya.line
 
         Rectangle {
             id: dot
@@ -39,7 +42,7 @@ Item {
             radius: 5
             color: root.link === 2 ? "#2e9e5b" : (root.link === 1 ? "#e8a317" : "#9a4640")
             SequentialAnimation on opacity {
-                running: root.link === 1
+                running: root.link === 1 && root.client.connecting
                 loops: Animation.Infinite
                 alwaysRunToEnd: true
                 NumberAnimation { to: 0.25; duration: 450 }
@@ -47,6 +50,7 @@ Item {
             }
         }
         Text {
+            id: stateText
             objectName: "MayaStateText"
             textFormat: Text.PlainText
             anchors.left: dot.right
@@ -54,7 +58,9 @@ Item {
             anchors.right: action.left
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
-            text: root.client.indicator
+            text: root.maya.line
+            wrapMode: Text.Wrap
+            maximumLineCount: 3
             elide: Text.ElideRight
             font.family: Style.fontFamily
             font.pixelSize: Style.fontSmall + 1
@@ -66,7 +72,7 @@ Item {
             anchors.right: parent.right
             anchors.rightMargin: 14
             anchors.verticalCenter: parent.verticalCenter
-            text: root.link === 2 ? "Change" : "Connect"
+            text: root.link === 2 ? qsTr("Change") : qsTr("Connect")
             visible: root.link !== 1
             font.family: Style.fontFamily
             font.pixelSize: Style.fontSmall + 1
@@ -88,29 +94,50 @@ Item {
         anchors.right: parent.right
         anchors.bottom: parent.top
         anchors.bottomMargin: 6
-        height: noticeText.implicitHeight + 16
+        height: noticeColumn.implicitHeight + 16
         radius: 12
         visible: root.maya.noticeShown || opacity > 0
         opacity: root.maya.noticeShown ? 1 : 0
         color: root.maya.noticeTone === 2 ? "#8c2f2a" : (root.maya.noticeTone === 1 ? "#24623f" : "#303236")
         Behavior on opacity { NumberAnimation { duration: 160 } }
 
-        Text {
-            id: noticeText
-            objectName: "MayaNoticeText"
-            textFormat: Text.PlainText
-            anchors.fill: parent
-            anchors.margins: 8
+        Column {
+            id: noticeColumn
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
             anchors.leftMargin: 12
             anchors.rightMargin: 12
-            verticalAlignment: Text.AlignVCenter
-            text: root.maya.notice
-            wrapMode: Text.Wrap
-            maximumLineCount: 3
-            elide: Text.ElideRight
-            font.family: Style.fontFamily
-            font.pixelSize: Style.fontSmall + 1
-            color: "#ffffff"
+            spacing: 4
+
+            Text {
+                id: noticeText
+                objectName: "MayaNoticeText"
+                width: parent.width
+                text: root.maya.notice
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                maximumLineCount: 3
+                elide: Text.ElideRight
+                font.family: Style.fontFamily
+                font.pixelSize: Style.fontSmall + 1
+                color: "#ffffff"
+            }
+            // The last lines the run printed in Maya; the log keeps all of them.
+            Text {
+                objectName: "MayaNoticeOutput"
+                width: parent.width
+                visible: text !== ""
+                text: root.maya.noticeOutput
+                textFormat: Text.PlainText
+                wrapMode: Text.NoWrap
+                elide: Text.ElideRight
+                maximumLineCount: 3
+                font.family: "monospace"
+                font.pixelSize: Style.fontSmall
+                color: "#e6e6e6"
+                Accessible.name: text
+            }
         }
         MouseArea {
             anchors.fill: parent

@@ -9,6 +9,7 @@ Instantiator {
     id: root
     required property Tutorials tutorials
     required property Item canvas
+    property color accent: "#e8b828"  // the theme's, for the tour's drawings
 
     model: 1
     active: root.tutorials.basicOpen
@@ -17,6 +18,7 @@ Instantiator {
         anchors.fill: parent
         z: Layers.tutorial
         page: root.tutorials.basicPage
+        accent: root.accent
         onNext: root.tutorials.nextBasicTutorial()
     }
 }

@@ -3,6 +3,6 @@ import QtQuick
 // Template of a one-page tutorial overlay.
 TutorialOverlay {
     objectName: "ConnectTutorialPanel"
-    title: "Connect to Maya"
-    message: "Start the Quorin command server in Maya, then enter the IP address and port it shows."
+    title: qsTr("Connect to Maya")
+    message: qsTr("Start the Quorin command server in Maya, then enter the IP address and port it shows.")
 }

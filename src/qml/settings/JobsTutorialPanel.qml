@@ -3,6 +3,6 @@ import QtQuick
 // Template of a one-page tutorial overlay.
 TutorialOverlay {
     objectName: "JobsTutorialPanel"
-    title: "Jobs board"
-    message: "Job offers for Maya artists. Tap one to read more, or post an offer of your own."
+    title: qsTr("Jobs board")
+    message: qsTr("Job offers for Maya artists. Tap one to read more, or post an offer of your own.")
 }

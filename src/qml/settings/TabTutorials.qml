@@ -3,7 +3,8 @@ import QtQuick
 import QtQml
 import Quorin
 
-// The one-page tutorial of a settings tab, over the whole window while the settings show it:
+// The one-page tutorial of a settings tab (and the settings screen's own before its first
+// opening), over the whole window while the settings show it:
 // made on the canvas when the tab is first opened on this device, gone after "Got it".
 Item {
     id: root
@@ -18,6 +19,14 @@ Item {
         active: root.settings.tabTutorial === tutorial.name
     }
 
+    TabTutorial {
+        name: "TutorialSettingsPanel"
+        delegate: TutorialSettingsPanel {
+            parent: root.canvas
+            z: Layers.tutorial
+            onDone: root.settings.closeSettingsInfoTutorial()
+        }
+    }
     TabTutorial {
         name: "MessagesTutorialPanel"
         delegate: MessagesTutorialPanel {

@@ -3,6 +3,6 @@ import QtQuick
 // Template of a one-page tutorial overlay.
 TutorialOverlay {
     objectName: "TrophiesTutorialPanel"
-    title: "Leaderboard"
-    message: "The top players by score. Running scripts, likes and duels raise your score."
+    title: qsTr("Leaderboard")
+    message: qsTr("The top players by score. Running scripts, likes and duels raise your score.")
 }

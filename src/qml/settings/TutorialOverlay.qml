@@ -2,7 +2,9 @@ pragma ComponentBehavior: Bound
 import QtQuick
 
 // One-page tutorial overlay over the whole screen, closed with "NextTutButton" (done()). The
-// tutorials of the settings tabs, the profile and the connect panel are made of it.
+// tutorials of the settings tabs, the profile and the connect panel are made of it. Its card
+// sits at the bottom of the screen over a light veil, so that the panel it describes stays in
+// sight above it.
 Item {
     id: root
     property string title
@@ -14,12 +16,16 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: Style.scrim
+        color: "#33202225"
         MouseArea { anchors.fill: parent }
     }
     Rectangle {
         id: card
-        anchors.centerIn: parent
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: Style.margin
+        border.color: Style.surfaceLine
+        border.width: 1
         width: Math.min(parent.width - 2 * Style.margin, 360)
         height: content.implicitHeight + 2 * Style.margin
         radius: Style.radius + 6
@@ -54,7 +60,7 @@ Item {
                 objectName: "NextTutButton"
                 width: parent.width
                 accent: "#3a3d42"
-                text: "Got it"
+                text: qsTr("Got it")
                 onClicked: root.done()
             }
         }

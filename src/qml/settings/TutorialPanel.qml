@@ -8,6 +8,7 @@ Item {
     id: root
     objectName: "TutorialPanel"
     required property int page
+    property color accent: "#e8b828"
     signal next()
     readonly property bool dismissible: true
     function dismiss() {
@@ -41,10 +42,13 @@ Item {
             y: Style.margin
             width: card.width - 2 * Style.margin
             height: 230
-            source: "images/tutorial.svg"
-            sourceSize.width: width * 2
-            sourceSize.height: height * 2
-            fillMode: Image.PreserveAspectFit
+            // Each page draws its own subject.
+            TourDrawing {
+                objectName: "TourDrawing"
+                anchors.fill: parent
+                page: root.page
+                accent: root.accent
+            }
 
             component Page: Text {
                 textFormat: Text.StyledText
@@ -59,19 +63,19 @@ Item {
                 color: Style.ink
             }
             Page { id: tut1; objectName: "Tut1"; visible: root.page === 1
-                text: "<b>Welcome to Quorin!</b><br>Your library of Maya scripts lives here. Here is a short tour." }
+                text: qsTr("<b>Welcome to Quorin!</b><br>Your library of Maya scripts lives here. Here is a short tour.") }
             Page { id: tut2; objectName: "Tut2"; visible: root.page === 2
-                text: "<b>Categories</b><br>The column on the left holds your script categories. Tap one to list its scripts." }
+                text: qsTr("<b>Categories</b><br>The column on the left holds your script categories. Tap one to list its scripts.") }
             Page { id: tut3; objectName: "Tut3"; visible: root.page === 3
-                text: "<b>Scripts</b><br>Tap a script's name or icon to run it in Maya. The ⋯ button opens its menu." }
+                text: qsTr("<b>Scripts</b><br>Tap a script's name or icon to run it in Maya. The ⋯ button opens its menu.") }
             Page { id: tut4; objectName: "Tut4"; visible: root.page === 4
-                text: "<b>Columns</b><br>The slider above the scripts sets how many columns the list uses." }
+                text: qsTr("<b>Columns</b><br>The slider above the scripts sets how many columns the list uses.") }
             Page { id: tut5; objectName: "Tut5"; visible: root.page === 5
-                text: "<b>Quick buttons</b><br>The row at the bottom opens Maya's editors, like the Outliner or the Script Editor, in one tap." }
+                text: qsTr("<b>Quick buttons</b><br>The row at the bottom opens Maya's editors, like the Outliner or the Script Editor, in one tap.") }
             Page { id: tut6; objectName: "Tut6"; visible: root.page === 6
-                text: "<b>Connect to Maya</b><br>Use the connect button and enter the address and port of the command server running in Maya." }
+                text: qsTr("<b>Connect to Maya</b><br>Use the connect button and enter the address and port of the command server running in Maya.") }
             Page { id: tut7; objectName: "Tut7"; visible: root.page === 7
-                text: "<b>You're all set</b><br>Run scripts by voice, meet other artists and pick your colour theme in the settings." }
+                text: qsTr("<b>You're all set</b><br>Run scripts by voice, meet other artists and pick your colour theme in the settings.") }
         }
         Row {
             id: dots
@@ -98,7 +102,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             width: card.width - 2 * Style.margin
             accent: "#3a3d42"
-            text: tut7.visible ? "Let's go" : "Next"
+            text: tut7.visible ? qsTr("Let's go") : qsTr("Next")
             onClicked: root.next()
         }
         AppButton {
@@ -110,7 +114,7 @@ Item {
             link: true
             visible: !tut7.visible
             accent: "#3a3d42"
-            text: "Skip the tour"
+            text: qsTr("Skip the tour")
             onClicked: root.dismiss()
         }
     }

@@ -8,12 +8,29 @@ import QtQuick.Layouts
 // record button works only when the device can recognise speech.
 RecordingCanvas {
     id: root
+    // The runs' results (a matched script's "ran in Maya") and the theme.
+    required property MayaLink maya
+    required property Settings settings
+    // The result of the newest run since the last search ("" until one arrives).
+    property string runResult: ""
 
     objectName: "RecordingCanvas"
 
+    Connections {
+        target: root.voice
+        function onSearched() { root.runResult = "" }
+    }
+    Connections {
+        target: root.maya
+        function onNoticeChanged() {
+            if (root.voice.matched.length > 0) root.runResult = root.maya.notice
+        }
+    }
+
     Rectangle {
+        objectName: "voiceBackground"
         anchors.fill: parent
-        color: "#2a2c2f"
+        color: root.settings.background
         MouseArea { anchors.fill: parent }  // the main screen below takes no taps
     }
 
@@ -27,16 +44,17 @@ RecordingCanvas {
             Text {
                 textFormat: Text.PlainText
                 Layout.fillWidth: true
-                text: "Voice commands"
+                text: qsTr("Voice commands")
                 font.family: Style.fontFamily
                 font.pixelSize: Style.fontTitle
                 font.bold: true
-                color: Style.inkOnDark
+                color: Style.ink
             }
             AppButton {
                 objectName: "closeVoiceButton"
                 link: true
-                text: "Close"
+                accent: root.settings.accent
+                text: qsTr("Close")
                 Accessible.name: text
                 onClicked: root.voice.closeScreen()
             }
@@ -50,10 +68,67 @@ RecordingCanvas {
             text: root.voice.text
             font.family: Style.fontFamily
             font.pixelSize: Style.fontTitle
-            color: Style.inkOnDark
+            color: Style.ink
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             wrapMode: Text.WordWrap
+        }
+
+        // What the last search heard, the scripts it matched and the result of their run.
+        Rectangle {
+            objectName: "voiceFeedback"
+            Layout.fillWidth: true
+            implicitHeight: feedback.implicitHeight + 24
+            radius: 12
+            color: Qt.rgba(1, 1, 1, 0.55)
+            visible: root.voice.heard.length > 0
+            Column {
+                id: feedback
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.margins: 12
+                spacing: 6
+                Text {
+                    objectName: "voiceHeardText"
+                    width: parent.width
+                    text: qsTr("Heard: “%1”").arg(root.voice.heard)
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.family: Style.fontFamily
+                    font.pixelSize: Style.fontBody
+                    color: Style.ink
+                    Accessible.name: text
+                }
+                Text {
+                    objectName: "voiceMatchedText"
+                    width: parent.width
+                    text: root.voice.matched.length > 0
+                          ? qsTr("Runs: %1").arg(root.voice.matched.join(", "))
+                          : qsTr("No script name contains it.")
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.family: Style.fontFamily
+                    font.pixelSize: Style.fontBody
+                    color: Style.ink
+                    Accessible.name: text
+                }
+                Text {
+                    objectName: "voiceResultText"
+                    width: parent.width
+                    visible: root.voice.matched.length > 0
+                    text: root.runResult.length > 0 ? qsTr("Result: %1").arg(root.runResult)
+                                                    : qsTr("Result: waiting for Maya…")
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 4
+                    elide: Text.ElideRight
+                    font.family: Style.fontFamily
+                    font.pixelSize: Style.fontBody
+                    color: Style.inkSoft
+                    Accessible.name: text
+                }
+            }
         }
 
         Item {
@@ -66,7 +141,7 @@ RecordingCanvas {
                 width: 120
                 height: 120
                 visible: root.voice.figureVisible
-                source: ThemeImages.image("Gray", "record")
+                source: ThemeImages.image(root.settings.theme, "record")
                 sourceSize: Qt.size(240, 240)
                 SequentialAnimation on scale {
                     running: figure.visible
@@ -81,6 +156,7 @@ RecordingCanvas {
             objectName: "startRecordingButton"
             Layout.alignment: Qt.AlignHCenter
             text: root.label
+            accent: root.settings.accent
             enabled: root.available
             Accessible.name: text
             onClicked: root.toggleRecording()
@@ -93,13 +169,15 @@ RecordingCanvas {
                 id: phrase
                 objectName: "voicePhraseField"
                 Layout.fillWidth: true
-                placeholderText: "Or type a script name"
+                accent: root.settings.accent
+                placeholderText: qsTr("Or type a script name")
                 Accessible.name: placeholderText
                 onAccepted: root.voice.searchPhrase(phrase.text)
             }
             AppButton {
                 objectName: "voiceSearchButton"
-                text: "Run"
+                text: qsTr("Run")
+                accent: root.settings.accent
                 Accessible.name: text
                 onClicked: root.voice.searchPhrase(phrase.text)
             }

@@ -285,7 +285,7 @@ TEST(RulesTest, TheProjectRulesParseWithTheirIndexes) {
     for (const auto& i : r->indexes()) text += i.pattern.toString() + ":" + i.child + " ";
     EXPECT_EQ(text,
               "/jobs:posted /messages/$uid:read /messages/$uid:date /scripts/$uid/smallData:clicks "
-              "/users:score ");
+              "/users:score /users:usernameLower ");
 }
 
 // Every field of the project's layout has a type and a size bound, so that no record can be

@@ -154,6 +154,37 @@ TEST_F(PlayerRulesTest, NoWriteSetsACounterOrStepsItOutsideTheAppsOperations) {
     EXPECT_EQ(write(&cy, {{"users/" + cy.uid, {{"username", "c"}, {"score", 10}}}}), 401);
 }
 
+// Players are found by the lower-cased copy of their name: only its owner writes it, and only
+// as the lowered name it goes with, so a search never finds a name the record does not show.
+TEST_F(PlayerRulesTest, TheNamesLowerCopyIsWrittenWithTheNameByItsOwner) {
+    auto named = [](const char* name) {
+        UpdateMap m;
+        appendUsername(m, "/users/x/", name);
+        Value v = Value::object();
+        for (const auto& [path, value] : m) v[Path::parse(path).back()] = value;
+        return v;
+    };
+    EXPECT_EQ(named("Ada Lovelace").dump(),
+              R"({"username":"Ada Lovelace","usernameLower":"ada lovelace"})");
+    struct Case {
+        const char* what;
+        const TestUser* who;
+        Value update;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"the name with its copy", &ada, {{a("username"), "Ada"}, {a("usernameLower"), "ada"}}, 200},
+        {"a copy that is not the name lowered", &ada, {{a("usernameLower"), "ADA"}}, 401},
+        {"a copy of another name", &ada, {{a("usernameLower"), "bob"}}, 401},
+        {"a new name without its copy", &ada, {{a("username"), "Grace"}}, 401},
+        {"a new name with its copy", &ada, {{a("username"), "Grace É"}, {a("usernameLower"), "grace É"}}, 200},
+        {"another's copy", &bob, {{a("usernameLower"), "grace É"}}, 401},
+        {"a name on a record without a copy", &bob, {{b("username"), "Bob"}}, 200},
+    };
+    for (const Case& c : cases) EXPECT_EQ(write(c.who, c.update), c.status) << c.what;
+    EXPECT_EQ(f.db("GET", "/" + a("usernameLower"), &boss).text, R"("grace É")");
+}
+
 TEST_F(PlayerRulesTest, TheAppsOperationsStepTheCounters) {
     struct Case {
         const char* what;

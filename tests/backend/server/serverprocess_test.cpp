@@ -488,9 +488,16 @@ TEST_F(ServerProcessTest, SixteenLargeWritesUnderAMemoryLimitAreAnsweredAndTheSe
     EXPECT_EQ(written + refused, 16) << ::testing::PrintToString(statuses);
     EXPECT_GT(refused, 0) << "the limit did not bite; the test proves nothing";
 
+    // The server goes on: it answers again once the burst's memory is back (on a loaded
+    // machine a connection made at once may still find the memory short and be closed).
     httplib::Client c(url);
     auto health = c.Get("/health");
-    ASSERT_TRUE(health) << server.stderrText().substr(0, 2000);
+    for (int i = 0; i < 50 && !(health && health->status == 200); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        health = c.Get("/health");
+    }
+    ASSERT_TRUE(health) << httplib::to_string(health.error()) << "\n"
+                        << server.stderrText().substr(0, 2000);
     EXPECT_EQ(health->status, 200) << health->body;
     auto small = c.Put("/small.json", "1", "application/json");
     ASSERT_TRUE(small);

@@ -25,6 +25,13 @@ TEST(PushIdTest, FormAndTimePrefix) {
     EXPECT_EQ(t, 1766459141000);
 }
 
+TEST(PushIdTest, TheTimeIsReadBackAndOtherKeysCarryNone) {
+    PushIdGenerator gen([] { return std::int64_t{1766459141000}; });
+    EXPECT_EQ(pushKeyTime(gen.next()), std::int64_t{1766459141000});
+    for (const char* other : {"m01", "welcome", "-Nabc.defghijklmnopq", ""})
+        EXPECT_EQ(pushKeyTime(other), std::nullopt) << other;
+}
+
 TEST(PushIdTest, LaterMillisecondSortsLater) {
     std::int64_t now = 1000;
     PushIdGenerator gen([&] { return now; });

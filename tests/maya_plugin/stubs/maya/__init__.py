@@ -23,8 +23,10 @@ def calls_named(name):
 
 def reset():
     from . import cmds, mel, utils
+    from .api import OpenMaya
     with _lock:
         del calls[:]
+    OpenMaya.reset()
     cmds.reset()
     mel.reset()
     utils.reset()

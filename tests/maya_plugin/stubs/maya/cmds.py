@@ -14,8 +14,16 @@ executers = {}  # executer name -> {"text":..., "selectedText":..., "sourceType"
 _prompt_text = [""]
 
 
+nodes = {}  # transform's long name -> (shape type or None, [xmin, ymin, zmin, xmax, ymax, zmax])
+selection = []  # long names, as ls(selection=True) answers them
+script_jobs = {}  # id -> the SelectionChanged callback
+
+
 def reset():
     global batch, selected_tab
+    nodes.clear()
+    del selection[:]
+    script_jobs.clear()
     del confirm_answers[:]
     del prompt_answers[:]
     batch = False
@@ -25,6 +33,11 @@ def reset():
     del icon_answers[:]
     shelves.clear()
     del warnings[:]
+
+
+def undoInfo(**kwargs):
+    from .utils import inside_main
+    record("undoInfo", on_main=inside_main(), **kwargs)
 
 
 def confirmDialog(**kwargs):
@@ -111,3 +124,56 @@ def deleteUI(name):
     shelf, _, index = name.partition("|button")
     shelves[shelf][int(index)] = None
     shelves[shelf] = [b for b in shelves[shelf] if b is not None]
+
+
+def ls(type=None, long=False, selection=False, **kwargs):  # noqa: A002 - Maya's names
+    record("ls", type=type, long=long, selection=selection, **kwargs)
+    if selection:
+        return list(globals()["selection"])
+    if type == "transform":
+        return sorted(nodes)
+    return []
+
+
+def listRelatives(name, shapes=False, fullPath=False, **kwargs):
+    record("listRelatives", name, shapes=shapes, fullPath=fullPath, **kwargs)
+    shape = nodes[name][0]
+    return [name + "|" + name.rsplit("|", 1)[-1] + "Shape"] if shape else None
+
+
+def nodeType(name):
+    record("nodeType", name)
+    return nodes[name.rsplit("|", 1)[0]][0]
+
+
+def exactWorldBoundingBox(name):
+    record("exactWorldBoundingBox", name)
+    return list(nodes[name][1])
+
+
+def select(names=None, replace=False, clear=False, **kwargs):
+    """Selects as Maya does, and says so on standard output (which a run's result carries)."""
+    record("select", names, replace=replace, clear=clear, **kwargs)
+    chosen = [] if clear else ([names] if isinstance(names, str) else list(names or []))
+    if replace or clear:
+        del selection[:]
+    selection.extend(n for n in chosen if n not in selection)
+    print("selected %r" % (chosen,))
+    for callback in list(script_jobs.values()):
+        callback()
+
+
+def scriptJob(event=None, exists=None, kill=None, force=False, protected=False, **kwargs):
+    record("scriptJob", event=event, exists=exists, kill=kill, force=force,
+           protected=protected, **kwargs)
+    if event is not None:
+        job = len(script_jobs) + 1
+        while job in script_jobs:
+            job += 1
+        script_jobs[job] = event[1]
+        return job
+    if exists is not None:
+        return exists in script_jobs
+    if kill is not None:
+        del script_jobs[kill]
+    return None

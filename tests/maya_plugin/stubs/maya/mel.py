@@ -1,10 +1,12 @@
 """maya.mel: eval() records the command. `exists "X"` answers from `commands`; a command
-that is a key of `results` returns its value or raises it when it is an exception; the
-Script Editor globals answer from `globals_`."""
+that is a key of `prints` writes its text to the Script Editor (the command output
+callbacks); one that is a key of `results` returns its value or raises it when it is an
+exception; the Script Editor globals answer from `globals_`."""
 
 from . import record
 
 commands = set()
+prints = {}
 results = {}
 globals_ = {}
 
@@ -14,6 +16,7 @@ def reset():
     commands.update({"OutlinerWindow", "GraphEditor", "HypershadeWindow", "NodeEditorWindow",
                      "DopeSheetEditor", "CharacterAnimationEditor", "ModelingToolkit",
                      "ScriptEditor", "unifiedRenderGlobalsWindow"})
+    prints.clear()
     results.clear()
     globals_.clear()
 
@@ -29,6 +32,9 @@ def eval(command):  # noqa: A001 - the name Maya gives it
     for name, value in globals_.items():
         if command.endswith("= $%s;" % name):
             return value
+    if command in prints:
+        from .api import OpenMaya
+        OpenMaya.emit(prints[command])
     if command in results:
         value = results[command]
         if isinstance(value, BaseException):

@@ -1,0 +1,1 @@
+"""maya.api: only OpenMaya, and of it only what quorin_maya calls."""
