@@ -199,9 +199,17 @@ struct QuorinServer::Impl {
     std::unique_ptr<Rules> rules;
     // Where the store tells its commits: the change streams once they exist. The store tells
     // them from its own threads (a shared database's log is read on one of its own), so the
-    // streams are given to it and taken back under a lock, which outlives the store.
-    std::mutex feedMutex;
-    ChangeStreams* feed = nullptr;  // guarded by feedMutex
+    // streams are given to it and taken back under a lock, which the store's observer holds
+    // a share of: it outlives the store.
+    struct Feed {
+        std::mutex mutex;
+        ChangeStreams* streams = nullptr;  // guarded by mutex
+        void set(ChangeStreams* s) {
+            std::lock_guard lock(mutex);
+            streams = s;
+        }
+    };
+    std::shared_ptr<Feed> feed = std::make_shared<Feed>();
     std::unique_ptr<TreeStore> store;
     std::shared_ptr<MailSender> mail;
     std::unique_ptr<AccountStore> accounts;
@@ -267,10 +275,7 @@ struct QuorinServer::Impl {
         signingIn.reset();
         large.reset();
         writing.reset();
-        {
-            std::lock_guard lock(feedMutex);
-            feed = nullptr;
-        }
+        feed->set(nullptr);
         streams.reset();
     }
     // Health of the tree's writer as last reported, so that a change is logged once.
@@ -750,9 +755,9 @@ Result<std::unique_ptr<QuorinServer>> QuorinServer::create(ServerConfig config) 
     storeOptions.clock = clock;
     storeOptions.synchronousFull = c.syncEveryWrite;
     storeOptions.accountNodes = {"users", "avatars", "scripts", "messages", "likes"};
-    storeOptions.committed = [impl = impl.get()](CommittedWrite&& w) {
-        std::lock_guard lock(impl->feedMutex);
-        if (impl->feed) impl->feed->committed(std::move(w));
+    storeOptions.committed = [feed = impl->feed](CommittedWrite&& w) {
+        std::lock_guard lock(feed->mutex);
+        if (feed->streams) feed->streams->committed(std::move(w));
     };
     std::string postgresPassword;
     if (!c.postgresPasswordFile.empty()) {
@@ -856,10 +861,7 @@ Result<std::unique_ptr<QuorinServer>> QuorinServer::create(ServerConfig config) 
     }
     impl->streams = std::make_unique<ChangeStreams>(*impl->store, *impl->rules, *impl->tree,
                                                     std::move(streamOptions));
-    {
-        std::lock_guard lock(impl->feedMutex);
-        impl->feed = impl->streams.get();
-    }
+    impl->feed->set(impl->streams.get());
     impl->pages = std::make_unique<ActionPages>(*impl->accounts, impl->secret, clock);
     impl->moderation = std::make_unique<ModerationApi>(*impl->accounts, *impl->accountsApi,
                                                        *impl->store, serverLog);
