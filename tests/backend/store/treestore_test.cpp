@@ -351,6 +351,17 @@ TEST_P(TreeStoreTest, DepthAndSizeLimits) {
     EXPECT_EQ(store->set(Path::parse("/big"), std::string(kMaxStringBytes + 1, 'x')).code(),
               Status::Code::InvalidArgument);
     EXPECT_EQ(store->get(Path::parse("/bad]key")).status().code(), Status::Code::InvalidArgument);
+    // The longest keys, several deep: a path of kilobytes is stored and read like any other.
+    std::mt19937 random(7);
+    std::string longPath;
+    for (int k = 0; k < 6; ++k) {
+        std::string key;
+        while (key.size() < kMaxKeyBytes) key += static_cast<char>('a' + random() % 26);
+        longPath += "/" + key;
+    }
+    Status s = store->set(Path::parse(longPath), "far");
+    EXPECT_TRUE(s.ok()) << s.toString();
+    EXPECT_EQ(at(longPath), "far");
 }
 
 TEST_P(TreeStoreTest, ServerValuesResolveInsideTheWrite) {
