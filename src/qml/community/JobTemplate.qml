@@ -5,7 +5,8 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 
 // A row of the jobs board, itself a button: "SubjectText" (the title), "CompanyText",
-// "LocationText" and "RateText". Postings come from other users and are shown as plain text.
+// "LocationText", "RateText" and the first lines of the description ("DescriptionText"); a
+// field left empty takes no room. Postings come from other users and are shown as plain text.
 AbstractButton {
     id: root
     required property int index
@@ -13,12 +14,15 @@ AbstractButton {
     required property string company
     required property string location
     required property string rate
+    required property string content
 
     objectName: "JobTemplate"
     width: ListView.view ? ListView.view.width : implicitWidth
     Accessible.name: title
     implicitWidth: 320
-    implicitHeight: 64
+    topPadding: 11
+    bottomPadding: 11
+    implicitHeight: implicitContentHeight + topPadding + bottomPadding
 
     component Line: Text {
         textFormat: Text.PlainText
@@ -51,6 +55,7 @@ AbstractButton {
             }
             Line {
                 objectName: "RateText"
+                visible: text !== ""
                 text: root.rate
                 Layout.maximumWidth: root.width * 0.35
                 font.bold: true
@@ -69,9 +74,20 @@ AbstractButton {
             }
             Line {
                 objectName: "LocationText"
+                visible: text !== ""
                 text: root.location
                 Layout.maximumWidth: root.width * 0.45
             }
+        }
+        Line {
+            objectName: "DescriptionText"
+            visible: text !== ""
+            text: root.content
+            Layout.fillWidth: true
+            Layout.leftMargin: 14
+            Layout.rightMargin: 14
+            wrapMode: Text.Wrap
+            maximumLineCount: 3
         }
     }
 }

@@ -102,6 +102,14 @@
         <source>Code</source>
         <translation>Código</translation>
     </message>
+    <message>
+        <source>Run</source>
+        <translation>Ejecutar</translation>
+    </message>
+    <message>
+        <source>Run in Maya without saving</source>
+        <translation>Ejecutar en Maya sin guardar</translation>
+    </message>
 </context>
 <context>
     <name>AvatarEditor</name>

@@ -257,7 +257,7 @@ ModalCard {
         // Tries the code in Maya as it stands, without saving it; the run is not counted.
         AppButton {
             objectName: "RunDraftButton"
-            Layout.fillWidth: true
+            Layout.preferredWidth: 80
             accent: "#4f7fb8"
             text: qsTr("Run")
             Accessible.name: qsTr("Run in Maya without saving")
@@ -267,6 +267,7 @@ ModalCard {
         AppButton {
             objectName: "OkScriptButton"
             Layout.fillWidth: true
+            Layout.minimumWidth: implicitWidth
             accent: root.accent
             text: root.draft ? root.draft.okText : qsTr("Add to library")
             enabled: root.draft ? root.draft.ready : true
