@@ -7,6 +7,8 @@ import QtQuick.Layouts
 // A row of the jobs board, itself a button: "SubjectText" (the title), "CompanyText",
 // "LocationText", "RateText" and the first lines of the description ("DescriptionText"); a
 // field left empty takes no room. Postings come from other users and are shown as plain text.
+// On one's own posting, "JobDeleteButton" asks first ("JobDeleteConfirmButton" removes it,
+// "JobDeleteCancelButton" keeps it); `deleteRequested` carries the confirmed delete.
 AbstractButton {
     id: root
     required property int index
@@ -15,6 +17,10 @@ AbstractButton {
     required property string location
     required property string rate
     required property string content
+    required property string jobId
+    required property bool mine
+    property bool confirming: false
+    signal deleteRequested(string jobId)
 
     objectName: "JobTemplate"
     width: ListView.view ? ListView.view.width : implicitWidth
@@ -61,6 +67,14 @@ AbstractButton {
                 font.bold: true
                 color: Style.ink
             }
+            AppButton {
+                objectName: "JobDeleteButton"
+                visible: root.mine && !root.confirming
+                accent: "#8d8f93"
+                text: qsTr("Delete")
+                Accessible.name: text
+                onClicked: root.confirming = true
+            }
         }
         RowLayout {
             Layout.fillWidth: true
@@ -88,6 +102,35 @@ AbstractButton {
             Layout.rightMargin: 14
             wrapMode: Text.Wrap
             maximumLineCount: 3
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 14
+            Layout.rightMargin: 14
+            spacing: 8
+            visible: root.confirming
+            Line {
+                text: qsTr("Delete this job?")
+                Layout.fillWidth: true
+                color: Style.ink
+            }
+            AppButton {
+                objectName: "JobDeleteCancelButton"
+                accent: "#8d8f93"
+                text: qsTr("Keep")
+                Accessible.name: text
+                onClicked: root.confirming = false
+            }
+            AppButton {
+                objectName: "JobDeleteConfirmButton"
+                accent: Style.danger
+                text: qsTr("Delete")
+                Accessible.name: qsTr("Delete this job")
+                onClicked: {
+                    root.confirming = false
+                    root.deleteRequested(root.jobId)
+                }
+            }
         }
     }
 }

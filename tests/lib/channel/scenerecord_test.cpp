@@ -4,6 +4,7 @@
 #include "channel/scene.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -66,7 +67,9 @@ TEST(SceneRecordTest, WhatIsNoSceneRecordIsRefusedWithAReason) {
 
 // What python3 makes of `source`: the bytes it writes for the expression.
 std::string pythonValue(const std::string& expression) {
-    const std::string path = ::testing::TempDir() + "/scene_literal.py";
+    // A name of this process's own: the suite runs beside other copies of itself.
+    const std::string path =
+        ::testing::TempDir() + "/scene_literal_" + std::to_string(::getpid()) + ".py";
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return "<cannot write>";
     const std::string program =
@@ -79,6 +82,7 @@ std::string pythonValue(const std::string& expression) {
     char buffer[4096];
     while (std::size_t n = std::fread(buffer, 1, sizeof buffer, p)) out.append(buffer, n);
     ::pclose(p);
+    std::remove(path.c_str());
     return out;
 }
 
