@@ -5,7 +5,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 
 // The job detail panel "NewJobPanel": the board's open posting with its title, company,
-// location, rate and description (a field left empty takes no room), the apply button that
+// location, rate, date of posting and description (a field left empty takes no room), the apply button that
 // opens the posting's address, and close. Postings come from other users and are shown as
 // plain text.
 ModalCard {
@@ -37,6 +37,11 @@ ModalCard {
     Detail { objectName: "NewJobCompany"; text: root.board.posting.company ?? ""; font.bold: true }
     Detail { objectName: "NewJobLocation"; text: root.board.posting.location ?? "" }
     Detail { objectName: "NewJobRate"; text: root.board.posting.rate ?? ""; color: Style.ink }
+    Detail {
+        objectName: "NewJobPosted"
+        text: root.board.posting.posted ? qsTr("Posted %1").arg(root.board.posting.posted) : ""
+        font.pixelSize: Style.fontSmall
+    }
     Rectangle { visible: content.text !== ""; width: parent.width; height: 1; color: Style.surfaceLine }
     Flickable {
         id: body

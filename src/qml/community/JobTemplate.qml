@@ -5,7 +5,8 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 
 // A row of the jobs board, itself a button: "SubjectText" (the title), "CompanyText",
-// "LocationText", "RateText" and the first lines of the description ("DescriptionText"); a
+// "LocationText", "RateText", the date it was posted ("PostedText", in the user's locale) and
+// the first lines of the description ("DescriptionText"); a
 // field left empty takes no room. Postings come from other users and are shown as plain text.
 // On one's own posting, "JobDeleteButton" asks first ("JobDeleteConfirmButton" removes it,
 // "JobDeleteCancelButton" keeps it); `deleteRequested` carries the confirmed delete.
@@ -17,6 +18,7 @@ AbstractButton {
     required property string location
     required property string rate
     required property string content
+    required property string posted
     required property string jobId
     required property bool mine
     property bool confirming: false
@@ -92,6 +94,15 @@ AbstractButton {
                 text: root.location
                 Layout.maximumWidth: root.width * 0.45
             }
+        }
+        Line {
+            objectName: "PostedText"
+            visible: text !== ""
+            text: root.posted
+            Layout.fillWidth: true
+            Layout.leftMargin: 14
+            Layout.rightMargin: 14
+            opacity: 0.8
         }
         Line {
             objectName: "DescriptionText"

@@ -448,6 +448,10 @@
         <source>Apply</source>
         <translation>Postularse</translation>
     </message>
+    <message>
+        <source>Posted %1</source>
+        <translation>Publicado el %1</translation>
+    </message>
 </context>
 <context>
     <name>JobTemplate</name>
