@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <algorithm>
+#include <mutex>
 
 #include "client/counter.h"
 #include "client/database.h"
@@ -13,6 +14,7 @@
 #include "layout/paths.h"
 #include "src/core/ports/links.h"
 #include "src/core/session.h"
+#include "tree/path.h"
 
 namespace quorin {
 
@@ -60,6 +62,8 @@ QVariant JobsModel::data(const QModelIndex& index, int role) const {
             return !m_owner.empty() && j->poster == m_owner;
         case Posted:
             return postedText(j->posted);
+        case Poster:
+            return posterOf(*j);
         default:
             return {};
     }
@@ -69,13 +73,25 @@ QHash<int, QByteArray> JobsModel::roleNames() const {
     return {{Id, "jobId"},          {Title, "title"},     {Company, "company"},
             {Location, "location"}, {Rate, "rate"},       {Content, "content"},
             {Website, "website"},   {Complete, "complete"}, {Mine, "mine"},
-            {Posted, "posted"}};
+            {Posted, "posted"},     {Poster, "poster"}};
+}
+
+QString JobsModel::posterOf(const jobs::Job& job) const {
+    if (job.poster.empty()) return {};
+    if (job.poster == m_owner) return tr("you", "who posted a job, after \"by\"");
+    const auto it = m_names.find(job.poster);
+    return it == m_names.end() ? QString() : it->second;
+}
+
+void JobsModel::setNames(std::unordered_map<std::string, QString> names) {
+    m_names = std::move(names);
+    if (count() > 0) Q_EMIT dataChanged(index(0), index(count() - 1), {Poster});
 }
 
 void JobsModel::setOwner(const std::string& uid) {
     if (uid == m_owner) return;
     m_owner = uid;
-    if (count() > 0) Q_EMIT dataChanged(index(0), index(count() - 1), {Mine});
+    if (count() > 0) Q_EMIT dataChanged(index(0), index(count() - 1), {Mine, Poster});
 }
 
 // ---- JobDraft
@@ -140,6 +156,7 @@ void JobsBoard::refresh() {
     readPage(kJobsPage, std::nullopt, [this](std::vector<jobs::Job> rows) {
         m_hasMore = int(rows.size()) >= kJobsPage;
         m_jobs.setRows(jobs::newestFirst(std::move(rows)));
+        readPosters();
     });
 }
 
@@ -156,7 +173,60 @@ void JobsBoard::loadMore() {
         const bool full = int(page.size()) >= n;
         m_jobs.setRows(jobs::withOlderPage(m_jobs.rows(), std::move(page)));
         m_hasMore = full && m_jobs.count() > before;
+        readPosters();
     });
+}
+
+// One small read of users/<poster>/username per poster not asked for before; the names of a
+// batch come back to the interface thread together and change the rows in one step. A poster
+// that is not a valid key (a record written by hand) is never read.
+void JobsBoard::readPosters() {
+    const std::optional<User> user = m_session->user();
+    if (!user) return;
+    std::vector<std::string> wanted;
+    for (const jobs::Job& j : m_jobs.rows()) {
+        if (j.poster.empty() || j.poster == user->uid || m_asked.count(j.poster)) continue;
+        m_asked.insert(j.poster);
+        if (validateKey(j.poster).ok()) wanted.push_back(j.poster);
+    }
+    if (wanted.empty()) return;
+    struct Batch {
+        std::mutex lock;
+        std::size_t left;
+        std::vector<std::pair<std::string, QString>> names;
+    };
+    auto batch = std::make_shared<Batch>();
+    batch->left = wanted.size();
+    std::weak_ptr<Session> weak = m_session;
+    QPointer<JobsBoard> self(this);
+    for (const std::string& uid : wanted)
+        m_db.get(layout::userField(uid, "username"), [weak, self, batch, uid](Result<Snapshot> r) {
+            std::vector<std::pair<std::string, QString>> names;
+            {
+                std::lock_guard<std::mutex> held(batch->lock);
+                if (r.ok() && r->value().is_string() && !r->text().empty())
+                    batch->names.emplace_back(uid, q(r->text()));
+                else if (!r.ok() && !r.status().cancelled())
+                    qCDebug(lcJobs).noquote() << "no name for poster" << q(uid) << ":"
+                                              << q(r.status().message());
+                if (--batch->left > 0) return;
+                names = std::move(batch->names);
+            }
+            if (auto s = weak.lock())
+                s->link.post([self, names = std::move(names)]() mutable {
+                    if (self) self->postersArrived(std::move(names));
+                });
+        });
+}
+
+void JobsBoard::postersArrived(std::vector<std::pair<std::string, QString>> names) {
+    if (names.empty()) return;
+    for (auto& [uid, name] : names) m_names[uid] = std::move(name);
+    m_jobs.setNames(m_names);
+    if (m_postingOpen && m_names.count(m_postingPoster)) {
+        m_posting[QStringLiteral("poster")] = m_names[m_postingPoster];
+        Q_EMIT postingChanged();
+    }
 }
 
 void JobsBoard::deleteJob(const QString& jobId) {
@@ -200,6 +270,9 @@ void JobsBoard::openRow(int row) {
     }
     openPosting(q(j->title), q(j->content), q(j->company), q(j->location), q(j->rate),
                 q(j->website), j->posted);
+    m_postingPoster = j->poster;
+    m_posting[QStringLiteral("poster")] = m_jobs.posterOf(*j);
+    Q_EMIT postingChanged();
 }
 
 void JobsBoard::openPosting(const QString& title, const QString& content, const QString& company,
@@ -209,6 +282,7 @@ void JobsBoard::openPosting(const QString& title, const QString& content, const 
                  {QStringLiteral("company"), company}, {QStringLiteral("location"), location},
                  {QStringLiteral("rate"), rate},       {QStringLiteral("website"), website},
                  {QStringLiteral("posted"), postedText(posted)}};
+    m_postingPoster.clear();
     m_postingOpen = true;
     Q_EMIT postingChanged();
 }

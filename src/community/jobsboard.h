@@ -3,7 +3,8 @@
 // adds to; a poster may remove their own. The board reads it a page at a time, newest first:
 // the newest 50, then the next older 50 when the list is scrolled to its end. JobsBoard is
 // what the jobs tab, the posting's panel and the form bind to: the rows (JobsModel), the
-// posting open on the panel, the form's draft and its error. Interface thread only; the
+// posting open on the panel, the form's draft and its error. Each row shows its poster's name,
+// read once per poster for the board's life. Interface thread only; the
 // database's completions run on its threads and hand their whole result to the interface
 // thread through the session's link.
 
@@ -16,6 +17,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "src/community/jobrows.h"
 #include "src/community/rowsmodel.h"
@@ -46,17 +49,23 @@ public:
         Website,
         Complete,
         Mine,
-        Posted  // the time of the posting in the user's locale ("" when the record has none)
+        Posted,  // the time of the posting in the user's locale ("" when the record has none)
+        Poster   // who posted it: their name, "you" for one's own, "" while unknown or none
     };
     using RowsModel::RowsModel;
     // The uid whose postings are `mine` (the signed-in user's; empty when signed out).
     void setOwner(const std::string& uid);
+    // The names of the posters read so far (uid to name); the rows show them in one step.
+    void setNames(std::unordered_map<std::string, QString> names);
+    // Who posted `job`, as its row shows it.
+    QString posterOf(const jobs::Job& job) const;
 
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
 private:
     std::string m_owner;
+    std::unordered_map<std::string, QString> m_names;
 };
 
 // The posting form's six texts, which the form's fields edit.
@@ -97,8 +106,9 @@ class JobsBoard : public QObject {
     Q_PROPERTY(quorin::JobsModel* jobs READ jobs CONSTANT)
     /// @brief True from a read of the board until its answer has arrived.
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
-    /// @brief The posting shown on the panel (title, company, location, rate, content, and
-    /// posted: its time in the user's locale, "" when unknown).
+    /// @brief The posting shown on the panel (title, company, location, rate, content,
+    /// posted: its time in the user's locale, "" when unknown, and poster: who posted it, as
+    /// the row shows it).
     Q_PROPERTY(QVariantMap posting READ posting NOTIFY postingChanged)
     /// @brief Whether the posting's panel is open.
     Q_PROPERTY(bool postingOpen READ postingOpen NOTIFY postingChanged)
@@ -172,6 +182,9 @@ private:
     void readPage(int n, std::optional<std::int64_t> upTo,
                   std::function<void(std::vector<jobs::Job>)> arrived);
     void deleted(const QString& jobId, bool removed, const QString& why);
+    // Reads the names of the rows' posters not read yet, each once for the board's life.
+    void readPosters();
+    void postersArrived(std::vector<std::pair<std::string, QString>> names);
 
     Database& m_db;
     std::shared_ptr<Session> m_session;
@@ -186,6 +199,9 @@ private:
     QString m_formError;
     bool m_hasMore = false;
     QString m_deleteError;
+    std::unordered_map<std::string, QString> m_names;  // posters' names read so far
+    std::unordered_set<std::string> m_asked;           // posters whose names were asked for
+    std::string m_postingPoster;                       // the uid of the panel's poster
 };
 
 }  // namespace quorin

@@ -1,7 +1,7 @@
 // The jobs board on the real screens over a real quorin-server: the rows, the empty board, a
 // posting's panel and the apply button with its shared count, and posting from the form
 // (empty optional fields, a missing required one, a refused write), the board's pages (newest
-// first, more on scroll) and deleting one's own posting.
+// first, more on scroll), who posted each and deleting one's own posting.
 
 #include <gtest/gtest.h>
 
@@ -86,7 +86,6 @@ TEST_F(JobsTest, FivePostingsAndApplyingCountsTheTapAndOpensTheAddress) {
     EXPECT_TRUE(about->property("truncated").toBool());
     EXPECT_EQ(textOf(row("Rigger"), "DescriptionText"), "About Rigger");
     EXPECT_FALSE(child(row("Rigger"), "PostedText")->isVisible()) << "a record without its time";
-    screenshot("jobs");
 
     ASSERT_TRUE(click(row("Rigger")));
     ASSERT_TRUE(app->visible("NewJobPanel"));
@@ -95,7 +94,6 @@ TEST_F(JobsTest, FivePostingsAndApplyingCountsTheTapAndOpensTheAddress) {
     EXPECT_EQ(app->text("NewJobLocation"), QStringLiteral("Remote"));
     EXPECT_EQ(app->text("NewJobRate"), QStringLiteral("400/day"));
     EXPECT_EQ(app->text("NewJobContent"), QStringLiteral("About Rigger"));
-    screenshot("job");
     ASSERT_TRUE(click(item("NewJobApplyButton")));
     ASSERT_EQ(app->browser.opened.size(), 1u);
     EXPECT_EQ(app->browser.opened[0], "http://studio.test/rigger");
@@ -183,7 +181,7 @@ TEST_F(JobsTest, PostingStoresTheTextsWithItsPosterAndAnEmptyRequiredFieldWrites
     ASSERT_TRUE(click(row("<b>Layout artist</b>")));
     ASSERT_TRUE(app->visible("NewJobPanel"));
     EXPECT_TRUE(app->visible("NewJobCompany"));
-    EXPECT_EQ(app->text("NewJobPosted"), "Posted " + posted);
+    EXPECT_EQ(app->text("NewJobPosted"), "Posted " + posted + " by you");
     for (const char* empty : {"NewJobLocation", "NewJobRate", "NewJobContent"})
         EXPECT_FALSE(app->visible(empty)) << empty;
     ASSERT_TRUE(click(item("NewJobCloseButton")));
@@ -210,6 +208,60 @@ TEST_F(JobsTest, ARefusedPostingSaysWhyAndKeepsTheForm) {
     EXPECT_EQ(app->text("jobTitle"), longTitle);
     EXPECT_TRUE(app->visible("JobForm"));
     EXPECT_EQ(read("/jobs").dump(), "null");
+}
+
+// Postings show their poster: another user's name once read (as plain text), "you" on one's
+// own, and nothing, taking no room, for a record without a poster or a poster with no name.
+TEST_F(JobsTest, PostingsShowTheirPostersName) {
+    const test::TestUser bea = server.signUp("bea@example.com", "bea-pass-1");
+    asMaintainer("PATCH", "/", Value{{"users/" + bea.uid + "/username", "Bea Ortiz"}});
+    Value hers = job("Hers");
+    hers["poster"] = bea.uid;
+    hers["posted"] = Value{{".sv", "timestamp"}};
+    test::Reply r = server.db("PUT", "/jobs/jHers", &bea, hers.dump());
+    ASSERT_EQ(r.status, 200) << r.text;
+    Value mine = job("Mine"), nameless = job("Nameless");
+    mine["poster"] = uid;
+    mine["posted"] = 1'700'000'000'002;
+    nameless["poster"] = "nobodyByThatId";
+    nameless["posted"] = 1'700'000'000'001;
+    asMaintainer("PATCH", "/jobs", Value{{"jMine", mine}, {"jNameless", nameless},
+                                         {"jOld", job("Old")}});
+    start();
+    openJobs();
+    ASSERT_TRUE(app->waitFor([&] { return textOf(row("Hers"), "PosterText") == "by Bea Ortiz"; }))
+        << textOf(row("Hers"), "PosterText").toStdString();
+    EXPECT_EQ(child(row("Hers"), "PosterText")->property("textFormat").toInt(), int(Qt::PlainText));
+    EXPECT_EQ(textOf(row("Mine"), "PosterText"), "by you");
+    EXPECT_FALSE(child(row("Nameless"), "PosterText")->isVisible());
+    EXPECT_TRUE(child(row("Nameless"), "PostedText")->isVisible());
+    // A record with neither poster nor time has no line for them: no gap.
+    QQuickItem* old = row("Old");
+    EXPECT_FALSE(child(old, "PosterText")->isVisible());
+    EXPECT_FALSE(child(old, "PostedText")->parentItem()->isVisible());
+    screenshot("jobs");
+
+    ASSERT_TRUE(click(row("Hers")));
+    ASSERT_TRUE(app->visible("NewJobPanel"));
+    EXPECT_TRUE(app->text("NewJobPosted").endsWith(QStringLiteral(" by Bea Ortiz")))
+        << app->text("NewJobPosted").toStdString();
+    screenshot("job");
+    ASSERT_TRUE(click(item("NewJobCloseButton")));
+    ASSERT_TRUE(click(row("Old")));
+    EXPECT_FALSE(app->visible("NewJobPosted"));
+    ASSERT_TRUE(click(item("NewJobCloseButton")));
+
+    // Names are read once for the board's life: read again, the rows have them on arrival,
+    // even after the stored name has changed.
+    asMaintainer("PATCH", "/", Value{{"users/" + bea.uid + "/username", "Beatrix"}});
+    board().refresh();
+    ASSERT_TRUE(app->waitFor([&] { return !board().loading(); }));
+    app->settle(200);  // a second read of the name would have arrived by now
+    const auto& rows = board().jobs()->rows();
+    const auto it = std::find_if(rows.begin(), rows.end(),
+                                 [](const jobs::Job& j) { return j.title == "Hers"; });
+    ASSERT_NE(it, rows.end());
+    EXPECT_EQ(board().jobs()->posterOf(*it), QStringLiteral("Bea Ortiz"));
 }
 
 // 120 postings: the newest 50 first, newest at the top; scrolled to the end the next 50, then

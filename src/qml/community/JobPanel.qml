@@ -5,7 +5,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 
 // The job detail panel "NewJobPanel": the board's open posting with its title, company,
-// location, rate, date of posting and description (a field left empty takes no room), the apply button that
+// location, rate, date of posting and its poster, description (a field left empty takes no room), the apply button that
 // opens the posting's address, and close. Postings come from other users and are shown as
 // plain text.
 ModalCard {
@@ -39,7 +39,11 @@ ModalCard {
     Detail { objectName: "NewJobRate"; text: root.board.posting.rate ?? ""; color: Style.ink }
     Detail {
         objectName: "NewJobPosted"
-        text: root.board.posting.posted ? qsTr("Posted %1").arg(root.board.posting.posted) : ""
+        readonly property string when: root.board.posting.posted ?? ""
+        readonly property string who: root.board.posting.poster ?? ""
+        text: when !== "" && who !== "" ? qsTr("Posted %1 by %2").arg(when).arg(who)
+            : when !== "" ? qsTr("Posted %1").arg(when)
+            : who !== "" ? qsTr("Posted by %1").arg(who) : ""
         font.pixelSize: Style.fontSmall
     }
     Rectangle { visible: content.text !== ""; width: parent.width; height: 1; color: Style.surfaceLine }

@@ -5,8 +5,9 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 
 // A row of the jobs board, itself a button: "SubjectText" (the title), "CompanyText",
-// "LocationText", "RateText", the date it was posted ("PostedText", in the user's locale) and
-// the first lines of the description ("DescriptionText"); a
+// "LocationText", "RateText", the date it was posted ("PostedText", in the user's locale), who
+// posted it ("PosterText": "by" their name, once known) and the first lines of the description
+// ("DescriptionText"); a
 // field left empty takes no room. Postings come from other users and are shown as plain text.
 // On one's own posting, "JobDeleteButton" asks first ("JobDeleteConfirmButton" removes it,
 // "JobDeleteCancelButton" keeps it); `deleteRequested` carries the confirmed delete.
@@ -19,6 +20,7 @@ AbstractButton {
     required property string rate
     required property string content
     required property string posted
+    required property string poster
     required property string jobId
     required property bool mine
     property bool confirming: false
@@ -95,14 +97,26 @@ AbstractButton {
                 Layout.maximumWidth: root.width * 0.45
             }
         }
-        Line {
-            objectName: "PostedText"
-            visible: text !== ""
-            text: root.posted
+        RowLayout {
+            visible: root.posted !== "" || root.poster !== ""
             Layout.fillWidth: true
             Layout.leftMargin: 14
             Layout.rightMargin: 14
-            opacity: 0.8
+            spacing: 8
+            Line {
+                objectName: "PostedText"
+                visible: text !== ""
+                text: root.posted
+                opacity: 0.8
+            }
+            Line {
+                objectName: "PosterText"
+                visible: text !== ""
+                text: root.poster !== "" ? qsTr("by %1").arg(root.poster) : ""
+                Accessible.name: text
+                Layout.fillWidth: true
+                opacity: 0.8
+            }
         }
         Line {
             objectName: "DescriptionText"

@@ -452,6 +452,14 @@
         <source>Posted %1</source>
         <translation>Publicado el %1</translation>
     </message>
+    <message>
+        <source>Posted %1 by %2</source>
+        <translation>Publicado el %1 por %2</translation>
+    </message>
+    <message>
+        <source>Posted by %1</source>
+        <translation>Publicado por %1</translation>
+    </message>
 </context>
 <context>
     <name>JobTemplate</name>
@@ -470,6 +478,10 @@
     <message>
         <source>Delete this job</source>
         <translation>Borrar este empleo</translation>
+    </message>
+    <message>
+        <source>by %1</source>
+        <translation>por %1</translation>
     </message>
 </context>
 <context>
@@ -1976,6 +1988,14 @@
     <message>
         <source>The job could not be deleted: %1</source>
         <translation>No se ha podido borrar el empleo: %1</translation>
+    </message>
+</context>
+<context>
+    <name>quorin::JobsModel</name>
+    <message>
+        <source>you</source>
+        <comment>who posted a job, after &quot;by&quot;</comment>
+        <translation>ti</translation>
     </message>
 </context>
 <context>
