@@ -194,6 +194,7 @@ void JobsBoard::readPosters() {
         std::mutex lock;
         std::size_t left;
         std::vector<std::pair<std::string, QString>> names;
+        std::vector<std::string> failed;  // asked again on the next read of the board
     };
     auto batch = std::make_shared<Batch>();
     batch->left = wanted.size();
@@ -202,24 +203,31 @@ void JobsBoard::readPosters() {
     for (const std::string& uid : wanted)
         m_db.get(layout::userField(uid, "username"), [weak, self, batch, uid](Result<Snapshot> r) {
             std::vector<std::pair<std::string, QString>> names;
+            std::vector<std::string> failed;
             {
                 std::lock_guard<std::mutex> held(batch->lock);
                 if (r.ok() && r->value().is_string() && !r->text().empty())
                     batch->names.emplace_back(uid, q(r->text()));
-                else if (!r.ok() && !r.status().cancelled())
-                    qCDebug(lcJobs).noquote() << "no name for poster" << q(uid) << ":"
-                                              << q(r.status().message());
+                else if (!r.ok() && !r.status().cancelled()) {
+                    qCDebug(lcJobs).noquote()
+                        << "no name for poster" << q(uid) << ":" << q(r.status().message());
+                    batch->failed.push_back(uid);
+                }
                 if (--batch->left > 0) return;
                 names = std::move(batch->names);
+                failed = std::move(batch->failed);
             }
             if (auto s = weak.lock())
-                s->link.post([self, names = std::move(names)]() mutable {
-                    if (self) self->postersArrived(std::move(names));
-                });
+                s->link.post(
+                    [self, names = std::move(names), failed = std::move(failed)]() mutable {
+                        if (self) self->postersArrived(std::move(names), failed);
+                    });
         });
 }
 
-void JobsBoard::postersArrived(std::vector<std::pair<std::string, QString>> names) {
+void JobsBoard::postersArrived(std::vector<std::pair<std::string, QString>> names,
+                               const std::vector<std::string>& failed) {
+    for (const std::string& uid : failed) m_asked.erase(uid);
     if (names.empty()) return;
     for (auto& [uid, name] : names) m_names[uid] = std::move(name);
     m_jobs.setNames(m_names);

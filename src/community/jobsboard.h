@@ -184,7 +184,9 @@ private:
     void deleted(const QString& jobId, bool removed, const QString& why);
     // Reads the names of the rows' posters not read yet, each once for the board's life.
     void readPosters();
-    void postersArrived(std::vector<std::pair<std::string, QString>> names);
+    // A batch's names; the posters whose read failed are asked for again on the next read.
+    void postersArrived(std::vector<std::pair<std::string, QString>> names,
+                        const std::vector<std::string>& failed);
 
     Database& m_db;
     std::shared_ptr<Session> m_session;
