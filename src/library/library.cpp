@@ -19,6 +19,7 @@
 
 #include "client/counter.h"
 #include "client/database.h"
+#include "src/core/languagewatch.h"
 #include "src/core/applog.h"
 #include "src/core/preferences.h"
 #include "layout/paths.h"
@@ -38,7 +39,10 @@ Library::Library(AppServices& services, std::shared_ptr<Session> session, ports:
       m_session(std::move(session)),
       m_ports(ports),
       m_scheduler(scheduler),
-      m_icons(std::make_shared<ScriptIcons>()) {}
+      m_icons(std::make_shared<ScriptIcons>()) {
+    // The empty list's text is read again in a new language.
+    onLanguageChange(this, [this] { Q_EMIT listingChanged(); });
+}
 
 void Library::setColumns(int n) {
     n = std::clamp(n, 1, 4);

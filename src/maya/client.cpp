@@ -16,6 +16,7 @@
 #include "channel/channelreceiver.h"
 #include "channel/framing.h"
 #include "channel/scene.h"
+#include "src/core/languagewatch.h"
 #include "src/core/applog.h"
 #include "src/core/preferences.h"
 #include "src/maya/mayalink.h"
@@ -576,15 +577,18 @@ Client::Client(AppServices* services, QObject* parent)
     : QObject(parent), m_services(services), m_shared(std::make_shared<Shared>()) {
     setObjectName(QStringLiteral("Client"));
     qCDebug(lcMaya) << "Client Start";
-    // The line changes with any of these; it is told only when its text does.
+    // The line changes with any of these and with the language; it is told only when its
+    // text does.
+    auto tell = [this] {
+        QString now = indicator();
+        if (now == m_indicator) return;
+        m_indicator = std::move(now);
+        Q_EMIT indicatorChanged();
+    };
     for (auto changed : {&Client::connectedChanged, &Client::connectingChanged,
                          &Client::pairingChanged, &Client::statusChanged})
-        QObject::connect(this, changed, this, [this] {
-            QString now = indicator();
-            if (now == m_indicator) return;
-            m_indicator = std::move(now);
-            Q_EMIT indicatorChanged();
-        });
+        QObject::connect(this, changed, this, tell);
+    onLanguageChange(this, tell);
     m_indicator = indicator();
     m_thread.setObjectName(QStringLiteral("maya channel"));
     m_worker = new ChannelWorker(m_shared, this);

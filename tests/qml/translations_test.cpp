@@ -280,6 +280,9 @@ TEST_F(SpanishScreensTest, TheSettingsScreenOfASignedInPlayerIsInSpanish) {
     app.prefs().save();
     ASSERT_TRUE(app.load());
     ASSERT_TRUE(app.waitForFirstSignInCheck());
+    // A line that a C++ feature writes follows the language too.
+    ASSERT_TRUE(app.waitFor([&] { return app.item("MayaStateText") != nullptr; }));
+    EXPECT_EQ(app.text("MayaStateText"), "Sin conexión con Maya");
     app.controller->openSettings();
     ASSERT_TRUE(app.waitFor([&] { return app.text("SettingsUsernameInputField") == "artista"; }));
     EXPECT_EQ(app.text("CopyUserIDButton"), "Copiar");
@@ -291,6 +294,10 @@ TEST_F(SpanishScreensTest, TheSettingsScreenOfASignedInPlayerIsInSpanish) {
     EXPECT_EQ(app.text("soundButton"), "Sonidos");
     EXPECT_EQ(app.text("LanguageSystemButton"), "Como el sistema");
     screenshot("es-settings-about");
+    // Back in English, the line that the C++ feature keeps follows at once.
+    app.settings->setLanguage(QStringLiteral("en"));
+    EXPECT_TRUE(app.waitFor([&] { return app.text("MayaStateText") == "Not connected to Maya"; }))
+        << app.text("MayaStateText").toStdString();
 }
 
 }  // namespace
