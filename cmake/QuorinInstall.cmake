@@ -28,6 +28,8 @@ endforeach()
 
 if(TARGET quorin)
   install(TARGETS quorin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT app)
+  install(TARGETS quorin_voice_engine LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/quorin
+          COMPONENT app)
   install(FILES ${pkg}/app/${QUORIN_APP_ID}.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT app)
   install(FILES ${pkg}/app/${QUORIN_APP_ID}.metainfo.xml

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "accounts/accountengine.h"
+#include "store/pgconnection.h"
 
 namespace quorin {
 
@@ -104,20 +105,8 @@ std::string dollarParameters(const std::string& sql, int& count) {
     return out;
 }
 
-// What went wrong, on one line: the result's error, else the connection's.
-std::string messageOf(PGconn* conn, const PGresult* r) {
-    std::string m = r ? PQresultErrorMessage(r) : "";
-    if (m.empty()) m = conn ? PQerrorMessage(conn) : "no connection";
-    while (!m.empty() && (m.back() == '\n' || m.back() == ' ')) m.pop_back();
-    for (char& c : m)
-        if (c == '\n' || c == '\t') c = ' ';
-    return m;
-}
-
-struct ResultDeleter {
-    void operator()(PGresult* r) const { PQclear(r); }
-};
-using ResultPtr = std::unique_ptr<PGresult, ResultDeleter>;
+using pg::messageOf;
+using pg::ResultPtr;
 
 class PgEngine;
 
@@ -185,23 +174,7 @@ public:
     }
 
     Status connect(const std::string& url, const std::string& password) {
-        // A database host that does not answer holds the store's calls for at most this
-        // long per try (the URL's own connect_timeout, which comes later, wins).
-        std::vector<const char*> keys = {"connect_timeout", "dbname", "application_name"};
-        std::vector<const char*> values = {"5", url.c_str(), "quorin-server"};
-        if (!password.empty()) {
-            keys.push_back("password");
-            values.push_back(password.c_str());
-        }
-        keys.push_back(nullptr);
-        values.push_back(nullptr);
-        m_conn = PQconnectdbParams(keys.data(), values.data(), 1);
-        if (!m_conn) return Status::Internal("account store: out of memory");
-        if (PQstatus(m_conn) != CONNECTION_OK)
-            return Status::Unavailable("account store: cannot reach the PostgreSQL database: " +
-                                       messageOf(m_conn, nullptr));
-        quiet();
-        return Status::Ok();
+        return pg::connect(url, password, "account store", m_conn);
     }
 
     Status prepareSchema() override {
@@ -274,27 +247,12 @@ public:
     }
 
 private:
-    // Notices (a table that already exists) stay out of the server's output.
-    void quiet() { PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr); }
     // Connects again after the connection broke; the statements prepared on it go with it.
-    // Between transactions, what the server sent meanwhile is read first, so that a server
-    // that went away (and maybe came back) is noticed before a statement is sent, not by
-    // the statement's failure.
     Status usable() {
-        // (A server that stops says so before it closes: the first read takes its farewell,
-        // the second finds the connection closed.)
-        for (int read = 0; read < 2 && PQstatus(m_conn) == CONNECTION_OK &&
-                           PQtransactionStatus(m_conn) == PQTRANS_IDLE;
-             ++read)
-            PQconsumeInput(m_conn);
-        if (PQstatus(m_conn) == CONNECTION_OK) return Status::Ok();
-        m_statements.clear();
-        PQreset(m_conn);
-        if (PQstatus(m_conn) != CONNECTION_OK)
-            return Status::Unavailable("account store: the PostgreSQL database does not answer: " +
-                                       messageOf(m_conn, nullptr));
-        quiet();
-        return Status::Ok();
+        bool remade = false;
+        Status s = pg::keepUsable(m_conn, "account store", remade);
+        if (remade) m_statements.clear();
+        return s;
     }
     Status exec(const char* sql) {
         ResultPtr r(PQexec(m_conn, sql));

@@ -25,8 +25,8 @@ const char* const kServerUsage =
     "                     [--metrics-listen HOST:PORT]\n"
     "                     [--backup-every DURATION [--backup-dir DIR] [--backup-keep N]]\n"
     "                     [--postgres URL [--postgres-password-file FILE]]\n"
-    "         --postgres URL: the accounts (sessions, throttling, mail limits) in a PostgreSQL\n"
-    "         database that several servers share; the tree stays in DIR (SQLite) for now\n"
+    "         --postgres URL: the tree and the accounts (sessions, throttling, mail limits)\n"
+    "         in a PostgreSQL database that several servers share, in place of DIR's files\n"
     "       quorin-server backup --data DIR [--to FILE]\n"
     "       quorin-server restore --data DIR FILE\n"
     "       quorin-server --version\n";
@@ -288,8 +288,7 @@ Status validateServerConfig(const ServerConfig& config) {
     if (!config.postgres.empty() && config.backupEvery.count() > 0) {
         return Status::InvalidArgument(
             "--backup-every copies the data folder's SQLite files, and with --postgres the "
-            "accounts are not there: back them up with pg_dump and the tree with quorin-admin "
-            "export");
+            "tree and the accounts are not there: back them up with pg_dump");
     }
     return Status::Ok();
 }

@@ -44,8 +44,8 @@
 //                        score (60 a minute, 2000 a day; 0: no bound)
 //   --job-posts-per-day N  jobs one account may post a day (20; 0: no bound)
 //   --duels-per-pair-per-day N  duels of two players scored in any day (10; 0: no bound)
-//   --postgres URL       the accounts in this PostgreSQL database (libpq URL or connection
-//                        string), which several servers may share; the tree stays in DIR
+//   --postgres URL       the tree and the accounts in this PostgreSQL database (libpq URL or
+//                        connection string), which several servers may share
 //   --postgres-password-file FILE  ... with the password in this file (or libpq's own
 //                        password file; never on the command line)
 
@@ -73,7 +73,7 @@ struct ServerConfig {
     bool smtpPlain = false;
     std::string smtpUser;
     std::filesystem::path smtpPasswordFile;
-    std::string postgres;  // empty: the accounts in <dataDir>/accounts.db
+    std::string postgres;  // empty: the tree and the accounts in <dataDir>/tree.db, accounts.db
     std::filesystem::path postgresPasswordFile;
     std::filesystem::path outbox;  // empty: <dataDir>/outbox
     std::vector<std::string> maintainers;

@@ -197,11 +197,24 @@ struct QuorinServer::Impl {
     ServerConfig config;
     std::string secret;
     std::unique_ptr<Rules> rules;
+    // Where the store tells its commits: the change streams once they exist. The store tells
+    // them from its own threads (a shared database's log is read on one of its own), so the
+    // streams are given to it and taken back under a lock, which the store's observer holds
+    // a share of: it outlives the store.
+    struct Feed {
+        std::mutex mutex;
+        ChangeStreams* streams = nullptr;  // guarded by mutex
+        void set(ChangeStreams* s) {
+            std::lock_guard lock(mutex);
+            streams = s;
+        }
+    };
+    std::shared_ptr<Feed> feed = std::make_shared<Feed>();
     std::unique_ptr<TreeStore> store;
     std::shared_ptr<MailSender> mail;
     std::unique_ptr<AccountStore> accounts;
     std::unique_ptr<TreeApi> tree;
-    // The change streams; the store's commits go to them once they exist.
+    // The change streams; the store's commits go to them (`feed`) once they exist.
     std::unique_ptr<ChangeStreams> streams;
     std::unique_ptr<AccountsApi> accountsApi;
     TrustedProxies proxies;  // whose X-Forwarded-For names the client for the account limits
@@ -262,6 +275,7 @@ struct QuorinServer::Impl {
         signingIn.reset();
         large.reset();
         writing.reset();
+        feed->set(nullptr);
         streams.reset();
     }
     // Health of the tree's writer as last reported, so that a change is logged once.
@@ -741,10 +755,30 @@ Result<std::unique_ptr<QuorinServer>> QuorinServer::create(ServerConfig config) 
     storeOptions.clock = clock;
     storeOptions.synchronousFull = c.syncEveryWrite;
     storeOptions.accountNodes = {"users", "avatars", "scripts", "messages", "likes"};
-    storeOptions.committed = [impl = impl.get()](CommittedWrite&& w) {
-        if (impl->streams) impl->streams->committed(std::move(w));
+    storeOptions.committed = [feed = impl->feed](CommittedWrite&& w) {
+        std::lock_guard lock(feed->mutex);
+        if (feed->streams) feed->streams->committed(std::move(w));
     };
-    auto store = TreeStore::open((c.dataDir / "tree.db").string(), std::move(storeOptions));
+    std::string postgresPassword;
+    if (!c.postgresPasswordFile.empty()) {
+        auto password = readPasswordFile(c.postgresPasswordFile);
+        if (!password.ok()) return password.status();
+        postgresPassword = std::move(password).value();
+    }
+    const std::filesystem::path treeFile = c.dataDir / "tree.db";
+    Result<std::unique_ptr<TreeStore>> store = Status::Internal("no tree store");
+    if (c.postgres.empty()) {
+        store = TreeStore::open(treeFile.string(), std::move(storeOptions));
+    } else {
+        // A tree left in the data folder would be hidden by the database's, as if lost.
+        std::error_code ec;
+        if (std::filesystem::exists(treeFile, ec))
+            return Status::FailedPrecondition(
+                "with --postgres the tree lives in the database, but " + treeFile.string() +
+                " holds a tree of its own: move its data there first (quorin-admin export, then "
+                "import against this server) and move the file away");
+        store = TreeStore::openPostgres(c.postgres, postgresPassword, std::move(storeOptions));
+    }
     if (!store.ok()) return store.status();
     impl->store = std::move(store).value();
 
@@ -772,11 +806,7 @@ Result<std::unique_ptr<QuorinServer>> QuorinServer::create(ServerConfig config) 
     accountOptions.file = c.dataDir / "accounts.db";
     if (!c.postgres.empty()) {
         accountOptions.postgres = c.postgres;
-        if (!c.postgresPasswordFile.empty()) {
-            auto password = readPasswordFile(c.postgresPasswordFile);
-            if (!password.ok()) return password.status();
-            accountOptions.postgresPassword = std::move(password).value();
-        }
+        accountOptions.postgresPassword = postgresPassword;
     }
     accountOptions.mail = impl->mail;
     accountOptions.serverUrl = c.publicUrl;
@@ -831,6 +861,7 @@ Result<std::unique_ptr<QuorinServer>> QuorinServer::create(ServerConfig config) 
     }
     impl->streams = std::make_unique<ChangeStreams>(*impl->store, *impl->rules, *impl->tree,
                                                     std::move(streamOptions));
+    impl->feed->set(impl->streams.get());
     impl->pages = std::make_unique<ActionPages>(*impl->accounts, impl->secret, clock);
     impl->moderation = std::make_unique<ModerationApi>(*impl->accounts, *impl->accountsApi,
                                                        *impl->store, serverLog);
@@ -851,7 +882,7 @@ Result<std::unique_ptr<QuorinServer>> QuorinServer::create(ServerConfig config) 
 
     serverLog(
         "listening on " + impl->url + "; data in " + c.dataDir.string() +
-        (c.postgres.empty() ? "" : " (the accounts in PostgreSQL)") + "; rules " +
+        (c.postgres.empty() ? "" : " (the tree and the accounts in PostgreSQL)") + "; rules " +
         (c.rulesFile.empty() ? std::string("built in") : c.rulesFile.string()) + "; mail " +
         (c.smtpHost.empty()
              ? "to the outbox " + (c.outbox.empty() ? c.dataDir / "outbox" : c.outbox).string()

@@ -1,6 +1,7 @@
 #pragma once
-// TreeStore keeps the realtime JSON tree in one SQLite file (WAL) and answers reads, ordered
-// queries and writes with the REST dialect's semantics: key and value ordering, multi-path
+// TreeStore keeps the realtime JSON tree on an engine (treeengine.h: one SQLite file, WAL,
+// or a PostgreSQL database several servers share) and answers reads, ordered queries and
+// writes with the REST dialect's semantics: key and value ordering, multi-path
 // updates all or nothing, null and {} removing, empty parents disappearing, server values
 // resolved atomically inside the write, and .indexOn indexes that make ordered queries
 // O(log n + k). A write is durable once it has returned ok.
@@ -84,7 +85,12 @@ void dismantle(Value& v) noexcept;
 // stored (a null removes). A multi-path update has one entry per path, a set or a removal one.
 struct CommittedWrite {
     std::vector<std::pair<Path, Value>> writes;
+    // Its place in the commit order: each write told has a greater one than the write before,
+    // so that a listener that has seen up to a position can ask for what came after it.
+    std::int64_t position = 0;
 };
+
+class TreeEngine;
 
 class TreeStore {
 public:
@@ -118,6 +124,12 @@ public:
     // Opens or creates the file; a file left by a killed process opens again with every
     // committed write. Fails with a clear Status when the file is no SQLite database.
     static Result<std::unique_ptr<TreeStore>> open(const std::string& file, Options options);
+    // The tree in a PostgreSQL database (treeengine.h: openPostgresTreeEngine).
+    static Result<std::unique_ptr<TreeStore>> openPostgres(const std::string& url,
+                                                           const std::string& password,
+                                                           Options options);
+    // The store on an engine opened with the same options.
+    explicit TreeStore(std::unique_ptr<TreeEngine> engine);
     ~TreeStore();
 
     Result<Value> get(const Path& path) const;
@@ -197,13 +209,11 @@ public:
     };
     Stats stats() const;
 
-    // A direct handle for code that keeps its own tables in the same file (the accounts).
-    const std::string& fileName() const;
+    // Where the tree lives: the file, or the database (without its password).
+    const std::string& location() const;
 
 private:
-    struct Impl;
-    explicit TreeStore(std::unique_ptr<Impl> impl);
-    std::unique_ptr<Impl> m_impl;
+    std::unique_ptr<TreeEngine> m_engine;
 };
 
 }  // namespace quorin

@@ -104,6 +104,10 @@ Run drawn(QQmlEngine& engine, int objects, int frames) {
     loop.exec();
     run.memory = residentMiB() - before;
     run.boxes = scene.instances()->count();
+    // The window goes first: hiding it waits for its render thread to let go of the scene, so
+    // that the view is not taken apart while a frame of it is being drawn.
+    window.hide();
+    root.reset();
     return run;
 }
 

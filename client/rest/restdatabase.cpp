@@ -152,6 +152,18 @@ public:
         std::vector<std::shared_ptr<Ticket>> before;
         std::shared_ptr<Ticket> own;
     };
+    // Takes the request's turn and queues it with `queue` under one lock, so that requests
+    // queue in the order of their turns: everything a request waits for is queued ahead of
+    // it, hence on a worker or done by the time a worker waits with it. (Queued in another
+    // order, a request could hold the last worker waiting for one queued behind it.)
+    template <typename Queue>
+    void issue(const std::vector<std::string>& reads, const std::vector<std::string>& writes,
+               Queue queue) {
+        std::lock_guard lock(m_issueMutex);
+        queue(std::make_shared<Turn>(take(reads, writes)));
+    }
+
+private:
     Turn take(const std::vector<std::string>& reads, const std::vector<std::string>& writes) {
         Turn turn;
         std::vector<std::vector<std::string>> touched;
@@ -180,7 +192,6 @@ public:
         return turn;
     }
 
-private:
     static std::vector<std::string> keysOf(const std::string& path) {
         return Path::parse(path).keys();
     }
@@ -199,6 +210,7 @@ private:
         return false;
     }
 
+    std::mutex m_issueMutex;  // held from a turn's taking until its request is queued
     std::mutex m_mutex;
     std::list<std::shared_ptr<Ticket>> m_inFlight;  // guarded by m_mutex
 };
@@ -230,20 +242,22 @@ void RestDatabase::start(std::shared_ptr<Call> call, std::vector<std::string> re
                          std::vector<std::string> writes) {
     // The work holds the token source and the call, never `this`: a completion may outlive
     // the RestDatabase that issued it. The transport hands out work in the order it was
-    // posted, so every write waited for is already on a worker or done: the wait ends.
+    // posted, and requests are posted in the order of their turns, so every request waited
+    // for is already on a worker or done: the wait ends.
     auto tokens = m_tokens;
-    auto turn = std::make_shared<Ordering::Turn>(m_ordering->take(reads, writes));
-    m_transport.post(
-        [call, tokens, turn](RestTransport::Channel& ch) {
-            for (const auto& w : turn->before) w->wait();
-            Result<RestReply> reply = exchangeWithToken(ch, tokens.get(), call->request);
-            turn->own->finish();
-            call->done(std::move(reply));
-        },
-        [call, turn] {
-            turn->own->finish();
-            call->done(Status::Cancelled());
-        });
+    m_ordering->issue(reads, writes, [&](std::shared_ptr<Ordering::Turn> turn) {
+        m_transport.post(
+            [call, tokens, turn](RestTransport::Channel& ch) {
+                for (const auto& w : turn->before) w->wait();
+                Result<RestReply> reply = exchangeWithToken(ch, tokens.get(), call->request);
+                turn->own->finish();
+                call->done(std::move(reply));
+            },
+            [call, turn] {
+                turn->own->finish();
+                call->done(Status::Cancelled());
+            });
+    });
 }
 
 void RestDatabase::get(const std::string& path, SnapshotDone done) {

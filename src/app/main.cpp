@@ -441,7 +441,13 @@ int main(int argc, char** argv) {
                         std::fprintf(stderr, "quorin: no screen element named %s\n",
                                      qPrintable(name));
                     } else if (QQuickItem* shown = screen.element(name)) {
-                        shown->setZ(shown->z() + 2000);  // in front of its siblings
+                        // In front of its siblings; a panel made when first needed comes
+                        // forward with the loader that holds it.
+                        for (QQuickItem* i = shown; i; i = i->parentItem()) {
+                            i->setZ(i->z() + 2000);
+                            QQuickItem* holder = i->parentItem();
+                            if (!holder || !holder->property("lazyPanel").toBool()) break;
+                        }
                     }
                 }
             });

@@ -1,7 +1,9 @@
 // The jobs board's rows and the posting form's rule.
 #include "src/community/jobrows.h"
 
+#include <algorithm>
 #include <cctype>
+#include <set>
 
 namespace quorin {
 
@@ -42,9 +44,27 @@ std::vector<Job> jobsOf(const std::vector<Snapshot>& node) {
             j.*f.member = record.child(f.child).text();
             if (!record.hasChild(f.child)) j.complete = false;
         }
+        j.poster = record.child("poster").text();
+        if (const Value& posted = record.child("posted").value(); posted.is_number())
+            j.posted = posted.get<std::int64_t>();
         rows.push_back(std::move(j));
     }
     return rows;
+}
+
+std::vector<Job> newestFirst(std::vector<Job> rows) {
+    std::stable_sort(rows.begin(), rows.end(), [](const Job& a, const Job& b) {
+        return a.posted != b.posted ? a.posted > b.posted : a.id > b.id;
+    });
+    return rows;
+}
+
+std::vector<Job> withOlderPage(std::vector<Job> shown, std::vector<Job> page) {
+    std::set<std::string> keys;
+    for (const Job& j : shown) keys.insert(j.id);
+    for (Job& j : newestFirst(std::move(page)))
+        if (keys.insert(j.id).second) shown.push_back(std::move(j));
+    return shown;
 }
 
 std::vector<std::string> missingFields(const Job& posting) {

@@ -3,6 +3,7 @@
 #include "src/community/jobsboard.h"
 
 #include <QPointer>
+#include <algorithm>
 
 #include "client/counter.h"
 #include "client/database.h"
@@ -43,14 +44,23 @@ QVariant JobsModel::data(const QModelIndex& index, int role) const {
             return q(j->website);
         case Complete:
             return j->complete;
+        case Mine:
+            return !m_owner.empty() && j->poster == m_owner;
         default:
             return {};
     }
 }
 
 QHash<int, QByteArray> JobsModel::roleNames() const {
-    return {{Id, "jobId"},  {Title, "title"},     {Company, "company"}, {Location, "location"},
-            {Rate, "rate"}, {Content, "content"}, {Website, "website"}, {Complete, "complete"}};
+    return {{Id, "jobId"},          {Title, "title"},     {Company, "company"},
+            {Location, "location"}, {Rate, "rate"},       {Content, "content"},
+            {Website, "website"},   {Complete, "complete"}, {Mine, "mine"}};
+}
+
+void JobsModel::setOwner(const std::string& uid) {
+    if (uid == m_owner) return;
+    m_owner = uid;
+    if (count() > 0) Q_EMIT dataChanged(index(0), index(count() - 1), {Mine});
 }
 
 // ---- JobDraft
@@ -84,27 +94,86 @@ void JobsBoard::setLoading(bool on) {
     Q_EMIT loadingChanged();
 }
 
-void JobsBoard::refresh() {
-    if (!m_session->user()) return;
+void JobsBoard::readPage(int n, std::optional<std::int64_t> upTo,
+                         std::function<void(std::vector<jobs::Job>)> arrived) {
     const quint64 round = ++m_round;
     setLoading(true);
+    m_jobs.setOwner(m_session->user()->uid);
     std::weak_ptr<Session> weak = m_session;
     QPointer<JobsBoard> self(this);
-    m_db.get(layout::jobs(), [weak, self, round](Result<Snapshot> r) {
-        if (r.status().cancelled()) return;
-        auto s = weak.lock();
-        if (!s) return;
-        if (!r.ok())
-            qCDebug(lcJobs).noquote() << "the board was not read:" << q(r.status().message());
-        std::vector<jobs::Job> rows =
-            r.ok() ? jobs::jobsOf(r->children()) : std::vector<jobs::Job>{};
-        const bool ok = r.ok();
-        s->link.post([self, round, ok, rows = std::move(rows)]() mutable {
-            if (!self || round != self->m_round) return;
-            if (ok) self->m_jobs.setRows(std::move(rows));
-            self->setLoading(false);
-        });
+    m_db.query(layout::jobs(), jobsPage(n, upTo),
+               [weak, self, round, arrived = std::move(arrived)](Result<Snapshot> r) mutable {
+                   if (r.status().cancelled()) return;
+                   auto s = weak.lock();
+                   if (!s) return;
+                   if (!r.ok())
+                       qCDebug(lcJobs).noquote()
+                           << "the board was not read:" << q(r.status().message());
+                   std::optional<std::vector<jobs::Job>> rows;
+                   if (r.ok()) rows = jobs::jobsOf(r->children());
+                   s->link.post([self, round, rows = std::move(rows),
+                                 arrived = std::move(arrived)]() mutable {
+                       if (!self || round != self->m_round) return;
+                       if (rows) arrived(std::move(*rows));
+                       self->setLoading(false);
+                   });
+               });
+}
+
+void JobsBoard::refresh() {
+    if (!m_session->user()) return;
+    readPage(kJobsPage, std::nullopt, [this](std::vector<jobs::Job> rows) {
+        m_hasMore = int(rows.size()) >= kJobsPage;
+        m_jobs.setRows(jobs::newestFirst(std::move(rows)));
     });
+}
+
+void JobsBoard::loadMore() {
+    if (!m_session->user() || m_loading || !m_hasMore || m_jobs.count() == 0) return;
+    // The page ends at the oldest time shown, whose postings come again: ask for as many more
+    // as there are of them, so that a full page is new.
+    const std::int64_t oldest = m_jobs.rows().back().posted;
+    int again = 0;
+    for (const jobs::Job& j : m_jobs.rows()) again += j.posted == oldest ? 1 : 0;
+    const int n = kJobsPage + again;
+    readPage(n, oldest, [this, n](std::vector<jobs::Job> page) {
+        const int before = m_jobs.count();
+        const bool full = int(page.size()) >= n;
+        m_jobs.setRows(jobs::withOlderPage(m_jobs.rows(), std::move(page)));
+        m_hasMore = full && m_jobs.count() > before;
+    });
+}
+
+void JobsBoard::deleteJob(const QString& jobId) {
+    const std::optional<User> user = m_session->user();
+    if (!user) return;
+    const auto& rows = m_jobs.rows();
+    const auto it = std::find_if(rows.begin(), rows.end(),
+                                 [&](const jobs::Job& j) { return q(j.id) == jobId; });
+    // Only one's own postings; the server's rules refuse the others all the same.
+    if (it == rows.end() || it->poster != user->uid) return;
+    std::weak_ptr<Session> weak = m_session;
+    QPointer<JobsBoard> self(this);
+    m_db.remove(layout::job(it->id), [weak, self, jobId](Status s) {
+        if (s.cancelled()) return;
+        if (auto session = weak.lock())
+            session->link.post([self, jobId, ok = s.ok(), why = q(s.message())] {
+                if (self) self->deleted(jobId, ok, why);
+            });
+    });
+}
+
+void JobsBoard::deleted(const QString& jobId, bool removed, const QString& why) {
+    const QString text =
+        removed ? QString() : tr("The job could not be deleted: %1").arg(why);
+    if (text != m_deleteError) {
+        m_deleteError = text;
+        Q_EMIT deleteErrorChanged();
+    }
+    if (!removed) return;
+    std::vector<jobs::Job> rows = m_jobs.rows();
+    std::erase_if(rows, [&](const jobs::Job& j) { return q(j.id) == jobId; });
+    m_jobs.setRows(std::move(rows));
 }
 
 void JobsBoard::openRow(int row) {

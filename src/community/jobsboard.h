@@ -1,16 +1,21 @@
 #pragma once
 // The jobs board: every posting lives in one shared node that anybody signed in reads and
-// adds to; nobody edits or removes one. JobsBoard is what the jobs tab, the posting's panel
-// and the form bind to: the rows (JobsModel), the posting open on the panel, the form's draft
-// and its error. Interface thread only; the database's completions run on its threads and
-// hand their whole result to the interface thread through the session's link.
+// adds to; a poster may remove their own. The board reads it a page at a time, newest first:
+// the newest 50, then the next older 50 when the list is scrolled to its end. JobsBoard is
+// what the jobs tab, the posting's panel and the form bind to: the rows (JobsModel), the
+// posting open on the panel, the form's draft and its error. Interface thread only; the
+// database's completions run on its threads and hand their whole result to the interface
+// thread through the session's link.
 
 #include <QtQml/qqmlregistration.h>
 
 #include <QLoggingCategory>
 #include <QObject>
 #include <QString>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "src/community/jobrows.h"
 #include "src/community/rowsmodel.h"
@@ -31,11 +36,26 @@ class JobsModel : public RowsModel<jobs::Job> {
     QML_UNCREATABLE("the jobs board owns its rows")
 
 public:
-    enum Role { Id = Qt::UserRole, Title, Company, Location, Rate, Content, Website, Complete };
+    enum Role {
+        Id = Qt::UserRole,
+        Title,
+        Company,
+        Location,
+        Rate,
+        Content,
+        Website,
+        Complete,
+        Mine
+    };
     using RowsModel::RowsModel;
+    // The uid whose postings are `mine` (the signed-in user's; empty when signed out).
+    void setOwner(const std::string& uid);
 
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
+
+private:
+    std::string m_owner;
 };
 
 // The posting form's six texts, which the form's fields edit.
@@ -72,7 +92,7 @@ class JobsBoard : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("the App makes the jobs board")
-    /// @brief The postings, in the order they were posted.
+    /// @brief The postings read so far, newest first.
     Q_PROPERTY(quorin::JobsModel* jobs READ jobs CONSTANT)
     /// @brief True from a read of the board until its answer has arrived.
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
@@ -86,6 +106,10 @@ class JobsBoard : public QObject {
     Q_PROPERTY(bool formOpen READ formOpen WRITE setFormOpen NOTIFY formChanged)
     /// @brief Why the form's posting was not stored; empty when there is nothing to say.
     Q_PROPERTY(QString formError READ formError NOTIFY formChanged)
+    /// @brief Whether older postings may be left to read (the last page read was full).
+    Q_PROPERTY(bool hasMore READ hasMore NOTIFY loadingChanged)
+    /// @brief Why the newest delete did not remove its posting; empty when there is nothing.
+    Q_PROPERTY(QString deleteError READ deleteError NOTIFY deleteErrorChanged)
 
 public:
     // `session` decides who is signed in and carries completions back; `links` opens the
@@ -101,9 +125,17 @@ public:
     bool formOpen() const { return m_formOpen; }
     void setFormOpen(bool open);
     QString formError() const { return m_formError; }
+    bool hasMore() const { return m_hasMore; }
+    QString deleteError() const { return m_deleteError; }
 
-    /// @brief Reads the board again; the rows change when the answer has arrived.
+    /// @brief Reads the newest page again; the rows change when the answer has arrived.
     Q_INVOKABLE void refresh();
+    /// @brief Reads the next older page (the list was scrolled to its end); its rows go after
+    /// those shown, skipping any already shown. Nothing while a read is open or none is left.
+    Q_INVOKABLE void loadMore();
+    /// @brief Removes the signed-in user's posting `jobId`; its row goes when the server has
+    /// removed it. A refusal is told in deleteError and the row stays.
+    Q_INVOKABLE void deleteJob(const QString& jobId);
     /// @brief Opens row `row` on the panel; a posting that lacks a field does not open.
     Q_INVOKABLE void openRow(int row);
     /// @brief Opens the panel with the given posting; its apply button applies to `website`.
@@ -126,11 +158,16 @@ Q_SIGNALS:
     void loadingChanged();
     void postingChanged();
     void formChanged();
+    void deleteErrorChanged();
 
 private:
     void setLoading(bool on);
     void setFormError(const QString& text);
     void posted(bool stored, const QString& why);
+    // Reads a page (older than `upTo`, or the newest) and hands its rows to `arrived`.
+    void readPage(int n, std::optional<std::int64_t> upTo,
+                  std::function<void(std::vector<jobs::Job>)> arrived);
+    void deleted(const QString& jobId, bool removed, const QString& why);
 
     Database& m_db;
     std::shared_ptr<Session> m_session;
@@ -143,6 +180,8 @@ private:
     bool m_postingOpen = false;
     bool m_formOpen = false;
     QString m_formError;
+    bool m_hasMore = false;
+    QString m_deleteError;
 };
 
 }  // namespace quorin

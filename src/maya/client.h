@@ -173,6 +173,8 @@ public:
     Q_INVOKABLE void sendMessage(const QByteArray& utf8);
     /// @brief sendMessage() for the script called `name`, which its notices and result name.
     Q_INVOKABLE void sendScript(const QByteArray& utf8, const QString& name);
+    // Shows `text` as the newest notice (the app's own word about a run, beside the channel's).
+    void showNotice(const QString& text, Tone tone) { setNotice(text, tone); }
     /// @brief Sends the short command that opens the Maya window `command` names.
     Q_INVOKABLE void setCommandText(const QString& command);
     /// @brief Writes raw bytes to the connection as they are.

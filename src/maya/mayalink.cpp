@@ -34,17 +34,18 @@ std::optional<std::string> signedInUid(AppServices* services) {
 }
 
 // One counter of the signed-in user (a field of users/<uid>) raised by `step`.
-void countForUser(AppServices* services, const char* counter, int step) {
+void countForUser(AppServices* services, const char* counter, int step, CounterDone done = {}) {
     const std::optional<std::string> uid = signedInUid(services);
     if (!uid) return;
-    incrementCounter(services->database(), layout::key(layout::userField(*uid, counter)), step);
+    incrementCounter(services->database(), layout::key(layout::userField(*uid, counter)), step,
+                     std::move(done));
 }
 
 // A run of `player`'s public script: its publicClicks and the owner's 3 points, with the
 // runner's own point, clicks and publicClicks, in one write, which the server's rules take as
 // the shape of a public-script run. One's own public script counts as one's own run only.
 void countPublicRun(AppServices* services, const std::string& player, const std::string& cat,
-                    const std::string& name) {
+                    const std::string& name, CounterDone done) {
     const std::optional<std::string> me = signedInUid(services);
     if (!me) return;
     std::vector<CounterStep> steps;
@@ -55,7 +56,7 @@ void countPublicRun(AppServices* services, const std::string& player, const std:
     }
     for (const auto& [counter, step] : {std::pair{"score", 1}, {"clicks", 1}, {"publicClicks", 1}})
         steps.push_back({layout::userField(*me, counter), step});
-    incrementCounters(services->database(), std::move(steps));
+    incrementCounters(services->database(), std::move(steps), std::move(done));
 }
 
 }  // namespace
@@ -240,8 +241,8 @@ void MayaLink::runPublicScript(const QString& playerId, const QString& category,
     if (signedInUid(services)) {
         const std::string player = str(playerId), cat = str(category), script = str(name);
         fetchScript(layout::script(player, Half::LargeData, cat, script), script,
-                    [services, player, cat, script] {
-                        countPublicRun(services, player, cat, script);
+                    [services, player, cat, script, done = scoreDone()] {
+                        countPublicRun(services, player, cat, script, done);
                     });
     }
     Q_EMIT commandTextCleared();
@@ -255,7 +256,7 @@ void MayaLink::runPublicScriptText(const QString& playerId, const QString& categ
     const std::uint64_t id = m_runs->reserve(script);
     m_runs->fill(id, str(kind) + std::string(kScriptTypeSeparator), str(command));
     sendReady();
-    countPublicRun(&m_services, str(playerId), str(category), script);
+    countPublicRun(&m_services, str(playerId), str(category), script, scoreDone());
     Q_EMIT commandTextCleared();
 }
 
@@ -281,7 +282,37 @@ void MayaLink::sendShortCommand(const QString& word) {
 // ---- Counters
 
 void MayaLink::addScore(int points) {
-    countForUser(&m_services, "score", points);
+    countForUser(&m_services, "score", points, scoreDone());
+}
+
+// The server bounds how many runs a player scores (a minute's and a day's worth); past that
+// the gain is refused and the run, which has gone to Maya all the same, is not counted. That
+// is told once on the notice line, not per run, until a run scored after the refusal was
+// heard is counted again. Runs scored before it may still be answered afterwards, counted or
+// not, in any order (their writes complete on several threads): they end no quiet.
+CounterDone MayaLink::scoreDone() {
+    std::weak_ptr<Session> weak = m_session;
+    QPointer<MayaLink> self(this);
+    return [weak, self, run = ++m_scoredRuns](Status s) {
+        if (s.cancelled()) return;
+        auto session = weak.lock();
+        if (!session) return;
+        session->link.post([self, run, ok = s.ok(), why = QString::fromStdString(s.message())] {
+            if (self) self->scored(run, ok, why);
+        });
+    };
+}
+
+void MayaLink::scored(quint64 run, bool counted, const QString& why) {
+    if (counted) {
+        if (run > m_quietThrough) m_notCountedTold = false;
+        return;
+    }
+    qCDebug(lcMaya).noquote() << "a run was not counted:" << why;
+    m_quietThrough = m_scoredRuns;
+    if (std::exchange(m_notCountedTold, true)) return;
+    m_client->showNotice(tr("The run was not counted: %1").arg(why),
+                         Client::Tone::Info);
 }
 
 void MayaLink::addClick() {
@@ -303,7 +334,7 @@ void MayaLink::countScriptRun(const QString& category, const QString& name) {
 
 void MayaLink::countPublicScriptRun(const QString& playerId, const QString& category,
                                     const QString& name) {
-    countPublicRun(&m_services, str(playerId), str(category), str(name));
+    countPublicRun(&m_services, str(playerId), str(category), str(name), scoreDone());
 }
 
 void MayaLink::countPrimesetScriptRun(const QString& name) {

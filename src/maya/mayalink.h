@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 
+#include "client/counter.h"
 #include "src/core/appservices.h"
 #include "src/core/ports/runcounts.h"
 #include "src/core/ports/scriptruns.h"
@@ -168,6 +169,9 @@ private:
     void sendReady();
     void setPanelOpen(bool open);
     void showNotice();
+    // What a write that raises the player's score reports back: see scored().
+    CounterDone scoreDone();
+    void scored(quint64 run, bool counted, const QString& why);
     // Connects to the stored address in the background (no panel); a failure tries again
     // after the next wait while the connection is wanted.
     void connectRemembered();
@@ -181,6 +185,9 @@ private:
     Client* m_client;  // a child
     SceneView* m_scene;  // a child
     bool m_noticeShown = false;
+    bool m_notCountedTold = false;  // a refused gain was told; quiet until one is counted
+    quint64 m_scoredRuns = 0;       // runs that raised the score so far, numbered from 1
+    quint64 m_quietThrough = 0;     // runs up to this one, scored before a refusal was heard
     Scheduler::Id m_noticeTimer = 0;
     bool m_panelOpen = false;
     bool m_tutorialOpen = false;

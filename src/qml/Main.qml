@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Quorin
 import QtQuick.Window
@@ -37,17 +36,28 @@ Window {
         anchors.fill: parent
 
         MainScreen { controller: root.controller; settings: root.settings; maya: root.app.maya; voice: root.app.voice; inbox: root.app.inbox; library: root.app.library; connection: root.app.connection }
-        SettingsScreen {
-            app: root.app
-            controller: root.controller
-            settings: root.settings
-            accounts: root.app.accounts
-            notices: root.app.notices
-            tutorials: root.app.tutorials
-            profile: root.app.profile
+        LazyPanel {
+            needed: root.settings.screenShown
+            sourceComponent: SettingsScreen {
+                app: root.app
+                controller: root.controller
+                settings: root.settings
+                accounts: root.app.accounts
+                notices: root.app.notices
+                tutorials: root.app.tutorials
+                profile: root.app.profile
+            }
         }
-        JobPanel { board: root.app.jobs; settings: root.settings }
-        MessagePanel { inbox: root.app.inbox; settings: root.settings }
+        LazyPanel {
+            z: Layers.communityPanel
+            needed: root.app.jobs.postingOpen
+            sourceComponent: JobPanel { board: root.app.jobs; settings: root.settings }
+        }
+        LazyPanel {
+            z: Layers.communityPanel
+            needed: root.app.inbox.messageOpen
+            sourceComponent: MessagePanel { inbox: root.app.inbox; settings: root.settings }
+        }
         PlayerProfilePanel {
             players: root.app.players
             controller: root.controller
@@ -55,7 +65,11 @@ Window {
             avatars: root.app.avatars
         }
         ScriptPreviewPanel { preview: root.app.players.preview; z: Layers.confirm }
-        DuelPanel { duels: root.app.duels; settings: root.settings }
+        LazyPanel {
+            z: Layers.duel
+            needed: root.app.duels.open
+            sourceComponent: DuelPanel { duels: root.app.duels; settings: root.settings }
+        }
         // Made only while shown: its "NextTutButton" is the only one on screen then.
         Loader {
             id: profileTutorial
@@ -70,7 +84,14 @@ Window {
         }
         Item { objectName: "PanelSigned"; anchors.fill: parent; visible: false }
         Item { objectName: "PanelPhoneSignIn"; anchors.fill: parent; visible: false }
-        SignUpPanel { accounts: root.app.accounts; tutorials: root.app.tutorials; settings: root.settings }
+        LazyPanel {
+            needed: root.app.accounts.signUpShown
+            sourceComponent: SignUpPanel {
+                accounts: root.app.accounts
+                tutorials: root.app.tutorials
+                settings: root.settings
+            }
+        }
         SignInPanel { accounts: root.app.accounts; settings: root.settings }
         // Over the account screens: the server is not reached (the main screen has the full line).
         Rectangle {
@@ -102,8 +123,14 @@ Window {
             }
             MouseArea { anchors.fill: parent; onClicked: root.app.connection.retryNow() }
         }
-        ResetPasswordPanel { accounts: root.app.accounts; settings: root.settings }
-        ChangePasswordPanel { accounts: root.app.accounts; settings: root.settings }
+        LazyPanel {
+            needed: root.app.accounts.resetPasswordShown
+            sourceComponent: ResetPasswordPanel { accounts: root.app.accounts; settings: root.settings }
+        }
+        LazyPanel {
+            needed: root.app.accounts.changePasswordShown
+            sourceComponent: ChangePasswordPanel { accounts: root.app.accounts; settings: root.settings }
+        }
         LoadingCover {
             id: libraryCover
             objectName: "LoadingPanel"
@@ -124,9 +151,20 @@ Window {
             visible: root.app.accounts.creatingAccount
         }
         LoadingCover { visible: root.app.players.covered; caption: qsTr("Loading the player…"); accent: root.settings.accent }
-        PopupPanel { notices: root.app.notices; settings: root.settings; z: Layers.popup }
-        LogPanel { notices: root.app.notices; settings: root.settings }
-        ConnectPanel { maya: root.app.maya; settings: root.settings }
+        LazyPanel {
+            z: Layers.popup
+            needed: root.app.notices.popupShown
+            sourceComponent: PopupPanel { notices: root.app.notices; settings: root.settings }
+        }
+        LazyPanel {
+            needed: root.app.notices.logShown
+            sourceComponent: LogPanel { notices: root.app.notices; settings: root.settings }
+        }
+        LazyPanel {
+            z: Layers.connectPanel
+            needed: root.app.maya.connectPanelOpen
+            sourceComponent: ConnectPanel { maya: root.app.maya; settings: root.settings }
+        }
         // The connect tutorial, made while it shows (the connect panel's first opening).
         Loader {
             id: connectTutorial
@@ -175,16 +213,27 @@ Window {
         // The menu and the description of a script of the maker's set, and the question before
         // a script is saved over another of its name.
         ScriptPublicOptionsPanel { library: root.app.library; z: Layers.scriptMenu }
-        ScriptPublicDescriptionPanel { library: root.app.library; anchors.fill: parent; z: Layers.scriptMenu }
-        ReplacePanel { library: root.app.library; z: Layers.confirm }
+        LazyPanel {
+            z: Layers.scriptMenu
+            needed: root.app.library.publicDetailsOpen
+            sourceComponent: ScriptPublicDescriptionPanel { library: root.app.library }
+        }
+        LazyPanel {
+            z: Layers.confirm
+            needed: root.app.library.replaceAsked
+            sourceComponent: ReplacePanel { library: root.app.library }
+        }
         // The script on its way into the library (from Maya, typed, imported, or an own
         // script's code being edited); the others wait behind it.
-        AddScriptPanel {
-            draft: root.app.library.draft
-            library: root.app.library
-            accent: root.settings.accent
-            visible: draft !== null
+        LazyPanel {
             z: Layers.scriptDraft
+            needed: root.app.library.draft !== null
+            sourceComponent: AddScriptPanel {
+                draft: root.app.library.draft
+                library: root.app.library
+                accent: root.settings.accent
+                visible: draft !== null
+            }
         }
     }
 

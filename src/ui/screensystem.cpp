@@ -47,6 +47,21 @@ private:
     std::function<void()> m_handler;
 };
 
+// Makes every lazy panel under `node` that is not made yet (a LazyPanel: a Loader that
+// carries `lazyPanel`); answers whether it made any.
+bool makeLazyPanels(QQuickItem* node) {
+    if (!node) return false;
+    bool made = false;
+    for (QQuickItem* c : node->childItems()) {
+        if (c->property("lazyPanel").toBool() && !c->property("active").toBool()) {
+            c->setProperty("active", true);
+            made = true;
+        }
+        made = makeLazyPanels(c) || made;
+    }
+    return made;
+}
+
 }  // namespace
 
 void ScreenSystem::setRoot(QQuickItem* root) {
@@ -63,6 +78,12 @@ QObject* ScreenSystem::object(const QString& name) {
         found = m_root->objectName() == name ? m_root.data() : findNamed(m_root, name);
         // Popups and other items re-parented to the window's overlay live outside the root.
         if (!found && m_root->window()) found = findNamed(m_root->window()->contentItem(), name);
+        // Panels the screens have not needed yet are made when a name is not found, so that
+        // every name stays reachable; the screens themselves never look up by name.
+        if (!found && makeLazyPanels(m_root)) {
+            qCDebug(lcScreen).noquote() << "the lazy panels were made for" << name;
+            found = findNamed(m_root, name);
+        }
     }
     if (found) m_found.insert(name, found);
     return found;

@@ -28,7 +28,8 @@ public:
     QQuickItem* root() const { return m_root; }
 
     // The element named `name` under the root, searched through visual children and QObject
-    // children alike. Found elements are remembered; a destroyed one is searched again.
+    // children alike. Found elements are remembered; a destroyed one is searched again. A
+    // name not found makes the panels not made yet (LazyPanel) and is searched once more.
     QQuickItem* element(const QString& name);
     QObject* object(const QString& name);
     // Answers `object` for `name` from now on, also across a new root: an object that lives

@@ -4,7 +4,6 @@
 
 namespace quorin {
 
-Q_LOGGING_CATEGORY(lcVoice, "quorin.voice")
 
 // The decoder's side, owned by the worker thread: every member is used there only.
 struct DecoderWorker {

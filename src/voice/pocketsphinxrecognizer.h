@@ -30,8 +30,6 @@
 
 namespace quorin {
 
-Q_DECLARE_LOGGING_CATEGORY(lcVoice)  // the voice feature's debug lines
-
 struct DecoderWorker;
 
 class PocketSphinxRecognizer : public SpeechRecognizer {

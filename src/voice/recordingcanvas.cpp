@@ -1,6 +1,6 @@
 #include "src/voice/recordingcanvas.h"
 
-#include "src/voice/pocketsphinxrecognizer.h"
+#include "src/voice/voiceengine.h"
 
 namespace quorin {
 
@@ -22,10 +22,15 @@ void RecordingCanvas::setRecognizer(SpeechRecognizer* r) {
 void RecordingCanvas::componentComplete() {
     QQuickItem::componentComplete();
     if (!m_recognizer) {
-        setRecognizer(new PocketSphinxRecognizer(std::make_unique<MicrophoneInput>()));
-        m_ownsRecognizer = true;
+        QString why;
+        if (SpeechRecognizer* made = makeMicrophoneRecognizer(&why)) {
+            setRecognizer(made);
+            m_ownsRecognizer = true;
+        } else {
+            qCWarning(lcVoice).noquote() << "no recogniser:" << why;
+        }
     }
-    if (!m_recognizer->isAvailable()) {
+    if (!m_recognizer || !m_recognizer->isAvailable()) {
         if (m_voice)
             m_voice->setText(
                 tr("Sorry, but this device doesn't support speech recognition"));

@@ -3,11 +3,14 @@
 // phrases it listens for, and its events. Implementations deliver every signal on the thread
 // the recogniser lives on (the interface thread).
 
+#include <QLoggingCategory>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 namespace quorin {
+
+Q_DECLARE_LOGGING_CATEGORY(lcVoice)  // the voice feature's debug lines
 
 class SpeechRecognizer : public QObject {
     Q_OBJECT

@@ -3,7 +3,7 @@
 #include <QLoggingCategory>
 #include <QSet>
 
-#include "src/voice/pocketsphinxrecognizer.h"
+#include "src/voice/speechrecognizer.h"
 #include "voice/matching.h"
 
 namespace quorin {

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -432,6 +433,20 @@ TEST_F(AccountsTest, BasicTutorialOpensOnceAndTurnsSevenPages) {
     EXPECT_EQ(app->item("TutorialPanel"), nullptr);
 }
 
+// What is drawn on top at `at` among the canvas's children (by z, then by order): for a
+// panel made when first needed, the panel itself, skipped while it is hidden.
+QQuickItem* topAt(QQuickItem* canvas, QPointF at) {
+    QList<QQuickItem*> kids = canvas->childItems();
+    std::stable_sort(kids.begin(), kids.end(),
+                     [](QQuickItem* a, QQuickItem* b) { return a->z() < b->z(); });
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+        QQuickItem* k = *it;
+        if (k->property("lazyPanel").toBool()) k = k->property("item").value<QQuickItem*>();
+        if (k && k->isVisible() && k->contains(k->mapFromItem(canvas, at))) return k;
+    }
+    return nullptr;
+}
+
 // The loading cover that the library shows while it reloads lies under the dialogs: the
 // welcome tour right after sign-up, and a popup, stay on top and take the taps.
 TEST_F(AccountsTest, TheLoadingCoverStaysUnderTheDialogs) {
@@ -443,7 +458,7 @@ TEST_F(AccountsTest, TheLoadingCoverStaysUnderTheDialogs) {
     app->controller->refreshCategories();  // shows the cover, as every reload does
     ASSERT_TRUE(cover->isVisible());
     const QPointF centre(canvas->width() / 2, canvas->height() / 2);
-    EXPECT_EQ(canvas->childAt(centre.x(), centre.y()), app->item("TutorialPanel"));
+    EXPECT_EQ(topAt(canvas, centre), app->item("TutorialPanel"));
     EXPECT_LT(cover->z(), app->item("TutorialPanel")->z());
     // a tap on the tour's button reaches it through the cover
     tap(*app, "NextTutButton");
@@ -453,7 +468,7 @@ TEST_F(AccountsTest, TheLoadingCoverStaysUnderTheDialogs) {
     closeTutorial(*app);
     app->controller->refreshCategories();
     ASSERT_TRUE(cover->isVisible());
-    EXPECT_EQ(canvas->childAt(centre.x(), centre.y()), app->item("PanelPopup"));
+    EXPECT_EQ(topAt(canvas, centre), app->item("PanelPopup"));
 }
 
 TEST_F(AccountsTest, PasswordChangeEndsWithOkSigningOutAndTheLogButtonKeepsTheSession) {

@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <future>
 #include <mutex>
@@ -123,6 +125,46 @@ using conformance::ListenConformance;
 INSTANTIATE_TEST_SUITE_P(Rest, ListenConformance,
                          ::testing::Values(conformance::Target{"rest", makeRest}),
                          conformance::targetName);
+
+// Requests issued from several threads at once, a read and a write of one node each time and
+// more from the completions (as counters do), on a single worker: every one completes. A
+// request that waits for one issued before it must never be queued ahead of it, or the worker
+// waits for work queued behind itself for good.
+TEST(RestDatabaseTest, RequestsIssuedFromManyThreadsAtOnceAllComplete) {
+    auto auth = std::make_shared<RestAuth>(sharedServer().options(),
+                                           std::make_shared<MemoryCredentialStore>());
+    static int runs = 0;
+    ASSERT_TRUE(createUser(*auth, "many-threads" + std::to_string(++runs) + "@quorin.test").ok());
+    RestOptions one = sharedServer().options();
+    one.workers = 1;
+    RestDatabase db(one, auth);
+    const std::string node = "/conformance/" + db.pushKey("/conformance");
+    constexpr int kThreads = 4, kRounds = 150;
+    std::atomic<int> completed{0};
+    std::promise<void> all;
+    auto count = [&] {
+        if (++completed == kThreads * kRounds * 3) all.set_value();
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < kRounds; ++i) {
+                db.get(node, [&](Result<Snapshot>) {
+                    count();
+                    db.set(node, 1, [&](Status) { count(); });
+                });
+                db.set(node, i, [&](Status) { count(); });
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    if (all.get_future().wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        // The worker is stuck for good and shutdown would wait for it: end here, loudly.
+        std::fprintf(stderr, "stalled after %d of %d completions\n", completed.load(),
+                     kThreads * kRounds * 3);
+        std::abort();
+    }
+}
 
 // A listening TCP socket on loopback; a receive buffer of `receiveBuffer` bytes when not 0.
 class LoopbackListener {

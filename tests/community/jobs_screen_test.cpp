@@ -1,7 +1,12 @@
-// The jobs board on the real screens over a real quorin-server: the rows, the empty board, a posting's panel and the apply button with its shared count, and
-// posting from the form (empty optional fields, a missing required one, a refused write).
+// The jobs board on the real screens over a real quorin-server: the rows, the empty board, a
+// posting's panel and the apply button with its shared count, and posting from the form
+// (empty optional fields, a missing required one, a refused write), the board's pages (newest
+// first, more on scroll) and deleting one's own posting.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
 
 #include "src/app/app.h"
 #include "src/community/jobsboard.h"
@@ -60,10 +65,11 @@ TEST_F(JobsTest, FivePostingsAndApplyingCountsTheTapAndOpensTheAddress) {
     asMaintainer("PUT", "/general/jobsClicked", 4);
     start();
     openJobs();
+    // Newest first; records without a time of posting go by key, the latest key first.
     EXPECT_EQ(rows(),
-              "Animator|Studio Animator|Remote|400/day,Lighter|Studio Lighter|Remote|400/day,"
-              "Modeler|Studio Modeler|Remote|400/day,Rigger|Studio Rigger|Remote|400/day,"
-              "TD|Studio TD|Remote|400/day");
+              "TD|Studio TD|Remote|400/day,Rigger|Studio Rigger|Remote|400/day,"
+              "Modeler|Studio Modeler|Remote|400/day,Lighter|Studio Lighter|Remote|400/day,"
+              "Animator|Studio Animator|Remote|400/day");
     // The view is as tall as its rows: every posting is on the page, none scrolled away.
     const QList<QQuickItem*> shown = rowsOf("JobsScrollView");
     EXPECT_DOUBLE_EQ(item("JobsScrollView")->height(),
@@ -111,7 +117,7 @@ TEST_F(JobsTest, ARowWhoseRecordLacksAFieldDoesNotOpen) {
     asMaintainer("PUT", "/jobs", Value{{"j1", partial}, {"j2", job("Whole")}});
     start();
     openJobs();
-    EXPECT_EQ(rows(), "Partial|Studio Partial|Remote|400/day,Whole|Studio Whole|Remote|400/day");
+    EXPECT_EQ(rows(), "Whole|Studio Whole|Remote|400/day,Partial|Studio Partial|Remote|400/day");
     ASSERT_TRUE(click(row("Partial")));
     EXPECT_FALSE(app->visible("NewJobPanel"));
     ASSERT_TRUE(click(row("Whole")));
@@ -179,6 +185,90 @@ TEST_F(JobsTest, ARefusedPostingSaysWhyAndKeepsTheForm) {
     EXPECT_EQ(app->text("jobTitle"), longTitle);
     EXPECT_TRUE(app->visible("JobForm"));
     EXPECT_EQ(read("/jobs").dump(), "null");
+}
+
+// 120 postings: the newest 50 first, newest at the top; scrolled to the end the next 50, then
+// the last 20, each once, and nothing more after that.
+TEST_F(JobsTest, TheBoardReadsTheNewestFiftyFirstAndMoreOnScroll) {
+    Value all = Value::object();
+    for (int i = 0; i < 120; ++i) {
+        char key[8];
+        std::snprintf(key, sizeof key, "j%03d", i);
+        all[key] = job("Job " + std::to_string(i));
+        all[key]["poster"] = "someone";
+        // Three postings share each time: a page boundary falls among equal times.
+        all[key]["posted"] = 1'700'000'000'000 + i / 3;
+    }
+    asMaintainer("PUT", "/jobs", all);
+    start();
+    openJobs();
+    auto titles = [&] {
+        std::vector<std::string> t;
+        for (const jobs::Job& j : board().jobs()->rows()) t.push_back(j.title);
+        return t;
+    };
+    ASSERT_EQ(board().jobs()->count(), 50);
+    EXPECT_EQ(titles().front(), "Job 119");
+    EXPECT_EQ(textOf(rowsOf("JobsScrollView").first(), "SubjectText"), "Job 119");
+    EXPECT_TRUE(board().hasMore());
+
+    QQuickItem* page = item("jobsPanel");
+    ASSERT_NE(page, nullptr);
+    ASSERT_FALSE(page->childItems().isEmpty());
+    QQuickItem* flick = page->childItems().first();  // the tab's scrolling page
+    auto scrollToEnd = [&] {
+        const qreal end = flick->property("contentHeight").toReal() - flick->height();
+        flick->setProperty("contentY", std::max<qreal>(0, end));
+    };
+    for (int expected : {100, 120}) {
+        scrollToEnd();
+        ASSERT_TRUE(app->waitFor([&] {
+            return board().jobs()->count() == expected && !board().loading();
+        })) << board().jobs()->count();
+        flick->setProperty("contentY", 0);
+    }
+    scrollToEnd();
+    app->settle(200);
+    EXPECT_FALSE(board().hasMore());
+    const std::vector<std::string> t = titles();
+    ASSERT_EQ(t.size(), 120u);
+    for (int i = 0; i < 120; ++i) EXPECT_EQ(t[std::size_t(i)], "Job " + std::to_string(119 - i));
+}
+
+// One's own posting has a delete button that asks first; another's has none. The row goes
+// when the server has removed the record.
+TEST_F(JobsTest, APosterDeletesTheirOwnPostingAfterConfirming) {
+    Value mine = job("Mine"), theirs = job("Theirs");
+    mine["poster"] = uid;
+    mine["posted"] = 1'700'000'000'001;
+    theirs["poster"] = "someone";
+    theirs["posted"] = 1'700'000'000'000;
+    asMaintainer("PUT", "/jobs", Value{{"jMine", mine}, {"jTheirs", theirs}});
+    start();
+    openJobs();
+    EXPECT_EQ(rows(), "Mine|Studio Mine|Remote|400/day,Theirs|Studio Theirs|Remote|400/day");
+    EXPECT_FALSE(child(row("Theirs"), "JobDeleteButton")->isVisible());
+    QQuickItem* r = row("Mine");
+    ASSERT_TRUE(child(r, "JobDeleteButton")->isVisible());
+    ASSERT_TRUE(click(child(r, "JobDeleteButton")));
+    ASSERT_TRUE(app->waitFor([&] { return child(r, "JobDeleteConfirmButton")->isVisible(); }));
+    EXPECT_FALSE(app->visible("NewJobPanel"));
+    screenshot("jobs-delete");
+    // Kept: nothing is removed.
+    ASSERT_TRUE(click(child(r, "JobDeleteCancelButton")));
+    app->settle(100);
+    EXPECT_NE(read("/jobs/jMine").dump(), "null");
+    ASSERT_TRUE(click(child(r, "JobDeleteButton")));
+    ASSERT_TRUE(app->waitFor([&] { return child(r, "JobDeleteConfirmButton")->isVisible(); }));
+    ASSERT_TRUE(click(child(r, "JobDeleteConfirmButton")));
+    ASSERT_TRUE(app->waitFor([&] { return board().jobs()->count() == 1; }));
+    EXPECT_EQ(rows(), "Theirs|Studio Theirs|Remote|400/day");
+    EXPECT_EQ(read("/jobs/jMine").dump(), "null");
+    // Another's posting is not deleted by its key either.
+    board().deleteJob(QStringLiteral("jTheirs"));
+    app->settle(200);
+    EXPECT_NE(read("/jobs/jTheirs").dump(), "null");
+    EXPECT_EQ(board().jobs()->count(), 1);
 }
 
 }  // namespace

@@ -496,5 +496,27 @@ TEST(PlayersEmbeddedTest, DeletingAnAccountOnTheEmbeddedBackendTakesItsRecords) 
     EXPECT_FALSE(app.auth().currentUser().has_value());
 }
 
+// Past the server's bound on scored runs (60 a minute by default) a run's gain is refused:
+// the run is not counted, and the Maya notice says so once, not once per run.
+TEST_F(PlayersScreenTest, RunsPastTheScoreBoundAreNotCountedAndToldOnce) {
+    seedMe(10);
+    started();
+    MayaLink& maya = *app->app()->maya();
+    int told = 0;
+    QObject::connect(&maya, &MayaLink::noticeChanged, [&] {
+        if (maya.notice().contains(QLatin1String("not counted"))) ++told;
+    });
+    for (int i = 0; i < 64; ++i) maya.addScore(1);
+    ASSERT_TRUE(app->waitFor([&] { return maya.notice().contains(QLatin1String("not counted")); }))
+        << maya.notice().toStdString() << " told " << told;
+    ASSERT_TRUE(becomes("/users/" + uid + "/score", "70"));
+    app->settle(300);
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(maya.notice().contains(QLatin1String("Too many scores")))
+        << maya.notice().toStdString();
+    EXPECT_NE(maya.noticeTone(), int(Client::Tone::Failed));
+    EXPECT_EQ(read("/users/" + uid + "/score").dump(), "70");
+}
+
 }  // namespace
 }  // namespace quorin

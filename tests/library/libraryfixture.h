@@ -122,11 +122,8 @@ protected:
     // The add-script panel of `a` while it shows a draft; null when there is none.
     static QQuickItem* draftPanel(AppHarness& a) {
         if (!a.app()->library()->draft()) return nullptr;
-        for (QQuickItem* i : a.item(QStringLiteral("MainCanvas"))->childItems())
-            if (i->objectName() == QLatin1String("AddScriptPanel") &&
-                i->property("draft").value<QObject*>())
-                return i;
-        return nullptr;
+        QQuickItem* i = a.item(QStringLiteral("AddScriptPanel"));
+        return i && i->property("draft").value<QObject*>() ? i : nullptr;
     }
     // A script that Maya sent, on `a`'s add-script panel with `category` chosen as a tap on
     // the dropdown does (no other draft may be shown); answers the panel.

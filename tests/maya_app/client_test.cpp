@@ -106,11 +106,11 @@ protected:
     // The add-script panel while it shows a draft; null when there is none.
     QQuickItem* draftPanel() {
         if (!controller->library().draft()) return nullptr;
-        for (QQuickItem* i : app.item("MainCanvas")->childItems())
-            if (i->objectName() == QLatin1String("AddScriptPanel") && i->isVisible() &&
-                i->property("draft").value<QObject*>() == controller->library().draft())
-                return i;
-        return nullptr;
+        QQuickItem* i = app.item("AddScriptPanel");
+        return i && i->isVisible() &&
+                       i->property("draft").value<QObject*>() == controller->library().draft()
+                   ? i
+                   : nullptr;
     }
     // The drafts the library holds: the one shown and those waiting behind it.
     int drafts() {
@@ -288,9 +288,14 @@ TEST_F(ClientTest, AFloodOfScriptsShowsOnePanelQueuesTwentyAndLogsEachRefusal) {
     app.settle(100);
     EXPECT_EQ(drafts(), Library::kMaxDrafts);
     EXPECT_EQ(Library::kMaxDrafts, 21);
+    // The add-script panels on the canvas, or in the loaders that made them there.
     int panels = 0;
-    for (QQuickItem* i : app.item("MainCanvas")->childItems())
-        if (i->objectName() == QLatin1String("AddScriptPanel") && i->isVisible()) ++panels;
+    for (QQuickItem* c : app.item("MainCanvas")->childItems()) {
+        QList<QQuickItem*> here = c->childItems();
+        here.prepend(c);
+        for (QQuickItem* i : here)
+            if (i->objectName() == QLatin1String("AddScriptPanel") && i->isVisible()) ++panels;
+    }
     EXPECT_EQ(panels, 1);
     EXPECT_EQ(panelText(draftPanel(), "nameText"), "Flood 0");
     EXPECT_EQ(refusals(), 1000 - Library::kMaxDrafts);
@@ -407,8 +412,11 @@ TEST_F(ClientTest, TheAddScriptPanelShowsTheScriptAndItsButtonsWork) {
               ScriptData({"Cone", "", "mel", "polyCone;", "Autodesk Maya", ""}).toJSON());
     // OK stores the first in the category chosen; the second shows, and Cancel drops it
     // (the categories' order is the store's: "Rigging" is looked up, not assumed at 1)
+    // (the library's categories may still be arriving: the list follows them)
+    ASSERT_TRUE(app.waitFor(
+        [&] { return dropdown->property("model").toStringList().contains("Rigging"); }))
+        << dropdown->property("model").toStringList().join(",").toStdString();
     const int rigging = int(dropdown->property("model").toStringList().indexOf("Rigging"));
-    ASSERT_GE(rigging, 0);
     dropdown->setProperty("currentIndex", rigging);
     ASSERT_TRUE(QMetaObject::invokeMethod(dropdown, "activated", Q_ARG(int, rigging)));
     ASSERT_TRUE(tap(panel, "OkScriptButton"));

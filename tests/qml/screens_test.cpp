@@ -303,6 +303,33 @@ TEST_F(ScreensTest, PopupAndLogPanelOpenAndClose) {
     EXPECT_EQ(app.controller->prevAction(), 0);
 }
 
+// The panels the first screen does not show are not made at start; the one a controller opens
+// is made then, shows at once and stays made when closed; a lookup by a name not made yet
+// makes the rest, so tools and tests reach every name.
+TEST_F(ScreensTest, HiddenPanelsAreMadeWhenFirstNeededAndReachableByName) {
+    QQuickItem* canvas = app.item(QStringLiteral("MainCanvas"));
+    const auto made = [&](const char* name) {
+        return ScreenSystem::child(canvas, QString::fromLatin1(name)) != nullptr;
+    };
+    for (const char* name : {"SettingsPanel", "PanelPopup", "PanelLog", "ConnectPanel",
+                             "AddScriptPanel", "PanelSignUp", "NewJobPanel", "DuelPanel"})
+        EXPECT_FALSE(made(name)) << name << " is made at start";
+    EXPECT_TRUE(made("PanelSignIn")) << "the first screen's own panel is there";
+
+    app.controller->ShowPopup("Title", "Message");
+    ASSERT_TRUE(made("PanelPopup"));
+    EXPECT_TRUE(ScreenSystem::child(canvas, QStringLiteral("PanelPopup"))->isVisible());
+    EXPECT_FALSE(made("PanelLog")) << "only the panel needed is made";
+    app.controller->OK_Click();
+    EXPECT_TRUE(made("PanelPopup")) << "kept once made";
+
+    ASSERT_NE(app.item(QStringLiteral("txtSignUpEmail")), nullptr);
+    for (const char* name : {"SettingsPanel", "PanelLog", "ConnectPanel", "AddScriptPanel"})
+        EXPECT_TRUE(made(name)) << name;
+    EXPECT_FALSE(app.visible(QStringLiteral("SettingsPanel")));
+    EXPECT_FALSE(app.visible(QStringLiteral("PanelSignUp")));
+}
+
 TEST_F(ScreensTest, LinksReachTheBrowserOnlyAsWebAddresses) {
     app.controller->openWebBrowser("https://example.com/reel");
     app.controller->openWebBrowser("javascript:alert('https://x')");

@@ -58,6 +58,8 @@ TEST_F(VoiceScreenTest, TheRecordButtonOpensTheScreenWhichSaysWhenThereIsNoMicro
     ASSERT_TRUE(click(item("recordButton")));
     QQuickItem* canvas = item("RecordingCanvas");
     ASSERT_NE(canvas, nullptr);
+    // The microphone's recogniser comes from its module, loaded as the screen opened.
+    EXPECT_NE(canvas->property("recognizer").value<SpeechRecognizer*>(), nullptr);
     EXPECT_TRUE(canvas->isVisible());
     QQuickItem* button = child(canvas, "startRecordingButton");
     EXPECT_EQ(button->property("text").toString(), "Start Recording");

@@ -6,6 +6,8 @@ import QtQuick.Layouts
 
 // A row of the jobs board, itself a button: "SubjectText" (the title), "CompanyText",
 // "LocationText" and "RateText". Postings come from other users and are shown as plain text.
+// On one's own posting, "JobDeleteButton" asks first ("JobDeleteConfirmButton" removes it,
+// "JobDeleteCancelButton" keeps it); `deleteRequested` carries the confirmed delete.
 AbstractButton {
     id: root
     required property int index
@@ -13,12 +15,16 @@ AbstractButton {
     required property string company
     required property string location
     required property string rate
+    required property string jobId
+    required property bool mine
+    property bool confirming: false
+    signal deleteRequested(string jobId)
 
     objectName: "JobTemplate"
     width: ListView.view ? ListView.view.width : implicitWidth
     Accessible.name: title
     implicitWidth: 320
-    implicitHeight: 64
+    implicitHeight: confirming ? 100 : 64
 
     component Line: Text {
         textFormat: Text.PlainText
@@ -56,6 +62,14 @@ AbstractButton {
                 font.bold: true
                 color: Style.ink
             }
+            AppButton {
+                objectName: "JobDeleteButton"
+                visible: root.mine && !root.confirming
+                accent: "#8d8f93"
+                text: qsTr("Delete")
+                Accessible.name: text
+                onClicked: root.confirming = true
+            }
         }
         RowLayout {
             Layout.fillWidth: true
@@ -71,6 +85,35 @@ AbstractButton {
                 objectName: "LocationText"
                 text: root.location
                 Layout.maximumWidth: root.width * 0.45
+            }
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 14
+            Layout.rightMargin: 14
+            spacing: 8
+            visible: root.confirming
+            Line {
+                text: qsTr("Delete this job?")
+                Layout.fillWidth: true
+                color: Style.ink
+            }
+            AppButton {
+                objectName: "JobDeleteCancelButton"
+                accent: "#8d8f93"
+                text: qsTr("Keep")
+                Accessible.name: text
+                onClicked: root.confirming = false
+            }
+            AppButton {
+                objectName: "JobDeleteConfirmButton"
+                accent: Style.danger
+                text: qsTr("Delete")
+                Accessible.name: qsTr("Delete this job")
+                onClicked: {
+                    root.confirming = false
+                    root.deleteRequested(root.jobId)
+                }
             }
         }
     }

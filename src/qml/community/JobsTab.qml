@@ -5,11 +5,20 @@ import QtQuick.Layouts
 
 // The jobs tab's content: the button that opens the posting form "JobForm" (six fields bound
 // to the board's draft, and the send button, which posts it), the board's rows in the view
-// "JobsScrollView" and, while the board is empty, a plain word that no job is posted yet.
+// "JobsScrollView" (newest first; scrolled to its end, `atEnd`, it reads the next older page)
+// and, while the board is empty, a plain word that no job is posted yet.
 Column {
     id: root
     required property JobsBoard board
     required property Settings settings
+    // Whether the page holding the tab is scrolled to its end.
+    property bool atEnd: false
+
+    function readMoreAtEnd() {
+        if (root.atEnd && root.visible && root.board.hasMore && !root.board.loading)
+            root.board.loadMore()
+    }
+    onAtEndChanged: readMoreAtEnd()
 
     width: parent ? parent.width : 320
     spacing: Style.spacing
@@ -96,7 +105,22 @@ Column {
         interactive: false
         spacing: 8
         model: root.board.jobs
-        delegate: JobTemplate { onClicked: root.board.openRow(index) }
+        delegate: JobTemplate {
+            onClicked: root.board.openRow(index)
+            onDeleteRequested: (jobId) => root.board.deleteJob(jobId)
+        }
+        onCountChanged: root.readMoreAtEnd()
+    }
+    Text {
+        objectName: "JobsDeleteErrorText"
+        width: parent.width
+        visible: text !== ""
+        text: root.board.deleteError
+        textFormat: Text.PlainText
+        wrapMode: Text.WordWrap
+        font.family: Style.fontFamily
+        font.pixelSize: Style.fontSmall
+        color: Style.danger
     }
     Text {
         objectName: "JobsEmptyText"

@@ -442,6 +442,25 @@
     </message>
 </context>
 <context>
+    <name>JobTemplate</name>
+    <message>
+        <source>Delete</source>
+        <translation>Borrar</translation>
+    </message>
+    <message>
+        <source>Delete this job?</source>
+        <translation>¿Borrar este empleo?</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Conservar</translation>
+    </message>
+    <message>
+        <source>Delete this job</source>
+        <translation>Borrar este empleo</translation>
+    </message>
+</context>
+<context>
     <name>JobsTab</name>
     <message>
         <source>Post a job</source>
@@ -2119,6 +2138,13 @@
     </message>
 </context>
 <context>
+    <name>quorin::JobsBoard</name>
+    <message>
+        <source>The job could not be deleted: %1</source>
+        <translation>No se ha podido borrar el empleo: %1</translation>
+    </message>
+</context>
+<context>
     <name>quorin::Library</name>
     <message>
         <source>“%1” is the name of the maker&apos;s set. Please choose another name.</source>
@@ -2294,6 +2320,10 @@
     <message>
         <source>Not connected to Maya at %1:%2; trying again by itself</source>
         <translation>Sin conexión con Maya en %1:%2; se vuelve a intentar sola</translation>
+    </message>
+    <message>
+        <source>The run was not counted: %1</source>
+        <translation>Esta ejecución no se ha contado: %1</translation>
     </message>
 </context>
 <context>

@@ -21,6 +21,7 @@ ModalCard {
     cancelButton: cancelScript
     // A new draft is typed into from its name on.
     onDraftChanged: if (draft) nameField.forceActiveFocus()
+    Component.onCompleted: if (draft) nameField.forceActiveFocus()  // made for its first draft
 
     RowLayout {
         width: parent.width

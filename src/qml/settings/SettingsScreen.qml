@@ -27,6 +27,8 @@ Rectangle {
         function onScreenShownChanged() { root.visible = root.settings.screenShown }
     }
     onVisibleChanged: root.settings.screenShown = visible
+    // Made when it is first shown: it shows at once.
+    Component.onCompleted: root.visible = root.settings.screenShown
 
     MouseArea { anchors.fill: parent }
 
@@ -543,7 +545,7 @@ Rectangle {
                 anchors.fill: parent
                 visible: tabs.currentTab === objectName
                 title: qsTr("Jobs")
-                JobsTab { board: root.app.jobs; settings: root.settings }
+                JobsTab { board: root.app.jobs; settings: root.settings; atEnd: jobs.atEnd }
             }
             SettingsTab {
                 id: social

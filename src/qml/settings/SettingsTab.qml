@@ -9,6 +9,8 @@ Item {
     id: root
     default property alias content: column.data
     property string title
+    // Whether the page is scrolled to its end (a list below may read more there).
+    readonly property bool atEnd: flick.atYEnd
 
     visible: false
     Flickable {

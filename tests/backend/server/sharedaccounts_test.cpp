@@ -1,6 +1,7 @@
-// Two quorin-servers whose accounts are in one PostgreSQL database (--postgres): a session
-// ended on one is refused by the other and ends the other's change streams, and a database
-// that stops makes both answer 503 until it is back.
+// Two quorin-servers whose tree and accounts are in one PostgreSQL database (--postgres): a
+// write on one is read on the other and increments from both lose no step, a session ended
+// on one is refused by the other and ends the other's change streams, and a database that
+// stops makes both answer 503 until it is back.
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -10,9 +11,12 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "../pg/pgcluster.h"
 #include "serverfixture.h"
+#include "store/treestore.h"
 
 namespace quorin::test {
 namespace {
@@ -27,7 +31,8 @@ protected:
         const auto passwordFile = dir.path() / "pg-password";
         std::ofstream(passwordFile) << quorin::testing::sharedPgCluster().password() << "\n";
         const auto rules = dir.path() / "rules.json";
-        std::ofstream(rules) << R"({"rules": {".read": "auth != null", ".write": false}})";
+        std::ofstream(rules) << R"({"rules": {".read": "auth != null", ".write": false,
+            "counts": {"$uid": {".write": "auth != null && auth.uid == $uid"}}}})";
         for (auto& server : servers)
             server = std::make_unique<ServerFixture>([&](ServerConfig& c) {
                 c.postgres = database;
@@ -60,17 +65,48 @@ TEST_F(SharedAccountsServers, ASignOutOnOneServerIsRefusedOnTheOther) {
               "EMAIL_EXISTS");
 }
 
+TEST_F(SharedAccountsServers, BothServersReadAndWriteOneTree) {
+    const TestUser ada = servers[0]->signUp("ada@example.com");
+    const std::string at = "/counts/" + ada.uid + ".json?auth=" + enc(ada.idToken);
+    ASSERT_EQ(servers[0]->request("PUT", at, R"({"n": 0, "by": "a"})").status, 200);
+    EXPECT_EQ(Value::parse(servers[1]->request("GET", at).text), (Value{{"n", 0}, {"by", "a"}}));
+    constexpr int kSteps = 15;
+    const std::string step = R"({"n": {".sv": {"increment": 1}}})";
+    std::vector<std::thread> writers;
+    for (auto& server : servers)
+        writers.emplace_back([&, s = server.get()] {
+            for (int i = 0; i < kSteps; ++i) EXPECT_EQ(s->request("PATCH", at, step).status, 200);
+        });
+    for (auto& w : writers) w.join();
+    for (auto& server : servers)
+        EXPECT_EQ(Value::parse(server->request("GET", at).text), (Value{{"n", 2 * kSteps}, {"by", "a"}}));
+}
+
+// A data folder that holds a tree of its own is not hidden behind the database's.
+TEST_F(SharedAccountsServers, RefusesToStartOverATreeFileOfItsOwn) {
+    ServerConfig c;
+    c.dataDir = dir.path() / "own";
+    std::filesystem::create_directories(c.dataDir);
+    ASSERT_TRUE(TreeStore::open((c.dataDir / "tree.db").string(), {}).ok());
+    c.postgres = database;
+    c.postgresPasswordFile = dir.path() / "pg-password";
+    auto s = QuorinServer::create(std::move(c));
+    ASSERT_FALSE(s.ok());
+    EXPECT_NE(s.status().message().find("holds a tree of its own"), std::string::npos)
+        << s.status().toString();
+}
+
 // What a change stream of `user` on `port` receives until it ends or `seconds` pass, after
 // `then` has run once the stream is open.
 std::string streamText(int port, const TestUser& user, const std::function<void()>& then,
-                       int seconds = 5) {
+                       int seconds = 5, const std::string& path = "/x") {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<std::uint16_t>(port));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return "no connection";
-    const std::string req = "GET /x.json?auth=" + enc(user.idToken) +
+    const std::string req = "GET " + path + ".json?auth=" + enc(user.idToken) +
                             " HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/event-stream\r\n\r\n";
     ::send(fd, req.data(), req.size(), MSG_NOSIGNAL);
     std::string text;
@@ -98,6 +134,28 @@ TEST_F(SharedAccountsServers, ASignOutOnOneServerEndsStreamsOnTheOther) {
         ASSERT_EQ(servers[0]->accounts("signOut", Value{{"idToken", ada.idToken}}).status, 200);
     });
     EXPECT_NE(text.find("event: auth_revoked"), std::string::npos) << text;
+}
+
+// A write taken by one server reaches a change stream held by the other, in commit order.
+TEST_F(SharedAccountsServers, AWriteOnOneServerReachesStreamsOnTheOther) {
+    const TestUser ada = servers[0]->signUp("ada@example.com");
+    const std::string at = "/counts/" + ada.uid;
+    const std::string text = streamText(
+        servers[1]->server().port(), ada,
+        [&] {
+            for (int i = 1; i <= 3; ++i)
+                ASSERT_EQ(servers[0]
+                              ->request("PUT", at + "/n.json?auth=" + enc(ada.idToken),
+                                        std::to_string(i))
+                              .status,
+                          200);
+        },
+        2, at);
+    const auto one = text.find(R"("data":1)"), two = text.find(R"("data":2)"),
+               three = text.find(R"("data":3)");
+    EXPECT_TRUE(one != std::string::npos && one < two && two < three &&
+                three != std::string::npos)
+        << text;
 }
 
 TEST_F(SharedAccountsServers, AStoppedDatabaseAnswers503UntilItIsBack) {

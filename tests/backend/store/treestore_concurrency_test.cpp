@@ -118,11 +118,14 @@ TEST(TreeStoreConcurrency, WritesThatArriveTogetherShareACommitAndFailAlone) {
     TempDir folder;
     std::mutex seenMutex;
     std::vector<std::string> committed;
+    std::int64_t lastPosition = 0;
     TreeStore::Options options = fastOptions();
     options.synchronousFull = true;
     options.committed = [&](CommittedWrite&& w) {
         std::lock_guard lock(seenMutex);
         committed.push_back(w.writes.front().first.toString());
+        EXPECT_GT(w.position, lastPosition) << "positions must grow in commit order";
+        lastPosition = w.position;
     };
     auto store = openStore(folder.file("tree.db"), options);
     ASSERT_TRUE(store);

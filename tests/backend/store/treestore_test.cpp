@@ -7,10 +7,15 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <set>
+#include <thread>
 
+#include "../pg/pgcluster.h"
 #include "storefixture.h"
 #include "tree/snapshot.h"
 
@@ -66,24 +71,93 @@ std::string storeOrder(const TreeStore& store, const std::string& path, Query q)
     return out;
 }
 
-class TreeStoreTest : public ::testing::Test {
+// The same behaviour from every engine: the suites below run on SQLite and on PostgreSQL.
+enum class Engine { Sqlite, Postgres };
+
+std::string engineName(const ::testing::TestParamInfo<Engine>& info) {
+    return info.param == Engine::Sqlite ? "Sqlite" : "Postgres";
+}
+
+// A store on the test's engine: a file of `folder`, or a fresh database of the shared cluster.
+class EngineStore {
+public:
+    // Skips (or fails, where PostgreSQL is required) when the engine cannot run here.
+    void prepare(Engine engine) {
+        m_engine = engine;
+        if (engine == Engine::Postgres) {
+            QUORIN_NEED_POSTGRES();
+            std::string why;
+            m_database = testing::sharedPgCluster().freshDatabase(&why);
+            ASSERT_FALSE(m_database.empty()) << why;
+        }
+    }
+    // Opens the same file or database again each time.
+    std::unique_ptr<TreeStore> open(TreeStore::Options o) {
+        if (m_engine == Engine::Sqlite) return openStore(m_folder.file("tree.db"), std::move(o));
+        auto s = TreeStore::openPostgres(m_database, testing::sharedPgCluster().password(),
+                                         std::move(o));
+        EXPECT_TRUE(s.ok()) << s.status().toString();
+        return s.ok() ? std::move(s).value() : nullptr;
+    }
+
+    // The rows of `table`, nullopt where the engine keeps no such table.
+    std::optional<std::int64_t> rows(const std::string& table) {
+        const std::string sql = "SELECT count(*) FROM " + table;
+        if (m_engine == Engine::Sqlite) {
+            sqlite3* db = nullptr;
+            EXPECT_EQ(sqlite3_open_v2(m_folder.file("tree.db").c_str(), &db, SQLITE_OPEN_READONLY,
+                                      nullptr),
+                      SQLITE_OK);
+            sqlite3_stmt* st = nullptr;
+            EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK);
+            const std::int64_t n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+            sqlite3_finalize(st);
+            sqlite3_close(db);
+            return n;
+        }
+        if (table == "tree_big") return std::nullopt;
+        std::vector<std::string> out;
+        EXPECT_EQ(testing::sharedPgCluster().execute(m_database, sql, &out), "");
+        return out.empty() ? -1 : std::stoll(out.front());
+    }
+
+private:
+    Engine m_engine = Engine::Sqlite;
+    TempDir m_folder;
+    std::string m_database;
+};
+
+class TreeStoreTest : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override {
+        engine.prepare(GetParam());
+        if (IsSkipped() || HasFatalFailure()) return;
         TreeStore::Options o;
         o.indexes = rules(
             {{"/users", "score"}, {"/ranked/$list", "s"}, {"/values", ".value"}, {"/deep", "a/b"}});
         o.clock = [] { return std::int64_t{1700000000123}; };
-        store = openStore(folder.file("tree.db"), o);
+        store = engine.open(o);
         ASSERT_TRUE(store);
     }
     Status update(UpdateMap m) { return store->update(m); }
     Value at(const std::string& p) { return getValue(*store, p); }
+    // The rows of a table of the engine's layout (tables only SQLite keeps are not checked on
+    // another engine).
+    void expectRows(const std::string& table, std::int64_t n) {
+        auto rows = engine.rows(table);
+        if (rows) {
+            EXPECT_EQ(*rows, n) << table;
+        }
+    }
 
-    TempDir folder;
+    EngineStore engine;
     std::unique_ptr<TreeStore> store;
 };
 
-TEST_F(TreeStoreTest, KeysComeInTheDialectsOrder) {
+INSTANTIATE_TEST_SUITE_P(, TreeStoreTest, ::testing::Values(Engine::Sqlite, Engine::Postgres),
+                         engineName);
+
+TEST_P(TreeStoreTest, KeysComeInTheDialectsOrder) {
     Value v = Value::object();
     for (const char* k : {"b", "a", "10", "9", "01", "1", "-1", "-01", "2147483647", "2147483648",
                           "-2147483648", "-2147483649", "a1", "A", "007", "0", "-", "1a"}) {
@@ -95,7 +169,7 @@ TEST_F(TreeStoreTest, KeysComeInTheDialectsOrder) {
     EXPECT_EQ(storeOrder(*store, "/k", Query{}), storeOrder(*store, "/k", Query::orderByKey()));
 }
 
-TEST_F(TreeStoreTest, ChildOrderRanksKindsThenBreaksTiesByKey) {
+TEST_P(TreeStoreTest, ChildOrderRanksKindsThenBreaksTiesByKey) {
     const Value users = Value::parse(R"({
         "s1": {"score": "b"}, "s2": {"score": "a"}, "s3": {"score": "B"},
         "n1": {"score": 3}, "n2": {"score": -5}, "n3": {"score": 2.5}, "n4": {"score": 3.0},
@@ -108,7 +182,7 @@ TEST_F(TreeStoreTest, ChildOrderRanksKindsThenBreaksTiesByKey) {
               "m1 m2 f t n2 n3 9 10 n1 n4 n5 s3 s2 s1 o");
 }
 
-TEST_F(TreeStoreTest, ValueOrderAndRangeFilters) {
+TEST_P(TreeStoreTest, ValueOrderAndRangeFilters) {
     ASSERT_TRUE(store
                     ->set(Path::parse("/values"),
                           Value::parse(R"({"a": 5, "b": "5", "c": true, "d": 1, "e": {"x": 1},
@@ -152,7 +226,7 @@ TEST_F(TreeStoreTest, ValueOrderAndRangeFilters) {
     }
 }
 
-TEST_F(TreeStoreTest, QueryAnswersWholeChildrenOrShallowTrue) {
+TEST_P(TreeStoreTest, QueryAnswersWholeChildrenOrShallowTrue) {
     ASSERT_TRUE(update({{"/users/a", {{"score", 1}, {"name", "A"}, {"tags", {{"x", true}}}}},
                         {"/users/b", {{"score", 2}, {"name", "B"}}}})
                     .ok());
@@ -169,7 +243,7 @@ TEST_F(TreeStoreTest, QueryAnswersWholeChildrenOrShallowTrue) {
     EXPECT_TRUE(store->query(Path::parse("/users/a/name"), Query::orderByKey())->is_null());
 }
 
-TEST_F(TreeStoreTest, MultiPathUpdateKeepsSiblingsAndRemovesWithNullOrEmpty) {
+TEST_P(TreeStoreTest, MultiPathUpdateKeepsSiblingsAndRemovesWithNullOrEmpty) {
     ASSERT_TRUE(
         store->set(Path::parse("/u"), Value::parse(R"({"a": 1, "b": {"c": 2, "d": 3}, "e": 4})"))
             .ok());
@@ -187,7 +261,7 @@ TEST_F(TreeStoreTest, MultiPathUpdateKeepsSiblingsAndRemovesWithNullOrEmpty) {
 
 // A node is a leaf or has children, never both: whatever a write puts in the way goes,
 // including leaves on the way down (up to the root) and whole subtrees under a new leaf.
-TEST_F(TreeStoreTest, LeavesAndObjectsReplaceEachOther) {
+TEST_P(TreeStoreTest, LeavesAndObjectsReplaceEachOther) {
     struct Case {
         const char* before;  // the value set at the root
         UpdateMap update;
@@ -218,7 +292,7 @@ TEST_F(TreeStoreTest, LeavesAndObjectsReplaceEachOther) {
     }
 }
 
-TEST_F(TreeStoreTest, ValuesAreNormalisedAndKeepTheirKinds) {
+TEST_P(TreeStoreTest, ValuesAreNormalisedAndKeepTheirKinds) {
     ASSERT_TRUE(store
                     ->set(Path::parse("/v"), Value::parse(R"({
         "list": ["x", null, {"y": 1}], "empty": {}, "nested": {"gone": {"deeper": null}},
@@ -245,7 +319,7 @@ TEST_F(TreeStoreTest, ValuesAreNormalisedAndKeepTheirKinds) {
     EXPECT_EQ(at("/").dump(), R"({"a":1})");
 }
 
-TEST_F(TreeStoreTest, RefusedUpdatesWriteNothing) {
+TEST_P(TreeStoreTest, RefusedUpdatesWriteNothing) {
     ASSERT_TRUE(store->set(Path::parse("/keep"), 1).ok());
     struct Case {
         UpdateMap update;
@@ -268,7 +342,7 @@ TEST_F(TreeStoreTest, RefusedUpdatesWriteNothing) {
     EXPECT_EQ(at("/").dump(), R"({"keep":1})");
 }
 
-TEST_F(TreeStoreTest, DepthAndSizeLimits) {
+TEST_P(TreeStoreTest, DepthAndSizeLimits) {
     std::string deep;
     for (int i = 0; i < 32; ++i) deep += "/d";
     EXPECT_TRUE(store->set(Path::parse(deep), 1).ok());
@@ -277,9 +351,20 @@ TEST_F(TreeStoreTest, DepthAndSizeLimits) {
     EXPECT_EQ(store->set(Path::parse("/big"), std::string(kMaxStringBytes + 1, 'x')).code(),
               Status::Code::InvalidArgument);
     EXPECT_EQ(store->get(Path::parse("/bad]key")).status().code(), Status::Code::InvalidArgument);
+    // The longest keys, several deep: a path of kilobytes is stored and read like any other.
+    std::mt19937 random(7);
+    std::string longPath;
+    for (int k = 0; k < 6; ++k) {
+        std::string key;
+        while (key.size() < kMaxKeyBytes) key += static_cast<char>('a' + random() % 26);
+        longPath += "/" + key;
+    }
+    Status s = store->set(Path::parse(longPath), "far");
+    EXPECT_TRUE(s.ok()) << s.toString();
+    EXPECT_EQ(at(longPath), "far");
 }
 
-TEST_F(TreeStoreTest, ServerValuesResolveInsideTheWrite) {
+TEST_P(TreeStoreTest, ServerValuesResolveInsideTheWrite) {
     ASSERT_TRUE(store
                     ->set(Path::parse("/c"),
                           Value::parse(R"({"n": 5, "f": 1.5, "t": "text", "o": {"x": 1}})"))
@@ -299,7 +384,7 @@ TEST_F(TreeStoreTest, ServerValuesResolveInsideTheWrite) {
     EXPECT_EQ(at("/c/n").dump(), "7.5");
 }
 
-TEST_F(TreeStoreTest, OrderedQueryWithoutIndexNamesTheRuleToAdd) {
+TEST_P(TreeStoreTest, OrderedQueryWithoutIndexNamesTheRuleToAdd) {
     ASSERT_TRUE(store->set(Path::parse("/jobs/j1/title"), "x").ok());
     struct Case {
         std::string path;
@@ -335,7 +420,7 @@ TEST_F(TreeStoreTest, OrderedQueryWithoutIndexNamesTheRuleToAdd) {
         Status::Code::InvalidArgument);
 }
 
-TEST_F(TreeStoreTest, CheckSeesTheTreeBeforeAndTheResolvedWrite) {
+TEST_P(TreeStoreTest, CheckSeesTheTreeBeforeAndTheResolvedWrite) {
     ASSERT_TRUE(store->set(Path::parse("/users/a/score"), 10).ok());
     std::string seen;
     auto check = [&](const TreeView& before, const ResolvedWrite& w) {
@@ -378,7 +463,7 @@ std::string bruteForce(const TreeStore& store, const std::string& path, const Qu
 // Random writes at every level around the indexed nodes (whole lists, single children,
 // the indexed fields, leaves in the way, removals, increments): the index answers exactly
 // what a scan of the data gives.
-TEST_F(TreeStoreTest, IndexesFollowEveryKindOfWrite) {
+TEST_P(TreeStoreTest, IndexesFollowEveryKindOfWrite) {
     std::mt19937 rng(7);
     auto pick = [&](std::vector<std::string> from) { return from[rng() % from.size()]; };
     auto value = [&]() -> Value {
@@ -451,7 +536,7 @@ TEST_F(TreeStoreTest, IndexesFollowEveryKindOfWrite) {
 
 // A child too large for its index entry to keep a copy of it (more than 64 leaves) is
 // ordered by its sort value alone; it crosses that size both ways as it is written.
-TEST_F(TreeStoreTest, IndexesFollowChildrenGrowingPastTheCopySizeAndBack) {
+TEST_P(TreeStoreTest, IndexesFollowChildrenGrowingPastTheCopySizeAndBack) {
     ASSERT_TRUE(store->set(Path::parse("/ranked/l1/a"), Value{{"s", 2}}).ok());
     ASSERT_TRUE(store->set(Path::parse("/ranked/l1/b"), Value{{"s", 1}}).ok());
     for (int leaves : {63, 64, 65, 200, 64, 0}) {
@@ -531,8 +616,53 @@ std::int64_t countIn(const std::string& file, const char* sql) {
 
 // Long strings are kept apart from the leaf rows; every way a leaf can go, or take another
 // value, takes its long string with it, and a refused write leaves none behind.
-TEST_F(TreeStoreTest, LongStringsAreKeptApartAndGoWithTheirLeaves) {
-    const std::string file = folder.file("tree.db");
+// Scans give the leaves that get() builds, in key order and across more leaves than one read
+// of the storage holds, and stop when the visitor says so.
+TEST_P(TreeStoreTest, ScansVisitEveryLeafInKeyOrderAndStop) {
+    Value many = Value::object();
+    for (int i = 0; i < 2500; ++i) many["k" + std::to_string(i)] = Value{{"a", i}, {"b", "x"}};
+    ASSERT_TRUE(store->set(Path::parse("/many"), many).ok());
+    Value rebuilt = Value::object();
+    std::string previous;
+    bool ordered = true;
+    std::size_t seen = 0;
+    ASSERT_TRUE(store
+                    ->scan(Path::parse("/many"),
+                           [&](const std::vector<std::string_view>& keys, const Value& leaf) {
+                               const std::string at = std::string(keys[0]) + "/" + std::string(keys[1]);
+                               ordered = ordered && (seen == 0 || keys[0] != previous ||
+                                                     keys[1] == "b");
+                               previous = std::string(keys[0]);
+                               rebuilt[std::string(keys[0])][std::string(keys[1])] = leaf;
+                               ++seen;
+                               return true;
+                           })
+                    .ok());
+    EXPECT_EQ(seen, 5000u);
+    EXPECT_TRUE(ordered);
+    EXPECT_EQ(rebuilt, many);
+    std::size_t visits = 0;
+    ASSERT_TRUE(store->scan(Path::parse("/many"), [&](const auto&, const Value&) {
+        return ++visits < 1500;
+    }).ok());
+    EXPECT_EQ(visits, 1500u);
+    std::vector<std::string> children;
+    ASSERT_TRUE(store
+                    ->scanQuery(Path::parse("/many"), Query::orderByKey().last(2),
+                                [&](const std::vector<std::string_view>& keys, const Value&) {
+                                    children.emplace_back(keys[0]);
+                                    return true;
+                                })
+                    .ok());
+    EXPECT_EQ(children, (std::vector<std::string>{"k999", "k999", "k998", "k998"}));
+    std::size_t keys = 0;
+    ASSERT_TRUE(store->scanChildKeys(Path::parse("/many"), [&](std::string_view) {
+        return ++keys < 10;
+    }).ok());
+    EXPECT_EQ(keys, 10u);
+}
+
+TEST_P(TreeStoreTest, LongStringsAreKeptApartAndGoWithTheirLeaves) {
     const std::string edge(256, 'e'), longer(257, 'l'),
         wide = std::string(252, 'x') + "\u00e9\u4e2d";
     const std::string huge(3 << 20, 'h');
@@ -544,8 +674,7 @@ TEST_F(TreeStoreTest, LongStringsAreKeptApartAndGoWithTheirLeaves) {
                         {"/ranked/l1/x", {{"s", longer}}},
                         {"/ranked/l1/y", {{"s", edge}}}})
                     .ok());
-    EXPECT_EQ(countIn(file, "SELECT count(*) FROM tree_big"),
-              5);  // wide: 254 characters, 257 bytes
+    expectRows("tree_big", 5);  // wide: 254 characters, 257 bytes
     EXPECT_EQ(at("/a/t"), huge);
     EXPECT_EQ(at("/b"), wide);
     EXPECT_EQ(at("/a"), (Value{{"s", longer}, {"t", huge}, {"u", edge}}));
@@ -573,23 +702,23 @@ TEST_F(TreeStoreTest, LongStringsAreKeptApartAndGoWithTheirLeaves) {
     ASSERT_TRUE(store->set(Path::parse("/a/t"), longer).ok());         // long for long
     ASSERT_TRUE(store->set(Path::parse("/b"), Value{{"k", 1}}).ok());  // a node in its place
     ASSERT_TRUE(store->set(Path::parse("/c/d/e/f"), 1).ok());          // a child in its place
-    EXPECT_EQ(countIn(file, "SELECT count(*) FROM tree_big"), 2);
+    expectRows("tree_big", 2);
     // A small object over one with a long string: the string goes with its leaf.
     ASSERT_TRUE(store->set(Path::parse("/ranked/l1/x"), Value{{"s", "short"}}).ok());
-    EXPECT_EQ(countIn(file, "SELECT count(*) FROM tree_big"), 1);
+    expectRows("tree_big", 1);
     EXPECT_EQ(at("/ranked/l1/x"), (Value{{"s", "short"}}));
     ASSERT_TRUE(store->set(Path::parse("/ranked/l1/x"), Value{{"s", longer}}).ok());
-    EXPECT_EQ(countIn(file, "SELECT count(*) FROM tree_big"), 2);
+    expectRows("tree_big", 2);
     EXPECT_EQ(at("/a/t"), longer);
     const TreeStore::Check refuse = [](const TreeView&, const ResolvedWrite&) {
         return Status::PermissionDenied("no");
     };
     EXPECT_FALSE(store->set(Path::parse("/z"), huge, refuse).ok());
     ASSERT_TRUE(update({{"/a", Value()}, {"/ranked/l1/y/s", huge}}).ok());  // a node deleted
-    EXPECT_EQ(countIn(file, "SELECT count(*) FROM tree_big"), 2);
+    expectRows("tree_big", 2);
     ASSERT_TRUE(store->set(Path::parse("/"), Value()).ok());
-    EXPECT_EQ(countIn(file, "SELECT count(*) FROM tree_big"), 0);
-    EXPECT_EQ(countIn(file, "SELECT count(*) FROM tree_leaf"), 0);
+    expectRows("tree_big", 0);
+    expectRows("tree_leaf", 0);
 }
 
 // A file of layout 4 keeps long strings in its leaf rows: it opens with them moved apart,
@@ -709,12 +838,19 @@ TEST(IndexRules, ReadsTextsListsAndCommentsAndNamesABadFile) {
 
 // The bytes each account holds follow every kind of write, and agree with a count made from
 // scratch (an open with the account nodes in another order counts again).
-TEST(TreeStoreUsageTest, EachAccountsBytesFollowEveryWrite) {
-    TempDir folder;
-    const std::string file = folder.file("tree.db");
+class TreeStoreUsageTest : public ::testing::TestWithParam<Engine> {
+protected:
+    void SetUp() override { engine.prepare(GetParam()); }
+    EngineStore engine;
+};
+
+INSTANTIATE_TEST_SUITE_P(, TreeStoreUsageTest, ::testing::Values(Engine::Sqlite, Engine::Postgres),
+                         engineName);
+
+TEST_P(TreeStoreUsageTest, EachAccountsBytesFollowEveryWrite) {
     TreeStore::Options o;
     o.accountNodes = {"users", "scripts"};
-    auto store = openStore(file, o);
+    auto store = engine.open(o);
     ASSERT_TRUE(store);
     const std::string big(3000, 'b');
     const std::vector<UpdateMap> writes = {
@@ -748,7 +884,7 @@ TEST(TreeStoreUsageTest, EachAccountsBytesFollowEveryWrite) {
         store.reset();
         o.accountNodes = i % 2 ? std::vector<std::string>{"users", "scripts"}
                                : std::vector<std::string>{"scripts", "users"};
-        store = openStore(file, o);
+        store = engine.open(o);
         ASSERT_TRUE(store);
         EXPECT_EQ(recount(accounts), counted.back()) << "after write " << i;
     }
@@ -759,11 +895,10 @@ TEST(TreeStoreUsageTest, EachAccountsBytesFollowEveryWrite) {
 
 // A write held to a quota is refused whole when it would take its account past it, and a
 // write that frees room passes even over the quota.
-TEST(TreeStoreUsageTest, AQuotaRefusesTheWriteThatPassesIt) {
-    TempDir folder;
+TEST_P(TreeStoreUsageTest, AQuotaRefusesTheWriteThatPassesIt) {
     TreeStore::Options o;
     o.accountNodes = {"scripts"};
-    auto store = openStore(folder.file("tree.db"), o);
+    auto store = engine.open(o);
     ASSERT_TRUE(store);
     const TreeStore::Quota quota{"ada", 1000};
     ASSERT_TRUE(store->update({{"/scripts/ada/a", std::string(900, 'a')}}, {}, &quota).ok());
@@ -778,6 +913,56 @@ TEST(TreeStoreUsageTest, AQuotaRefusesTheWriteThatPassesIt) {
     EXPECT_TRUE(store->update({{"/scripts/ada/a", "smaller"}}, {}, &quota).ok());
     Value big = std::string(5000, 'c');
     EXPECT_TRUE(isOverQuota(store->set(Path::parse("/scripts/ada/c"), std::move(big), {}, &quota)));
+}
+
+// Two stores on one file or database, as two servers would be: increments from threads of
+// both lose no step. Each store's observer sees writes with growing positions: on SQLite its
+// own, on PostgreSQL every write of both, the two in the same order.
+TEST_P(TreeStoreUsageTest, IncrementsFromTwoStoresOnOneTreeLoseNoStep) {
+    std::mutex seen;
+    std::condition_variable grew;
+    std::vector<std::pair<std::int64_t, std::string>> told[2];  // (position, the write)
+    std::unique_ptr<TreeStore> stores[2];
+    for (int i = 0; i < 2; ++i) {
+        TreeStore::Options o;
+        o.committed = [&, i](CommittedWrite&& w) {
+            std::lock_guard lock(seen);
+            told[i].emplace_back(w.position, w.writes.back().first.toString());
+            grew.notify_all();
+        };
+        stores[i] = engine.open(o);
+        ASSERT_TRUE(stores[i]);
+    }
+    constexpr int kThreads = 4, kSteps = 40;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            TreeStore& store = *stores[t % 2];
+            for (int n = 0; n < kSteps; ++n) {
+                Status s = store.update(
+                    {{"/count", Value{{".sv", {{"increment", 1}}}}},
+                     {"/by/" + std::to_string(t), Value{{".sv", {{"increment", 1}}}}}});
+                EXPECT_TRUE(s.ok()) << s.toString();
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(getValue(*stores[0], "/count"), kThreads * kSteps);
+    EXPECT_EQ(getValue(*stores[1], "/by/3"), kSteps);
+    const bool shared = GetParam() == Engine::Postgres;
+    const std::size_t each = shared ? kThreads * kSteps : kThreads / 2 * kSteps;
+    std::unique_lock lock(seen);
+    grew.wait_for(lock, std::chrono::seconds(10),
+                  [&] { return told[0].size() >= each && told[1].size() >= each; });
+    for (const auto& t : told) {
+        EXPECT_EQ(t.size(), each);
+        EXPECT_TRUE(std::adjacent_find(t.begin(), t.end(), [](const auto& a, const auto& b) {
+                        return a.first >= b.first;
+                    }) == t.end());
+    }
+    if (shared) {
+        EXPECT_EQ(told[0], told[1]);
+    }
 }
 
 }  // namespace
