@@ -2136,9 +2136,6 @@
         <source>The job could not be posted: %1</source>
         <translation>No se pudo publicar la oferta: %1</translation>
     </message>
-</context>
-<context>
-    <name>quorin::JobsBoard</name>
     <message>
         <source>The job could not be deleted: %1</source>
         <translation>No se ha podido borrar el empleo: %1</translation>
