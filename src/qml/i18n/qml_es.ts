@@ -2519,6 +2519,14 @@
         <source>&apos;%1&apos; changed after you looked at it, so it did not run. Its new code is shown now: look at it before you run it.</source>
         <translation>«%1» cambió después de que lo miraras, así que no se ha ejecutado. Ahora se muestra su código nuevo: míralo antes de ejecutarlo.</translation>
     </message>
+    <message>
+        <source>imports %1</source>
+        <translation>importa %1</translation>
+    </message>
+    <message>
+        <source>calls %1</source>
+        <translation>llama a %1</translation>
+    </message>
 </context>
 <context>
     <name>quorin::ServerConnection</name>
