@@ -161,6 +161,13 @@ void Library::runScript(int row) {
         runs->runLibraryScript(r->name, r->category, r->user);
 }
 
+void Library::runDraft() {
+    const ScriptDraft* d = draft();
+    ports::ScriptRuns* runs = m_ports.runs;
+    if (!d || !runs || d->command().isEmpty()) return;
+    runs->runDraftScript(d->name(), d->language(), d->command());
+}
+
 void Library::openScriptMenu(int row, QObject* anchor) {
     const ScriptRow* r = m_scriptList.at(row);
     if (!r) return;

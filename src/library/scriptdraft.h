@@ -62,6 +62,7 @@ public:
     QString name() const { return m_name; }
     QString category() const { return m_category; }
     QString command() const { return m_command; }
+    QString language() const { return m_language; }
     QString error() const { return m_error; }
     bool ready() const { return m_ready; }
     // The fields stored with the script.

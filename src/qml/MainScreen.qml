@@ -275,70 +275,101 @@ Rectangle {
                     // The listed scripts in as many columns as the slider says and the width
                     // holds (a row narrower than the library's least width cannot show its
                     // name); only the rows in view are made.
-                    GridView {
-                        id: scripts
-                        objectName: "scriptScrollView"
-                        readonly property int columns: Math.min(root.library.columns, root.library.columnsFitting(width))
-                        readonly property real gap: 8
+                    // The grid is laid out at the zoom's scale: zoomed in it is wider than its
+                    // frame and scrolls sideways in the frame; up and down it scrolls itself.
+                    Flickable {
+                        id: scriptFrame
+                        objectName: "scriptZoomFrame"
                         Layout.fillWidth: true
                         Layout.fillHeight: true
                         clip: true
-                        cellWidth: width / columns
-                        cellHeight: 64 + gap
-                        currentIndex: root.library.scriptList.selectedRow
-                        highlightFollowsCurrentItem: false
-                        ScrollBar.vertical: ScrollBar {}
-                        model: root.library.scriptList
-                        delegate: Item {
-                            id: cell
-                            required property int index
-                            required property var model
-                            width: scripts.cellWidth
-                            height: scripts.cellHeight
-                            // The rows share the width with a gap between columns, none at the edges.
-                            NewScriptTemplate {
-                                id: scriptRow
-                                // Row k starts k * (width + gap) from the left: k * gap / columns into its cell.
-                                x: (cell.index % scripts.columns) * scripts.gap / scripts.columns
-                                width: (scripts.width - (scripts.columns - 1) * scripts.gap) / scripts.columns
-                                height: cell.height - scripts.gap
-                                name: cell.model.name
-                                place: cell.model.place
-                                icon: cell.model.icon.toString() !== "" ? cell.model.icon : "images/script.svg"
-                                selected: cell.model.selected
-                                onRun: root.library.runScript(cell.index)
-                                // The maker's scripts' menu opens at the button, an own script's at its row.
-                                onMenu: (button) => root.library.openScriptMenu(cell.index, cell.model.primeset ? button : scriptRow)
+                        contentWidth: width * scriptZoom.contentScale
+                        contentHeight: height
+                        flickableDirection: Flickable.HorizontalFlick
+                        boundsBehavior: Flickable.StopAtBounds
+                        ScrollBar.horizontal: ScrollBar {}
+                        GridView {
+                            id: scripts
+                            objectName: "scriptScrollView"
+                            readonly property int columns: Math.min(root.library.columns, root.library.columnsFitting(scriptFrame.width))
+                            readonly property real gap: 8
+                            readonly property real zoom: scriptZoom.contentScale
+                            width: scriptFrame.width * zoom
+                            height: scriptFrame.height
+                            clip: true
+                            cellWidth: width / columns
+                            cellHeight: (64 + gap) * zoom
+                            currentIndex: root.library.scriptList.selectedRow
+                            highlightFollowsCurrentItem: false
+                            ScrollBar.vertical: ScrollBar {
+                                parent: scriptFrame
+                                anchors.top: parent.top
+                                anchors.right: parent.right
+                                anchors.bottom: parent.bottom
+                            }
+                            model: root.library.scriptList
+                            delegate: Item {
+                                id: cell
+                                required property int index
+                                required property var model
+                                width: scripts.cellWidth
+                                height: scripts.cellHeight
+                                // The rows share the width with a gap between columns, none at the edges;
+                                // each is laid out at scale 1 and drawn at the zoom's.
+                                NewScriptTemplate {
+                                    id: scriptRow
+                                    // Row k starts k * (width + gap) from the left: k * gap / columns into its cell.
+                                    x: (cell.index % scripts.columns) * scripts.gap / scripts.columns * scripts.zoom
+                                    width: (scriptFrame.width - (scripts.columns - 1) * scripts.gap) / scripts.columns
+                                    height: 64
+                                    scale: scripts.zoom
+                                    transformOrigin: Item.TopLeft
+                                    name: cell.model.name
+                                    place: cell.model.place
+                                    icon: cell.model.icon.toString() !== "" ? cell.model.icon : "images/script.svg"
+                                    selected: cell.model.selected
+                                    onRun: root.library.runScript(cell.index)
+                                    // The maker's scripts' menu opens at the button, an own script's at its row.
+                                    onMenu: (button) => root.library.openScriptMenu(cell.index, cell.model.primeset ? button : scriptRow)
+                                }
+                            }
+                            // Return runs the selected row: it is kept in view.
+                            onCurrentIndexChanged: if (currentIndex >= 0) positionViewAtIndex(currentIndex, GridView.Contain)
+                            // The place of an empty list says why it is empty.
+                            Column {
+                                objectName: "ScriptListEmptyNote"
+                                visible: scripts.count === 0
+                                width: scripts.width
+                                y: 40
+                                spacing: 8
+                                Image {
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    source: "images/script.svg"
+                                    width: 56
+                                    height: 56
+                                    opacity: 0.55
+                                }
+                                Text {
+                                    objectName: "ScriptListEmptyText"
+                                    textFormat: Text.PlainText
+                                    width: parent.width
+                                    horizontalAlignment: Text.AlignHCenter
+                                    wrapMode: Text.WordWrap
+                                    text: root.library.emptyText
+                                    font.family: Style.fontFamily
+                                    font.pixelSize: Style.fontBody
+                                    color: Style.ink
+                                    opacity: 0.7
+                                }
                             }
                         }
-                        // Return runs the selected row: it is kept in view.
-                        onCurrentIndexChanged: if (currentIndex >= 0) positionViewAtIndex(currentIndex, GridView.Contain)
-                        // The place of an empty list says why it is empty.
-                        Column {
-                            objectName: "ScriptListEmptyNote"
-                            visible: scripts.count === 0
-                            width: scripts.width
-                            y: 40
-                            spacing: 8
-                            Image {
-                                anchors.horizontalCenter: parent.horizontalCenter
-                                source: "images/script.svg"
-                                width: 56
-                                height: 56
-                                opacity: 0.55
-                            }
-                            Text {
-                                objectName: "ScriptListEmptyText"
-                                textFormat: Text.PlainText
-                                width: parent.width
-                                horizontalAlignment: Text.AlignHCenter
-                                wrapMode: Text.WordWrap
-                                text: root.library.emptyText
-                                font.family: Style.fontFamily
-                                font.pixelSize: Style.fontBody
-                                color: Style.ink
-                                opacity: 0.7
-                            }
+                        PinchableScrollRect {
+                            id: scriptZoom
+                            objectName: "scriptZoom"
+                            parent: scriptFrame
+                            anchors.fill: parent
+                            flickable: scripts
+                            horizontal: scriptFrame
                         }
                     }
                 }

@@ -11,6 +11,7 @@
 #include "src/community/playersboard.h"
 #include "community/playersfixture.h"
 #include "src/shell/authcontroller.h"
+#include "app/zoomgestures.h"
 
 namespace quorin {
 namespace {
@@ -331,6 +332,75 @@ TEST_F(PlayersScreenTest, AProfileShowsThePlayerAndAPlayerLikesAnotherOnce) {
     EXPECT_EQ(read("/users/" + uid + "/likes").dump(), "0");
 }
 
+// The profile's page zooms: Control and the wheel around the pointer (the wheel alone
+// scrolls), two fingers around their midpoint; after a pinch the finger left behind does not
+// scroll the page until it is lifted too, and a finger alone scrolls it again after.
+TEST_F(PlayersScreenTest, TheProfileZoomsAroundThePointerAndTheFingersAndHoldsStillUntilTheyLeave) {
+    seedMe(10);
+    Value seed{{"users/rig", record("Rigga", 40)}};
+    for (int i = 0; i < 30; ++i)
+        seed["scripts/rig/smallData/Tools/S" + std::to_string(i)] =
+            Value{{"public", true}, {"description", ""}, {"publicClicks", 0},
+                  {"documentation", ""}, {"video", ""}, {"icon", ""}};
+    asMaintainer("PATCH", "/", seed);
+    started();
+    QQuickItem* p = open("rig");
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(child(p, "PlayerProfileScriptContent")->property("count").toInt(), 30);
+    QQuickItem* view = child(p, "Scroll View");
+    QQuickItem* zoom = child(p, "PlayerProfileZoom");
+    ASSERT_NE(zoom, nullptr);
+    QQuickWindow* w = app->window();
+    const QPoint mid = testing::centreOf(view);
+    const QPointF local = view->mapFromScene(mid);
+    auto contentX = [&] { return view->property("contentX").toDouble(); };
+    auto contentY = [&] { return view->property("contentY").toDouble(); };
+    auto still = [&] { return !view->property("moving").toBool(); };
+    // The page's point under `at` (view coordinates) at scale 1.
+    auto under = [&](QPointF at) {
+        return QPointF(contentX() + at.x(), contentY() + at.y()) / testing::scaleOf(zoom);
+    };
+
+    testing::wheelAt(w, mid, -3);
+    ASSERT_TRUE(app->waitFor([&] { return contentY() > 0 && still(); }));
+    EXPECT_EQ(testing::zoomOf(zoom), 1) << "the wheel alone scrolls";
+
+    const QPointF pointed = under(local);
+    testing::wheelAt(w, mid, 1, Qt::ControlModifier);
+    EXPECT_NEAR(testing::zoomOf(zoom), 1.1, 1e-9);
+    ASSERT_TRUE(app->waitFor([&] { return testing::settledAt(zoom, 1.1); }));
+    EXPECT_NEAR(under(local).x(), pointed.x(), 1);
+    EXPECT_NEAR(under(local).y(), pointed.y(), 1);
+    screenshot("players-profile-zoomed");
+
+    QPointingDevice* touch = QTest::createTouchDevice();
+    const QPointF pinched = under(local);
+    testing::pinch(w, touch, mid, 100, 200);
+    // Moves reach the window's items with its next frame.
+    ASSERT_TRUE(app->waitFor([&] { return std::abs(testing::zoomOf(zoom) - 2.2) < 1e-6; }));
+    EXPECT_TRUE(zoom->property("pinching").toBool());
+    const double wanted = testing::zoomOf(zoom);
+    QTest::touchEvent(w, touch).release(1, mid + QPoint(100, 0)).move(0, mid - QPoint(100, 0));
+    EXPECT_FALSE(zoom->property("pinching").toBool());
+    EXPECT_TRUE(zoom->property("blockPan").toBool());
+    ASSERT_TRUE(app->waitFor([&] { return testing::settledAt(zoom, wanted); }));
+    EXPECT_NEAR(under(local).x(), pinched.x(), 1);
+    EXPECT_NEAR(under(local).y(), pinched.y(), 1);
+
+    const QPointF held(contentX(), contentY());
+    testing::dragFinger(w, touch, 0, mid - QPoint(100, 0), QPoint(0, -150));
+    ASSERT_TRUE(app->waitFor([&] { return testing::touchedAt(zoom, mid - QPoint(100, 150)); }));
+    EXPECT_EQ(QPointF(contentX(), contentY()), held) << "the finger left behind does not scroll";
+    QTest::touchEvent(w, touch).release(0, mid - QPoint(100, 150));
+    ASSERT_TRUE(app->waitFor([&] { return !zoom->property("blockPan").toBool(); }));
+
+    QTest::touchEvent(w, touch).press(0, mid);
+    testing::dragFinger(w, touch, 0, mid, QPoint(0, -150));
+    QTest::touchEvent(w, touch).release(0, mid - QPoint(0, 150));
+    EXPECT_TRUE(app->waitFor([&] { return contentY() > held.y(); })) << "one finger alone scrolls again";
+    EXPECT_EQ(testing::zoomOf(zoom), wanted);
+}
+
 TEST_F(PlayersScreenTest, FollowingListsThePlayerAndUnfollowingNeverGoesBelowZero) {
     seedMe(10);
     asMaintainer("PATCH", "/",
@@ -445,6 +515,8 @@ TEST_F(PlayersScreenTest, DeletingOnesAccountAsksThePasswordAndOthersListsSkipIt
     asMaintainer("PATCH", "/", {{"users/rig", record("Rigga", 40)}, {"avatars/" + uid, "my-look"}});
     asMaintainer("PUT", "/users/rig/following/" + uid, "artist");
     started();
+    app->controller->session()->writeLog("Test", "a line of artist's session");
+    ASSERT_TRUE(app->waitFor([&] { return app->text("txtLog").contains("artist's session"); }));
     app->controller->openSettings();
     ASSERT_TRUE(app->click("ProfileDeleteAccountButton"));
     ASSERT_TRUE(app->visible("ProfileDeleteAccountPanel"));
@@ -467,6 +539,10 @@ TEST_F(PlayersScreenTest, DeletingOnesAccountAsksThePasswordAndOthersListsSkipIt
     EXPECT_EQ(read("/avatars/" + uid).dump(), "null");
     EXPECT_EQ(read("/messages/" + uid).dump(), "null");
     EXPECT_TRUE(app->waitFor([&] { return app->visible("PanelSignIn"); }));
+    // The log panel keeps nothing of the deleted account; lines after it show.
+    app->controller->session()->writeLog("Test", "after the deletion");
+    ASSERT_TRUE(app->waitFor([&] { return app->text("txtLog").contains("after the deletion"); }));
+    EXPECT_FALSE(app->text("txtLog").contains("artist's session"));
 }
 
 // The app on its own embedded backend deletes an account the same way, records and all.

@@ -2,9 +2,12 @@
 // saving and replacing scripts, names the store refuses, categories, deleting and moving,
 // the menus and details, the built-in sets and the script count.
 #include <QQuickItem>
+#include <cmath>
+#include <cstdio>
 #include <QTest>
 
 #include "app/recordingdatabase.h"
+#include "app/zoomgestures.h"
 #include "library/libraryfixture.h"
 #include "src/shell/authcontroller.h"
 #include "src/ui/themeimage.h"
@@ -596,6 +599,90 @@ TEST_F(LibraryScreenTest, TheGridShowsTheColumnsItsWidthHolds) {
                     ->property("truncated")
                     .toBool());
     EXPECT_EQ(app->prefs().getInt(PrefKey::columns), 4);  // the stored count stays
+}
+
+// A long grid zooms with Control and the wheel around the pointer (the row under it stays
+// under it) and by two fingers, still makes only the rows in view, and scrolls as far as its
+// rows at the new size reach; the wheel alone scrolls it.
+TEST_F(LibraryScreenTest, TheGridZoomsAroundThePointerAndStillMakesOnlyTheRowsInView) {
+    const std::string mine = "/scripts/" + uid + "/smallData/Long";
+    seed(mine, kPlaceholderCategory);
+    UpdateMap many;
+    for (int i = 0; i < 600; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "S%03d", i);
+        many.push_back({mine + "/" + name, Value{{"user", "custom"}}});
+    }
+    write(many);
+    start();
+    library()->setColumns(3);
+    app->window()->resize(1100, 860);
+    list("Long");
+    QQuickItem* grid = item("scriptScrollView");
+    QQuickItem* frame = item("scriptZoomFrame");
+    QQuickItem* zoom = item("scriptZoom");
+    ASSERT_TRUE(grid && frame && zoom);
+    ASSERT_EQ(grid->property("count").toInt(), 600);
+    ASSERT_EQ(grid->property("columns").toInt(), 3);
+    QQuickWindow* w = app->window();
+    auto contentY = [&] { return grid->property("contentY").toDouble(); };
+    auto built = [&] { return int(delegates("scriptScrollView", "NewScriptTemplate").size()); };
+    // The name of the row under `at` (window coordinates).
+    auto rowUnder = [&](QPointF at) -> QString {
+        for (QQuickItem* r : delegates("scriptScrollView", "NewScriptTemplate"))
+            if (r->contains(r->mapFromScene(at))) return r->property("name").toString();
+        return {};
+    };
+    const int builtAtOne = built();
+    EXPECT_LT(builtAtOne, 120) << "only the rows in view and their margin";
+
+    const QPoint pointer = frame->mapToScene(QPointF(frame->width() * 0.7, 300)).toPoint();
+    testing::wheelAt(w, pointer, -5);
+    ASSERT_TRUE(app->waitFor([&] { return contentY() > 0 && !grid->property("moving").toBool(); }));
+    EXPECT_EQ(testing::zoomOf(zoom), 1) << "the wheel alone scrolls";
+    frames();
+    const QString pointed = rowUnder(pointer);
+    ASSERT_FALSE(pointed.isEmpty());
+
+    for (int notch = 0; notch < 10; ++notch) testing::wheelAt(w, pointer, 1, Qt::ControlModifier);
+    const double wanted = std::pow(1.1, 10);
+    EXPECT_NEAR(testing::zoomOf(zoom), wanted, 1e-9);
+    ASSERT_TRUE(app->waitFor([&] { return testing::settledAt(zoom, wanted); }));
+    frames();
+    EXPECT_EQ(rowUnder(pointer), pointed) << "the row under the pointer stays under it";
+    EXPECT_NEAR(grid->property("cellHeight").toDouble(), 72 * testing::scaleOf(zoom), 1e-6);
+    EXPECT_NEAR(frame->property("contentWidth").toDouble(), frame->width() * testing::scaleOf(zoom), 1e-6);
+    EXPECT_EQ(grid->property("columns").toInt(), 3) << "zoomed rows keep their columns";
+    const int builtZoomedIn = built();
+    EXPECT_LE(builtZoomedIn, builtAtOne);
+    screenshot("library-grid-zoomed");
+
+    // Scrolled to its end the grid shows its last row, 200 rows at the new size down.
+    QMetaObject::invokeMethod(grid, "positionViewAtEnd");
+    frames();
+    EXPECT_NEAR(grid->property("contentHeight").toDouble(), 200 * 72 * testing::scaleOf(zoom), 1);
+    EXPECT_NE(row("S599"), nullptr);
+
+    // Fingers brought together zoom out to the smallest zoom, and the rows in view are still
+    // all that is made.
+    QPointingDevice* touch = QTest::createTouchDevice();
+    const QPoint mid = testing::centreOf(frame);
+    testing::pinch(w, touch, mid, 600, 10);
+    ASSERT_TRUE(app->waitFor([&] { return testing::zoomOf(zoom) == 0.1; }));
+    QTest::touchEvent(w, touch).release(0, mid - QPoint(5, 0)).release(1, mid + QPoint(5, 0));
+    ASSERT_TRUE(app->waitFor([&] { return testing::settledAt(zoom, 0.1); }));
+    frames();
+    const int builtZoomedOut = built();
+    std::printf("rows made of 600: %d at zoom 1, %d at %.2f, %d at 0.1\n", builtAtOne,
+                builtZoomedIn, wanted, builtZoomedOut);
+    // Back inside its bounds: the small grid is scrolled no further than its end (the
+    // view's rows start at its origin, which moves when their size changes).
+    const double height = grid->property("contentHeight").toDouble();
+    EXPECT_NEAR(height, 200 * 72 * testing::scaleOf(zoom), 1);
+    auto scrolled = [&] { return contentY() - grid->property("originY").toDouble(); };
+    EXPECT_TRUE(app->waitFor([&] {
+        return scrolled() >= -0.5 && scrolled() <= std::max(0.0, height - grid->height()) + 0.5;
+    })) << scrolled();
 }
 
 }  // namespace

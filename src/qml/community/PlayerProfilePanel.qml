@@ -109,16 +109,22 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        contentHeight: viewport.implicitHeight + 2 * Style.margin
+        // The page is laid out at the view's width and drawn at the zoom's scale; its size
+        // at that scale is what scrolls.
+        contentWidth: flick.width * zoom.contentScale
+        contentHeight: (viewport.implicitHeight + 2 * Style.margin) * zoom.contentScale
         clip: true
         ScrollBar.vertical: ScrollBar {}
+        ScrollBar.horizontal: ScrollBar {}
 
         Column {
             id: viewport
             objectName: "Viewport"
-            x: Style.margin
-            y: Style.margin
+            x: Style.margin * zoom.contentScale
+            y: Style.margin * zoom.contentScale
             width: flick.width - 2 * Style.margin
+            scale: zoom.contentScale
+            transformOrigin: Item.TopLeft
             spacing: Style.spacing
 
             Column {
@@ -341,5 +347,12 @@ Rectangle {
                 delegate: ProfileScriptRow { players: root.players; controller: root.controller }
             }
         }
+    }
+
+    PinchableScrollRect {
+        id: zoom
+        objectName: "PlayerProfileZoom"
+        anchors.fill: flick
+        flickable: flick
     }
 }

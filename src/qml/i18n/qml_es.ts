@@ -102,6 +102,14 @@
         <source>Code</source>
         <translation>Código</translation>
     </message>
+    <message>
+        <source>Run</source>
+        <translation>Ejecutar</translation>
+    </message>
+    <message>
+        <source>Run in Maya without saving</source>
+        <translation>Ejecutar en Maya sin guardar</translation>
+    </message>
 </context>
 <context>
     <name>AvatarEditor</name>
@@ -439,6 +447,10 @@
     <message>
         <source>Apply</source>
         <translation>Postularse</translation>
+    </message>
+    <message>
+        <source>Posted %1</source>
+        <translation>Publicado el %1</translation>
     </message>
 </context>
 <context>
