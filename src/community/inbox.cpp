@@ -238,10 +238,10 @@ void Inbox::openMessage(const QString& id, const QString& subject, const QString
             m_featuredLabel = featuredWarriorName;
             break;
         case inbox::Featured::Website:
-            m_featuredLabel = QStringLiteral("Go!");
+            m_featuredLabel = tr("Go!");
             break;
         case inbox::Featured::Tool:
-            m_featuredLabel = QStringLiteral("Get tool!");
+            m_featuredLabel = tr("Get tool!");
             break;
     }
     m_featured = inbox::featuredOf(m_open.featuredText) != inbox::Featured::None;

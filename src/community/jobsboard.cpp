@@ -335,12 +335,12 @@ void JobsBoard::post() {
         // Nothing is written and the typed text stays.
         QStringList names;
         for (const std::string& m : missing) names.append(q(m));
-        setFormError(QStringLiteral("Please fill in %1.").arg(names.join(QStringLiteral(", "))));
+        setFormError(tr("Please fill in %1.").arg(names.join(QStringLiteral(", "))));
         return;
     }
     const std::optional<std::string> website = jobs::applyAddress(posting.website);
     if (!website) {
-        setFormError(QStringLiteral("The web address to apply at must be an http or https "
+        setFormError(tr("The web address to apply at must be an http or https "
                                     "address, e.g. https://studio.example/jobs."));
         return;
     }
@@ -364,7 +364,7 @@ void JobsBoard::post() {
 // refused one keeps the form as typed and says why.
 void JobsBoard::posted(bool stored, const QString& why) {
     if (!stored) {
-        setFormError(QStringLiteral("The job could not be posted: %1").arg(why));
+        setFormError(tr("The job could not be posted: %1").arg(why));
         return;
     }
     m_draft.clear();

@@ -56,7 +56,7 @@ public:
     QString title() const { return m_title; }
     bool editing() const { return m_kind != Kind::FromMaya; }
     QString okText() const {
-        return m_kind == Kind::EditCode ? QStringLiteral("Save") : QStringLiteral("Add to library");
+        return m_kind == Kind::EditCode ? tr("Save") : tr("Add to library");
     }
 
     QString name() const { return m_name; }
