@@ -12,6 +12,7 @@
 #include "client/database.h"
 #include "layout/community.h"
 #include "layout/paths.h"
+#include "src/core/languagewatch.h"
 #include "src/core/ports/links.h"
 #include "src/core/session.h"
 #include "tree/path.h"
@@ -83,6 +84,10 @@ QString JobsModel::posterOf(const jobs::Job& job) const {
     return it == m_names.end() ? QString() : it->second;
 }
 
+void JobsModel::retranslate() {
+    if (count() > 0) Q_EMIT dataChanged(index(0), index(count() - 1), {Posted, Poster});
+}
+
 void JobsModel::setNames(std::unordered_map<std::string, QString> names) {
     m_names = std::move(names);
     if (count() > 0) Q_EMIT dataChanged(index(0), index(count() - 1), {Poster});
@@ -117,7 +122,12 @@ void JobDraft::clear() {
 
 JobsBoard::JobsBoard(Database& db, std::shared_ptr<Session> session, ports::Links& links,
                      QObject* parent)
-    : QObject(parent), m_db(db), m_session(std::move(session)), m_links(links) {}
+    : QObject(parent), m_db(db), m_session(std::move(session)), m_links(links) {
+    onLanguageChange(this, [this] {
+        m_jobs.retranslate();
+        showPanelPoster();
+    });
+}
 
 void JobsBoard::setLoading(bool on) {
     if (m_loading == on) return;
@@ -231,10 +241,17 @@ void JobsBoard::postersArrived(std::vector<std::pair<std::string, QString>> name
     if (names.empty()) return;
     for (auto& [uid, name] : names) m_names[uid] = std::move(name);
     m_jobs.setNames(m_names);
-    if (m_postingOpen && m_names.count(m_postingPoster)) {
-        m_posting[QStringLiteral("poster")] = m_names[m_postingPoster];
-        Q_EMIT postingChanged();
-    }
+    showPanelPoster();
+}
+
+void JobsBoard::showPanelPoster() {
+    if (!m_postingOpen || m_postingPoster.empty()) return;
+    jobs::Job j;
+    j.poster = m_postingPoster;
+    const QString who = m_jobs.posterOf(j);
+    if (m_posting.value(QStringLiteral("poster")).toString() == who) return;
+    m_posting[QStringLiteral("poster")] = who;
+    Q_EMIT postingChanged();
 }
 
 void JobsBoard::deleteJob(const QString& jobId) {
@@ -279,8 +296,7 @@ void JobsBoard::openRow(int row) {
     openPosting(q(j->title), q(j->content), q(j->company), q(j->location), q(j->rate),
                 q(j->website), j->posted);
     m_postingPoster = j->poster;
-    m_posting[QStringLiteral("poster")] = m_jobs.posterOf(*j);
-    Q_EMIT postingChanged();
+    showPanelPoster();
 }
 
 void JobsBoard::openPosting(const QString& title, const QString& content, const QString& company,

@@ -59,6 +59,8 @@ public:
     void setNames(std::unordered_map<std::string, QString> names);
     // Who posted `job`, as its row shows it.
     QString posterOf(const jobs::Job& job) const;
+    // The rows' texts in the language now chosen ("you", the dates).
+    void retranslate();
 
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
@@ -187,6 +189,8 @@ private:
     // A batch's names; the posters whose read failed are asked for again on the next read.
     void postersArrived(std::vector<std::pair<std::string, QString>> names,
                         const std::vector<std::string>& failed);
+    // The panel's poster as the rows show it now.
+    void showPanelPoster();
 
     Database& m_db;
     std::shared_ptr<Session> m_session;

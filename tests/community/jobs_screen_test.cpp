@@ -233,6 +233,10 @@ TEST_F(JobsTest, PostingsShowTheirPostersName) {
         << textOf(row("Hers"), "PosterText").toStdString();
     EXPECT_EQ(child(row("Hers"), "PosterText")->property("textFormat").toInt(), int(Qt::PlainText));
     EXPECT_EQ(textOf(row("Mine"), "PosterText"), "by you");
+    app->settings->setLanguage(QStringLiteral("es"));
+    EXPECT_EQ(textOf(row("Mine"), "PosterText"), "por ti") << "the language chosen, at once";
+    app->settings->setLanguage(QStringLiteral("en"));
+    EXPECT_EQ(textOf(row("Mine"), "PosterText"), "by you");
     EXPECT_FALSE(child(row("Nameless"), "PosterText")->isVisible());
     EXPECT_TRUE(child(row("Nameless"), "PostedText")->isVisible());
     // A record with neither poster nor time has no line for them: no gap.
