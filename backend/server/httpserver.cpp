@@ -24,6 +24,7 @@
 #include "rules/defaultrules.h"
 #include "rules/rules.h"
 #include "server/accesslog.h"
+#include "server/accountnodes.h"
 #include "server/accountsapi.h"
 #include "server/actionpages.h"
 #include "server/backup.h"
@@ -764,7 +765,7 @@ Result<std::unique_ptr<QuorinServer>> QuorinServer::create(ServerConfig config) 
     storeOptions.indexes = impl->rules->indexes();
     storeOptions.clock = clock;
     storeOptions.synchronousFull = c.syncEveryWrite;
-    storeOptions.accountNodes = {"users", "avatars", "scripts", "messages", "likes"};
+    storeOptions.accountNodes = quotaAccountNodes();
     storeOptions.committed = [feed = impl->feed](CommittedWrite&& w) {
         std::lock_guard lock(feed->mutex);
         if (feed->streams) feed->streams->committed(std::move(w));
@@ -785,8 +786,8 @@ Result<std::unique_ptr<QuorinServer>> QuorinServer::create(ServerConfig config) 
         if (std::filesystem::exists(treeFile, ec))
             return Status::FailedPrecondition(
                 "with --postgres the tree lives in the database, but " + treeFile.string() +
-                " holds a tree of its own: move its data there first (quorin-admin export, then "
-                "import against this server) and move the file away");
+                " holds a tree of its own: move its data there first (quorin-admin migrate --from " +
+                c.dataDir.string() + " --to URL, with this server stopped) and move the file away");
         store = TreeStore::openPostgres(c.postgres, postgresPassword, std::move(storeOptions));
     }
     if (!store.ok()) return store.status();
