@@ -138,7 +138,9 @@ TEST_F(Migrate, APostgresServerServesWhatTheSingleServerHeld) {
         ASSERT_TRUE(single.ok());
         auto shared = TreeStore::openPostgres(database, cluster().password(), o);
         ASSERT_TRUE(shared.ok()) << shared.status().toString();
-        if (user.uid == ada.uid) EXPECT_GT(single.value()->accountBytes(user.uid).value(), 0);
+        if (user.uid == ada.uid) {
+            EXPECT_GT(single.value()->accountBytes(user.uid).value(), 0);
+        }
         EXPECT_EQ(single.value()->accountBytes(user.uid).value(),
                   shared.value()->accountBytes(user.uid).value());
     }
@@ -162,6 +164,7 @@ TEST_F(Migrate, APostgresServerServesWhatTheSingleServerHeld) {
         const Reply refreshed = onPostgres.request("POST", "/v1/token", form(user.refreshToken),
                                                    "application/x-www-form-urlencoded");
         EXPECT_EQ(refreshed.status, 200) << refreshed.text;
+        EXPECT_EQ(onPostgres.accounts("lookup", Value{{"idToken", user.idToken}}).status, 200);
     }
     EXPECT_EQ(onPostgres
                   .accounts("signInWithPassword",
