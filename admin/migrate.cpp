@@ -321,7 +321,11 @@ int runMigrate(CommandContext& c) {
     auto rules = Rules::parse(rulesText);
     if (!rules.ok()) return fail(io, "nothing was copied: the rules do not parse", rules.status());
 
+    // The source is opened as its server opens it: with other indexes or account nodes it
+    // would drop and rebuild its derived tables.
     TreeStore::Options sourceOptions;
+    sourceOptions.indexes = rules->indexes();
+    sourceOptions.accountNodes = quotaAccountNodes();
     auto source = TreeStore::open(sources->tree.string(), sourceOptions);
     if (!source.ok()) return fail(io, "cannot read the source tree", source.status());
     auto sourceAccounts = openSqliteAccountEngine(sources->accounts);
