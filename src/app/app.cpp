@@ -75,6 +75,8 @@ App::App(AppServices& services, std::unique_ptr<Scheduler> scheduler, QObject* p
                               this);
     m_ports.account = m_accounts;
     connect(m_notices, &NoticeBoard::accepted, m_accounts, &Accounts::popupAccepted);
+    // The log panel keeps nothing of an account signed out of (or deleted) for the next one.
+    connect(m_accounts, &Accounts::signedOut, m_notices, &NoticeBoard::clearLog);
     // connection
     m_connection = new ServerConnection(m_services.config().serverUrl, m_services.auth(),
                                         m_services.preferences(), m_watch,

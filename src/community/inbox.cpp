@@ -2,6 +2,8 @@
 // marking read and deleting, and the change stream that counts an arriving message.
 #include "src/community/inbox.h"
 
+#include <QDateTime>
+#include <QLocale>
 #include <QPointer>
 #include <atomic>
 #include <chrono>
@@ -13,6 +15,7 @@
 #include "src/core/scheduler.h"
 #include "src/core/session.h"
 #include "src/ui/themeimage.h"
+#include "tree/pushid.h"
 #include "tree/query.h"
 
 namespace quorin {
@@ -31,6 +34,14 @@ QUrl envelope(bool read) {
                 : themeButtonImage(QStringLiteral("Green"), QStringLiteral("message"));
 }
 
+// The date a message shows: the time its push key carries, in the user's locale; for a key
+// that carries none, the stored text (written in the sender's locale), which stays as it is.
+QString shownDate(const std::string& id, const QString& stored) {
+    if (const std::optional<std::int64_t> t = pushKeyTime(id))
+        return QLocale().toString(QDateTime::fromMSecsSinceEpoch(*t), QLocale::ShortFormat);
+    return stored;
+}
+
 }  // namespace
 
 // ---- MessagesModel
@@ -46,7 +57,7 @@ QVariant MessagesModel::data(const QModelIndex& index, int role) const {
         case Sender:
             return q(m->from);
         case Date:
-            return q(m->date);
+            return shownDate(m->id, q(m->date));
         case Read:
             return m->read;
         case Envelope:
@@ -217,7 +228,7 @@ void Inbox::openMessage(const QString& id, const QString& subject, const QString
     m_message = {{QStringLiteral("subject"), subject},
                  {QStringLiteral("content"), content},
                  {QStringLiteral("sender"), sender},
-                 {QStringLiteral("date"), date},
+                 {QStringLiteral("date"), shownDate(id.toStdString(), date)},
                  {QStringLiteral("featuredText"), featuredText}};
     switch (inbox::featuredOf(m_open.featuredText)) {
         case inbox::Featured::None:
@@ -227,10 +238,10 @@ void Inbox::openMessage(const QString& id, const QString& subject, const QString
             m_featuredLabel = featuredWarriorName;
             break;
         case inbox::Featured::Website:
-            m_featuredLabel = QStringLiteral("Go!");
+            m_featuredLabel = tr("Go!");
             break;
         case inbox::Featured::Tool:
-            m_featuredLabel = QStringLiteral("Get tool!");
+            m_featuredLabel = tr("Get tool!");
             break;
     }
     m_featured = inbox::featuredOf(m_open.featuredText) != inbox::Featured::None;

@@ -2,6 +2,8 @@
 // offer from the form's draft.
 #include "src/community/jobsboard.h"
 
+#include <QDateTime>
+#include <QLocale>
 #include <QPointer>
 #include <algorithm>
 
@@ -23,6 +25,16 @@ QString q(const std::string& s) {
 }  // namespace
 
 // ---- JobsModel
+
+namespace {
+
+// The time of a posting in the user's locale; "" for a record that carries none.
+QString postedText(std::int64_t ms) {
+    if (ms <= 0) return {};
+    return QLocale().toString(QDateTime::fromMSecsSinceEpoch(ms), QLocale::ShortFormat);
+}
+
+}  // namespace
 
 QVariant JobsModel::data(const QModelIndex& index, int role) const {
     const jobs::Job* j = index.isValid() ? at(index.row()) : nullptr;
@@ -46,6 +58,8 @@ QVariant JobsModel::data(const QModelIndex& index, int role) const {
             return j->complete;
         case Mine:
             return !m_owner.empty() && j->poster == m_owner;
+        case Posted:
+            return postedText(j->posted);
         default:
             return {};
     }
@@ -54,7 +68,8 @@ QVariant JobsModel::data(const QModelIndex& index, int role) const {
 QHash<int, QByteArray> JobsModel::roleNames() const {
     return {{Id, "jobId"},          {Title, "title"},     {Company, "company"},
             {Location, "location"}, {Rate, "rate"},       {Content, "content"},
-            {Website, "website"},   {Complete, "complete"}, {Mine, "mine"}};
+            {Website, "website"},   {Complete, "complete"}, {Mine, "mine"},
+            {Posted, "posted"}};
 }
 
 void JobsModel::setOwner(const std::string& uid) {
@@ -184,14 +199,16 @@ void JobsBoard::openRow(int row) {
         return;
     }
     openPosting(q(j->title), q(j->content), q(j->company), q(j->location), q(j->rate),
-                q(j->website));
+                q(j->website), j->posted);
 }
 
 void JobsBoard::openPosting(const QString& title, const QString& content, const QString& company,
-                            const QString& location, const QString& rate, const QString& website) {
+                            const QString& location, const QString& rate, const QString& website,
+                            qint64 posted) {
     m_posting = {{QStringLiteral("title"), title},     {QStringLiteral("content"), content},
                  {QStringLiteral("company"), company}, {QStringLiteral("location"), location},
-                 {QStringLiteral("rate"), rate},       {QStringLiteral("website"), website}};
+                 {QStringLiteral("rate"), rate},       {QStringLiteral("website"), website},
+                 {QStringLiteral("posted"), postedText(posted)}};
     m_postingOpen = true;
     Q_EMIT postingChanged();
 }
@@ -236,12 +253,12 @@ void JobsBoard::post() {
         // Nothing is written and the typed text stays.
         QStringList names;
         for (const std::string& m : missing) names.append(q(m));
-        setFormError(QStringLiteral("Please fill in %1.").arg(names.join(QStringLiteral(", "))));
+        setFormError(tr("Please fill in %1.").arg(names.join(QStringLiteral(", "))));
         return;
     }
     const std::optional<std::string> website = jobs::applyAddress(posting.website);
     if (!website) {
-        setFormError(QStringLiteral("The web address to apply at must be an http or https "
+        setFormError(tr("The web address to apply at must be an http or https "
                                     "address, e.g. https://studio.example/jobs."));
         return;
     }
@@ -265,7 +282,7 @@ void JobsBoard::post() {
 // refused one keeps the form as typed and says why.
 void JobsBoard::posted(bool stored, const QString& why) {
     if (!stored) {
-        setFormError(QStringLiteral("The job could not be posted: %1").arg(why));
+        setFormError(tr("The job could not be posted: %1").arg(why));
         return;
     }
     m_draft.clear();

@@ -45,7 +45,8 @@ public:
         Content,
         Website,
         Complete,
-        Mine
+        Mine,
+        Posted  // the time of the posting in the user's locale ("" when the record has none)
     };
     using RowsModel::RowsModel;
     // The uid whose postings are `mine` (the signed-in user's; empty when signed out).
@@ -96,7 +97,8 @@ class JobsBoard : public QObject {
     Q_PROPERTY(quorin::JobsModel* jobs READ jobs CONSTANT)
     /// @brief True from a read of the board until its answer has arrived.
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
-    /// @brief The posting shown on the panel (title, company, location, rate, content).
+    /// @brief The posting shown on the panel (title, company, location, rate, content, and
+    /// posted: its time in the user's locale, "" when unknown).
     Q_PROPERTY(QVariantMap posting READ posting NOTIFY postingChanged)
     /// @brief Whether the posting's panel is open.
     Q_PROPERTY(bool postingOpen READ postingOpen NOTIFY postingChanged)
@@ -139,9 +141,11 @@ public:
     /// @brief Opens row `row` on the panel; a posting that lacks a field does not open.
     Q_INVOKABLE void openRow(int row);
     /// @brief Opens the panel with the given posting; its apply button applies to `website`.
+    /// `posted` is the time of the posting (ms since the epoch, 0 when unknown).
     Q_INVOKABLE void openPosting(const QString& title, const QString& content,
                                  const QString& company, const QString& location,
-                                 const QString& rate, const QString& website);
+                                 const QString& rate, const QString& website,
+                                 qint64 posted = 0);
     /// @brief Counts an apply tap (shared counter) and opens the open posting's address.
     Q_INVOKABLE void apply();
     /// @brief Counts an apply tap and opens `website`, whether or not the tap was counted.

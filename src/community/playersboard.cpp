@@ -472,9 +472,9 @@ void PlayersBoard::profileEnded(quint64 round, const std::string& why) {
     setCovered(false);
     if (m_ports.notices)
         m_ports.notices->showPopup(
-            QStringLiteral("Player not found"),
-            why == "missing" ? QStringLiteral("No player has the id \u201c%1\u201d.").arg(q(player))
-                             : QStringLiteral("The player could not be loaded: %1").arg(q(why)));
+            tr("Player not found"),
+            why == "missing" ? tr("No player has the id \u201c%1\u201d.").arg(q(player))
+                             : tr("The player could not be loaded: %1").arg(q(why)));
 }
 
 void PlayersBoard::search() {
@@ -793,8 +793,8 @@ void PlayersBoard::deleteAccount(const QString& password) {
         if (m_ports.notices) m_ports.notices->showPopup(title, text);
     };
     if (password.isEmpty()) {
-        popup(QStringLiteral("Delete my account"),
-              QStringLiteral("Type your password to delete your account."));
+        popup(tr("Delete my account"),
+              tr("Type your password to delete your account."));
         return;
     }
     setCovered(true);
@@ -809,18 +809,18 @@ void PlayersBoard::deleteAccount(const QString& password) {
                 const std::string code = s.message();
                 const QString why =
                     code == "INVALID_LOGIN_CREDENTIALS" || code == "INVALID_PASSWORD"
-                        ? QStringLiteral("The password is not right; your account is unchanged.")
+                        ? tr("The password is not right; your account is unchanged.")
                     : code == "TOO_MANY_ATTEMPTS_TRY_LATER"
-                        ? QStringLiteral("Too many attempts. Try again later.")
-                        : QStringLiteral("Your account could not be deleted: %1").arg(q(code));
-                popup(QStringLiteral("Delete my account"), why);
+                        ? tr("Too many attempts. Try again later.")
+                        : tr("Your account could not be deleted: %1").arg(q(code));
+                popup(tr("Delete my account"), why);
                 return;
             }
             Q_EMIT b.accountDeleted();
             b.clear();
             if (b.m_ports.account) b.m_ports.account->signOut();
-            popup(QStringLiteral("Account deleted"),
-                  QStringLiteral("Your account, your scripts, your avatar and your inbox were "
+            popup(tr("Account deleted"),
+                  tr("Your account, your scripts, your avatar and your inbox were "
                                  "deleted."));
         });
     });

@@ -31,7 +31,15 @@ QString ScriptPreview::size() const {
 QStringList ScriptPreview::warnings() const {
     QStringList out;
     if (m_shown.kind != "python") return out;
-    for (const std::string& w : scripts::pythonWarnings(m_shown.command)) out << q(w);
+    // Each warning is "<verb> <name>" ("imports os", "calls eval"), said in the user's language.
+    for (const std::string& w : scripts::pythonWarnings(m_shown.command)) {
+        const QString phrase = q(w);
+        const QString verb = phrase.section(QLatin1Char(' '), 0, 0);
+        const QString what = phrase.section(QLatin1Char(' '), 1);
+        out << (verb == QLatin1String("imports") ? tr("imports %1").arg(what)
+                : verb == QLatin1String("calls") ? tr("calls %1").arg(what)
+                                                 : phrase);
+    }
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "client/auth.h"
+#include "src/core/languagewatch.h"
 #include "src/core/preferences.h"
 
 namespace quorin {
@@ -28,6 +29,8 @@ ServerConnection::ServerConnection(std::string serverUrl, Auth& auth, Preference
     };
     m_watch->setListener({onInterface(&ServerConnection::followWatch),
                           onInterface(&ServerConnection::refused)});
+    // The line is read again in a new language.
+    onLanguageChange(this, [this] { Q_EMIT stateChanged(); });
 }
 
 // The scheduler drops the tasks whose context (this) is gone.

@@ -5,8 +5,10 @@
 namespace quorin {
 
 NoticeBoard::NoticeBoard(Browser& browser, std::shared_ptr<Session> session, QObject* parent)
-    : QObject(parent), m_browser(browser), m_session(std::move(session)) {
-    readLog();
+    : QObject(parent),
+      m_browser(browser),
+      m_session(std::move(session)),
+      m_logFrom(AppLog::instance().textFrom(std::string::npos).end) {
     // Runs on the writing thread; the read itself happens on the interface thread. The
     // listener is removed before the board goes; a read posted after teardown is dropped.
     m_logListener = AppLog::instance().addListener([this, s = m_session, pending = m_readPending] {
@@ -21,7 +23,7 @@ NoticeBoard::~NoticeBoard() {
 
 void NoticeBoard::readLog() {
     m_readPending->store(false);
-    const QString text = QString::fromStdString(AppLog::instance().text());
+    const QString text = QString::fromStdString(AppLog::instance().textFrom(m_logFrom).text);
     if (text == m_logText) return;
     m_logText = text;
     Q_EMIT logTextChanged();
@@ -51,6 +53,11 @@ void NoticeBoard::showLog() {
     Q_EMIT popupChanged();
     readLog();
     setLogShown(true);
+}
+
+void NoticeBoard::clearLog() {
+    m_logFrom = AppLog::instance().textFrom(std::string::npos).end;
+    readLog();
 }
 
 void NoticeBoard::closeLog() {

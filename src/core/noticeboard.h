@@ -5,7 +5,8 @@
 // feature with a pending action listens to) or the way to the log closes it. The log text
 // follows the app log while the session runs: a line written on any thread reaches the text
 // through the session's link, in one step on the interface thread; after teardown the text
-// stays as it was. Interface thread only, apart from the log's listener.
+// stays as it was. The app log is the process's; the panel shows only the lines written since
+// the board was made or last cleared (at sign-out), so nothing of an earlier account stays. Interface thread only, apart from the log's listener.
 
 #include <QtQml/qqmlregistration.h>
 
@@ -57,6 +58,8 @@ public:
     Q_INVOKABLE void showLog();
     /// @brief Hides the log panel.
     Q_INVOKABLE void closeLog();
+    /// @brief Starts the panel's text afresh: the lines written so far are no longer shown.
+    void clearLog();
 
 Q_SIGNALS:
     void popupChanged();
@@ -77,6 +80,7 @@ private:
     bool m_popupShown = false;
     bool m_logShown = false;
     QString m_logText;
+    std::size_t m_logFrom = 0;  // where in the app log the panel's text starts
     // Set while a read of the log is on its way to the interface thread, so that a burst of
     // lines costs one read.
     std::shared_ptr<std::atomic<bool>> m_readPending = std::make_shared<std::atomic<bool>>(false);

@@ -68,13 +68,13 @@ QVariantMap DuelArena::enemy() const {
 }
 
 QString DuelArena::resultText() const {
-    return m_outcome == game::Outcome::Won ? QStringLiteral("Victory!") : QStringLiteral("Defeated!");
+    return m_outcome == game::Outcome::Won ? tr("Victory!") : tr("Defeated!");
 }
 QString DuelArena::resultColor() const {
     return m_outcome == game::Outcome::Won ? QStringLiteral("#fff000") : QStringLiteral("#ff4b00");
 }
 QString DuelArena::gainedText() const {
-    return QStringLiteral("Gained exp: ") + QString::number(m_gained);
+    return tr("Gained exp: %1").arg(m_gained);
 }
 
 void DuelArena::setProblem(const QString& text) {

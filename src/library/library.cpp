@@ -19,6 +19,7 @@
 
 #include "client/counter.h"
 #include "client/database.h"
+#include "src/core/languagewatch.h"
 #include "src/core/applog.h"
 #include "src/core/preferences.h"
 #include "layout/paths.h"
@@ -38,7 +39,10 @@ Library::Library(AppServices& services, std::shared_ptr<Session> session, ports:
       m_session(std::move(session)),
       m_ports(ports),
       m_scheduler(scheduler),
-      m_icons(std::make_shared<ScriptIcons>()) {}
+      m_icons(std::make_shared<ScriptIcons>()) {
+    // The empty list's text is read again in a new language.
+    onLanguageChange(this, [this] { Q_EMIT listingChanged(); });
+}
 
 void Library::setColumns(int n) {
     n = std::clamp(n, 1, 4);
@@ -93,10 +97,10 @@ void Library::closePanel(const QString& panel) {
 }
 
 QString Library::deleteTitle() const {
-    return QStringLiteral("Delete “%1”?").arg(m_subject);
+    return tr("Delete “%1”?").arg(m_subject);
 }
 QString Library::deleteNote() const {
-    return QStringLiteral("The script “%1” is removed from the category “%2” for good.")
+    return tr("The script “%1” is removed from the category “%2” for good.")
         .arg(m_subject, m_currentCategory.value_or(QString()));
 }
 
@@ -157,6 +161,13 @@ void Library::runScript(int row) {
         runs->runLibraryScript(r->name, r->category, r->user);
 }
 
+void Library::runDraft() {
+    const ScriptDraft* d = draft();
+    ports::ScriptRuns* runs = m_ports.runs;
+    if (!d || !runs || d->command().isEmpty()) return;
+    runs->runDraftScript(d->name(), d->language(), d->command());
+}
+
 void Library::openScriptMenu(int row, QObject* anchor) {
     const ScriptRow* r = m_scriptList.at(row);
     if (!r) return;
@@ -204,7 +215,7 @@ bool Library::incomplete(const AddScriptForm& f) {
 // A name the store cannot take as one key is refused with a message; nothing is written.
 bool Library::refused(const AddScriptForm& f) {
     const Status s = checkName(NameKind::Script, f.name.toStdString());
-    if (!s.ok()) popup(QStringLiteral("Script name"), QString::fromStdString(s.message()));
+    if (!s.ok()) popup(tr("Script name"), QString::fromStdString(s.message()));
     return !s.ok();
 }
 // After a save or replace: the panel closes (the next draft shows) and the count and score
@@ -362,10 +373,10 @@ void Library::storeScript(ScriptDraft* d) {
     const AddScriptForm f = readForm(*d);
     if (incomplete(f)) {
         // The panel stays open and says what is missing.
-        d->setError(f.name.isEmpty() ? QStringLiteral("Give the script a name.")
+        d->setError(f.name.isEmpty() ? tr("Give the script a name.")
                           : f.fields.command.empty()
-                              ? QStringLiteral("The script has no code.")
-                              : QStringLiteral("Choose a category for the script "
+                              ? tr("The script has no code.")
+                              : tr("Choose a category for the script "
                                                "(+ › New category makes one)."));
         return refreshCategories();
     }
@@ -870,17 +881,17 @@ void Library::receiveScript(const QString& name, const QString& icon, const QStr
                             const QString& command, const QString& software,
                             const QString& description) {
     if (int(m_drafts.size()) >= kMaxDrafts) {
-        const QString why = QStringLiteral("“%1” was not kept: %2 scripts wait to be added "
+        const QString why = tr("“%1” was not kept: %2 scripts wait to be added "
                                            "already. Add or cancel those, then send it again.")
                                 .arg(name)
                                 .arg(m_drafts.size());
         AppLog::instance().write("Script from Maya", why.toStdString(), LogType::Warning);
-        if (!std::exchange(m_refusingDrafts, true)) popup(QStringLiteral("Script from Maya"), why);
+        if (!std::exchange(m_refusingDrafts, true)) popup(tr("Script from Maya"), why);
         return;
     }
     m_refusingDrafts = false;
     auto draft = std::make_unique<ScriptDraft>(ScriptDraft::Kind::FromMaya,
-                                               QStringLiteral("Script from Maya"));
+                                               tr("Script from Maya"));
     draft->setName(name);
     // An icon that is not a Base64 PNG leaves the panel's own picture; the script can still
     // be stored.
@@ -923,38 +934,39 @@ void Library::dropDraft(ScriptDraft* d) {
 
 void Library::openNewScriptPanel() {
     if (!currentUser()) return;
-    openDraft(ScriptDraft::Kind::New, QStringLiteral("New script"), QString(),
+    openDraft(ScriptDraft::Kind::New, tr("New script"), QString(),
               QStringLiteral("python"), QString());
 }
 
 Result<Library::ScriptFile> Library::readScriptFile(const QString& path) {
     const QFileInfo info(path);
     const QString shown = info.fileName().isEmpty() ? path : info.fileName();
-    auto fail = [&shown](const QString& why) {
-        return Status::InvalidArgument((shown + why).toStdString());
+    // Every text names the file as %1; the rest is filled in the same pass, so a name with a
+    // % in it stays as it is.
+    auto fail = [&shown](const QString& why, const auto&... rest) {
+        return Status::InvalidArgument(why.arg(shown, rest...).toStdString());
     };
-    if (!info.exists()) return fail(QStringLiteral(" cannot be found."));
-    if (info.isDir()) return fail(QStringLiteral(" is a folder, not a script file."));
+    auto mb = [](qint64 bytes) { return QString::number(double(bytes) / (1024 * 1024), 'f', 1); };
+    const QString most = QString::number(kMaxScriptBytes / (1024 * 1024));
+    if (!info.exists()) return fail(tr("%1 cannot be found."));
+    if (info.isDir()) return fail(tr("%1 is a folder, not a script file."));
     const QString suffix = info.suffix().toLower();
     if (suffix != QLatin1String("py") && suffix != QLatin1String("mel"))
-        return fail(QStringLiteral(" is not a Maya script: only .py and .mel files can be added."));
+        return fail(tr("%1 is not a Maya script: only .py and .mel files can be added."));
     if (info.size() > kMaxScriptBytes)
-        return fail(QStringLiteral(" is %1 MB; a script can be at most %2 MB.")
-                        .arg(double(info.size()) / (1024 * 1024), 0, 'f', 1)
-                        .arg(kMaxScriptBytes / (1024 * 1024)));
+        return fail(tr("%1 is %2 MB; a script can be at most %3 MB."), mb(info.size()), most);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral(" cannot be read: %1.").arg(file.errorString()));
+        return fail(tr("%1 cannot be read: %2."), file.errorString());
     QByteArray bytes = file.read(kMaxScriptBytes + 1);
     if (bytes.size() > kMaxScriptBytes)  // it grew since it was measured
-        return fail(QStringLiteral(" is larger than %1 MB, the most a script can be.")
-                        .arg(kMaxScriptBytes / (1024 * 1024)));
+        return fail(tr("%1 is larger than %2 MB, the most a script can be."), most);
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8(bytes);
     if (utf8.hasError() || bytes.contains('\0'))
-        return fail(QStringLiteral(" is not a text file: a script must be UTF-8 text."));
-    if (text.trimmed().isEmpty()) return fail(QStringLiteral(" is empty."));
+        return fail(tr("%1 is not a text file: a script must be UTF-8 text."));
+    if (text.trimmed().isEmpty()) return fail(tr("%1 is empty."));
     return ScriptFile{
         info.completeBaseName(),
         suffix == QLatin1String("py") ? QStringLiteral("python") : QStringLiteral("mel"), text};
@@ -965,16 +977,16 @@ void Library::importScriptFile(const QUrl& file) {
     const QString path =
         file.isLocalFile() || file.scheme().isEmpty() ? file.toLocalFile() : QString();
     if (path.isEmpty()) {
-        popup(QStringLiteral("Import a script"),
-              QStringLiteral("Only a file on this computer can be added: %1").arg(file.toString()));
+        popup(tr("Import a script"),
+              tr("Only a file on this computer can be added: %1").arg(file.toString()));
         return;
     }
     Result<ScriptFile> read = readScriptFile(path);
     if (!read.ok()) {
-        popup(QStringLiteral("Import a script"), QString::fromStdString(read.status().message()));
+        popup(tr("Import a script"), QString::fromStdString(read.status().message()));
         return;
     }
-    openDraft(ScriptDraft::Kind::Imported, QStringLiteral("Imported script"), read->name,
+    openDraft(ScriptDraft::Kind::Imported, tr("Imported script"), read->name,
               read->language, read->code);
 }
 
@@ -1103,7 +1115,7 @@ void Library::importScriptFiles(const QList<QUrl>& files) {
         }
         // Drafts show first-in first-out: each file waits behind the ones before it.
         auto draft = std::make_unique<ScriptDraft>(ScriptDraft::Kind::Imported,
-                                                   QStringLiteral("Imported script"));
+                                                   tr("Imported script"));
         draft->setName(read->name);
         draft->setSoftware(QStringLiteral("Autodesk Maya"));
         draft->setLanguage(read->language);
@@ -1171,7 +1183,7 @@ void Library::openEditCodePanel(const QString& scriptName) {
     if (!u || category.isEmpty()) return;
     // Its category is the one it is in (a move changes that); OK saves it there, and saving
     // over its own name needs no confirmation. OK waits until the code has arrived.
-    QPointer<ScriptDraft> draft = openDraft(ScriptDraft::Kind::EditCode, QStringLiteral("Edit script"),
+    QPointer<ScriptDraft> draft = openDraft(ScriptDraft::Kind::EditCode, tr("Edit script"),
                                             scriptName, QStringLiteral("python"), {});
     draft->setCategories({category}, category);
     draft->setCategoryFixed(true);
@@ -1192,7 +1204,7 @@ void Library::openEditCodePanel(const QString& scriptName) {
             if (!draft) return;  // cancelled meanwhile
             std::lock_guard lock(loaded->mutex);
             if (loaded->failed || !loaded->small.is_object() || !loaded->large.is_object()) {
-                draft->setError(QStringLiteral("The code of “%1” cannot be read; try again "
+                draft->setError(tr("The code of “%1” cannot be read; try again "
                                                "once the library has reloaded.")
                                     .arg(scriptName));
                 return;
@@ -1243,8 +1255,8 @@ void Library::saveEditedScript(ScriptDraft* draft) {
     const AddScriptForm f = readForm(*draft);
     const EditedScript& was = *m_edited;
     if (f.fields.command.empty())
-        return draft->setError(QStringLiteral("The script has no code."));
-    if (f.name.isEmpty()) return draft->setError(QStringLiteral("Give the script a name."));
+        return draft->setError(tr("The script has no code."));
+    if (f.name.isEmpty()) return draft->setError(tr("Give the script a name."));
     if (Status n = checkName(NameKind::Script, f.name.toStdString()); !n.ok())
         return draft->setError(QString::fromStdString(n.message()));
     const std::string cat = was.category.toStdString();
@@ -1265,7 +1277,7 @@ void Library::saveEditedScript(ScriptDraft* draft) {
         if (std::any_of(scripts.begin(), scripts.end(),
                         [&name](const Snapshot& s) { return s.key() == name; }))
             return draft->setError(
-                QStringLiteral("“%1” already has a script named “%2”.").arg(was.category, f.name));
+                tr("“%1” already has a script named “%2”.").arg(was.category, f.name));
         Value small = was.small;
         small["type"] = f.fields.type;
         small["description"] = f.fields.description;
@@ -1282,8 +1294,8 @@ void Library::saveEditedScript(ScriptDraft* draft) {
         auto s = weak.lock();
         if (!s || st.ok() || st.cancelled()) return;
         s->link.post([this, name, st] {
-            popup(QStringLiteral("Edit script"),
-                  QStringLiteral("“%1” was not saved: %2")
+            popup(tr("Edit script"),
+                  tr("“%1” was not saved: %2")
                       .arg(QString::fromStdString(name), QString::fromStdString(st.message())));
         });
     });
@@ -1365,13 +1377,13 @@ QString Library::emptyText() const {
     const QString category = m_currentCategory.value_or(QString());
     if (!m_search.isEmpty())
         return tr("No script has “%1” in its name or its description.").arg(m_search);
-    if (m_listing == Listing::Primeset) return QStringLiteral("The maker's set has no scripts yet.");
+    if (m_listing == Listing::Primeset) return tr("The maker's set has no scripts yet.");
     if (m_listing == Listing::Category && !category.isEmpty())
-        return QStringLiteral(
+        return tr(
                    "“%1” has no scripts yet. Add one with + › New script, or send one "
                    "from Maya.")
             .arg(category);
-    return QStringLiteral("Pick a category to list its scripts");
+    return tr("Pick a category to list its scripts");
 }
 
 // Marks the category whose scripts are listed (the primeset button marks the maker's set).

@@ -199,6 +199,9 @@ public:
     Q_INVOKABLE void saveDraft();
     /// @brief Cancel of the add-script panel: the draft goes, the next one shows.
     Q_INVOKABLE void cancelDraft();
+    /// @brief Run of the add-script panel: the draft's code runs in Maya as it stands, not
+    /// saved and not counted.
+    Q_INVOKABLE void runDraft();
     void openReplacePanel();
     /// @brief OK of the replace confirmation: the script is saved over the one of its name.
     Q_INVOKABLE void replaceScriptToDB(QObject* panel = nullptr);

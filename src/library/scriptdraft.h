@@ -56,12 +56,13 @@ public:
     QString title() const { return m_title; }
     bool editing() const { return m_kind != Kind::FromMaya; }
     QString okText() const {
-        return m_kind == Kind::EditCode ? QStringLiteral("Save") : QStringLiteral("Add to library");
+        return m_kind == Kind::EditCode ? tr("Save") : tr("Add to library");
     }
 
     QString name() const { return m_name; }
     QString category() const { return m_category; }
     QString command() const { return m_command; }
+    QString language() const { return m_language; }
     QString error() const { return m_error; }
     bool ready() const { return m_ready; }
     // The fields stored with the script.

@@ -16,6 +16,7 @@
 #include "channel/channelreceiver.h"
 #include "channel/framing.h"
 #include "channel/scene.h"
+#include "src/core/languagewatch.h"
 #include "src/core/applog.h"
 #include "src/core/preferences.h"
 #include "src/maya/mayalink.h"
@@ -99,7 +100,7 @@ public:
         });
         QObject::connect(&m_timeout, &QTimer::timeout, this, [this] {
             fail(Client::connectFailure(m_host, m_port, QAbstractSocket::SocketTimeoutError,
-                                        QStringLiteral("%1 s").arg(m_timeoutMs / 1000.0)));
+                                        Client::tr("%1 s").arg(m_timeoutMs / 1000.0)));
         });
     }
 
@@ -138,7 +139,7 @@ public:
                     fail(Client::connectFailure(m_host, m_port, error, socket->errorString()));
             });
         QObject::connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            if (socket == m_socket) fail(QStringLiteral("Maya closed the connection"));
+            if (socket == m_socket) fail(Client::tr("Maya closed the connection"));
         });
         m_timeout.start(timeoutMs);
         // A name is looked up first; each of its addresses is tried in turn.
@@ -266,7 +267,7 @@ private:
             const qsizetype at = m_early.indexOf(kEnd);
             if (at < 0) {
                 if (m_early.size() > kMaxControlBytes)
-                    return fail(QStringLiteral("the Maya side sent an unreadable pairing record"));
+                    return fail(Client::tr("the Maya side sent an unreadable pairing record"));
                 return;
             }
             const QJsonObject record = QJsonDocument::fromJson(m_early.left(at)).object();
@@ -317,8 +318,8 @@ private:
                     if (m_control.size() >
                         (scene ? qsizetype(kMaxSceneRecordBytes) : kMaxControlBytes)) {
                         deliverScripts(scripts);
-                        return fail(scene ? QStringLiteral("Maya sent a scene larger than the app reads")
-                                          : QStringLiteral("Maya sent an unreadable result record"));
+                        return fail(scene ? Client::tr("Maya sent a scene larger than the app reads")
+                                          : Client::tr("Maya sent an unreadable result record"));
                     }
                     break;
                 }
@@ -576,15 +577,18 @@ Client::Client(AppServices* services, QObject* parent)
     : QObject(parent), m_services(services), m_shared(std::make_shared<Shared>()) {
     setObjectName(QStringLiteral("Client"));
     qCDebug(lcMaya) << "Client Start";
-    // The line changes with any of these; it is told only when its text does.
+    // The line changes with any of these and with the language; it is told only when its
+    // text does.
+    auto tell = [this] {
+        QString now = indicator();
+        if (now == m_indicator) return;
+        m_indicator = std::move(now);
+        Q_EMIT indicatorChanged();
+    };
     for (auto changed : {&Client::connectedChanged, &Client::connectingChanged,
                          &Client::pairingChanged, &Client::statusChanged})
-        QObject::connect(this, changed, this, [this] {
-            QString now = indicator();
-            if (now == m_indicator) return;
-            m_indicator = std::move(now);
-            Q_EMIT indicatorChanged();
-        });
+        QObject::connect(this, changed, this, tell);
+    onLanguageChange(this, tell);
     m_indicator = indicator();
     m_thread.setObjectName(QStringLiteral("maya channel"));
     m_worker = new ChannelWorker(m_shared, this);
@@ -662,7 +666,7 @@ QString Client::addressProblem(const QString& host, const QString& port) {
     const QString h = host.trimmed();
     const QString p = port.trimmed();
     if (h.isEmpty())
-        return QStringLiteral(
+        return tr(
             "Enter the address of the computer that runs Maya, like "
             "192.168.1.20, or its name.");
     if (!isNumericAddress(h) && !isHostName(h)) {
@@ -672,24 +676,24 @@ QString Client::addressProblem(const QString& host, const QString& port) {
         h.mid(colon + 1).toUInt(&portAfter);
         if (colon > 0 && portAfter &&
             (isNumericAddress(h.left(colon)) || isHostName(h.left(colon))))
-            return QStringLiteral(
+            return tr(
                        "Enter only the address here, without \":%1\"; the port "
                        "goes in its own field.")
                 .arg(h.mid(colon + 1));
-        return QStringLiteral(
+        return tr(
                    "\"%1\" is not an address. Enter four numbers from 0 to 255 "
                    "with dots between them, like 192.168.1.20, or the computer's "
                    "name, like maya-pc.local.")
             .arg(h);
     }
     if (p.isEmpty())
-        return QStringLiteral(
+        return tr(
             "Enter the port of the Quorin command server in Maya (8888 "
             "unless you chose another).");
     bool ok = false;
     const int n = p.toInt(&ok);
     if (!ok || n < 1 || n > 65535)
-        return QStringLiteral("The port must be a number from 1 to 65535; \"%1\" is not.").arg(p);
+        return tr("The port must be a number from 1 to 65535; \"%1\" is not.").arg(p);
     return {};
 }
 
@@ -698,50 +702,50 @@ QString Client::connectFailure(const QString& host, int port, QAbstractSocket::S
     const QString where = host + QLatin1Char(':') + QString::number(port);
     switch (error) {
         case QAbstractSocket::ConnectionRefusedError:
-            return QStringLiteral(
+            return tr(
                        "Nothing answers on port %1 of %2. Start the Quorin command "
                        "server in Maya (quorin_maya.start()), and check the port.")
                 .arg(port)
                 .arg(host);
         case QAbstractSocket::HostNotFoundError:
-            return QStringLiteral(
+            return tr(
                        "No computer named \"%1\" was found. Check the name, or "
                        "enter its numeric address.")
                 .arg(host);
         case QAbstractSocket::SocketTimeoutError:
-            return QStringLiteral(
+            return tr(
                        "%1 did not answer within %2. Check the address, and that "
                        "the computer's firewall lets port %3 through.")
                 .arg(where, detail)
                 .arg(port);
         case QAbstractSocket::NetworkError:
-            return QStringLiteral(
+            return tr(
                        "%1 cannot be reached from here (%2). Check that this "
                        "device and the computer are on the same network.")
                 .arg(host, detail);
         default:
-            return QStringLiteral("Could not connect to %1: %2.").arg(where, detail);
+            return tr("Could not connect to %1: %2.").arg(where, detail);
     }
 }
 
 QString Client::refusal(const QString& reason) {
     if (reason == QLatin1String("denied"))
-        return QStringLiteral(
+        return tr(
             "Maya refused this device: it was denied there. To let it in, "
             "run quorin_maya.forget_device() in Maya with this device's "
             "address and connect again.");
     if (reason == QLatin1String("not paired"))
-        return QStringLiteral(
+        return tr(
             "Maya refused this device: it is not paired, and Maya asks "
             "only about devices of its own computer. Run "
             "quorin_maya.allow_new_devices() in Maya and connect again.");
     if (reason == QLatin1String("wrong pairing secret"))
-        return QStringLiteral(
+        return tr(
             "Maya refused this device: its pairing is not one that Maya "
             "gave. Forget this device in Maya (quorin_maya.forget_device()) "
             "and connect again to pair it anew.");
-    return QStringLiteral("Maya refused this device (%1).")
-        .arg(reason.isEmpty() ? QStringLiteral("no reason given") : reason);
+    return tr("Maya refused this device (%1).")
+        .arg(reason.isEmpty() ? tr("no reason given") : reason);
 }
 
 void Client::connectToAddress(const QString& host, const QString& port) {
@@ -752,7 +756,7 @@ void Client::connectToAddress(const QString& host, const QString& port) {
     }
     const QString h = host.trimmed();
     const quint16 p = quint16(port.trimmed().toInt());
-    setStatus(QStringLiteral("Connecting to %1:%2…").arg(h).arg(p));
+    setStatus(tr("Connecting to %1:%2…").arg(h).arg(p));
     setConnecting(true);
     ChannelWorker* worker = m_worker;
     const int timeout = m_connectTimeoutMs;
@@ -773,7 +777,7 @@ void Client::onOpened(const QString& where) {
     m_pairingState = Pairing::Unknown;
     onSceneSupport(false);
     setConnecting(false);
-    setStatus(QStringLiteral("Connected to %1").arg(where));
+    setStatus(tr("Connected to %1").arg(where));
     WriteLog("Maya", "Connected to Maya at " + where.toStdString());
     Q_EMIT opened();
     Q_EMIT connectedChanged();
@@ -785,17 +789,17 @@ void Client::onPairing(Pairing state) {
         case Pairing::Unknown:
             break;
         case Pairing::Asking:
-            setStatus(QStringLiteral("Connected to %1, waiting for Maya to allow this device")
+            setStatus(tr("Connected to %1, waiting for Maya to allow this device")
                           .arg(where));
             break;
         case Pairing::Paired:
-            setStatus(QStringLiteral("Connected to %1, paired with Maya").arg(where));
+            setStatus(tr("Connected to %1, paired with Maya").arg(where));
             break;
         case Pairing::Recognised:
-            setStatus(QStringLiteral("Connected to %1, a paired device").arg(where));
+            setStatus(tr("Connected to %1, a paired device").arg(where));
             break;
         case Pairing::AllowedOnce:
-            setStatus(QStringLiteral("Connected to %1, allowed for this connection").arg(where));
+            setStatus(tr("Connected to %1, allowed for this connection").arg(where));
             break;
     }
     m_pairingState = state;
@@ -829,7 +833,7 @@ void Client::disconnectFromMaya() {
     m_pairingState = Pairing::Unknown;
     if (!m_where.isEmpty() && was)
         WriteLog("Maya", "Disconnected from Maya at " + m_where.toStdString());
-    setStatus(QStringLiteral("Disconnected"));
+    setStatus(tr("Disconnected"));
     Q_EMIT pairingChanged();
     Q_EMIT connectedChanged();
 }
@@ -861,16 +865,21 @@ QString Client::lastLines(const QString& output, int lines, int width) {
 }
 
 void Client::onResult(const RunResult& result) {
-    const QString name = result.label.isEmpty() ? QStringLiteral("The script") : quoted(result.label);
     const QString tail = lastLines(result.output, kNoticeOutputLines, kNoticeOutputWidth);
+    // The notice in the user's language, the log's line as written here.
+    const QString label = quoted(result.label);
+    const QString shown = result.label.isEmpty() ? tr("The script") : label;
+    const QString logged = result.label.isEmpty() ? QStringLiteral("The script") : label;
     QString line;
     if (result.ok) {
-        line = QStringLiteral("%1 ran in Maya").arg(name);
-        setNotice(line, Tone::Done, tail);
+        setNotice(tr("%1 ran in Maya").arg(shown), Tone::Done, tail);
+        line = QStringLiteral("%1 ran in Maya").arg(logged);
     } else {
-        const QString why = result.error.isEmpty() ? QStringLiteral("no reason given") : result.error;
-        line = QStringLiteral("%1 failed in Maya: %2").arg(name, why);
-        setNotice(line, Tone::Failed, tail);
+        const bool said = !result.error.isEmpty();
+        setNotice(tr("%1 failed in Maya: %2").arg(shown, said ? result.error : tr("no reason given")),
+                  Tone::Failed, tail);
+        line = QStringLiteral("%1 failed in Maya: %2")
+                   .arg(logged, said ? result.error : QStringLiteral("no reason given"));
         if (!result.traceback.isEmpty()) line += QLatin1Char('\n') + result.traceback;
     }
     // The log keeps all the output Maya sent back; the notice its last lines.
@@ -898,11 +907,11 @@ void Client::setNotice(const QString& text, Tone tone, const QString& output) {
 
 QString Client::indicator() const {
     if (m_connecting) return m_status;
-    if (!connected()) return QStringLiteral("Not connected to Maya");
+    if (!connected()) return tr("Not connected to Maya");
     if (m_pairingState == Pairing::Asking)
-        return QStringLiteral("Connected to %1, waiting for Maya to allow this device")
+        return tr("Connected to %1, waiting for Maya to allow this device")
             .arg(m_where);
-    return QStringLiteral("Connected to Maya at %1").arg(m_where);
+    return tr("Connected to Maya at %1").arg(m_where);
 }
 
 void Client::sendCommand() {
@@ -911,15 +920,15 @@ void Client::sendCommand() {
 }
 
 bool Client::send(const QByteArray& utf8, const QString& label) {
-    const QString name = label.isEmpty() ? QStringLiteral("the script") : quoted(label);
+    const QString name = label.isEmpty() ? tr("the script") : quoted(label);
     if (!connected()) {
-        setNotice(QStringLiteral("Not connected to Maya: %1 was not sent").arg(name), Tone::Failed);
+        setNotice(tr("Not connected to Maya: %1 was not sent").arg(name), Tone::Failed);
         // Nothing is sent and nothing kept: the user runs it again once connected.
         Q_EMIT notConnected();
         return false;
     }
     SendBytes(utf8, label);
-    setNotice(QStringLiteral("Sent %1 to Maya").arg(name), Tone::Info);
+    setNotice(tr("Sent %1 to Maya").arg(name), Tone::Info);
     return true;
 }
 

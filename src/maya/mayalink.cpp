@@ -215,8 +215,13 @@ void MayaLink::fetchScript(const std::string& path, const std::string& name, Cou
 }
 
 void MayaLink::sendReady() {
-    for (const auto& [name, head, text] : m_runs->takeReady())
-        m_client->sendScript(Client::composeMessage(head, text), QString::fromStdString(name));
+    for (const auto& [name, head, text, counted] : m_runs->takeReady()) {
+        const QByteArray message = Client::composeMessage(head, text);
+        if (counted)
+            m_client->sendScript(message, QString::fromStdString(name));
+        else
+            m_client->sendUncounted(message, QString::fromStdString(name));
+    }
 }
 
 void MayaLink::runLibraryScript(const QString& name, const QString& category,
@@ -273,6 +278,13 @@ void MayaLink::runPrimesetScript(const QString& name) {
         addScore(15);
     }
     Q_EMIT commandTextCleared();
+}
+
+void MayaLink::runDraftScript(const QString& name, const QString& kind, const QString& command) {
+    const std::string script = str(name);
+    const std::uint64_t id = m_runs->reserve(script);
+    m_runs->fill(id, str(kind) + std::string(kScriptTypeSeparator), str(command), false);
+    sendReady();
 }
 
 void MayaLink::sendShortCommand(const QString& word) {

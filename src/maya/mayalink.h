@@ -116,6 +116,8 @@ public:
                              const QString& kind, const QString& command) override;
     /// @brief Runs a script of the maker's shared set; starting it is worth 15 points.
     Q_INVOKABLE void runPrimesetScript(const QString& name) override;
+    /// @brief Tries unsaved code in Maya: its result is shown, nothing is counted.
+    void runDraftScript(const QString& name, const QString& kind, const QString& command) override;
     /// @brief Sends the short command that opens the Maya window `word` names.
     Q_INVOKABLE void sendShortCommand(const QString& word);
 

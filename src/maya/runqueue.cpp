@@ -9,13 +9,14 @@ std::uint64_t RunQueue::reserve(std::string name) {
     return m_next++;
 }
 
-void RunQueue::fill(std::uint64_t id, std::string head, std::string text) {
+void RunQueue::fill(std::uint64_t id, std::string head, std::string text, bool counted) {
     std::lock_guard lock(m_mutex);
     for (Run& r : m_runs) {
         if (r.id != id) continue;
         r.state = Run::State::Ready;
         r.head = std::move(head);
         r.text = std::move(text);
+        r.counted = counted;
     }
 }
 
@@ -31,7 +32,7 @@ std::deque<RunQueue::ReadyRun> RunQueue::takeReady() {
     while (!m_runs.empty() && m_runs.front().state != Run::State::Waiting) {
         Run& r = m_runs.front();
         if (r.state == Run::State::Ready)
-            ready.push_back({std::move(r.name), std::move(r.head), std::move(r.text)});
+            ready.push_back({std::move(r.name), std::move(r.head), std::move(r.text), r.counted});
         m_runs.pop_front();
     }
     return ready;

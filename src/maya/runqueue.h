@@ -16,8 +16,9 @@ class RunQueue {
 public:
     // A new run's place at the end of the queue, for the script called `name`.
     std::uint64_t reserve(std::string name = {});
-    // The script of run `id` is ready: its kind (with the separator) and command text.
-    void fill(std::uint64_t id, std::string head, std::string text);
+    // The script of run `id` is ready: its kind (with the separator) and command text;
+    // `counted` off for a run that adds to no counter (a try of unsaved code).
+    void fill(std::uint64_t id, std::string head, std::string text, bool counted = true);
     // Run `id` ends without a script (a failed read, a record without a command).
     void drop(std::uint64_t id);
 
@@ -25,6 +26,7 @@ public:
         std::string name;
         std::string head;  // the kind and the separator
         std::string text;
+        bool counted = true;
     };
     // Takes the ready runs at the head of the queue, in the order they were started.
     std::deque<ReadyRun> takeReady();
@@ -37,6 +39,7 @@ private:
         std::string name;
         std::string head;
         std::string text;
+        bool counted = true;
     };
     mutable std::mutex m_mutex;
     std::deque<Run> m_runs;    // guarded by m_mutex

@@ -219,7 +219,7 @@ void PocketSphinxRecognizer::onFinished(int phrase, const voice::DecodeResult& r
                                << (m_last.checked ? "checked" : "");
     Q_EMIT endOfSpeech();
     if (m_last.text.empty())
-        Q_EMIT error(QStringLiteral("No match"));
+        Q_EMIT error(tr("No match"));
     else
         Q_EMIT finalResult(QString::fromStdString(m_last.text));
 }

@@ -33,7 +33,7 @@ void RecordingCanvas::componentComplete() {
     if (!m_recognizer || !m_recognizer->isAvailable()) {
         if (m_voice)
             m_voice->setText(
-                QStringLiteral("Sorry, but this device doesn't support speech recognition"));
+                tr("Sorry, but this device doesn't support speech recognition"));
         return;
     }
     connect(m_recognizer, &SpeechRecognizer::partialResult, this, &RecordingCanvas::heard);
@@ -56,14 +56,14 @@ void RecordingCanvas::toggleRecording() {
         qCDebug(lcVoice) << "Show Image";
         // Listen for the library as it is now.
         m_recognizer->setNames(m_voice->scriptNames());
-        setLabel(QStringLiteral("Stop Recording"));
-        m_voice->setText(QStringLiteral("Say something :-)"));
+        setLabel(tr("Stop Recording"));
+        m_voice->setText(tr("Say something :-)"));
         m_recognizer->startRecording();
     } else {
         qCDebug(lcVoice) << "Hide Image";
         m_voice->setFigureVisible(false);
         m_recognizer->stopRecording();
-        setLabel(QStringLiteral("Start Recording"));
+        setLabel(tr("Start Recording"));
     }
 }
 
@@ -76,13 +76,13 @@ void RecordingCanvas::heardFinal(const QString& phrase) {
 }
 
 void RecordingCanvas::speechEnded() {
-    setLabel(QStringLiteral("Start Recording"));
+    setLabel(tr("Start Recording"));
     if (m_voice) m_voice->clear();
 }
 
 void RecordingCanvas::failed(const QString& error) {
     if (m_voice) m_voice->showError(error);
-    setLabel(QStringLiteral("Start Recording"));
+    setLabel(tr("Start Recording"));
 }
 
 void RecordingCanvas::setLabel(const QString& label) {

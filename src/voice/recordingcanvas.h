@@ -67,7 +67,7 @@ private:
     QPointer<SpeechRecognizer> m_recognizer;
     bool m_ownsRecognizer = false;
     bool m_available = false;
-    QString m_label = QStringLiteral("Start Recording");
+    QString m_label = tr("Start Recording");
 };
 
 }  // namespace quorin

@@ -77,18 +77,18 @@ void VoiceCommands::search(const QString& keyword) {
     if (found.incomplete)
         qCDebug(lcVoice) << "a matching script has no user member; the search ended there";
     if (found.matches.empty() && !found.incomplete) {
-        setText(QStringLiteral("Nothing found! Try again..."));
+        setText(tr("Nothing found! Try again..."));
         m_scheduler.after(0ms, [this] { noResultFound(); }, this);
     }
 }
 
 void VoiceCommands::noResultFound() {
-    setText(QStringLiteral("Nothing found! Try again..."));
+    setText(tr("Nothing found! Try again..."));
     m_scheduler.after(1000ms, [this] { showPrompt(); }, this);
 }
 
 void VoiceCommands::showPrompt() {
-    setText(QStringLiteral("Say something :-)"));
+    setText(tr("Say something :-)"));
     setFigureVisible(false);
 }
 
@@ -103,7 +103,7 @@ void VoiceCommands::clearText() {
 
 void VoiceCommands::showError(const QString& error) {
     qCWarning(lcVoice).noquote() << error;
-    setText(QStringLiteral("No results... Try again! \n [") + error + QStringLiteral("]"));
+    setText(tr("No results... Try again! \n [%1]").arg(error));
     m_scheduler.after(1000ms, [this] { clear(); }, this);
 }
 

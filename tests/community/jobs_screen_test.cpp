@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QLocale>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -61,6 +64,7 @@ TEST_F(JobsTest, FivePostingsAndApplyingCountsTheTapAndOpensTheAddress) {
     for (const char* t : {"Animator", "Rigger", "Modeler", "Lighter", "TD"})
         jobs[std::string("j") + t] = job(t);
     jobs["jRigger"]["website"] = "studio.test/rigger";
+    jobs["jAnimator"]["content"] = "Shots for a feature.\nKeys and polish.\nRemote is fine.\nStart in May.";
     asMaintainer("PUT", "/jobs", jobs);
     asMaintainer("PUT", "/general/jobsClicked", 4);
     start();
@@ -75,6 +79,13 @@ TEST_F(JobsTest, FivePostingsAndApplyingCountsTheTapAndOpensTheAddress) {
     EXPECT_DOUBLE_EQ(item("JobsScrollView")->height(),
                      shown.last()->y() + shown.last()->height() - shown.first()->y());
     EXPECT_FALSE(item("JobsEmptyText")->isVisible());
+    // A row shows the first three lines of its description.
+    QQuickItem* about = child(row("Animator"), "DescriptionText");
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_EQ(about->property("lineCount").toInt(), 3);
+    EXPECT_TRUE(about->property("truncated").toBool());
+    EXPECT_EQ(textOf(row("Rigger"), "DescriptionText"), "About Rigger");
+    EXPECT_FALSE(child(row("Rigger"), "PostedText")->isVisible()) << "a record without its time";
     screenshot("jobs");
 
     ASSERT_TRUE(click(row("Rigger")));
@@ -155,13 +166,27 @@ TEST_F(JobsTest, PostingStoresTheTextsWithItsPosterAndAnEmptyRequiredFieldWrites
     const Value jobs = read("/jobs");
     ASSERT_EQ(jobs.size(), 1u) << jobs.dump();
     Value stored = jobs.begin().value();
-    EXPECT_TRUE(stored["posted"].is_number_integer()) << stored.dump();
+    ASSERT_TRUE(stored["posted"].is_number_integer()) << stored.dump();
+    // The date of posting in the user's locale, on the row and on the panel.
+    const QString posted = QLocale().toString(
+        QDateTime::fromMSecsSinceEpoch(stored["posted"].get<std::int64_t>()), QLocale::ShortFormat);
     stored.erase("posted");
     EXPECT_EQ(stored.dump(),
               R"({"company":"Pixel Barn","content":"","location":"","poster":")" + uid +
                   R"(","rate":"","title":"<b>Layout artist</b>",)"
                   R"("website":"https://pixelbarn.test/jobs"})");
     EXPECT_EQ(rows(), "<b>Layout artist</b>|Pixel Barn||");
+    // The fields left empty take no room, on the row and on the panel.
+    for (const char* empty : {"LocationText", "RateText", "DescriptionText"})
+        EXPECT_FALSE(child(row("<b>Layout artist</b>"), empty)->isVisible()) << empty;
+    EXPECT_EQ(textOf(row("<b>Layout artist</b>"), "PostedText"), posted);
+    ASSERT_TRUE(click(row("<b>Layout artist</b>")));
+    ASSERT_TRUE(app->visible("NewJobPanel"));
+    EXPECT_TRUE(app->visible("NewJobCompany"));
+    EXPECT_EQ(app->text("NewJobPosted"), "Posted " + posted);
+    for (const char* empty : {"NewJobLocation", "NewJobRate", "NewJobContent"})
+        EXPECT_FALSE(app->visible(empty)) << empty;
+    ASSERT_TRUE(click(item("NewJobCloseButton")));
     EXPECT_EQ(child(row("<b>Layout artist</b>"), "SubjectText")->property("textFormat").toInt(),
               int(Qt::PlainText));
     EXPECT_FALSE(app->visible("JobForm"));

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QLocale>
 #include <QUrl>
 
 #include "src/app/app.h"
@@ -169,10 +171,21 @@ TEST_F(InboxTest, AnOpenInboxTakesAnArrivingMessageUnreadFirstThenNewestByItsKey
     seeded[pushKeyAt(t0 + 2 * day)] = message("unread-newer", false, "2027-01-01");
     seeded[pushKeyAt(t0)] = message("read-older", true, "9.1.2027");
     asMaintainer("PUT", "/messages/" + uid, seeded);
+    // The dates shown are the keys' times in the user's locale, whatever the texts say.
+    const QLocale before;
+    const QLocale spanish(QLocale::Spanish, QLocale::Spain);
+    QLocale::setDefault(spanish);
     startShown();
     openInbox();
     ASSERT_TRUE(app->waitFor([&] { return inbox().messages()->count() == 4; }));
     EXPECT_EQ(rows(), "unread-newer:unread,unread-older:unread,read-newer:read,read-older:read");
+    const QString newer =
+        spanish.toString(QDateTime::fromMSecsSinceEpoch(t0 + 2 * day), QLocale::ShortFormat);
+    EXPECT_EQ(textOf(rowsOf("MessagesScrollView").front(), "MessageDateText"), newer);
+    ASSERT_TRUE(click(rowsOf("MessagesScrollView").front()));
+    EXPECT_EQ(app->text("MessageDate"), newer);
+    inbox().closeMessage();
+    QLocale::setDefault(before);
 
     // A message arrives while the list is on screen: it takes its place without a tap.
     const std::string key = pushKeyAt(t0 + 4 * day);

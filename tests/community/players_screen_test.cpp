@@ -515,6 +515,8 @@ TEST_F(PlayersScreenTest, DeletingOnesAccountAsksThePasswordAndOthersListsSkipIt
     asMaintainer("PATCH", "/", {{"users/rig", record("Rigga", 40)}, {"avatars/" + uid, "my-look"}});
     asMaintainer("PUT", "/users/rig/following/" + uid, "artist");
     started();
+    app->controller->session()->writeLog("Test", "a line of artist's session");
+    ASSERT_TRUE(app->waitFor([&] { return app->text("txtLog").contains("artist's session"); }));
     app->controller->openSettings();
     ASSERT_TRUE(app->click("ProfileDeleteAccountButton"));
     ASSERT_TRUE(app->visible("ProfileDeleteAccountPanel"));
@@ -537,6 +539,10 @@ TEST_F(PlayersScreenTest, DeletingOnesAccountAsksThePasswordAndOthersListsSkipIt
     EXPECT_EQ(read("/avatars/" + uid).dump(), "null");
     EXPECT_EQ(read("/messages/" + uid).dump(), "null");
     EXPECT_TRUE(app->waitFor([&] { return app->visible("PanelSignIn"); }));
+    // The log panel keeps nothing of the deleted account; lines after it show.
+    app->controller->session()->writeLog("Test", "after the deletion");
+    ASSERT_TRUE(app->waitFor([&] { return app->text("txtLog").contains("after the deletion"); }));
+    EXPECT_FALSE(app->text("txtLog").contains("artist's session"));
 }
 
 // The app on its own embedded backend deletes an account the same way, records and all.

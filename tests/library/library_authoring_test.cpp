@@ -11,6 +11,10 @@
 #include <QTest>
 
 #include "library/libraryfixture.h"
+#include "maya_app/mayapeer.h"
+#include "src/app/app.h"
+#include "src/maya/client.h"
+#include "src/maya/mayalink.h"
 #include "src/shell/authcontroller.h"
 
 namespace quorin {
@@ -123,6 +127,62 @@ TEST_P(LibraryStoringTest, ANewScriptIsTypedAndStoredAsOneFromMaya) {
     ASSERT_TRUE(app->waitFor([&] { return panelError(p) == "The script has no code."; }));
     app->settle(200);
     EXPECT_EQ(read("scripts/" + uid + "/smallData/Animation/Empty one").dump(), "null");
+}
+
+// Run on the add-script panel sends the code as it stands to Maya, after the runs started
+// before it, and stores and counts nothing: no script, no run, click or score.
+TEST_F(LibraryAuthoringTest, RunTriesTheDraftsCodeInMayaUnsavedAndUncounted) {
+    seedLibrary();
+    start();
+    testing::MayaPeer peer;
+    MayaLink& maya = *app->app()->maya();
+    maya.setAddress(QStringLiteral("127.0.0.1"));
+    maya.setPort(QString::number(peer.port()));
+    maya.connectToMaya();
+    ASSERT_TRUE(app->waitFor([&] { return maya.client()->connected() && peer.socket; }));
+    list("Animation");
+    const auto count = [&](const char* field) {
+        const std::string v = user(field);
+        return v == "null" ? 0 : std::stoi(v);
+    };
+    const int score = count("score"), clicks = count("clicks");
+
+    app->controller->openNewScriptPanel();
+    QQuickItem* p = panel();
+    ASSERT_NE(p, nullptr);
+    QQuickItem* run = child(p, "RunDraftButton");
+    EXPECT_FALSE(run->isEnabled()) << "no code yet";
+    child(p, "nameText")->setProperty("text", "Hello");
+    child(p, "ScriptCodeText")->setProperty("text", "print('hi')");
+    ASSERT_TRUE(run->isEnabled());
+    // A tap of a row just before: its read completes later, yet it reaches Maya first.
+    maya.runLibraryScript(QStringLiteral("Nudge"), QStringLiteral("Animation"), QString());
+    click(run);
+    const QByteArray both = "python_velmoraScriptType_import nudge" + testing::kEnd +
+                            "python_velmoraScriptType_print('hi')" + testing::kEnd;
+    ASSERT_TRUE(app->waitFor([&] { return peer.received.size() >= both.size(); }, 5000));
+    EXPECT_EQ(peer.received, both);
+    EXPECT_EQ(maya.notice(), "Sent 'Hello' to Maya");
+    EXPECT_TRUE(p->isVisible()) << "the panel stays open to go on editing";
+
+    // The code as it stands now, in the language chosen now.
+    peer.received.clear();
+    child(p, "LanguageChoice")->setProperty("currentIndex", 1);
+    child(p, "ScriptCodeText")->setProperty("text", "sphere;");
+    click(run);
+    const QByteArray mel = "mel_velmoraScriptType_sphere;" + testing::kEnd;
+    ASSERT_TRUE(app->waitFor([&] { return peer.received.size() >= mel.size(); }, 5000));
+    EXPECT_EQ(peer.received, mel);
+
+    // The row's run counted once; the two tries nothing, and nothing was stored.
+    const std::string nudge = "scripts/" + uid + "/smallData/Animation/Nudge/clicks";
+    ASSERT_TRUE(becomes(nudge, "5"));
+    ASSERT_TRUE(app->waitFor([&] { return count("clicks") == clicks + 1; }));
+    app->settle(200);
+    EXPECT_EQ(count("score"), score + 1);
+    EXPECT_EQ(count("clicks"), clicks + 1);
+    EXPECT_EQ(read(nudge).dump(), "5");
+    EXPECT_EQ(read("scripts/" + uid + "/smallData/Animation/Hello").dump(), "null");
 }
 
 TEST_P(LibraryStoringTest, ImportTakesPyAndMelFilesAndRefusesWhatIsNoScript) {

@@ -10,7 +10,8 @@ namespace {
 
 std::string take(RunQueue& runs) {
     std::string out;
-    for (const auto& [name, head, text] : runs.takeReady()) out += head + text + ";";
+    for (const auto& [name, head, text, counted] : runs.takeReady())
+        out += head + text + (counted ? ";" : " (uncounted);");
     return out;
 }
 
@@ -24,8 +25,8 @@ TEST(RunQueueTest, ScriptsGoOutInTheOrderTheirRunsStarted) {
     runs.drop(b);
     EXPECT_EQ(take(runs), "mel:c;") << "a dropped run lets the ready ones go";
     EXPECT_EQ(runs.pending(), 1u);
-    runs.fill(d, "python:", "d");
-    EXPECT_EQ(take(runs), "python:d;");
+    runs.fill(d, "python:", "d", false);
+    EXPECT_EQ(take(runs), "python:d (uncounted);");
     EXPECT_EQ(runs.pending(), 0u);
 }
 

@@ -272,8 +272,11 @@ TEST_F(ScreensTest, ServicesReadyWithNoUserShowsTheSignInScreenAndLogsTheStart) 
     EXPECT_GT(AppLog::instance().count(), before);
     EXPECT_EQ(lastLogLine(), std::to_string(AppLog::instance().count()) +
                                  ". [AuthStateChanged] Auth State Changed");
-    ASSERT_TRUE(
-        app.waitFor([&] { return app.text("txtLog").toStdString() == AppLog::instance().text(); }));
+    // The panel shows the process's log from this app's start on.
+    ASSERT_TRUE(app.waitFor([&] {
+        const std::string shown = app.text("txtLog").toStdString(), all = AppLog::instance().text();
+        return !shown.empty() && all.ends_with(shown) && shown.ends_with(lastLogLine() + "\n");
+    }));
 }
 
 TEST_F(ScreensTest, FailedDependencyCheckLogsItsStatusAndNothingElse) {

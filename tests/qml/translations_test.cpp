@@ -1,6 +1,7 @@
-// The app's texts in other languages: no visible text of a screen escapes qsTr, every text has
-// its Spanish translation, and with Spanish chosen (or as the system's language) the screens
-// show Spanish, switching back to English at once.
+// The app's texts in other languages: no visible text of a screen escapes qsTr, no text that a
+// C++ feature puts on screen escapes tr(), every text has its Spanish translation, and with
+// Spanish chosen (or as the system's language) the screens show Spanish, switching back to
+// English at once.
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
@@ -16,14 +17,97 @@
 namespace quorin::testing {
 namespace {
 
-const QString kQml = QStringLiteral(QUORIN_SOURCE_DIR "/src/qml");
+const QString kSrc = QStringLiteral(QUORIN_SOURCE_DIR "/src");
+const QString kQml = kSrc + QStringLiteral("/qml");
 
-QStringList qmlFiles() {
+QStringList filesUnder(const QString& folder, const QStringList& patterns) {
     QStringList files;
-    QDirIterator it(kQml, {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(folder, patterns, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) files << it.next();
     files.sort();
     return files;
+}
+QStringList qmlFiles() { return filesUnder(kQml, {QStringLiteral("*.qml")}); }
+QStringList cppFiles() { return filesUnder(kSrc, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}); }
+
+QString readAll(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return QString::fromUtf8(f.readAll());
+}
+
+// The index just past the string or character literal that starts at `i`.
+qsizetype pastLiteral(const QString& code, qsizetype i) {
+    const QChar quote = code[i];
+    for (++i; i < code.size() && code[i] != quote; ++i)
+        if (code[i] == QLatin1Char('\\')) ++i;
+    return i + 1;
+}
+
+// C++ code without its comments; literals stay, so "https://..." is no comment. Lines are kept.
+QString withoutComments(const QString& code) {
+    QString out;
+    for (qsizetype i = 0; i < code.size();) {
+        if (code[i] == QLatin1Char('"') || code[i] == QLatin1Char('\'')) {
+            const qsizetype end = pastLiteral(code, i);
+            out += code.mid(i, end - i);
+            i = end;
+        } else if (code.mid(i, 2) == QLatin1String("//")) {
+            i = code.indexOf(QLatin1Char('\n'), i);
+            if (i < 0) break;
+        } else if (code.mid(i, 2) == QLatin1String("/*")) {
+            const qsizetype end = code.indexOf(QLatin1String("*/"), i);
+            out += QString(code.mid(i, end < 0 ? -1 : end - i).count(QLatin1Char('\n')),
+                           QLatin1Char('\n'));
+            if (end < 0) break;
+            i = end + 2;
+        } else {
+            out += code[i++];
+        }
+    }
+    return out;
+}
+
+// The index of the parenthesis that closes the one at `open`.
+qsizetype closing(const QString& code, qsizetype open) {
+    int depth = 0;
+    for (qsizetype i = open; i < code.size();) {
+        const QChar c = code[i];
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            i = pastLiteral(code, i);
+            continue;
+        }
+        if (c == QLatin1Char('(')) ++depth;
+        if (c == QLatin1Char(')') && --depth == 0) return i;
+        ++i;
+    }
+    return code.size();
+}
+
+const QRegularExpression kLiteral(QStringLiteral(R"re("((?:[^"\\]|\\.)*)")re"));
+const QRegularExpression kTrCall(QStringLiteral(R"re(\btr\(\s*((?:"(?:[^"\\]|\\.)*"\s*)+)[,)])re"));
+
+// The text of a run of adjacent C++ literals, as the translation source holds it.
+QString literalText(const QString& literals) {
+    QString text;
+    auto it = kLiteral.globalMatch(literals);
+    while (it.hasNext()) {
+        const QString s = it.next().captured(1);
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            if (s[i] != QLatin1Char('\\') || i + 1 == s.size()) {
+                text += s[i];
+                continue;
+            }
+            const QChar e = s[++i];
+            if (e == QLatin1Char('n')) text += QLatin1Char('\n');
+            else if (e == QLatin1Char('t')) text += QLatin1Char('\t');
+            else if (e == QLatin1Char('u')) {
+                text += QChar(s.mid(i + 1, 4).toUShort(nullptr, 16));
+                i += 4;
+            } else text += e;
+        }
+    }
+    return text;
 }
 
 // A property that the user sees, given a string literal with a letter in it.
@@ -81,7 +165,52 @@ TEST(TranslationsTest, EveryTextOfTheScreensHasASpanishTranslation) {
             if (!translated.count(s)) missing += s.toStdString() + "\n";
         }
     }
+    for (const QString& path : cppFiles()) {
+        auto it = kTrCall.globalMatch(withoutComments(readAll(path)));
+        while (it.hasNext()) {
+            const QString s = literalText(it.next().captured(1));
+            if (!translated.count(s)) missing += s.toStdString() + "\n";
+        }
+    }
     EXPECT_EQ(missing, "") << "run scripts/update-translations and translate these";
+}
+
+// The calls through which a C++ feature puts a text on screen: popups, status and notice lines,
+// a form's or panel's error, the voice screen's words.
+const QRegularExpression kOnScreen(QStringLiteral(
+    R"re(\b(showPopup|popup|setStatus|setNotice|setText|setLabel|setError|setFormError|setProblem|setMessage|setChangePasswordError|onSceneFailed)\()re"));
+
+TEST(TranslationsTest, NoTextThatAFeaturePutsOnScreenEscapesTr) {
+    std::string bare;
+    for (const QString& path : cppFiles()) {
+        const QString code = withoutComments(readAll(path));
+        auto calls = kOnScreen.globalMatch(code);
+        while (calls.hasNext()) {
+            const QRegularExpressionMatch call = calls.next();
+            const qsizetype open = call.capturedEnd() - 1;
+            QString args = code.mid(open + 1, closing(code, open) - open - 1);
+            // What goes through tr() is fine, whatever its arguments are.
+            static const QRegularExpression tr(QStringLiteral(R"(\btr\()"));
+            for (QRegularExpressionMatch t = tr.match(args); t.hasMatch(); t = tr.match(args))
+                args.remove(t.capturedStart(), closing(args, t.capturedEnd() - 1) + 1 - t.capturedStart());
+            auto literals = kLiteral.globalMatch(args);
+            while (literals.hasNext()) {
+                const QRegularExpressionMatch l = literals.next();
+                const QString text = l.captured(1);
+                const QString before = args.left(l.capturedStart()).trimmed();
+                // A sentence or a capitalised word; not an object's name, nor a compared code.
+                const bool words = text.contains(QLatin1Char(' ')) ||
+                                   (!text.isEmpty() && text[0].isUpper()) ||
+                                   text.endsWith(QLatin1Char('.')) || text.endsWith(QLatin1Char('!'));
+                if (words && text.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))) &&
+                    !before.endsWith(QLatin1String("==")) && !before.endsWith(QLatin1String("!=")))
+                    bare += QDir(kSrc).relativeFilePath(path).toStdString() + ":" +
+                            std::to_string(code.left(call.capturedStart()).count(QLatin1Char('\n')) + 1) + ": " +
+                            call.captured(1).toStdString() + " \"" + text.toStdString() + "\"\n";
+            }
+        }
+    }
+    EXPECT_EQ(bare, "") << "on-screen texts not through tr()";
 }
 
 class SpanishScreensTest : public ::testing::Test {
@@ -151,6 +280,9 @@ TEST_F(SpanishScreensTest, TheSettingsScreenOfASignedInPlayerIsInSpanish) {
     app.prefs().save();
     ASSERT_TRUE(app.load());
     ASSERT_TRUE(app.waitForFirstSignInCheck());
+    // A line that a C++ feature writes follows the language too.
+    ASSERT_TRUE(app.waitFor([&] { return app.item("MayaStateText") != nullptr; }));
+    EXPECT_EQ(app.text("MayaStateText"), "Sin conexión con Maya");
     app.controller->openSettings();
     ASSERT_TRUE(app.waitFor([&] { return app.text("SettingsUsernameInputField") == "artista"; }));
     EXPECT_EQ(app.text("CopyUserIDButton"), "Copiar");
@@ -162,6 +294,10 @@ TEST_F(SpanishScreensTest, TheSettingsScreenOfASignedInPlayerIsInSpanish) {
     EXPECT_EQ(app.text("soundButton"), "Sonidos");
     EXPECT_EQ(app.text("LanguageSystemButton"), "Como el sistema");
     screenshot("es-settings-about");
+    // Back in English, the line that the C++ feature keeps follows at once.
+    app.settings->setLanguage(QStringLiteral("en"));
+    EXPECT_TRUE(app.waitFor([&] { return app.text("MayaStateText") == "Not connected to Maya"; }))
+        << app.text("MayaStateText").toStdString();
 }
 
 }  // namespace

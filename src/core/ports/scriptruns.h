@@ -1,8 +1,8 @@
 #pragma once
 // Running a script in Maya, provided by the Maya feature: the library's rows, the public
 // scripts of a profile, the shared set and the voice screen run scripts through it. Each call
-// reads the script's command (or takes the one given), sends it and counts the run.
-// Interface thread only.
+// reads the script's command (or takes the one given), sends it and counts the run, except
+// runDraftScript, which tries code that is not stored and counts nothing. Interface thread only.
 
 #include <QString>
 
@@ -25,6 +25,11 @@ public:
                                      const QString& command) = 0;
     // A script of the shared maker's set.
     virtual void runPrimesetScript(const QString& name) = 0;
+    // Code as it stands in the add-script panel, not saved: sends exactly `command` as a
+    // script of `kind` (`name` labels its result, "" for none) after the runs started before
+    // it, and counts no run, click or score.
+    virtual void runDraftScript(const QString& name, const QString& kind,
+                                const QString& command) = 0;
 };
 
 }  // namespace quorin::ports

@@ -5,8 +5,9 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 
 // The job detail panel "NewJobPanel": the board's open posting with its title, company,
-// location, rate and description, the apply button that opens the posting's address, and
-// close. Postings come from other users and are shown as plain text.
+// location, rate, date of posting and description (a field left empty takes no room), the apply button that
+// opens the posting's address, and close. Postings come from other users and are shown as
+// plain text.
 ModalCard {
     id: root
     required property JobsBoard board
@@ -18,6 +19,7 @@ ModalCard {
     accent: settings.accent
 
     component Detail: Text {
+        visible: text !== ""
         width: parent ? parent.width : 100
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
@@ -35,9 +37,15 @@ ModalCard {
     Detail { objectName: "NewJobCompany"; text: root.board.posting.company ?? ""; font.bold: true }
     Detail { objectName: "NewJobLocation"; text: root.board.posting.location ?? "" }
     Detail { objectName: "NewJobRate"; text: root.board.posting.rate ?? ""; color: Style.ink }
-    Rectangle { width: parent.width; height: 1; color: Style.surfaceLine }
+    Detail {
+        objectName: "NewJobPosted"
+        text: root.board.posting.posted ? qsTr("Posted %1").arg(root.board.posting.posted) : ""
+        font.pixelSize: Style.fontSmall
+    }
+    Rectangle { visible: content.text !== ""; width: parent.width; height: 1; color: Style.surfaceLine }
     Flickable {
         id: body
+        visible: content.text !== ""
         width: parent.width
         height: Math.min(content.implicitHeight, 300)
         contentHeight: content.implicitHeight

@@ -5,7 +5,9 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 
 // A row of the jobs board, itself a button: "SubjectText" (the title), "CompanyText",
-// "LocationText" and "RateText". Postings come from other users and are shown as plain text.
+// "LocationText", "RateText", the date it was posted ("PostedText", in the user's locale) and
+// the first lines of the description ("DescriptionText"); a
+// field left empty takes no room. Postings come from other users and are shown as plain text.
 // On one's own posting, "JobDeleteButton" asks first ("JobDeleteConfirmButton" removes it,
 // "JobDeleteCancelButton" keeps it); `deleteRequested` carries the confirmed delete.
 AbstractButton {
@@ -15,6 +17,8 @@ AbstractButton {
     required property string company
     required property string location
     required property string rate
+    required property string content
+    required property string posted
     required property string jobId
     required property bool mine
     property bool confirming: false
@@ -24,7 +28,9 @@ AbstractButton {
     width: ListView.view ? ListView.view.width : implicitWidth
     Accessible.name: title
     implicitWidth: 320
-    implicitHeight: confirming ? 100 : 64
+    topPadding: 11
+    bottomPadding: 11
+    implicitHeight: implicitContentHeight + topPadding + bottomPadding
 
     component Line: Text {
         textFormat: Text.PlainText
@@ -57,6 +63,7 @@ AbstractButton {
             }
             Line {
                 objectName: "RateText"
+                visible: text !== ""
                 text: root.rate
                 Layout.maximumWidth: root.width * 0.35
                 font.bold: true
@@ -83,9 +90,29 @@ AbstractButton {
             }
             Line {
                 objectName: "LocationText"
+                visible: text !== ""
                 text: root.location
                 Layout.maximumWidth: root.width * 0.45
             }
+        }
+        Line {
+            objectName: "PostedText"
+            visible: text !== ""
+            text: root.posted
+            Layout.fillWidth: true
+            Layout.leftMargin: 14
+            Layout.rightMargin: 14
+            opacity: 0.8
+        }
+        Line {
+            objectName: "DescriptionText"
+            visible: text !== ""
+            text: root.content
+            Layout.fillWidth: true
+            Layout.leftMargin: 14
+            Layout.rightMargin: 14
+            wrapMode: Text.Wrap
+            maximumLineCount: 3
         }
         RowLayout {
             Layout.fillWidth: true

@@ -102,6 +102,14 @@
         <source>Code</source>
         <translation>Código</translation>
     </message>
+    <message>
+        <source>Run</source>
+        <translation>Ejecutar</translation>
+    </message>
+    <message>
+        <source>Run in Maya without saving</source>
+        <translation>Ejecutar en Maya sin guardar</translation>
+    </message>
 </context>
 <context>
     <name>AvatarEditor</name>
@@ -439,6 +447,10 @@
     <message>
         <source>Apply</source>
         <translation>Postularse</translation>
+    </message>
+    <message>
+        <source>Posted %1</source>
+        <translation>Publicado el %1</translation>
     </message>
 </context>
 <context>
@@ -1920,6 +1932,146 @@
         <source>This Maya side cannot send its scene; install the newer quorin_maya in Maya (docs/maya-plugin.md) and connect again.</source>
         <translation>Este lado de Maya no puede enviar su escena; instala el quorin_maya más reciente en Maya (docs/maya-plugin.md) y vuelve a conectar.</translation>
     </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>Maya closed the connection</source>
+        <translation>Maya cerró la conexión</translation>
+    </message>
+    <message>
+        <source>the Maya side sent an unreadable pairing record</source>
+        <translation>el lado de Maya envió un registro de emparejamiento ilegible</translation>
+    </message>
+    <message>
+        <source>Maya sent a scene larger than the app reads</source>
+        <translation>Maya envió una escena más grande de lo que la app lee</translation>
+    </message>
+    <message>
+        <source>Maya sent an unreadable result record</source>
+        <translation>Maya envió un registro de resultado ilegible</translation>
+    </message>
+    <message>
+        <source>Enter the address of the computer that runs Maya, like 192.168.1.20, or its name.</source>
+        <translation>Introduce la dirección del ordenador en el que se ejecuta Maya, como 192.168.1.20, o su nombre.</translation>
+    </message>
+    <message>
+        <source>Enter only the address here, without &quot;:%1&quot;; the port goes in its own field.</source>
+        <translation>Introduce aquí solo la dirección, sin &quot;:%1&quot;; el puerto va en su propio campo.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not an address. Enter four numbers from 0 to 255 with dots between them, like 192.168.1.20, or the computer&apos;s name, like maya-pc.local.</source>
+        <translation>&quot;%1&quot; no es una dirección. Introduce cuatro números del 0 al 255 separados por puntos, como 192.168.1.20, o el nombre del ordenador, como maya-pc.local.</translation>
+    </message>
+    <message>
+        <source>Enter the port of the Quorin command server in Maya (8888 unless you chose another).</source>
+        <translation>Introduce el puerto del servidor de comandos de Quorin en Maya (8888, salvo que hayas elegido otro).</translation>
+    </message>
+    <message>
+        <source>The port must be a number from 1 to 65535; &quot;%1&quot; is not.</source>
+        <translation>El puerto debe ser un número del 1 al 65535; &quot;%1&quot; no lo es.</translation>
+    </message>
+    <message>
+        <source>Nothing answers on port %1 of %2. Start the Quorin command server in Maya (quorin_maya.start()), and check the port.</source>
+        <translation>Nada responde en el puerto %1 de %2. Inicia el servidor de comandos de Quorin en Maya (quorin_maya.start()) y comprueba el puerto.</translation>
+    </message>
+    <message>
+        <source>No computer named &quot;%1&quot; was found. Check the name, or enter its numeric address.</source>
+        <translation>No se encontró ningún ordenador llamado &quot;%1&quot;. Comprueba el nombre o introduce su dirección numérica.</translation>
+    </message>
+    <message>
+        <source>%1 did not answer within %2. Check the address, and that the computer&apos;s firewall lets port %3 through.</source>
+        <translation>%1 no respondió en %2. Comprueba la dirección y que el cortafuegos del ordenador deje pasar el puerto %3.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be reached from here (%2). Check that this device and the computer are on the same network.</source>
+        <translation>No se puede llegar a %1 desde aquí (%2). Comprueba que este dispositivo y el ordenador estén en la misma red.</translation>
+    </message>
+    <message>
+        <source>Could not connect to %1: %2.</source>
+        <translation>No se pudo conectar con %1: %2.</translation>
+    </message>
+    <message>
+        <source>Maya refused this device: it was denied there. To let it in, run quorin_maya.forget_device() in Maya with this device&apos;s address and connect again.</source>
+        <translation>Maya rechazó este dispositivo: allí se le denegó el acceso. Para dejarlo entrar, ejecuta quorin_maya.forget_device() en Maya con la dirección de este dispositivo y vuelve a conectar.</translation>
+    </message>
+    <message>
+        <source>Maya refused this device: it is not paired, and Maya asks only about devices of its own computer. Run quorin_maya.allow_new_devices() in Maya and connect again.</source>
+        <translation>Maya rechazó este dispositivo: no está emparejado, y Maya solo pregunta por los dispositivos de su propio ordenador. Ejecuta quorin_maya.allow_new_devices() en Maya y vuelve a conectar.</translation>
+    </message>
+    <message>
+        <source>Maya refused this device: its pairing is not one that Maya gave. Forget this device in Maya (quorin_maya.forget_device()) and connect again to pair it anew.</source>
+        <translation>Maya rechazó este dispositivo: su emparejamiento no es uno que Maya haya dado. Olvida este dispositivo en Maya (quorin_maya.forget_device()) y vuelve a conectar para emparejarlo de nuevo.</translation>
+    </message>
+    <message>
+        <source>Maya refused this device (%1).</source>
+        <translation>Maya rechazó este dispositivo (%1).</translation>
+    </message>
+    <message>
+        <source>no reason given</source>
+        <translation>sin motivo indicado</translation>
+    </message>
+    <message>
+        <source>Connecting to %1:%2…</source>
+        <translation>Conectando con %1:%2…</translation>
+    </message>
+    <message>
+        <source>Connected to %1</source>
+        <translation>Conectado a %1</translation>
+    </message>
+    <message>
+        <source>Connected to %1, waiting for Maya to allow this device</source>
+        <translation>Conectado a %1, esperando a que Maya permita este dispositivo</translation>
+    </message>
+    <message>
+        <source>Connected to %1, paired with Maya</source>
+        <translation>Conectado a %1, emparejado con Maya</translation>
+    </message>
+    <message>
+        <source>Connected to %1, a paired device</source>
+        <translation>Conectado a %1, un dispositivo emparejado</translation>
+    </message>
+    <message>
+        <source>Connected to %1, allowed for this connection</source>
+        <translation>Conectado a %1, permitido para esta conexión</translation>
+    </message>
+    <message>
+        <source>Disconnected</source>
+        <translation>Desconectado</translation>
+    </message>
+    <message>
+        <source>The script</source>
+        <translation>El script</translation>
+    </message>
+    <message>
+        <source>%1 ran in Maya</source>
+        <translation>%1 se ejecutó en Maya</translation>
+    </message>
+    <message>
+        <source>%1 failed in Maya: %2</source>
+        <translation>%1 falló en Maya: %2</translation>
+    </message>
+    <message>
+        <source>Not connected to Maya</source>
+        <translation>Sin conexión con Maya</translation>
+    </message>
+    <message>
+        <source>Connected to Maya at %1</source>
+        <translation>Conectado a Maya en %1</translation>
+    </message>
+    <message>
+        <source>the script</source>
+        <translation>el script</translation>
+    </message>
+    <message>
+        <source>Not connected to Maya: %1 was not sent</source>
+        <translation>Sin conexión con Maya: %1 no se envió</translation>
+    </message>
+    <message>
+        <source>Sent %1 to Maya</source>
+        <translation>%1 enviado a Maya</translation>
+    </message>
 </context>
 <context>
     <name>quorin::DesktopNotifier</name>
@@ -1958,9 +2110,44 @@
         <source>This duel was not counted: %1</source>
         <translation>Este duelo no se ha contado: %1</translation>
     </message>
+    <message>
+        <source>Victory!</source>
+        <translation>¡Victoria!</translation>
+    </message>
+    <message>
+        <source>Defeated!</source>
+        <translation>¡Derrota!</translation>
+    </message>
+    <message>
+        <source>Gained exp: %1</source>
+        <translation>Experiencia ganada: %1</translation>
+    </message>
+</context>
+<context>
+    <name>quorin::Inbox</name>
+    <message>
+        <source>Go!</source>
+        <translation>¡Ir!</translation>
+    </message>
+    <message>
+        <source>Get tool!</source>
+        <translation>¡Obtener la herramienta!</translation>
+    </message>
 </context>
 <context>
     <name>quorin::JobsBoard</name>
+    <message>
+        <source>Please fill in %1.</source>
+        <translation>Rellena %1.</translation>
+    </message>
+    <message>
+        <source>The web address to apply at must be an http or https address, e.g. https://studio.example/jobs.</source>
+        <translation>La dirección web para presentar la candidatura debe ser una dirección http o https, p. ej. https://studio.example/jobs.</translation>
+    </message>
+    <message>
+        <source>The job could not be posted: %1</source>
+        <translation>No se pudo publicar la oferta: %1</translation>
+    </message>
     <message>
         <source>The job could not be deleted: %1</source>
         <translation>No se ha podido borrar el empleo: %1</translation>
@@ -2032,6 +2219,110 @@
         <source>No script has “%1” in its name or its description.</source>
         <translation>Ningún script tiene «%1» en su nombre o su descripción.</translation>
     </message>
+    <message>
+        <source>Delete “%1”?</source>
+        <translation>¿Borrar «%1»?</translation>
+    </message>
+    <message>
+        <source>The script “%1” is removed from the category “%2” for good.</source>
+        <translation>El script «%1» se quita de la categoría «%2» para siempre.</translation>
+    </message>
+    <message>
+        <source>Script name</source>
+        <translation>Nombre del script</translation>
+    </message>
+    <message>
+        <source>Give the script a name.</source>
+        <translation>Ponle un nombre al script.</translation>
+    </message>
+    <message>
+        <source>The script has no code.</source>
+        <translation>El script no tiene código.</translation>
+    </message>
+    <message>
+        <source>Choose a category for the script (+ › New category makes one).</source>
+        <translation>Elige una categoría para el script (+ › Categoría nueva crea una).</translation>
+    </message>
+    <message>
+        <source>“%1” was not kept: %2 scripts wait to be added already. Add or cancel those, then send it again.</source>
+        <translation>«%1» no se guardó: ya hay %2 scripts esperando a añadirse. Añádelos o cancélalos y luego envíalo de nuevo.</translation>
+    </message>
+    <message>
+        <source>Script from Maya</source>
+        <translation>Script desde Maya</translation>
+    </message>
+    <message>
+        <source>New script</source>
+        <translation>Script nuevo</translation>
+    </message>
+    <message>
+        <source>%1 cannot be found.</source>
+        <translation>No se encuentra %1.</translation>
+    </message>
+    <message>
+        <source>%1 is a folder, not a script file.</source>
+        <translation>%1 es una carpeta, no un archivo de script.</translation>
+    </message>
+    <message>
+        <source>%1 is not a Maya script: only .py and .mel files can be added.</source>
+        <translation>%1 no es un script de Maya: solo se pueden añadir archivos .py y .mel.</translation>
+    </message>
+    <message>
+        <source>%1 is %2 MB; a script can be at most %3 MB.</source>
+        <translation>%1 ocupa %2 MB; un script puede ocupar como mucho %3 MB.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2.</source>
+        <translation>No se puede leer %1: %2.</translation>
+    </message>
+    <message>
+        <source>%1 is larger than %2 MB, the most a script can be.</source>
+        <translation>%1 ocupa más de %2 MB, lo máximo que puede ocupar un script.</translation>
+    </message>
+    <message>
+        <source>%1 is not a text file: a script must be UTF-8 text.</source>
+        <translation>%1 no es un archivo de texto: un script debe ser texto UTF-8.</translation>
+    </message>
+    <message>
+        <source>%1 is empty.</source>
+        <translation>%1 está vacío.</translation>
+    </message>
+    <message>
+        <source>Import a script</source>
+        <translation>Importar un script</translation>
+    </message>
+    <message>
+        <source>Only a file on this computer can be added: %1</source>
+        <translation>Solo se puede añadir un archivo de este ordenador: %1</translation>
+    </message>
+    <message>
+        <source>Imported script</source>
+        <translation>Script importado</translation>
+    </message>
+    <message>
+        <source>Edit script</source>
+        <translation>Editar el script</translation>
+    </message>
+    <message>
+        <source>“%1” already has a script named “%2”.</source>
+        <translation>«%1» ya tiene un script llamado «%2».</translation>
+    </message>
+    <message>
+        <source>“%1” was not saved: %2</source>
+        <translation>«%1» no se guardó: %2</translation>
+    </message>
+    <message>
+        <source>The maker&apos;s set has no scripts yet.</source>
+        <translation>El conjunto del creador aún no tiene scripts.</translation>
+    </message>
+    <message>
+        <source>“%1” has no scripts yet. Add one with + › New script, or send one from Maya.</source>
+        <translation>«%1» aún no tiene scripts. Añade uno con + › Script nuevo o envía uno desde Maya.</translation>
+    </message>
+    <message>
+        <source>Pick a category to list its scripts</source>
+        <translation>Elige una categoría para ver sus scripts</translation>
+    </message>
 </context>
 <context>
     <name>quorin::MayaLink</name>
@@ -2061,6 +2352,53 @@
     <message>
         <source>%1 players&apos; names begin with “%2”:</source>
         <translation>Los nombres de %1 jugadores empiezan por «%2»:</translation>
+    </message>
+    <message>
+        <source>Player not found</source>
+        <translation>Jugador no encontrado</translation>
+    </message>
+    <message>
+        <source>No player has the id “%1”.</source>
+        <translation>Ningún jugador tiene el id «%1».</translation>
+    </message>
+    <message>
+        <source>The player could not be loaded: %1</source>
+        <translation>No se pudo cargar el jugador: %1</translation>
+    </message>
+    <message>
+        <source>Delete my account</source>
+        <translation>Borrar mi cuenta</translation>
+    </message>
+    <message>
+        <source>Type your password to delete your account.</source>
+        <translation>Escribe tu contraseña para borrar tu cuenta.</translation>
+    </message>
+    <message>
+        <source>The password is not right; your account is unchanged.</source>
+        <translation>La contraseña no es correcta; tu cuenta no ha cambiado.</translation>
+    </message>
+    <message>
+        <source>Too many attempts. Try again later.</source>
+        <translation>Demasiados intentos. Inténtalo de nuevo más tarde.</translation>
+    </message>
+    <message>
+        <source>Your account could not be deleted: %1</source>
+        <translation>No se pudo borrar tu cuenta: %1</translation>
+    </message>
+    <message>
+        <source>Account deleted</source>
+        <translation>Cuenta borrada</translation>
+    </message>
+    <message>
+        <source>Your account, your scripts, your avatar and your inbox were deleted.</source>
+        <translation>Se han borrado tu cuenta, tus scripts, tu avatar y tu bandeja de entrada.</translation>
+    </message>
+</context>
+<context>
+    <name>quorin::PocketSphinxRecognizer</name>
+    <message>
+        <source>No match</source>
+        <translation>Sin coincidencias</translation>
     </message>
 </context>
 <context>
@@ -2111,6 +2449,25 @@
     </message>
 </context>
 <context>
+    <name>quorin::RecordingCanvas</name>
+    <message>
+        <source>Sorry, but this device doesn&apos;t support speech recognition</source>
+        <translation>Lo siento, este dispositivo no admite el reconocimiento de voz</translation>
+    </message>
+    <message>
+        <source>Stop Recording</source>
+        <translation>Detener la grabación</translation>
+    </message>
+    <message>
+        <source>Say something :-)</source>
+        <translation>Di algo :-)</translation>
+    </message>
+    <message>
+        <source>Start Recording</source>
+        <translation>Empezar a grabar</translation>
+    </message>
+</context>
+<context>
     <name>quorin::SceneView</name>
     <message>
         <source>The connection to Maya ended before it sent its scene.</source>
@@ -2154,6 +2511,17 @@
     </message>
 </context>
 <context>
+    <name>quorin::ScriptDraft</name>
+    <message>
+        <source>Save</source>
+        <translation>Guardar</translation>
+    </message>
+    <message>
+        <source>Add to library</source>
+        <translation>Añadir a la biblioteca</translation>
+    </message>
+</context>
+<context>
     <name>quorin::ScriptPreview</name>
     <message>
         <source>&apos;%1&apos; can no longer be read, so it did not run.</source>
@@ -2163,12 +2531,57 @@
         <source>&apos;%1&apos; changed after you looked at it, so it did not run. Its new code is shown now: look at it before you run it.</source>
         <translation>«%1» cambió después de que lo miraras, así que no se ha ejecutado. Ahora se muestra su código nuevo: míralo antes de ejecutarlo.</translation>
     </message>
+    <message>
+        <source>imports %1</source>
+        <translation>importa %1</translation>
+    </message>
+    <message>
+        <source>calls %1</source>
+        <translation>llama a %1</translation>
+    </message>
+</context>
+<context>
+    <name>quorin::ServerConnection</name>
+    <message>
+        <source>Connected to %1</source>
+        <translation>Conectado a %1</translation>
+    </message>
+    <message>
+        <source>Reconnecting to %1…</source>
+        <translation>Reconectando con %1…</translation>
+    </message>
+    <message>
+        <source>Connecting to %1…</source>
+        <translation>Conectando con %1…</translation>
+    </message>
+    <message>
+        <source>Offline: %1. Trying again by itself; tap to try now.</source>
+        <translation>Sin conexión: %1. Se vuelve a intentar sola; toca para intentarlo ahora.</translation>
+    </message>
+    <message>
+        <source>Not done: the server cannot be reached (%1). The app reconnects by itself.</source>
+        <translation>No se hizo: no se puede llegar al servidor (%1). La app se vuelve a conectar sola.</translation>
+    </message>
 </context>
 <context>
     <name>quorin::VoiceCommands</name>
     <message>
         <source>%1 in %2</source>
         <translation>%1 en %2</translation>
+    </message>
+    <message>
+        <source>Nothing found! Try again...</source>
+        <translation>¡No se encontró nada! Inténtalo de nuevo...</translation>
+    </message>
+    <message>
+        <source>Say something :-)</source>
+        <translation>Di algo :-)</translation>
+    </message>
+    <message>
+        <source>No results... Try again! 
+ [%1]</source>
+        <translation>Sin resultados... ¡Inténtalo de nuevo! 
+ [%1]</translation>
     </message>
 </context>
 </TS>

@@ -10,7 +10,8 @@ import QtQuick.Layouts
 // go to the library ("OkScriptButton", "CancelScriptButton"). The hidden "ScriptValue" and
 // "IconByteLabel" hold the draft's code and icon text. With `editing` on the code
 // ("ScriptCodeText") and the language ("LanguageChoice") can be changed, and "ScriptValue"
-// and "LanguageValue" follow them.
+// and "LanguageValue" follow them. Run ("RunDraftButton") tries the code in Maya as it
+// stands, unsaved and uncounted.
 ModalCard {
     id: root
     objectName: "AddScriptPanel"
@@ -254,9 +255,20 @@ ModalCard {
             text: qsTr("Cancel")
             onClicked: if (root.draft) root.library.cancelDraft()
         }
+        // Tries the code in Maya as it stands, without saving it; the run is not counted.
+        AppButton {
+            objectName: "RunDraftButton"
+            Layout.preferredWidth: 80
+            accent: "#4f7fb8"
+            text: qsTr("Run")
+            Accessible.name: qsTr("Run in Maya without saving")
+            enabled: root.draft ? root.draft.command !== "" : false
+            onClicked: if (root.draft) root.library.runDraft()
+        }
         AppButton {
             objectName: "OkScriptButton"
             Layout.fillWidth: true
+            Layout.minimumWidth: implicitWidth
             accent: root.accent
             text: root.draft ? root.draft.okText : qsTr("Add to library")
             enabled: root.draft ? root.draft.ready : true
