@@ -176,6 +176,29 @@ TEST_F(Migrate, APostgresServerServesWhatTheSingleServerHeld) {
     EXPECT_EQ(onPostgres.db("PATCH", "/users/" + ada.uid, &cy, R"({"seen": 1})").status, 200);
 }
 
+// Told to, it copies into a database that holds a tree already, and counts what both held.
+TEST_F(Migrate, IntoExistingAddsToWhatTheTargetHolds) {
+    {
+        auto single = sqliteServer();
+        const TestUser ada = single->signUp("ada@example.com");
+        ASSERT_EQ(single->db("PUT", "/users/" + ada.uid, &ada, R"({"a": 1, "b": 2})").status, 200);
+    }
+    {
+        auto shared = TreeStore::openPostgres(database, cluster().password(), {});
+        ASSERT_TRUE(shared.ok()) << shared.status().toString();
+        ASSERT_TRUE(shared.value()->set(Path::parse("jobs/j1"), Value("kept")).ok());
+    }
+    const std::string data = (dir.path() / "single").string();
+    const MigrateRun refused = migrate(args(data));
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_NE(refused.err.find("already holds a tree"), std::string::npos) << refused.err;
+    const MigrateRun done = migrate(args(data, {"--into-existing"}));
+    ASSERT_EQ(done.code, 0) << done.out << done.err;
+    EXPECT_NE(done.out.find("tree leaves: 2 in the source, 2 copied, 3 in the target"),
+              std::string::npos)
+        << done.out;
+}
+
 TEST_F(Migrate, RefusesWhatItCannotCopy) {
     sqliteServer().reset();  // a stopped server's folder
     const std::string data = (dir.path() / "single").string();
