@@ -786,7 +786,8 @@ Result<std::unique_ptr<QuorinServer>> QuorinServer::create(ServerConfig config) 
         if (std::filesystem::exists(treeFile, ec))
             return Status::FailedPrecondition(
                 "with --postgres the tree lives in the database, but " + treeFile.string() +
-                " holds a tree of its own: move its data there first (quorin-admin migrate --from " +
+                " holds a tree of its own: move its data there first (quorin-admin migrate "
+                "--from " +
                 c.dataDir.string() + " --to URL, with this server stopped) and move the file away");
         store = TreeStore::openPostgres(c.postgres, postgresPassword, std::move(storeOptions));
     }

@@ -173,15 +173,16 @@ TEST_F(SharedAccountsServers, AStoppedDatabaseAnswers503UntilItIsBack) {
         // The tree's reads and writes, signed in (the token cannot be checked) or not (a write
         // reaches the tree before its rules): 503 with the reason, never a refused token.
         for (const auto& [method, path, body] :
-             {std::tuple{"GET", at, ""}, {"PUT", at, R"({"n": 2})"},
+             {std::tuple{"GET", at, ""},
+              {"PUT", at, R"({"n": 2})"},
               {"PATCH", at, R"({"n": {".sv": {"increment": 1}}})"},
               {"PUT", "/counts/" + ada.uid + ".json", R"({"n": 3})"}}) {
-                const Reply r = s->request(method, path, body);
-                EXPECT_EQ(r.status, 503) << method << " " << path << " " << r.text;
-                EXPECT_TRUE(r.text.find("cannot be reached") != std::string::npos ||
-                            r.text.find("PostgreSQL database") != std::string::npos)
-                    << method << " " << path << " " << r.text;
-            }
+            const Reply r = s->request(method, path, body);
+            EXPECT_EQ(r.status, 503) << method << " " << path << " " << r.text;
+            EXPECT_TRUE(r.text.find("cannot be reached") != std::string::npos ||
+                        r.text.find("PostgreSQL database") != std::string::npos)
+                << method << " " << path << " " << r.text;
+        }
     }
     ASSERT_TRUE(cluster.startServer());
     for (auto& s : servers) {
