@@ -107,5 +107,6 @@ int runRemoveScript(CommandContext&);
 int runRemoveJob(CommandContext&);
 int runRemoveMessage(CommandContext&);
 int runModerationLog(CommandContext&);
+int runMigrate(CommandContext&);
 
 }  // namespace quorin::admin

@@ -82,7 +82,16 @@ constexpr std::array<Flag, 1> kLogFlags{{
     {"--limit", true, "entries at most, newest first (50)"},
 }};
 
-constexpr std::array<Command, 20> kCommands{{
+constexpr std::array<Flag, 6> kMigrateFlags{{
+    {"--from", true, "the stopped server's data folder, or its TREE.db,ACCOUNTS.db"},
+    {"--to", true, "the PostgreSQL database: postgres://USER@HOST:PORT/DATABASE"},
+    {"--postgres-password-file", true, "the database password, from the first line of FILE"},
+    {"--rules", true, "the server's rules file, whose indexes are built (the built-in rules)"},
+    {"--sessions", false, "copy the sessions too: nobody has to sign in again"},
+    {"--into-existing", false, "copy into a database that already holds data"},
+}};
+
+constexpr std::array<Command, 21> kCommands{{
     {"export",
      "[FILE]",
      "write the whole tree as JSON to FILE (or standard output): a backup",
@@ -183,6 +192,8 @@ constexpr std::array<Command, 20> kCommands{{
      runRemoveMessage},
     {"moderation-log", "", "show who disabled, deleted or removed what, newest first", true, 0, 0,
      kLogFlags, runModerationLog},
+    {"migrate", "", "copy a stopped server's tree and accounts into PostgreSQL; no sign-in", false,
+     0, 0, kMigrateFlags, runMigrate},
 }};
 
 }  // namespace

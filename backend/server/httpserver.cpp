@@ -24,6 +24,7 @@
 #include "rules/defaultrules.h"
 #include "rules/rules.h"
 #include "server/accesslog.h"
+#include "server/accountnodes.h"
 #include "server/accountsapi.h"
 #include "server/actionpages.h"
 #include "server/backup.h"
@@ -309,6 +310,7 @@ struct QuorinServer::Impl {
         return proxies.clientOf(req.remote, forwarded);
     }
     ApiAnswer database(const HttpRequest& req);
+    ApiAnswer tokenRefused(const Status& s);
     ApiAnswer stream(const HttpRequest& req);
     // What an ID token proves now, and until when.
     Result<StreamAuth> verifyToken(const std::string& token);
@@ -582,19 +584,34 @@ Result<StreamAuth> QuorinServer::Impl::verifyToken(const std::string& token) {
         claims->expiresAtMs};
 }
 
+// The answer to a request whose token could not be verified. A token is refused only when
+// the accounts say so: while they cannot be reached (the database is down) the request gets
+// 503, so that a client retries instead of signing its user out.
+ApiAnswer QuorinServer::Impl::tokenRefused(const Status& s) {
+    switch (s.code()) {
+        case Status::Code::Internal:
+            serverLog("token check: " + s.message());
+            return ApiAnswer::error(500, "Internal server error");
+        case Status::Code::Unavailable:
+        case Status::Code::Cancelled: {
+            serverLog("token check: " + s.message());
+            ApiAnswer a = ApiAnswer::error(
+                503, "The accounts cannot be reached to check the auth token; retry shortly");
+            a.headers.emplace_back("Retry-After", "1");
+            return a;
+        }
+        default:
+            return ApiAnswer::error(401, "Auth token is invalid or expired");
+    }
+}
+
 ApiAnswer QuorinServer::Impl::stream(const HttpRequest& req) {
     std::optional<StreamAuth> auth;
     std::string token;
     if (auto t = tokenOf(req)) {
         token = *t;
         auto verified = verifyToken(token);
-        if (!verified.ok()) {
-            if (verified.status().code() == Status::Code::Internal) {
-                serverLog("token check: " + verified.status().message());
-                return ApiAnswer::error(500, "Internal server error");
-            }
-            return ApiAnswer::error(401, "Auth token is invalid or expired");
-        }
+        if (!verified.ok()) return tokenRefused(verified.status());
         auth = std::move(verified).value();
     }
     ApiAnswer a = streams->open(req, auth, token);
@@ -612,13 +629,7 @@ ApiAnswer QuorinServer::Impl::database(const HttpRequest& req) {
     call.client = clientOf(req);
     if (auto token = tokenOf(req)) {
         auto auth = accountsApi->authOf(*token);
-        if (!auth.ok()) {
-            if (auth.status().code() == Status::Code::Internal) {
-                serverLog("token check: " + auth.status().message());
-                return ApiAnswer::error(500, "Internal server error");
-            }
-            return ApiAnswer::error(401, "Auth token is invalid or expired");
-        }
+        if (!auth.ok()) return tokenRefused(auth.status());
         call.auth = std::move(auth).value();
     }
     ApiAnswer a = tree->handle(call);
@@ -754,7 +765,7 @@ Result<std::unique_ptr<QuorinServer>> QuorinServer::create(ServerConfig config) 
     storeOptions.indexes = impl->rules->indexes();
     storeOptions.clock = clock;
     storeOptions.synchronousFull = c.syncEveryWrite;
-    storeOptions.accountNodes = {"users", "avatars", "scripts", "messages", "likes"};
+    storeOptions.accountNodes = quotaAccountNodes();
     storeOptions.committed = [feed = impl->feed](CommittedWrite&& w) {
         std::lock_guard lock(feed->mutex);
         if (feed->streams) feed->streams->committed(std::move(w));
@@ -775,8 +786,9 @@ Result<std::unique_ptr<QuorinServer>> QuorinServer::create(ServerConfig config) 
         if (std::filesystem::exists(treeFile, ec))
             return Status::FailedPrecondition(
                 "with --postgres the tree lives in the database, but " + treeFile.string() +
-                " holds a tree of its own: move its data there first (quorin-admin export, then "
-                "import against this server) and move the file away");
+                " holds a tree of its own: move its data there first (quorin-admin migrate "
+                "--from " +
+                c.dataDir.string() + " --to URL, with this server stopped) and move the file away");
         store = TreeStore::openPostgres(c.postgres, postgresPassword, std::move(storeOptions));
     }
     if (!store.ok()) return store.status();

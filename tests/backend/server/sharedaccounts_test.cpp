@@ -160,6 +160,8 @@ TEST_F(SharedAccountsServers, AWriteOnOneServerReachesStreamsOnTheOther) {
 
 TEST_F(SharedAccountsServers, AStoppedDatabaseAnswers503UntilItIsBack) {
     const TestUser ada = servers[0]->signUp("ada@example.com");
+    const std::string at = "/counts/" + ada.uid + ".json?auth=" + enc(ada.idToken);
+    ASSERT_EQ(servers[0]->request("PUT", at, R"({"n": 1})").status, 200);
     auto& cluster = quorin::testing::sharedPgCluster();
     ASSERT_TRUE(cluster.stopServer());
     for (auto& s : servers) {
@@ -168,12 +170,28 @@ TEST_F(SharedAccountsServers, AStoppedDatabaseAnswers503UntilItIsBack) {
         EXPECT_NE(health.text.find("the accounts cannot be read"), std::string::npos)
             << health.text;
         EXPECT_EQ(lookup(*s, ada).status, 503);
+        // The tree's reads and writes, signed in (the token cannot be checked) or not (a write
+        // reaches the tree before its rules): 503 with the reason, never a refused token.
+        for (const auto& [method, path, body] :
+             {std::tuple{"GET", at, ""},
+              {"PUT", at, R"({"n": 2})"},
+              {"PATCH", at, R"({"n": {".sv": {"increment": 1}}})"},
+              {"PUT", "/counts/" + ada.uid + ".json", R"({"n": 3})"}}) {
+            const Reply r = s->request(method, path, body);
+            EXPECT_EQ(r.status, 503) << method << " " << path << " " << r.text;
+            EXPECT_TRUE(r.text.find("cannot be reached") != std::string::npos ||
+                        r.text.find("PostgreSQL database") != std::string::npos)
+                << method << " " << path << " " << r.text;
+        }
     }
     ASSERT_TRUE(cluster.startServer());
     for (auto& s : servers) {
         EXPECT_EQ(s->request("GET", "/health").status, 200);
         EXPECT_EQ(lookup(*s, ada).status, 200);
+        EXPECT_EQ(Value::parse(s->request("GET", at).text), (Value{{"n", 1}}));
     }
+    ASSERT_EQ(servers[1]->request("PATCH", at, R"({"n": {".sv": {"increment": 1}}})").status, 200);
+    EXPECT_EQ(Value::parse(servers[0]->request("GET", at).text), (Value{{"n", 2}}));
 }
 
 }  // namespace
