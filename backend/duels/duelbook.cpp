@@ -3,7 +3,6 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <random>
 
@@ -40,23 +39,6 @@ std::optional<std::int32_t> counterValue(const Value& v) {
         d > std::numeric_limits<std::int32_t>::max())
         return std::nullopt;
     return static_cast<std::int32_t>(d);
-}
-
-std::string hex64(std::uint64_t v) {
-    char buf[17];
-    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
-    return buf;
-}
-
-std::optional<std::uint64_t> parseHex64(const Value& v) {
-    if (!v.is_string() || v.get_ref<const std::string&>().size() != 16) return std::nullopt;
-    std::uint64_t out = 0;
-    for (char c : v.get_ref<const std::string&>()) {
-        int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-        if (d < 0) return std::nullopt;
-        out = out << 4 | static_cast<std::uint64_t>(d);
-    }
-    return out;
 }
 
 std::uint64_t random64(std::random_device& rd) {
@@ -141,14 +123,14 @@ Result<StartedDuel> DuelBook::start(const std::string& uid, const std::string& o
 
     std::random_device rd;
     StartedDuel d;
-    d.id = hex64(random64(rd)) + hex64(random64(rd));
+    d.id = game::seedText(random64(rd)) + game::seedText(random64(rd));
     d.seed = random64(rd);
     d.opponent = opponent;
     d.you = *you;
     d.enemy = *enemy;
     const Value open{{"id", d.id},
                      {"opponent", opponent},
-                     {"seed", hex64(d.seed)},
+                     {"seed", game::seedText(d.seed)},
                      {"started", now()},
                      {"you", game::countersJson(d.you)},
                      {"enemy", game::countersJson(d.enemy)}};
@@ -168,7 +150,9 @@ Result<ScoredDuel> DuelBook::finish(const std::string& uid, const std::string& d
     if (o.contains("scored"))
         return failure(Status::Code::FailedPrecondition, kAlreadyScored,
                        "duel " + duelId + " counted already");
-    const auto seed = parseHex64(o.value("seed", Value()));
+    const Value& seedValue = o.value("seed", Value());
+    const auto seed = seedValue.is_string() ? game::seedOf(seedValue.get_ref<const std::string&>())
+                                            : std::nullopt;
     const auto you = game::countersFromJson(o.value("you", Value()));
     const auto enemy = game::countersFromJson(o.value("enemy", Value()));
     const Value opponentValue = o.value("opponent", Value());

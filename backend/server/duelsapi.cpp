@@ -1,7 +1,5 @@
 #include "server/duelsapi.h"
 
-#include <cstdio>
-
 #include "server/accountsapi.h"
 
 namespace quorin {
@@ -50,10 +48,8 @@ ApiAnswer DuelsApi::handle(const std::string& action, const std::string& bodyTex
         if (!d.ok()) {
             a = refused(d.status());
         } else {
-            char seed[17];
-            std::snprintf(seed, sizeof seed, "%016llx", static_cast<unsigned long long>(d->seed));
             a = ApiAnswer::json(Value{{"duel", d->id},
-                                      {"seed", seed},
+                                      {"seed", game::seedText(d->seed)},
                                       {"opponent", d->opponent},
                                       {"you", game::countersJson(d->you)},
                                       {"enemy", game::countersJson(d->enemy)}});

@@ -70,13 +70,9 @@ void RestDuels::start(const std::string& opponent, StartDone done) {
         auto enemy = game::countersFromJson(a.value("enemy", Value()));
         const Value id = a.value("duel", Value()), seed = a.value("seed", Value());
         if (!you || !enemy || !id.is_string() || !seed.is_string()) return done(malformed());
-        try {
-            std::size_t used = 0;
-            d.seed = std::stoull(seed.get<std::string>(), &used, 16);
-            if (used != seed.get<std::string>().size()) return done(malformed());
-        } catch (const std::exception&) {
-            return done(malformed());
-        }
+        const auto parsed = game::seedOf(seed.get_ref<const std::string&>());
+        if (!parsed) return done(malformed());
+        d.seed = *parsed;
         d.id = id.get<std::string>();
         d.opponent = a.value("opponent", std::string());
         d.you = *you;

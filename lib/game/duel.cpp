@@ -267,4 +267,22 @@ std::optional<Choice> choiceOf(std::string_view name) {
     return std::nullopt;
 }
 
+std::string seedText(std::uint64_t seed) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string out(16, '0');
+    for (int i = 15; i >= 0; --i, seed >>= 4) out[static_cast<std::size_t>(i)] = digits[seed & 15];
+    return out;
+}
+
+std::optional<std::uint64_t> seedOf(std::string_view text) {
+    if (text.size() != 16) return std::nullopt;
+    std::uint64_t out = 0;
+    for (char c : text) {
+        const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (d < 0) return std::nullopt;
+        out = out << 4 | static_cast<std::uint64_t>(d);
+    }
+    return out;
+}
+
 }  // namespace quorin::game

@@ -176,5 +176,8 @@ std::string_view outcomeName(Outcome o);  // "running", "won", "lost"
 std::optional<Outcome> outcomeOf(std::string_view name);
 std::string_view choiceName(Choice c);  // "attack", "rage"
 std::optional<Choice> choiceOf(std::string_view name);
+// A duel's seed as the server names it: 16 lowercase hex digits; anything else is none.
+std::string seedText(std::uint64_t seed);
+std::optional<std::uint64_t> seedOf(std::string_view text);
 
 }  // namespace quorin::game

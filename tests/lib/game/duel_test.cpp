@@ -66,6 +66,14 @@ TEST(DuelRules, GainRoundsHalfToEvenAndNeverDividesByZero) {
     EXPECT_EQ(shortest(2.5f), "2.5");
 }
 
+TEST(DuelRules, SeedsTravelAsSixteenHexDigits) {
+    EXPECT_EQ(seedText(0), "0000000000000000");
+    EXPECT_EQ(seedText(0xfedcba9876543210ull), "fedcba9876543210");
+    EXPECT_EQ(seedOf(seedText(0x0123456789abcdefull)), 0x0123456789abcdefull);
+    for (const char* bad : {"", "123", "FEDCBA9876543210", "0x23456789abcdef", "fedcba98765432100"})
+        EXPECT_EQ(seedOf(bad), std::nullopt) << bad;
+}
+
 TEST(DuelRules, GeneratorIsXoshiroFromSplitmixWithDrawsOf53Bits) {
     // The reference values come from a separate implementation of the published algorithms.
     Random r(42);
