@@ -937,22 +937,12 @@ Status PgTreeEngine::selectChildren(PgConn& c, const Path& path, const Query& q,
     const std::string base = encodePath(path);
     std::vector<std::string_view> keys;
     if (q.order == Query::Order::None || q.order == Query::Order::Key) {
-        std::string lo, hi;
-        if (Status s = keyRange(base, start, end, lo, hi); !s.ok()) return s;
-        for (std::int64_t n = 0; lo < hi && (limit < 0 || n < limit); ++n) {
-            auto k = c.edgeChild(base, lo, hi, last);
-            if (!k.ok()) return k.status();
-            if (k->empty()) break;
-            const std::string child = base + *k;
-            if (last) {
-                hi = child;
-            } else {
-                lo = subtreeEnd(child);
-            }
-            if (!splitKeys(*k, keys) || keys.size() != 1) continue;
-            if (!visit(child, keys.front())) break;
-        }
-        return Status::Ok();
+        return walkKeyOrder(
+            base, start, end, last, limit,
+            [&](const std::string& lo, const std::string& hi, bool fromEnd) {
+                return c.edgeChild(base, lo, hi, fromEnd);
+            },
+            visit);
     }
     const std::string child = q.order == Query::Order::Value ? ".value" : q.child;
     const Rule* rule = ruleFor(path, child);

@@ -1680,22 +1680,12 @@ Status SqliteTreeEngine::selectChildren(Conn& c, const Path& path, const Query& 
     const std::string base = encodePath(path);
     std::vector<std::string_view> keys;
     if (q.order == Query::Order::None || q.order == Query::Order::Key) {
-        std::string lo, hi;
-        if (Status s = keyRange(base, start, end, lo, hi); !s.ok()) return s;
-        for (std::int64_t n = 0; lo < hi && (limit < 0 || n < limit); ++n) {
-            auto k = c.edgeChild(base, lo, hi, last);
-            if (!k.ok()) return k.status();
-            if (k->empty()) break;
-            const std::string child = base + *k;
-            if (last) {
-                hi = child;
-            } else {
-                lo = subtreeEnd(child);
-            }
-            if (!splitKeys(*k, keys) || keys.size() != 1) continue;
-            if (!visit(child, keys.front(), nullptr)) break;
-        }
-        return Status::Ok();
+        return walkKeyOrder(
+            base, start, end, last, limit,
+            [&](const std::string& lo, const std::string& hi, bool fromEnd) {
+                return c.edgeChild(base, lo, hi, fromEnd);
+            },
+            [&](const std::string& child, std::string_view key) { return visit(child, key, nullptr); });
     }
     const std::string child = q.order == Query::Order::Value ? ".value" : q.child;
     const Rule* rule = ruleFor(path, child);

@@ -59,6 +59,33 @@ std::string indexError(const std::string& child, const Path& path);
 // (startAt/endAt, or equalTo for both) select; the bounds must be valid keys.
 Status keyRange(const std::string& base, const std::optional<Value>& start,
                 const std::optional<Value>& end, std::string& lo, std::string& hi);
+// Walks the children of `base` that a key-ordered query selects, first to last (or last to
+// first with `last`), at most `limit` of them (-1: all), one engine call each:
+// `edge(lo, hi, last)` answers the first (or last) child key in [lo, hi) as a Result holding
+// the encoded key, empty when there is none. `visit(child, key)` gets each child's encoded path
+// and its key and returns false to stop.
+template <class Edge, class Visit>
+Status walkKeyOrder(const std::string& base, const std::optional<Value>& start,
+                    const std::optional<Value>& end, bool last, std::int64_t limit, Edge&& edge,
+                    Visit&& visit) {
+    std::string lo, hi;
+    if (Status s = keyRange(base, start, end, lo, hi); !s.ok()) return s;
+    std::vector<std::string_view> keys;
+    for (std::int64_t n = 0; lo < hi && (limit < 0 || n < limit); ++n) {
+        auto k = edge(lo, hi, last);
+        if (!k.ok()) return k.status();
+        if (k->empty()) break;
+        const std::string child = base + *k;
+        if (last) {
+            hi = child;
+        } else {
+            lo = subtreeEnd(child);
+        }
+        if (!splitKeys(*k, keys) || keys.size() != 1) continue;
+        if (!visit(child, keys.front())) break;
+    }
+    return Status::Ok();
+}
 // Every path and value valid, and no path given twice or below another of the same write.
 Status checkWrites(const std::vector<std::pair<Path, Value>>& writes);
 
