@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "figures.h"
 #include "smoke.h"
 #include "src/maya/client.h"
 #include "src/maya/sceneview.h"
@@ -111,11 +112,7 @@ Run drawn(QQmlEngine& engine, int objects, int frames) {
     return run;
 }
 
-double at(std::vector<double> v, double q) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, std::size_t(q * double(v.size() - 1) + 0.5))];
-}
+double at(const std::vector<double>& v, double q) { return quorin::bench::Figures{v}.at(q); }
 
 }  // namespace
 
